@@ -1,0 +1,34 @@
+#include "app/commands.h"
+
+#include "make/makegen.h"
+#include "project/project.h"
+#include "project/projectloader.h"
+
+#include <QDir>
+#include <QTextStream>
+
+namespace Quilor::CommandLine {
+
+int WriteMakefileCommand(const QStringList &args)
+{
+    QTextStream err(stderr);
+    if (args.size() != 1) {
+        err << "usage: quilor --makefile PROJECT.qlr\n";
+        return kCannotOpen;
+    }
+    TProject project;
+    QString error;
+    if (!LoadProject(project, args.first(), &error)) {
+        err << "quilor: " << error << '\n';
+        return kCannotOpen;
+    }
+    const QString path = QDir(project.Folder).filePath(project.MakefileName);
+    if (!MakeGen::WriteMakefile(project, project.MakefileName)) {
+        err << "quilor: cannot write " << path << '\n';
+        return kFailed;
+    }
+    QTextStream(stdout) << path << '\n';
+    return kOk;
+}
+
+} // namespace Quilor::CommandLine

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace Quilor::Test {
+
+// tests/data/<relative>
+QString dataPath(const QString &relative);
+QByteArray readBytes(const QString &path);
+// Writes bytes to a file, creating its folder; fails the calling test on error.
+void writeBytes(const QString &path, const QByteArray &bytes);
+// The full path of a program on PATH. Fails loudly (qFatal) when it is missing: the tool chain is
+// part of the test environment, installed by scripts/setup, never skipped.
+QString requireProgram(const QString &program);
+// Copies a folder tree (e.g. examples/blink) into `target`.
+void copyTree(const QString &source, const QString &target);
+
+struct ProcessResult
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+// Runs the quilor executable with the arguments in `workingDirectory`.
+ProcessResult runQuilor(const QStringList &args, const QString &workingDirectory = {});
+
+} // namespace Quilor::Test
