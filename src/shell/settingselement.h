@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace Quilor {
+
+// One element of the settings file: a name, its text, and nested elements. Object-valued settings
+// (editor options, highlighter attributes, printing) are stored as such a tree of their
+// properties; elements a version does not know are kept and written back unchanged.
+struct SettingsElement
+{
+    QString name;
+    QString text;
+    QList<SettingsElement> children;
+
+    const SettingsElement *child(const QString &childName) const
+    {
+        for (const SettingsElement &c : children) {
+            if (c.name == childName)
+                return &c;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace Quilor

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Quilor {
+
+enum class MsgKind { Warning = 0, Error = 1, Information = 2, Confirmation = 3 };
+
+// Button mask bits and the results ShowBox returns.
+namespace MsgButton {
+constexpr int Yes = 1;
+constexpr int No = 2;
+constexpr int Ok = 4;
+constexpr int Cancel = 8;
+} // namespace MsgButton
+namespace MsgResult {
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+constexpr int Yes = 6;
+constexpr int No = 7;
+} // namespace MsgResult
+
+struct FileDialogRequest
+{
+    QString title;
+    QString filter;   // "C files (*.c);;All files (*)"
+    QString folder;   // where the dialog starts
+    QString fileName; // proposed name (save dialogs)
+    bool multiple = false;
+};
+
+// One line of the "Save Modified Items" list.
+struct SaveModifiedItem
+{
+    QString html;
+    bool checked = true;
+};
+
+// Every question the program puts to the user goes through here, so that tests can answer them.
+class Asker
+{
+public:
+    virtual ~Asker() = default;
+
+    // The HTML message box. With `showDoNotAsk` the "do not ask again" box is shown, and its
+    // ticked state is returned in `doNotAsk`.
+    virtual int ShowBox(const QString &html, MsgKind kind, int buttons, bool showDoNotAsk = false,
+                        bool *doNotAsk = nullptr) = 0;
+    // Paths chosen, empty when cancelled.
+    virtual QStringList OpenFiles(const FileDialogRequest &request) = 0;
+    virtual QString SaveFile(const FileDialogRequest &request) = 0;
+    // The folder chooser with an HTML message; empty when cancelled.
+    virtual QString ChooseFolder(const QString &html, const QString &startFolder) = 0;
+    // The "Save Modified Items" list; false when cancelled, else `items` hold the ticks.
+    virtual bool SaveModified(QList<SaveModifiedItem> &items) = 0;
+};
+
+// The asker in force. The main window installs the dialog asker; tests install a scripted one.
+Asker &asker();
+void setAsker(Asker *asker);
+
+} // namespace Quilor

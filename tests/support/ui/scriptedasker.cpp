@@ -1,0 +1,67 @@
+#include "support/ui/scriptedasker.h"
+
+namespace Quilor::Test {
+
+namespace {
+Asker *g_installed = nullptr;
+} // namespace
+
+ScriptedAsker::ScriptedAsker() : m_previous(g_installed)
+{
+    g_installed = this;
+    setAsker(this);
+}
+
+ScriptedAsker::~ScriptedAsker()
+{
+    g_installed = m_previous;
+    setAsker(m_previous);
+}
+
+QVariant ScriptedAsker::next(const Question &question)
+{
+    questions.append(question);
+    if (answers.isEmpty())
+        qFatal("unexpected %s question: %s", qPrintable(question.kind), qPrintable(question.text));
+    return answers.takeFirst();
+}
+
+int ScriptedAsker::ShowBox(const QString &html, MsgKind kind, int buttons, bool showDoNotAsk,
+                           bool *doNotAsk)
+{
+    const int result = next({QStringLiteral("box"), html, buttons, kind}).toInt();
+    if (showDoNotAsk && doNotAsk)
+        *doNotAsk = doNotAskTicked;
+    return result;
+}
+
+QStringList ScriptedAsker::OpenFiles(const FileDialogRequest &request)
+{
+    return next({QStringLiteral("open"), request.title}).toStringList();
+}
+
+QString ScriptedAsker::SaveFile(const FileDialogRequest &request)
+{
+    return next({QStringLiteral("save"), request.title + u'|' + request.fileName}).toString();
+}
+
+QString ScriptedAsker::ChooseFolder(const QString &html, const QString &)
+{
+    return next({QStringLiteral("folder"), html}).toString();
+}
+
+bool ScriptedAsker::SaveModified(QList<SaveModifiedItem> &items)
+{
+    QStringList texts;
+    for (const SaveModifiedItem &item : items)
+        texts << item.html;
+    const QVariant answer = next({QStringLiteral("saveModified"), texts.join(u'\n')});
+    if (answer.typeId() == QMetaType::Bool)
+        return answer.toBool();
+    const QVariantList ticks = answer.toList();
+    for (qsizetype i = 0; i < items.size() && i < ticks.size(); ++i)
+        items[i].checked = ticks[i].toBool();
+    return true;
+}
+
+} // namespace Quilor::Test
