@@ -4,6 +4,7 @@
 #include <Qsci/qscilexerxml.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Quilor;
@@ -74,6 +75,7 @@ private slots:
     void stylesFollowTheScanners();
     void editsRestyleOnlyWhatChanged_data();
     void editsRestyleOnlyWhatChanged();
+    void randomEditsMatchFreshStyling();
     void sharedAttributesRepaintEveryEditor();
     void highlighterByFileName_data();
     void highlighterByFileName();
@@ -179,6 +181,46 @@ void TestAvrLexer::editsRestyleOnlyWhatChanged()
         QCOMPARE(scanned, qint64(expectedLines));
     else
         QVERIFY(scanned > 1);
+}
+
+// Edits of the characters that open and close ranges, with partial styling in between as
+// painting does it, must always leave the styles a fresh styling gives.
+void TestAvrLexer::randomEditsMatchFreshStyling()
+{
+    static const char *const pieces[] = {"/*", "*/", "\"", "\\", "\n", "#", "asm(\"", "\")",
+                                         "x", " ", "//", "\n\n", "'", "nop\n"};
+    QRandomGenerator random(8);
+    for (auto mode : {AvrLexer::Mode::CWithAssembler, AvrLexer::Mode::C, AvrLexer::Mode::Assembler}) {
+        QsciScintilla editor;
+        editor.setUtf8(true);
+        editor.setLexer(new AvrLexer(mode, nullptr, nullptr, nullptr, &editor));
+        editor.setText(QString::fromUtf8(Fixture()));
+        StyleAll(editor);
+        for (int round = 0; round < 300; ++round) {
+            const int length = int(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+            const int pos = int(random.bounded(length + 1));
+            if (random.bounded(3) == 0 && pos < length) {
+                editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, pos,
+                                     qMin(int(random.bounded(1, 6)), length - pos));
+            } else {
+                editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, pos,
+                                     pieces[random.bounded(int(std::size(pieces)))]);
+            }
+            const long endStyled = editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+            const int newLength = int(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+            editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, endStyled,
+                                 qMin(newLength, int(endStyled) + int(random.bounded(400))));
+            if (round % 10 != 9)
+                continue;
+            StyleAll(editor);
+            QsciScintilla fresh;
+            fresh.setUtf8(true);
+            fresh.setLexer(new AvrLexer(mode, nullptr, nullptr, nullptr, &fresh));
+            fresh.setText(editor.text());
+            StyleAll(fresh);
+            QCOMPARE(StylesAndStates(editor), StylesAndStates(fresh));
+        }
+    }
 }
 
 void TestAvrLexer::sharedAttributesRepaintEveryEditor()
