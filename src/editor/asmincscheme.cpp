@@ -24,8 +24,8 @@ const QRegularExpression &EndPattern()
 
 // The patterns are ASCII, so matching the bytes read as Latin-1 gives the same matches as the
 // text would, and offsets stay byte offsets.
-bool Find(const QRegularExpression &re, const char *needle, const char *text, int length,
-          int from, int &start, int &end)
+bool Find(const QRegularExpression &re, const char *needle, const char *text, int length, int from,
+          int &start, int &end)
 {
     if (from >= length || QByteArrayView(text + from, length - from).indexOf(needle) < 0)
         return false;
@@ -59,8 +59,8 @@ int AsmInCScheme::scanLine(const char *text, int length, int state, QList<Token>
     int pos = 0;
     for (;;) {
         int ms = length, me = length;
-        const bool found = inAsm ? findEnd(text, length, pos, ms, me)
-                                 : findStart(text, length, pos, ms, me);
+        const bool found =
+            inAsm ? findEnd(text, length, pos, ms, me) : findStart(text, length, pos, ms, me);
         if (!found)
             ms = me = length;
         if (inAsm) {
@@ -70,8 +70,8 @@ int AsmInCScheme::scanLine(const char *text, int length, int state, QList<Token>
             a = m_asm.rangeState();
         } else {
             for (m_c.startLine(text + pos, ms - pos, c); !m_c.atEnd(); m_c.next())
-                tokens.append({pos + m_c.tokenStart(), m_c.tokenLength(), CPart,
-                               quint8(m_c.kind()), quint8(m_c.attribute())});
+                tokens.append({pos + m_c.tokenStart(), m_c.tokenLength(), CPart, quint8(m_c.kind()),
+                               quint8(m_c.attribute())});
             c = m_c.rangeState();
         }
         if (!found)

@@ -176,8 +176,8 @@ constexpr std::array<Rule, 256> MakeRules()
             r = Rule::Less;
         else if (c == '>')
             r = Rule::Greater;
-        else if (c == '&' || c == '(' || c == ')' || c == '*' || c == '+' || c == '-' ||
-                 c == '=' || c == '^' || c == '{' || c == '}')
+        else if (c == '&' || c == '(' || c == ')' || c == '*' || c == '+' || c == '-' || c == '=' ||
+                 c == '^' || c == '{' || c == '}')
             r = Rule::OneSymbol;
         else if (IsDigit(u))
             r = Rule::Number;
@@ -499,10 +499,10 @@ QList<QByteArray> AsmScanner::ioRegisters()
 
 const char *AsmScanner::kindName(Kind kind)
 {
-    static constexpr const char *Names[] = {
-        "space",       "comment",  "preprocessor", "directive", "identifier",
-        "unknown",     "instruction", "register",  "io",        "number",
-        "hex",         "binary",   "string",       "symbol",    "eol"};
+    static constexpr const char *Names[] = {"space",      "comment", "preprocessor", "directive",
+                                            "identifier", "unknown", "instruction",  "register",
+                                            "io",         "number",  "hex",          "binary",
+                                            "string",     "symbol",  "eol"};
     return Names[kind];
 }
 

@@ -77,17 +77,22 @@ constexpr int LetterValue(unsigned char c)
 constexpr int KeywordSlots = 207;
 
 const char *const Keywords[] = {
-    "asm", "_asm", "__asm", "auto", "__automated", "bool", "break", "case", "catch", "cdecl",
-    "_cdecl", "__cdecl", "char", "class", "__classid", "__closure", "const", "const_cast",
-    "continue", "__declspec", "default", "delete", "__dispid", "do", "double", "dynamic_cast",
-    "else", "enum", "__except", "explicit", "_export", "__export", "extern", "false", "_fastcall",
-    "__fastcall", "__finally", "float", "for", "friend", "goto", "if", "_import", "__import",
-    "inline", "int", "__int8", "__int16", "__int32", "__int64", "interface", "long", "mutable",
-    "namespace", "new", "operator", "pascal", "_pascal", "__pascal", "private", "__property",
-    "protected", "public", "__published", "register", "reinterpret_cast", "return", "__rtti",
-    "short", "signed", "sizeof", "static", "static_cast", "_stdcall", "__stdcall", "struct",
-    "switch", "template", "this", "__thread", "throw", "true", "try", "__try", "typedef", "typeid",
-    "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while"};
+    "asm",         "_asm",         "__asm",     "auto",        "__automated", "bool",
+    "break",       "case",         "catch",     "cdecl",       "_cdecl",      "__cdecl",
+    "char",        "class",        "__classid", "__closure",   "const",       "const_cast",
+    "continue",    "__declspec",   "default",   "delete",      "__dispid",    "do",
+    "double",      "dynamic_cast", "else",      "enum",        "__except",    "explicit",
+    "_export",     "__export",     "extern",    "false",       "_fastcall",   "__fastcall",
+    "__finally",   "float",        "for",       "friend",      "goto",        "if",
+    "_import",     "__import",     "inline",    "int",         "__int8",      "__int16",
+    "__int32",     "__int64",      "interface", "long",        "mutable",     "namespace",
+    "new",         "operator",     "pascal",    "_pascal",     "__pascal",    "private",
+    "__property",  "protected",    "public",    "__published", "register",    "reinterpret_cast",
+    "return",      "__rtti",       "short",     "signed",      "sizeof",      "static",
+    "static_cast", "_stdcall",     "__stdcall", "struct",      "switch",      "template",
+    "this",        "__thread",     "throw",     "true",        "try",         "__try",
+    "typedef",     "typeid",       "typename",  "union",       "unsigned",    "using",
+    "virtual",     "void",         "volatile",  "wchar_t",     "while"};
 
 // Slot -> the keywords whose letter values sum to it; compared exactly, letter case included.
 struct KeywordTable
@@ -151,11 +156,11 @@ int AvrCScanner::scanLine(const char *text, int length, int rangeState,
 
 int AvrCScanner::attribute() const
 {
-    static constexpr int ByKind[] = {
-        AvrCAttr::Space,   AvrCAttr::Comment, AvrCAttr::Directive, AvrCAttr::Identifier,
-        AvrCAttr::Key,     AvrCAttr::Invalid, AvrCAttr::Number,    AvrCAttr::Hex,
-        AvrCAttr::Octal,   AvrCAttr::Float,   AvrCAttr::Binary,    AvrCAttr::String,
-        AvrCAttr::Char,    AvrCAttr::Symbol,  AvrCAttr::Space};
+    static constexpr int ByKind[] = {AvrCAttr::Space,      AvrCAttr::Comment, AvrCAttr::Directive,
+                                     AvrCAttr::Identifier, AvrCAttr::Key,     AvrCAttr::Invalid,
+                                     AvrCAttr::Number,     AvrCAttr::Hex,     AvrCAttr::Octal,
+                                     AvrCAttr::Float,      AvrCAttr::Binary,  AvrCAttr::String,
+                                     AvrCAttr::Char,       AvrCAttr::Symbol,  AvrCAttr::Space};
     return ByKind[m_kind];
 }
 
@@ -588,9 +593,8 @@ void AvrCScanner::symbol()
 const char *AvrCScanner::kindName(Kind kind)
 {
     static constexpr const char *Names[] = {
-        "space",  "comment", "preprocessor", "identifier", "keyword", "illegal",
-        "number", "hex",     "octal",        "float",      "binary",  "string",
-        "char",   "symbol",  "eol"};
+        "space", "comment", "preprocessor", "identifier", "keyword", "illegal", "number", "hex",
+        "octal", "float",   "binary",       "string",     "char",    "symbol",  "eol"};
     return Names[kind];
 }
 

@@ -177,8 +177,7 @@ QList<HighlightAttribute> HighlightAttributes::defaults(HighlightLanguage langua
 
 HighlightAttributes::HighlightAttributes(HighlightLanguage language, QObject *parent)
     : QObject(parent), m_language(language), m_attributes(defaults(language))
-{
-}
+{}
 
 int HighlightAttributes::indexOf(QStringView property) const
 {

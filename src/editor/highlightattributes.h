@@ -35,7 +35,8 @@ enum class HighlightLanguage
 
 // Indices into the AVR C attribute list, in the order of its published properties.
 namespace AvrCAttr {
-enum : int {
+enum : int
+{
     Asm,
     Comment,
     Directive,
@@ -57,7 +58,8 @@ enum : int {
 
 // Indices into the AVR assembler attribute list, in the order of its published properties.
 namespace AsmAttr {
-enum : int {
+enum : int
+{
     Comment,
     Directive,
     AsmDirective,

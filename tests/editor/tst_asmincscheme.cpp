@@ -21,16 +21,17 @@ QString Dump(const QByteArray &text)
             const QString body = u'[' + QString::fromUtf8(line.mid(t.start, t.length)) + u']';
             switch (t.part) {
             case AsmInCScheme::CPart:
-                parts << (t.kind == AvrCScanner::Space
-                              ? QStringLiteral("_")
-                              : QString::fromLatin1(AvrCScanner::kindName(AvrCScanner::Kind(t.kind))) +
-                                    body);
+                parts << (t.kind == AvrCScanner::Space ? QStringLiteral("_")
+                                                       : QString::fromLatin1(AvrCScanner::kindName(
+                                                             AvrCScanner::Kind(t.kind))) +
+                                                             body);
                 break;
             case AsmInCScheme::AsmPart:
                 parts << (t.kind == AsmScanner::Space
                               ? QStringLiteral("_")
                               : QStringLiteral("a.") +
-                                    QString::fromLatin1(AsmScanner::kindName(AsmScanner::Kind(t.kind))) +
+                                    QString::fromLatin1(
+                                        AsmScanner::kindName(AsmScanner::Kind(t.kind))) +
                                     body);
                 break;
             case AsmInCScheme::MarkerPart:

@@ -62,8 +62,9 @@ void TestAsmScanner::tokens_data()
     row("io register lower case", "sbi PORTB, 3\nSBI portb, 3",
         "instruction[sbi] _ io[PORTB] unknown[,] _ number[3] / "
         "instruction[SBI] _ io[portb] unknown[,] _ number[3]");
-    row("pointer registers", "ld r0, Z+", "instruction[ld] _ register[r0] unknown[,] _ "
-                                         "register[Z] symbol[+]");
+    row("pointer registers", "ld r0, Z+",
+        "instruction[ld] _ register[r0] unknown[,] _ "
+        "register[Z] symbol[+]");
     row("numbers", "1.5 0b0123 0x 0b 0xg 0b2 12abc",
         "number[1.5] _ binary[0b0123] _ unknown[0x] _ unknown[0b] _ number[0] identifier[xg] _ "
         "number[0] identifier[b2] _ number[12a] identifier[bc]");
@@ -82,15 +83,18 @@ void TestAsmScanner::tokens_data()
         "comment[/*] comment[ a] =1 / =1 / comment[b */] _ instruction[nop]");
     row("slash star slash stays open", "/*/ x", "comment[/*] comment[/ x] =1");
     row("line comments", "nop // x\n; y", "instruction[nop] _ comment[// x] / comment[; y]");
-    row("symbols", "a<=b<>c>=d<e&(f)", "identifier[a] symbol[<=] identifier[b] symbol[<>] "
-                                       "identifier[c] symbol[>=] identifier[d] symbol[<] "
-                                       "identifier[e] symbol[&] symbol[(] identifier[f] "
-                                       "symbol[)]");
-    row("other characters", "!$%?@[]~|é", "unknown[!] unknown[$] unknown[%] unknown[?] "
-                                          "unknown[@] unknown[[] unknown[]] unknown[~] "
-                                          "unknown[|] unknown[é]");
-    row("words near the lists", "r32 ldix _sei", "identifier[r32] _ identifier[ldix] _ "
-                                                 "identifier[_sei]");
+    row("symbols", "a<=b<>c>=d<e&(f)",
+        "identifier[a] symbol[<=] identifier[b] symbol[<>] "
+        "identifier[c] symbol[>=] identifier[d] symbol[<] "
+        "identifier[e] symbol[&] symbol[(] identifier[f] "
+        "symbol[)]");
+    row("other characters", "!$%?@[]~|é",
+        "unknown[!] unknown[$] unknown[%] unknown[?] "
+        "unknown[@] unknown[[] unknown[]] unknown[~] "
+        "unknown[|] unknown[é]");
+    row("words near the lists", "r32 ldix _sei",
+        "identifier[r32] _ identifier[ldix] _ "
+        "identifier[_sei]");
 }
 
 void TestAsmScanner::tokens()

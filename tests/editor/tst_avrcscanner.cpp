@@ -80,8 +80,9 @@ void TestAvrCScanner::tokens_data()
     row("point before ellipsis", "1...", "number[1] symbol[...]");
     row("leading point", ".5 .x", "float[.5] _ symbol[.] identifier[x]");
 
-    row("keyword case matters", "If ASM Int if", "identifier[If] _ identifier[ASM] _ "
-                                                "identifier[Int] _ keyword[if]");
+    row("keyword case matters", "If ASM Int if",
+        "identifier[If] _ identifier[ASM] _ "
+        "identifier[Int] _ keyword[if]");
     row("underscore keywords", "__int8 _stdcall reinterpret_cast __int9",
         "keyword[__int8] _ keyword[_stdcall] _ keyword[reinterpret_cast] _ identifier[__int9]");
 
@@ -110,16 +111,15 @@ void TestAvrCScanner::tokens_data()
         "identifier[s] _ symbol[=] _ string[\"ab\\\"c\\\\\"] symbol[;]");
     row("string continued over an empty line", "\"abc\\\n\ndef\" x",
         "string[\"abc\\] =10 / =10 / string[def\"] _ identifier[x]");
-    row("unclosed string ends with the line", "\"abc\ndef",
-        "string[\"abc] / identifier[def]");
-    row("escaped single quote", "'\\'' 'a' '\\\\'",
-        "char['\\''] _ char['a'] _ char['\\\\']");
+    row("unclosed string ends with the line", "\"abc\ndef", "string[\"abc] / identifier[def]");
+    row("escaped single quote", "'\\'' 'a' '\\\\'", "char['\\''] _ char['a'] _ char['\\\\']");
     row("unclosed character runs to the end", "'ab x\ny", "char['ab x] / identifier[y]");
 
-    row("longest symbols", "a<<=b->c...d||e!=f", "identifier[a] symbol[<<=] identifier[b] "
-                                                 "symbol[->] identifier[c] symbol[...] "
-                                                 "identifier[d] symbol[||] identifier[e] "
-                                                 "symbol[!=] identifier[f]");
+    row("longest symbols", "a<<=b->c...d||e!=f",
+        "identifier[a] symbol[<<=] identifier[b] "
+        "symbol[->] identifier[c] symbol[...] "
+        "identifier[d] symbol[||] identifier[e] "
+        "symbol[!=] identifier[f]");
     row("division and comments", "a /= b / c // d",
         "identifier[a] _ symbol[/=] _ identifier[b] _ symbol[/] _ identifier[c] _ comment[// d]");
     row("illegal characters", "@$`\\é", "illegal[@] illegal[$] illegal[`] illegal[\\] illegal[é]");
@@ -156,8 +156,9 @@ void TestAvrCScanner::attributesPaintTheirKinds()
 // Every byte of any line belongs to exactly one token, in order, whatever the state before.
 void TestAvrCScanner::tokensCoverTheLine()
 {
-    const QByteArray samples[] = {"#define A(x) \"x\\", "'\\", "0x1.e+-5uLLf", "/*", "\"\\\\\\",
-                                  "a */ #b /* c", "\xc3\xa9\xe2\x82", "..", "0b", "1e"};
+    const QByteArray samples[] = {
+        "#define A(x) \"x\\", "'\\", "0x1.e+-5uLLf", "/*", "\"\\\\\\", "a */ #b /* c",
+        "\xc3\xa9\xe2\x82",   "..",  "0b",           "1e"};
     const int states[] = {0, 1, 7, 10, 11};
     AvrCScanner scanner;
     QList<HighlightToken> tokens;

@@ -168,7 +168,8 @@ void TestHighlightAttributes::identifierCharacters()
         if (IsHighlightIdentifierChar(c))
             accepted += QChar(c);
     }
-    QString expected = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
+    QString expected =
+        QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
     for (char32_t c = 192; c < 256; ++c) {
         if (c != 215 && c != 247)
             expected += QChar(c);

@@ -20,11 +20,9 @@ HighlightAttributes *OrOwn(HighlightAttributes *given, HighlightLanguage languag
 
 } // namespace
 
-AvrLexer::AvrLexer(Mode mode, HighlightAttributes *cAttributes,
-                   HighlightAttributes *asmAttributes, HighlightAttributes *markerAttributes,
-                   QObject *parent)
-    : QsciLexerCustom(parent), m_mode(mode),
-      m_c(OrOwn(cAttributes, HighlightLanguage::AvrC, this)),
+AvrLexer::AvrLexer(Mode mode, HighlightAttributes *cAttributes, HighlightAttributes *asmAttributes,
+                   HighlightAttributes *markerAttributes, QObject *parent)
+    : QsciLexerCustom(parent), m_mode(mode), m_c(OrOwn(cAttributes, HighlightLanguage::AvrC, this)),
       m_asm(OrOwn(asmAttributes, HighlightLanguage::AvrAsm, this)),
       m_marker(OrOwn(markerAttributes, HighlightLanguage::Marker, this)),
       m_baseFont(QFontDatabase::systemFont(QFontDatabase::FixedFont))
@@ -126,11 +124,10 @@ void AvrLexer::setEditor(QsciScintilla *editor)
     if (editor) {
         // The edit tracking needs to see each edit before it happens as well as after.
         const auto mask = editor->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
-        editor->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
-                              mask | QsciScintillaBase::SC_MOD_INSERTTEXT |
-                                  QsciScintillaBase::SC_MOD_DELETETEXT |
-                                  QsciScintillaBase::SC_MOD_BEFOREINSERT |
-                                  QsciScintillaBase::SC_MOD_BEFOREDELETE);
+        editor->SendScintilla(
+            QsciScintillaBase::SCI_SETMODEVENTMASK,
+            mask | QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT |
+                QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE);
         connect(editor, &QsciScintillaBase::SCN_MODIFIED, this, &AvrLexer::modified);
     }
 }
@@ -148,8 +145,8 @@ void AvrLexer::modified(int position, int type, const char *, int length, int, i
         // The line on which the edit ends, as it stands before the edit: after the edit its end
         // is the end of the last edited line.
         const bool deleting = type & QsciScintillaBase::SC_MOD_BEFOREDELETE;
-        const int oldLine = send(QsciScintillaBase::SCI_LINEFROMPOSITION,
-                                 position + (deleting ? length : 0));
+        const int oldLine =
+            send(QsciScintillaBase::SCI_LINEFROMPOSITION, position + (deleting ? length : 0));
         const int lineCount = send(QsciScintillaBase::SCI_GETLINECOUNT);
         const int oldLineEnd = oldLine + 1 < lineCount
                                    ? send(QsciScintillaBase::SCI_POSITIONFROMLINE, oldLine + 1)
@@ -211,8 +208,8 @@ void AvrLexer::styleText(int start, int end)
     end = qMin(end, docLength);
     int line = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, start));
     const int lastLine = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, qMax(start, end - 1)));
-    const int eolStyle = m_mode == Mode::Assembler ? AsmStyleBase + AsmAttr::Space
-                                                   : CStyleBase + AvrCAttr::Space;
+    const int eolStyle =
+        m_mode == Mode::Assembler ? AsmStyleBase + AsmAttr::Space : CStyleBase + AvrCAttr::Space;
     const auto lineStart = [&](int l) {
         return l < lineCount ? int(send(QsciScintillaBase::SCI_POSITIONFROMLINE, l)) : docLength;
     };

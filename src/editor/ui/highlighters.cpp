@@ -10,8 +10,8 @@ QsciLexer *CreateHighlighter(const QString &fileName, const HighlighterSettings 
                              QObject *parent)
 {
     if (HasExtension(fileName, u".c") || HasExtension(fileName, u".h")) {
-        const auto mode = settings.highlightInlineAsm ? AvrLexer::Mode::CWithAssembler
-                                                      : AvrLexer::Mode::C;
+        const auto mode =
+            settings.highlightInlineAsm ? AvrLexer::Mode::CWithAssembler : AvrLexer::Mode::C;
         return new AvrLexer(mode, settings.avrC, settings.avrAsm, settings.marker, parent);
     }
     if (HasExtension(fileName, u".s"))

@@ -94,11 +94,10 @@ void TestAvrLexer::stylesFollowTheScanners_data()
            "Marker[asm volatile(\"] AVR Instruction[sei] Marker[\"::)] Symbol[;] Comment[/* a] "
            "Comment[b */] Float[1.5]"
         << QList<int>{0, 0, 1, 1, 0};
-    QTest::newRow("C alone")
-        << int(AvrLexer::Mode::C) << "asm(\"sei\");\n#define A \\\n  B"
-        << "\"C\" Keyword[asm] Symbol[(] String[\"sei\"] Symbol[);] "
-           "Preprocessor[#define A \\] Preprocessor[  B]"
-        << QList<int>{0, 11, 0};
+    QTest::newRow("C alone") << int(AvrLexer::Mode::C) << "asm(\"sei\");\n#define A \\\n  B"
+                             << "\"C\" Keyword[asm] Symbol[(] String[\"sei\"] Symbol[);] "
+                                "Preprocessor[#define A \\] Preprocessor[  B]"
+                             << QList<int>{0, 11, 0};
     QTest::newRow("assembler")
         << int(AvrLexer::Mode::Assembler) << "loop: ldi r16, 0xFF ; c\n.text /* a\nb */"
         << "Identifier - Asm[loop:] AVR Instruction[ldi] AVR Processor Register[r16] "
@@ -177,7 +176,7 @@ void TestAvrLexer::editsRestyleOnlyWhatChanged()
     fresh.setText(editor.text());
     StyleAll(fresh);
     QCOMPARE(StylesAndStates(editor), StylesAndStates(fresh));
-    if (expectedLines >= 0 && !(deleteLength > 0 && !insert.isEmpty()))
+    if (expectedLines >= 0)
         QCOMPARE(scanned, qint64(expectedLines));
     else
         QVERIFY(scanned > 1);
@@ -187,10 +186,11 @@ void TestAvrLexer::editsRestyleOnlyWhatChanged()
 // painting does it, must always leave the styles a fresh styling gives.
 void TestAvrLexer::randomEditsMatchFreshStyling()
 {
-    static const char *const pieces[] = {"/*", "*/", "\"", "\\", "\n", "#", "asm(\"", "\")",
-                                         "x", " ", "//", "\n\n", "'", "nop\n"};
+    static const char *const pieces[] = {"/*",  "*/", "\"", "\\", "\n",   "#", "asm(\"",
+                                         "\")", "x",  " ",  "//", "\n\n", "'", "nop\n"};
     QRandomGenerator random(8);
-    for (auto mode : {AvrLexer::Mode::CWithAssembler, AvrLexer::Mode::C, AvrLexer::Mode::Assembler}) {
+    for (auto mode :
+         {AvrLexer::Mode::CWithAssembler, AvrLexer::Mode::C, AvrLexer::Mode::Assembler}) {
         QsciScintilla editor;
         editor.setUtf8(true);
         editor.setLexer(new AvrLexer(mode, nullptr, nullptr, nullptr, &editor));
