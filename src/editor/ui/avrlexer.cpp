@@ -152,6 +152,7 @@ void AvrLexer::modified(int position, int type, const char *, int length, int, i
                                    ? send(QsciScintillaBase::SCI_POSITIONFROMLINE, oldLine + 1)
                                    : send(QsciScintillaBase::SCI_GETLENGTH);
         ++m_pendingEdits;
+        m_resumeLine = -1; // set when the edit is done
         m_resumeState = send(QsciScintillaBase::SCI_GETLINESTATE, oldLine);
         m_resumeValid = oldLineEnd <= m_validEnd;
         return;

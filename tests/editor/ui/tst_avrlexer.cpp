@@ -131,7 +131,7 @@ void TestAvrLexer::editsRestyleOnlyWhatChanged_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("deleteLength");
     QTest::addColumn<QByteArray>("insert");
-    QTest::addColumn<int>("expectedLines"); // -1: only the styles are checked
+    QTest::addColumn<int>("expectedLines"); // -1: styling goes on past the edit
     QTest::newRow("letter at the top") << 0 << 0 << 0 << QByteArray("x") << 1;
     QTest::newRow("line end in the middle") << 30 << 3 << 0 << QByteArray("\n") << 2;
     QTest::newRow("pasted lines") << 10 << 0 << 0 << QByteArray("a\nb\nc\n") << 4;
