@@ -1,4 +1,5 @@
 #include "build/runcaptured.h"
+#include "build/processes.h"
 #include "support/testsupport.h"
 
 #include <QElapsedTimer>
@@ -34,15 +35,6 @@ Run runShell(const QString &script, int abortAfterMs = -1)
     return run;
 }
 
-bool processGone(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    // A zombie waits for a reaper that may never come in a container; it runs no more.
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
-}
 
 } // namespace
 
@@ -165,7 +157,7 @@ void TestRunCaptured::cancel()
     if (tag == "grandchild holds the pipe" || tag == "child ignores SIGTERM") {
         const qint64 pid = run.result.section(u'\n', 0, 0).toLongLong();
         QVERIFY(pid > 0);
-        QTRY_VERIFY(processGone(pid));
+        QTRY_VERIFY(Test::processGone(pid));
     }
 }
 
