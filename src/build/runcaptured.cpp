@@ -164,6 +164,9 @@ void RunCaptured(const QStringList &command, const QString &directory, bool appe
     outWrite.close();
     inRead.close();
 
+    // Non-blocking reads: while output flows each read is one system call; only an empty pipe
+    // waits in poll, which wakes now and then to look at the abort flag.
+    ::fcntl(outRead.get(), F_SETFL, ::fcntl(outRead.get(), F_GETFL) | O_NONBLOCK);
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString pending;
     bool aborted = false;
@@ -177,15 +180,16 @@ void RunCaptured(const QStringList &command, const QString &directory, bool appe
             aborted = true;
             break;
         }
-        pollfd wait{outRead.get(), POLLIN, 0};
-        const int ready = ::poll(&wait, 1, kAbortPollMs);
-        if (ready == 0 || (ready < 0 && errno == EINTR))
-            continue;
         const ssize_t got = ::read(outRead.get(), buffer, kReadSize);
         if (got == 0)
             break; // every writer has closed the pipe
         if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN)
+            if (errno == EAGAIN) {
+                pollfd wait{outRead.get(), POLLIN, 0};
+                ::poll(&wait, 1, kAbortPollMs);
+                continue;
+            }
+            if (errno == EINTR)
                 continue;
             // A pipe that fails once does not recover; reading on would only repeat the error.
             onError(QStringLiteral("Pipe read error, could not execute file"));
@@ -194,10 +198,14 @@ void RunCaptured(const QStringList &command, const QString &directory, bool appe
         qsizetype length = 0;
         while (length < got && buffer[length] != '\0')
             ++length;
-        const QString text = decoder.decode(QByteArrayView(buffer, length));
-        result += text;
+        // Decoded in place: a UTF-8 sequence split between reads completes in the next one, and
+        // n bytes (plus at most 3 held back) never make more than n + 4 UTF-16 units.
+        const qsizetype start = result.size();
+        result.resize(start + length + 4);
+        QChar *end = decoder.appendToBuffer(result.data() + start, QByteArrayView(buffer, length));
+        result.truncate(end - result.constData());
         if (onPiece) {
-            pending += text;
+            pending += QStringView(result).sliced(start);
             if (pending.endsWith(u'\n') || pending.endsWith(u'\r')) {
                 pending.chop(1);
                 onPiece(pending);
