@@ -35,12 +35,16 @@ QByteArray compilerLikeOutput(qsizetype bytes)
         case 0:
             line = QStringLiteral("src/module%1.c:%2:5: warning: unused variable 'value%3' "
                                   "[-Wunused-variable]")
-                       .arg(file).arg(n % 900 + 1).arg(n % 97).toLatin1();
+                       .arg(file)
+                       .arg(n % 900 + 1)
+                       .arg(n % 97)
+                       .toLatin1();
             break;
         case 1:
             line = QStringLiteral("avr-gcc -mmcu=atmega128 -Os -Wall -c src/module%1.c -o "
                                   "src/module%1.o")
-                       .arg(file).toLatin1();
+                       .arg(file)
+                       .toLatin1();
             break;
         case 2:
             line = "     int value = compute(first, second) + offset * scale - bias;";
@@ -92,8 +96,9 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         qsizetype pieces = 0;
-        RunCaptured(cat, dir.path(), true, output, [](bool &) {},
-                    [&](const QString &) { ++pieces; }, [](const QString &) {});
+        RunCaptured(
+            cat, dir.path(), true, output, [](bool &) {}, [&](const QString &) { ++pieces; },
+            [](const QString &) {});
         runnerNs = std::min(runnerNs, clock.nsecsElapsed());
     }
 

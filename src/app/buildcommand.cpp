@@ -57,7 +57,10 @@ public:
         m_out.flush();
     }
 
-    void ShowError(const QString &text) override { QTextStream(stderr) << "Error: " << text << '\n'; }
+    void ShowError(const QString &text) override
+    {
+        QTextStream(stderr) << "Error: " << text << '\n';
+    }
 
     void BuildEnded() override { QCoreApplication::exit(m_failed ? kFailed : kOk); }
 
@@ -111,7 +114,8 @@ int BuildCommand(const QStringList &args)
     // session, so the terminal's signal reaches only us and the driver ends them.
     if (::pipe2(g_interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return kFailed;
-    struct sigaction action{};
+    struct sigaction action
+    {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

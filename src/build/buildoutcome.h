@@ -12,7 +12,8 @@ constexpr int ColorValue(int red, int green, int blue)
     return red | (green << 8) | (blue << 16);
 }
 
-enum class BottomPage {
+enum class BottomPage
+{
     Hidden,  // collapse the bottom panel
     Compile, // expand it on the message grid
     Log,     // expand it on the build log
@@ -24,9 +25,9 @@ struct BuildOutcome
     QString Text; // "Done.", "Done, with warnings.", ..., "Aborted"; shown in bold
     int ErrorCount = 0;
     int WarningCount = 0;
-    bool Failed = false;                  // errors, unknown errors or a cancel
-    std::optional<int> TextColor;         // unset: the window's normal text colour
-    std::optional<int> BackgroundColor;   // unset: the window's normal background
+    bool Failed = false;                // errors, unknown errors or a cancel
+    std::optional<int> TextColor;       // unset: the window's normal text colour
+    std::optional<int> BackgroundColor; // unset: the window's normal background
     BottomPage Page = BottomPage::Hidden;
     // For BottomPage::Log after unknown errors: the log line (from 1) to put the caret on and
     // centre, normally the tool's last line before the exit code; 0 for none.

@@ -13,8 +13,7 @@ namespace Quilor {
 
 TCompiler::TCompiler(TProject &project, BuildObserver *observer, QObject *parent)
     : QObject(parent), m_project(project), m_observer(observer)
-{
-}
+{}
 
 TCompiler::~TCompiler()
 {
@@ -46,8 +45,8 @@ bool TCompiler::StartBuild(int kind)
 
     OpenProgress(kind == BuildKind::Clean ? QStringLiteral("Cleaning...")
                                           : QStringLiteral("Compiling..."));
-    const bool makefileWanted = m_project.MakefileNode &&
-                                m_project.MakefileNode->ImageIndex == ImageTag::Checked;
+    const bool makefileWanted =
+        m_project.MakefileNode && m_project.MakefileNode->ImageIndex == ImageTag::Checked;
     if (makefileWanted ||
         !QFileInfo::exists(QDir(m_project.Folder).filePath(m_project.MakefileName))) {
         // A makefile that cannot be written leaves the old one; make then runs on it, or fails.
@@ -103,8 +102,8 @@ void TCompiler::RunSizeReport(const QString &elfPath)
                 QFileInfo(elfPath).absolutePath(), false, &TCompiler::SizeReportTerminated);
 }
 
-void TCompiler::startWorker(const QStringList &command, const QString &directory,
-                            bool withPieces, void (TCompiler::*terminated)(TDevRun *))
+void TCompiler::startWorker(const QStringList &command, const QString &directory, bool withPieces,
+                            void (TCompiler::*terminated)(TDevRun *))
 {
     if (Worker)
         return;
@@ -118,7 +117,9 @@ void TCompiler::startWorker(const QStringList &command, const QString &directory
                 LineReceived(sender, text);
         };
     }
-    worker->CheckAbort = [this](bool &abort) { QueryAbort(abort); };
+    worker->CheckAbort = [this](bool &abort) {
+        QueryAbort(abort);
+    };
     worker->OnError = [this](const QString &text) {
         if (!m_closing)
             observer().ShowError(text);
@@ -168,7 +169,8 @@ void TCompiler::BuildTerminated(TDevRun *worker)
     Worker = nullptr;
     ShowResult();
     if (ErrorCount == 0 && !AbortRequested && BuildMode == ModeLink) {
-        const QString elf = QDir(m_project.Folder).filePath(m_project.Name + QStringLiteral(".elf"));
+        const QString elf =
+            QDir(m_project.Folder).filePath(m_project.Name + QStringLiteral(".elf"));
         if (QFileInfo::exists(elf)) {
             RunSizeReport(elf);
             return;

@@ -29,7 +29,8 @@ void TDevRun::NotifyLine(const QString &text)
 {
     LineText = text;
     if (OnLine)
-        QMetaObject::invokeMethod(this, [this] { DeliverLine(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { DeliverLine(); }, Qt::BlockingQueuedConnection);
 }
 
 void TDevRun::DeliverLine()
@@ -40,7 +41,8 @@ void TDevRun::DeliverLine()
 void TDevRun::ReportError(const QString &text)
 {
     ErrorText = text;
-    QMetaObject::invokeMethod(this, [this] { ShowErrorBox(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ShowErrorBox(); }, Qt::BlockingQueuedConnection);
 }
 
 void TDevRun::ShowErrorBox()

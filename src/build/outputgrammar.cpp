@@ -43,7 +43,8 @@ std::optional<Located> locate(QStringView line)
             break;
         const QStringView field = line.sliced(colon + 1, next - colon - 1);
         if (isPositiveNumber(field))
-            return Located{line.first(colon).trimmed(), field.trimmed(), line.sliced(next + 1).trimmed()};
+            return Located{line.first(colon).trimmed(), field.trimmed(),
+                           line.sliced(next + 1).trimmed()};
         // A file name holds no ": "; past one the line is prose ("make: *** [x.qlm:12: a.o]").
         if (colon + 1 < line.size() && line[colon + 1].isSpace())
             break;
@@ -69,7 +70,8 @@ void add(ParsedOutput &out, QString kind, QString line, QString file, QStringVie
         ++out.ErrorCount;
     else
         ++out.WarningCount;
-    out.Messages.append({std::move(kind), std::move(line), std::move(file), message.trimmed().toString()});
+    out.Messages.append(
+        {std::move(kind), std::move(line), std::move(file), message.trimmed().toString()});
 }
 
 // Errors that carry no line number: the linker's "FILE:(SECTION+0xOFF): undefined reference to"
@@ -113,7 +115,8 @@ bool addUnlocated(ParsedOutput &out, QStringView line)
     const QStringView rest = line.sliced(colon + 2);
     for (QStringView kind : {QStringView(u"error:"), QStringView(u"fatal error:")}) {
         if (rest.startsWith(kind)) {
-            add(out, QStringLiteral("E"), kNotAvailable, program.toString(), rest.sliced(kind.size()));
+            add(out, QStringLiteral("E"), kNotAvailable, program.toString(),
+                rest.sliced(kind.size()));
             return true;
         }
     }
@@ -122,7 +125,9 @@ bool addUnlocated(ParsedOutput &out, QStringView line)
 
 void parseLine(ParsedOutput &out, QStringView line)
 {
-    if (line.first(qMin<qsizetype>(8, line.size())).trimmed().compare(u"Warning:", Qt::CaseInsensitive) == 0)
+    if (line.first(qMin<qsizetype>(8, line.size()))
+            .trimmed()
+            .compare(u"Warning:", Qt::CaseInsensitive) == 0)
         add(out, QStringLiteral("W"), kNotAvailable, QStringLiteral("link"), line.sliced(8));
 
     if (isIncludeChain(line))
@@ -196,8 +201,8 @@ qint64 FlashSizeFromListing(QStringView listing, QStringList sections)
             qsizetype at = line.indexOf(name);
             while (at >= 0) {
                 const qsizetype end = at + name.size();
-                const bool alone = (at == 0 || line[at - 1].isSpace()) &&
-                                   end < line.size() && line[end].isSpace();
+                const bool alone =
+                    (at == 0 || line[at - 1].isSpace()) && end < line.size() && line[end].isSpace();
                 if (alone)
                     break;
                 at = line.indexOf(name, at + 1);

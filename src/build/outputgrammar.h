@@ -10,9 +10,9 @@ namespace Quilor {
 // One row of the message grid.
 struct BuildMessage
 {
-    QString Kind;    // "E" or "W"
-    QString Line;    // a line number above 0 as the tool wrote it, or "n/a"
-    QString File;    // the file as the tool wrote it, the program's name, or "link"
+    QString Kind; // "E" or "W"
+    QString Line; // a line number above 0 as the tool wrote it, or "n/a"
+    QString File; // the file as the tool wrote it, the program's name, or "link"
     QString Message;
 
     friend bool operator==(const BuildMessage &, const BuildMessage &) = default;

@@ -74,7 +74,8 @@ void terminateGroup(pid_t child)
     ::kill(-child, SIGTERM);
     for (int waited = 0; waited < kTerminateGraceMs; waited += 10) {
         siginfo_t info{};
-        if (::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child)
+        if (::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == child)
             break;
         sleepMs(10);
     }
@@ -103,8 +104,8 @@ QString unableToRun(int error)
 } // namespace
 
 void RunCaptured(const QStringList &command, const QString &directory, bool appendExitCode,
-                 QString &result, const CheckAbortCallback &checkAbort,
-                 const TextCallback &onPiece, const TextCallback &onError)
+                 QString &result, const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
+                 const TextCallback &onError)
 {
     result.clear();
     if (command.isEmpty() || command.first().isEmpty()) {
@@ -148,7 +149,8 @@ void RunCaptured(const QStringList &command, const QString &directory, bool appe
         sigaddset(&defaults, sig);
     posix_spawnattr_setsigmask(&attr, &noSignals);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t child = -1;
     const int spawnError = posix_spawnp(&child, argv[0], &actions, &attr, argv.data(), environ);

@@ -23,7 +23,7 @@ using TextCallback = std::function<void(const QString &text)>;
 // empty) receives the text read since its last call whenever a read ends in CR or LF, less that
 // one character. `onError` is told of a failed read.
 void RunCaptured(const QStringList &command, const QString &directory, bool appendExitCode,
-                 QString &result, const CheckAbortCallback &checkAbort,
-                 const TextCallback &onPiece, const TextCallback &onError);
+                 QString &result, const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
+                 const TextCallback &onError);
 
 } // namespace Quilor

@@ -19,10 +19,7 @@ namespace {
 class BlinkCopy
 {
 public:
-    BlinkCopy()
-    {
-        Test::copyTree(Test::dataPath(QStringLiteral("build-blink")), m_dir.path());
-    }
+    BlinkCopy() { Test::copyTree(Test::dataPath(QStringLiteral("build-blink")), m_dir.path()); }
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
     QString project() const { return path(QStringLiteral("blink.qlr")); }
     void replace(const QString &file, const QString &before, const QString &after)
@@ -57,7 +54,6 @@ qint64 objdumpFlash(const QString &elf)
     return found == 2 ? total : -1;
 }
 
-
 } // namespace
 
 class TestBuildCommand : public QObject
@@ -89,17 +85,27 @@ void TestBuildCommand::build_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("flash");
 
-    QTest::newRow("clean project") << "" << "" << "" << "" << "Done." << 0 << true;
+    QTest::newRow("clean project") << ""
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "Done." << 0 << true;
     QTest::newRow("syntax error in a folder")
-        << "drivers/uart.c" << "    UDR = c;" << "    UDR = c +;"
+        << "drivers/uart.c"
+        << "    UDR = c;"
+        << "    UDR = c +;"
         << "E\t@LINE@\tdrivers/uart.c\texpected expression before ';' token\n"
         << "Done, with errors." << 1 << false;
     QTest::newRow("unused variable")
-        << "main.c" << "    DDRB |=" << "    int unused;\n    DDRB |="
+        << "main.c"
+        << "    DDRB |="
+        << "    int unused;\n    DDRB |="
         << "W\t@LINE@\tmain.c\tunused variable .unused. \\[-Wunused-variable\\]\n"
         << "Done, with warnings." << 0 << true;
     QTest::newRow("undefined function")
-        << "main.c" << "    uart_init();" << "    uart_start();"
+        << "main.c"
+        << "    uart_init();"
+        << "    uart_start();"
         << "W\t@LINE@\tmain.c\timplicit declaration of function .uart_start. "
            "\\[-Wimplicit-function-declaration\\]\n"
            "E\t\\d+\t[^\t]*main.c\tundefined reference to `uart_start'\n"
@@ -141,8 +147,8 @@ void TestBuildCommand::cleanRemovesOutputs()
 {
     BlinkCopy blink;
     QCOMPARE(Test::runQuilor({"--build", blink.project()}).exitCode, 0);
-    const QStringList outputs{"blink.elf", "blink.hex", "blink_eeprom.hex", "blink.map", "main.o",
-                              "drivers/uart.o"};
+    const QStringList outputs{"blink.elf", "blink.hex", "blink_eeprom.hex",
+                              "blink.map", "main.o",    "drivers/uart.o"};
     for (const QString &output : outputs)
         QVERIFY(QFile::exists(blink.path(output)));
     const Test::ProcessResult run =

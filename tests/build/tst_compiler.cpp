@@ -1,8 +1,8 @@
 #include "build/compiler.h"
 #include "build/devrun.h"
+#include "build/processes.h"
 #include "project/project.h"
 #include "project/projectloader.h"
-#include "build/processes.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -145,9 +145,9 @@ void TestCompiler::buildCommand_data()
     const QStringList make{"make", "-f", "blink.qlm"};
     QTest::newRow("compile") << BuildKind::Compile << "drivers/uart.c"
                              << (make + QStringList{"drivers/uart.o"}) << TCompiler::ModeCompile;
-    QTest::newRow("compile, no extension") << BuildKind::Compile << "drivers.x/README"
-                                           << (make + QStringList{"drivers.x/README.o"})
-                                           << TCompiler::ModeCompile;
+    QTest::newRow("compile, no extension")
+        << BuildKind::Compile << "drivers.x/README" << (make + QStringList{"drivers.x/README.o"})
+        << TCompiler::ModeCompile;
     QTest::newRow("make") << BuildKind::Make << "" << (make + QStringList{"all"})
                           << TCompiler::ModeLink;
     QTest::newRow("build") << BuildKind::Build << "" << (make + QStringList{"rebuild"})
@@ -266,7 +266,8 @@ void TestCompiler::destroyedWhileBusy()
     }
     QVERIFY(clock.elapsed() < 10000);
     QVERIFY(!observer.ended);
-    const qint64 pid = Test::readBytes(blink.path(QStringLiteral("sleeper.pid"))).trimmed().toLongLong();
+    const qint64 pid =
+        Test::readBytes(blink.path(QStringLiteral("sleeper.pid"))).trimmed().toLongLong();
     QTRY_VERIFY(Test::processGone(pid));
 }
 
@@ -286,7 +287,9 @@ void TestCompiler::workerHandsOverOnUiThread()
         QCOMPARE(QThread::currentThread(), ui);
         pieces << text;
     };
-    worker->CheckAbort = [&](bool &) { checkedOnWorker &= QThread::currentThread() != ui; };
+    worker->CheckAbort = [&](bool &) {
+        checkedOnWorker &= QThread::currentThread() != ui;
+    };
     connect(worker, &TDevRun::Terminated, this, [&](TDevRun *sender) {
         terminatedOnUi = QThread::currentThread() == ui;
         output = sender->Output;

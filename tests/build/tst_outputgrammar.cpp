@@ -61,9 +61,8 @@ void TestOutputGrammar::rows_data()
     QTest::newRow("warning, backslash path")
         << "drivers\\uart.c:40: warning: implicit declaration of function 'f'"
         << QStringList{"W|40|drivers\\uart.c|implicit declaration of function 'f'"};
-    QTest::newRow("drive prefix kept")
-        << "c:/winavr/avr/include/avr/io.h:3: warning: foo"
-        << QStringList{"W|3|c:/winavr/avr/include/avr/io.h|foo"};
+    QTest::newRow("drive prefix kept") << "c:/winavr/avr/include/avr/io.h:3: warning: foo"
+                                       << QStringList{"W|3|c:/winavr/avr/include/avr/io.h|foo"};
     QTest::newRow("make's failure") << "make: *** [main.o] Error 1" << QStringList{};
     QTest::newRow("function context") << "main.c: In function 'main':" << QStringList{};
     QTest::newRow("include chain") << "In file included from main.c:3:" << QStringList{};
@@ -71,8 +70,8 @@ void TestOutputGrammar::rows_data()
         << "Warning: 12: x" << QStringList{"W|n/a|link|12: x", "E|12|Warning|x"};
     QTest::newRow("line 0") << "main.c:0: error: x" << QStringList{};
     QTest::newRow("line not a number") << "main.c:abc: error: x" << QStringList{};
-    QTest::newRow("neither error nor warning") << "main.c:7: something odd"
-                                               << QStringList{"E|7|main.c|something odd"};
+    QTest::newRow("neither error nor warning")
+        << "main.c:7: something odd" << QStringList{"E|7|main.c|something odd"};
 
     // What avr-gcc 5.4, binutils and make 4.3 print here.
     QTest::newRow("column, folder kept")
@@ -85,29 +84,27 @@ void TestOutputGrammar::rows_data()
         << "c.c:1:21: fatal error: nothere.h: No such file or directory"
         << QStringList{"E|1|c.c|nothere.h: No such file or directory"};
     QTest::newRow("note") << "main.c:3:6: note: declared here" << QStringList{};
-    QTest::newRow("include chain, first") << "In file included from drivers/uart.h:2:0,"
-                                          << QStringList{};
-    QTest::newRow("include chain, continued") << "                 from main.c:5:"
-                                              << QStringList{};
+    QTest::newRow("include chain, first")
+        << "In file included from drivers/uart.h:2:0," << QStringList{};
+    QTest::newRow("include chain, continued") << "                 from main.c:5:" << QStringList{};
     QTest::newRow("make 4.3 failure with makefile line")
         << "make: *** [blink.qlm:134: main.o] Error 1" << QStringList{};
-    QTest::newRow("make, no rule") << "make: *** No rule to make target 'x.o'.  Stop."
-                                   << QStringList{};
-    QTest::newRow("linker, object context") << "/tmp/ccgs5T3X.o: In function `main':"
-                                            << QStringList{};
+    QTest::newRow("make, no rule")
+        << "make: *** No rule to make target 'x.o'.  Stop." << QStringList{};
+    QTest::newRow("linker, object context")
+        << "/tmp/ccgs5T3X.o: In function `main':" << QStringList{};
     QTest::newRow("linker, debug line")
         << "/tmp/b/main.c:14: undefined reference to `missing'"
         << QStringList{"E|14|/tmp/b/main.c|undefined reference to `missing'"};
     QTest::newRow("linker, section offset")
         << "main.c:(.text.startup+0x0): undefined reference to `missing'"
         << QStringList{"E|n/a|main.c|undefined reference to `missing'"};
-    QTest::newRow("multiple definition")
-        << "b.c:(.text+0x0): multiple definition of `f'"
-        << QStringList{"E|n/a|b.c|multiple definition of `f'"};
-    QTest::newRow("first defined here, no line") << "/tmp/a.o:a.c:(.text+0x0): first defined here"
-                                                 << QStringList{};
-    QTest::newRow("first defined here, line") << "/tmp/a.o:/tmp/a.c:1: first defined here"
-                                              << QStringList{};
+    QTest::newRow("multiple definition") << "b.c:(.text+0x0): multiple definition of `f'"
+                                         << QStringList{"E|n/a|b.c|multiple definition of `f'"};
+    QTest::newRow("first defined here, no line")
+        << "/tmp/a.o:a.c:(.text+0x0): first defined here" << QStringList{};
+    QTest::newRow("first defined here, line")
+        << "/tmp/a.o:/tmp/a.c:1: first defined here" << QStringList{};
     QTest::newRow("region overflow")
         << "/usr/lib/gcc/avr/5.4.0/../../../avr/bin/ld: region `text' overflowed by 8058 bytes"
         << QStringList{"E|n/a|link|region `text' overflowed by 8058 bytes"};
@@ -117,8 +114,8 @@ void TestOutputGrammar::rows_data()
         << QStringList{"E|n/a|link|big.elf section `.data' will not fit in region `data'"};
     QTest::newRow("driver error") << "avr-gcc: error: x.c: No such file or directory"
                                   << QStringList{"E|n/a|avr-gcc|x.c: No such file or directory"};
-    QTest::newRow("driver fatal error") << "avr-gcc: fatal error: no input files"
-                                        << QStringList{"E|n/a|avr-gcc|no input files"};
+    QTest::newRow("driver fatal error")
+        << "avr-gcc: fatal error: no input files" << QStringList{"E|n/a|avr-gcc|no input files"};
     QTest::newRow("collect2 repeats the linker")
         << "collect2: error: ld returned 1 exit status" << QStringList{};
     QTest::newRow("objcopy remark")
@@ -186,10 +183,10 @@ void TestOutputGrammar::outcome_data()
                               << ColorValue(255, 225, 136) << 0 << false;
     QTest::newRow("errors win over warnings")
         << false << 1 << 2 << 2 << "Done, with errors." << compile << red << 0 << true;
-    QTest::newRow("unknown errors") << false << 0 << 0 << 2 << "Done, with unknown errors."
-                                    << log << red << 4 << true;
-    QTest::newRow("unreadable exit code") << false << 0 << 0 << -1
-                                          << "Done, with unknown errors." << log << red << 4 << true;
+    QTest::newRow("unknown errors")
+        << false << 0 << 0 << 2 << "Done, with unknown errors." << log << red << 4 << true;
+    QTest::newRow("unreadable exit code")
+        << false << 0 << 0 << -1 << "Done, with unknown errors." << log << red << 4 << true;
     QTest::newRow("aborted with messages")
         << true << 1 << 0 << 1 << "Aborted" << compile << -1 << 0 << true;
     QTest::newRow("aborted without messages")
@@ -236,8 +233,8 @@ void TestOutputGrammar::flashSize_data()
     QTest::newRow("size not hexadecimal")
         << "  0 .text         zz  00000000\n  1 .data 00000010  00800060\n 0" << QStringList{}
         << qint64(0x10);
-    QTest::newRow("objdump missing") << "2: unable to run program file." << QStringList{}
-                                     << qint64(0);
+    QTest::newRow("objdump missing")
+        << "2: unable to run program file." << QStringList{} << qint64(0);
 }
 
 void TestOutputGrammar::flashSize()

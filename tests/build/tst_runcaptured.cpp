@@ -1,5 +1,5 @@
-#include "build/runcaptured.h"
 #include "build/processes.h"
+#include "build/runcaptured.h"
 #include "support/testsupport.h"
 
 #include <QElapsedTimer>
@@ -28,13 +28,15 @@ Run runShell(const QString &script, int abortAfterMs = -1)
     clock.start();
     CheckAbortCallback abort;
     if (abortAfterMs >= 0)
-        abort = [&](bool &flag) { flag = clock.elapsed() >= abortAfterMs; };
-    RunCaptured({QStringLiteral("sh"), QStringLiteral("-c"), script}, QString(), true, run.result,
-                abort, [&](const QString &piece) { run.pieces << piece; },
-                [&](const QString &error) { run.errors << error; });
+        abort = [&](bool &flag) {
+            flag = clock.elapsed() >= abortAfterMs;
+        };
+    RunCaptured(
+        {QStringLiteral("sh"), QStringLiteral("-c"), script}, QString(), true, run.result, abort,
+        [&](const QString &piece) { run.pieces << piece; },
+        [&](const QString &error) { run.errors << error; });
     return run;
 }
-
 
 } // namespace
 
@@ -64,7 +66,8 @@ void TestRunCaptured::output_data()
     QTest::newRow("stdout and stderr interleaved")
         << "printf 'out1 '; printf 'err1 ' >&2; printf 'out2 '; printf 'err2' >&2"
         << "out1 err1 out2 err2 0";
-    QTest::newRow("exit 2 without output") << "exit 2" << " 2";
+    QTest::newRow("exit 2 without output") << "exit 2"
+                                           << " 2";
     QTest::newRow("zero byte cuts its read") << "printf 'ab\\000cd'; sleep 0.2; printf 'ef\\n'"
                                              << "abef\n 0";
     QTest::newRow("UTF-8 split across reads")
@@ -112,8 +115,9 @@ void TestRunCaptured::missingProgram()
     QFETCH(QString, directory);
     QString result;
     int callbacks = 0;
-    RunCaptured(command, directory, true, result, [&](bool &) { ++callbacks; },
-                [&](const QString &) { ++callbacks; }, [&](const QString &) { ++callbacks; });
+    RunCaptured(
+        command, directory, true, result, [&](bool &) { ++callbacks; },
+        [&](const QString &) { ++callbacks; }, [&](const QString &) { ++callbacks; });
     QCOMPARE(result, QStringLiteral("2: unable to run program file."));
     QCOMPARE(callbacks, 0);
 }
@@ -164,10 +168,13 @@ void TestRunCaptured::cancel()
 void TestRunCaptured::largeOutput()
 {
     constexpr qsizetype size = 10 * 1024 * 1024;
-    const Run run = runShell(QStringLiteral("yes 'abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqr"
-                                            "stuvwxyz0123456789abcd' | head -c %1").arg(size));
+    const Run run =
+        runShell(QStringLiteral("yes 'abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqr"
+                                "stuvwxyz0123456789abcd' | head -c %1")
+                     .arg(size));
     QCOMPARE(run.result.size(), size + 2);
-    QVERIFY(run.result.startsWith(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789abcdefghijkl")));
+    QVERIFY(
+        run.result.startsWith(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789abcdefghijkl")));
     QVERIFY(run.result.endsWith(QStringLiteral(" 0")));
     qsizetype delivered = 0;
     for (const QString &piece : run.pieces)
