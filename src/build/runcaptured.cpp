@@ -55,9 +55,18 @@ bool makePipe(Fd &readEnd, Fd &writeEnd)
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return false;
+    // Above the standard descriptors, so that setting up the child's 0, 1 and 2 cannot overwrite
+    // one pipe end with another when this process was started with one of them closed.
+    for (int &fd : fds) {
+        if (fd <= STDERR_FILENO) {
+            const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+            ::close(fd);
+            fd = moved;
+        }
+    }
     readEnd.reset(fds[0]);
     writeEnd.reset(fds[1]);
-    return true;
+    return fds[0] >= 0 && fds[1] >= 0;
 }
 
 void sleepMs(int ms)
@@ -194,7 +203,8 @@ void RunCaptured(const QStringList &command, const QString &directory, bool appe
             if (errno == EINTR)
                 continue;
             // A pipe that fails once does not recover; reading on would only repeat the error.
-            onError(QStringLiteral("Pipe read error, could not execute file"));
+            if (onError)
+                onError(QStringLiteral("Pipe read error, could not execute file"));
             break;
         }
         qsizetype length = 0;
