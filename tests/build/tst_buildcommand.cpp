@@ -19,7 +19,10 @@ namespace {
 class BlinkCopy
 {
 public:
-    BlinkCopy() { Test::copyTree(Test::dataPath(QStringLiteral("build-blink")), m_dir.path()); }
+    BlinkCopy()
+    {
+        Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), m_dir.path());
+    }
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
     QString project() const { return path(QStringLiteral("blink.qlr")); }
     void replace(const QString &file, const QString &before, const QString &after)
@@ -92,20 +95,20 @@ void TestBuildCommand::build_data()
                                    << "Done." << 0 << true;
     QTest::newRow("syntax error in a folder")
         << "drivers/uart.c"
-        << "    UDR = c;"
-        << "    UDR = c +;"
+        << "    UDR0 = (uint8_t)c;"
+        << "    UDR0 = (uint8_t)c +;"
         << "E\t@LINE@\tdrivers/uart.c\texpected expression before ';' token\n"
         << "Done, with errors." << 1 << false;
     QTest::newRow("unused variable")
         << "main.c"
-        << "    DDRB |="
-        << "    int unused;\n    DDRB |="
+        << "    led_init();"
+        << "    int unused;\n    led_init();"
         << "W\t@LINE@\tmain.c\tunused variable .unused. \\[-Wunused-variable\\]\n"
         << "Done, with warnings." << 0 << true;
     QTest::newRow("undefined function")
         << "main.c"
-        << "    uart_init();"
-        << "    uart_start();"
+        << "    uart_init(9600);"
+        << "    uart_start(9600);"
         << "W\t@LINE@\tmain.c\timplicit declaration of function .uart_start. "
            "\\[-Wimplicit-function-declaration\\]\n"
            "E\t\\d+\t[^\t]*main.c\tundefined reference to `uart_start'\n"

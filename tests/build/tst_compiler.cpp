@@ -72,9 +72,9 @@ class Blink
 public:
     Blink()
     {
-        Test::copyTree(Test::dataPath(QStringLiteral("build-blink")), dir.path());
+        Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
         if (!LoadProject(project, dir.filePath(QStringLiteral("blink.qlr"))))
-            qFatal("cannot load the blink fixture");
+            qFatal("cannot load examples/blink");
     }
     QString path(const QString &relative) const { return dir.filePath(relative); }
 

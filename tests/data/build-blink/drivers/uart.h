@@ -1,4 +1,0 @@
-#pragma once
-
-void uart_init(void);
-void uart_send(char c);
