@@ -76,6 +76,7 @@ private slots:
     void cannotOpen_data();
     void cannotOpen();
     void interruptCancels();
+    void makeMissing();
 };
 
 void TestBuildCommand::build_data()
@@ -214,6 +215,22 @@ void TestBuildCommand::interruptCancels()
     QCOMPARE(quilor.readAllStandardOutput(), QByteArray("Aborted\n"));
     QCOMPARE(quilor.exitCode(), 1);
     QTRY_VERIFY(Test::processGone(sleeper));
+}
+
+void TestBuildCommand::makeMissing()
+{
+    // Nothing the grammar knows, no readable exit code: unknown errors, and the log (what the
+    // log page would show) on stderr.
+    BlinkCopy blink;
+    QProcess quilor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), blink.path(QStringLiteral("no-tools-here")));
+    quilor.setProcessEnvironment(environment);
+    quilor.start(QStringLiteral(QUILOR_EXECUTABLE), {"--build", blink.project()});
+    QVERIFY(quilor.waitForFinished(60000));
+    QCOMPARE(quilor.readAllStandardOutput(), QByteArray("Done, with unknown errors.\n"));
+    QCOMPARE(quilor.readAllStandardError(), QByteArray("2: unable to run program file.\n"));
+    QCOMPARE(quilor.exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBuildCommand)
