@@ -1,12 +1,13 @@
 #!/bin/sh
 # Overhead of `quilor --build` over running the same `make -f NAME.qlm all` directly, on a
-# generated project of 50 C files. Each round cleans, then builds; the two ways alternate.
+# generated project of 50 C files (and main.c). Each build starts from a clean tree; the two
+# ways alternate.
 # Prints both medians and their ratio (target: under 1.05).
 #
-# usage: bench/build_overhead.sh [BUILD_DIR] [ROUNDS]   (defaults: build, 7)
+# usage: bench/build_overhead.sh [BUILD_DIR] [ROUNDS]   (defaults: build, 9)
 set -eu
 build=$(cd "${1:-build}" && pwd)
-rounds=${2:-7}
+rounds=${2:-9}
 quilor="$build/quilor"
 [ -x "$quilor" ] || { echo "no $quilor: build first" >&2; exit 1; }
 
@@ -92,14 +93,20 @@ QLR
 now() { date +%s%N; }
 make_times=""
 quilor_times=""
-r=0
-while [ $r -lt "$rounds" ]; do
+time_make() {
     make -f bench.qlm clean >/dev/null 2>&1
     t0=$(now); make -f bench.qlm all >/dev/null 2>&1; t1=$(now)
     make_times="$make_times $(( (t1 - t0) / 1000000 ))"
+}
+time_quilor() {
     make -f bench.qlm clean >/dev/null 2>&1
     t0=$(now); "$quilor" --build bench.qlr >/dev/null 2>&1; t1=$(now)
     quilor_times="$quilor_times $(( (t1 - t0) / 1000000 ))"
+}
+# Alternating which goes first spreads the machine's drift over both.
+r=0
+while [ $r -lt "$rounds" ]; do
+    if [ $((r % 2)) -eq 0 ]; then time_make; time_quilor; else time_quilor; time_make; fi
     r=$((r + 1))
 done
 
@@ -110,3 +117,10 @@ echo "project: 51 C files; $rounds rounds, clean before each build"
 echo "make -f bench.qlm all:    median $m ms  ($make_times )"
 echo "quilor --build bench.qlr: median $q ms  ($quilor_times )"
 awk -v q="$q" -v m="$m" 'BEGIN { printf "ratio quilor/make: %.3f (target < 1.05)\n", q / m }'
+
+# The fixed cost alone: both ways on the built tree, where make has nothing to do.
+make -f bench.qlm all >/dev/null 2>&1
+t0=$(now); i=0; while [ $i -lt 20 ]; do make -f bench.qlm all >/dev/null 2>&1; i=$((i + 1)); done; t1=$(now)
+t2=$(now); i=0; while [ $i -lt 20 ]; do "$quilor" --build bench.qlr >/dev/null 2>&1; i=$((i + 1)); done; t3=$(now)
+awk -v m=$(( (t1 - t0) / 20000 )) -v q=$(( (t3 - t2) / 20000 )) 'BEGIN {
+    printf "up-to-date tree, mean of 20: make %.1f ms, quilor %.1f ms (fixed cost %.1f ms)\n", m / 1000, q / 1000, (q - m) / 1000 }'
