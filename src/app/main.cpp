@@ -1,8 +1,10 @@
 #include "app/commands.h"
 
+#include "shell/ui/dialogasker.h"
+#include "shell/ui/mainform.h"
+
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMainWindow>
 
 #include <cstring>
 
@@ -34,9 +36,15 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quilor"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quilor"));
-    window.resize(900, 600);
-    window.show();
-    return QApplication::exec();
+    QApplication::setApplicationVersion(QStringLiteral(QUILOR_VERSION));
+
+    // The main window comes first: its creation reads the settings and uses no other window.
+    Quilor::TMainForm mainForm;
+    mainForm.SetCommandLine(QApplication::arguments().mid(1));
+    Quilor::DialogAsker dialogs(&mainForm);
+    Quilor::setAsker(&dialogs);
+    mainForm.showMaximized();
+    const int result = QApplication::exec();
+    Quilor::setAsker(nullptr);
+    return result;
 }
