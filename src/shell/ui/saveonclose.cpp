@@ -48,6 +48,9 @@ TSaveOnCloseForm::TSaveOnCloseForm(QWidget *parent) : QDialog(parent)
     YesBtn = new QPushButton(QStringLiteral(" Yes"), this);
     NoBtn = new QPushButton(QStringLiteral("  No"), this);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    YesBtn->setObjectName(QStringLiteral("YesBtn"));
+    NoBtn->setObjectName(QStringLiteral("NoBtn"));
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     YesBtn->setDefault(true);
     connect(YesBtn, &QPushButton::clicked, this, [this] { done(MsgResult::Yes); });
     connect(NoBtn, &QPushButton::clicked, this, [this] { done(MsgResult::No); });
