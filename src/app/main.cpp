@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
 
 #include <cstring>
 
@@ -43,6 +44,9 @@ int main(int argc, char *argv[])
     mainForm.SetCommandLine(QApplication::arguments().mid(1));
     Quilor::DialogAsker dialogs(&mainForm);
     Quilor::setAsker(&dialogs);
+    // Without a window manager "maximised" means nothing; start at the screen's size anyway.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        mainForm.resize(screen->availableGeometry().size());
     mainForm.showMaximized();
     const int result = QApplication::exec();
     Quilor::setAsker(nullptr);

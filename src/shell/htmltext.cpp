@@ -57,7 +57,7 @@ QString imageTag(int index)
     const QString path = PicturePath(index);
     if (path.isEmpty())
         return {};
-    return QStringLiteral("<img src=\"qrc%1\" width=\"16\" height=\"16\" "
+    return QStringLiteral("<img src=\"%1\" width=\"16\" height=\"16\" "
                           "style=\"vertical-align: middle\">")
         .arg(path);
 }

@@ -25,14 +25,14 @@ private slots:
                                      << "a<br>b<br>c<br>d<br>e<br><br>f";
         QTest::newRow("picture")
             << "<IMG src=\"idx:26\"> Include"
-            << "<img src=\"qrc:/icons/main/26.svg\" width=\"16\" height=\"16\" "
+            << "<img src=\":/icons/main/26.svg\" width=\"16\" height=\"16\" "
                "style=\"vertical-align: middle\"> Include";
         QTest::newRow("picture without file is dropped") << "<IMG src=\"idx:3\">x"
                                                          << "x";
         QTest::newRow("indent")
             << "<IMG src=\"idx:0\"> blink<ind=\"100\"><font color=\"clgreen\">blink.qlr</font>"
             << "<table cellspacing=\"0\" cellpadding=\"0\"><tr><td width=\"100\"><img "
-               "src=\"qrc:/icons/main/00.svg\" width=\"16\" height=\"16\" style=\"vertical-align: "
+               "src=\":/icons/main/00.svg\" width=\"16\" height=\"16\" style=\"vertical-align: "
                "middle\"> blink</td><td><font color=\"#008000\">blink.qlr</font></td></tr></table>";
     }
     void conversion()

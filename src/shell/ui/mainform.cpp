@@ -213,7 +213,8 @@ void TMainForm::createToolBar()
         button->setToolTip(action->toolTip());
         button->setStatusTip(action->statusTip());
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setFixedWidth(Scaled(70, this));
+        // 70 pixels held the caption in the original font; a wider system font must not cut it.
+        button->setFixedWidth(std::max(Scaled(70, this), button->sizeHint().width()));
         button->setAutoRaise(true);
         button->setEnabled(action->isEnabled());
         connect(button, &QToolButton::clicked, action, &QAction::trigger);
@@ -309,6 +310,9 @@ void TMainForm::createPages()
     Memo1->setFont(fixed);
     for (int margin = 0; margin < 5; ++margin)
         Memo1->setMarginWidth(margin, 0);
+    // The horizontal scroll bar appears only once a line is wider than the pane.
+    Memo1->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    Memo1->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
     LogSheet->layout()->addWidget(Memo1);
     CloseSheet = sheet("CloseSheet");
     BottomPanel->addTab(CompileSheet, QStringLiteral("Compile"));

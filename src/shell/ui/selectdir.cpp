@@ -1,7 +1,10 @@
 #include "shell/ui/selectdir.h"
 
 #include "shell/htmltext.h"
+#include "shell/ui/pictureicons.h"
 #include "shell/ui/scaling.h"
+
+#include <QAbstractFileIconProvider>
 
 #include <QDir>
 #include <QFileSystemModel>
@@ -14,6 +17,18 @@
 
 namespace Quilor {
 
+namespace {
+
+// Every entry is a folder; the icon theme that would draw them may be missing.
+class FolderIcons : public QAbstractFileIconProvider
+{
+public:
+    QIcon icon(IconType) const override { return PictureIcon(26); }
+    QIcon icon(const QFileInfo &) const override { return PictureIcon(26); }
+};
+
+} // namespace
+
 TSelectDir::TSelectDir(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SelectDir"));
@@ -25,6 +40,8 @@ TSelectDir::TSelectDir(QWidget *parent) : QDialog(parent)
     HTMLStaticText1->setTextFormat(Qt::RichText);
 
     m_model = new QFileSystemModel(this);
+    static FolderIcons folderIcons;
+    m_model->setIconProvider(&folderIcons);
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     m_model->setReadOnly(true);
     m_model->setRootPath(QDir::rootPath());
@@ -45,6 +62,9 @@ TSelectDir::TSelectDir(QWidget *parent) : QDialog(parent)
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Folders load in the background; keep the selection in view as they arrive.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this,
+            [this] { ShellView->scrollTo(ShellView->currentIndex()); });
     connect(ShellView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { OkButton->setEnabled(!SelectedFolder().isEmpty()); });
 

@@ -65,7 +65,15 @@ private slots:
         QPainter painter(&image);
         document.drawContents(&painter);
         painter.end();
-        QVERIFY(inkedPixels(image) > 12);
+        // The folder's own yellow, not the placeholder of a picture that failed to load.
+        bool yellow = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                yellow = yellow || (c.alpha() > 200 && c.red() > 200 && c.green() > 150 && c.blue() < 120);
+            }
+        }
+        QVERIFY(yellow);
     }
 };
 
