@@ -59,4 +59,11 @@ QString BookmarkPicturePath(int number)
     return QStringLiteral(":/icons/bookmark/%1.svg").arg(number);
 }
 
+QString ClassPicturePath(int index)
+{
+    if (index < 0 || index > 3)
+        return {};
+    return QStringLiteral(":/icons/class/%1.svg").arg(index);
+}
+
 } // namespace Quilor

@@ -62,5 +62,7 @@ QList<int> PictureIndices();
 QString MessagePicturePath(int kind);
 // The bookmark pictures 0 to 9 of the editor gutter.
 QString BookmarkPicturePath(int number);
+// The symbol browser's pictures: 0 the globals folder, 1 types, 2 functions, 3 variables.
+QString ClassPicturePath(int index);
 
 } // namespace Quilor

@@ -68,7 +68,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    emit formDestroying();
+}
 
 void TMainForm::SetCommandLine(const QStringList &arguments)
 {

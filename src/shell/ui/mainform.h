@@ -150,6 +150,8 @@ signals:
     void choiceMenuItemClicked(const Quilor::ChoiceMenu *menu, int index);
     // Shut-down is about to write the settings: owners of object-valued settings store them.
     void settingsAboutToBeWritten(Quilor::Settings &settings);
+    // The window is being destroyed, every part still alive: the project is closed here.
+    void formDestroying();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -36,4 +36,9 @@ QIcon BookmarkIcon(int number)
     return cachedIcon(BookmarkPicturePath(number));
 }
 
+QIcon ClassIcon(int index)
+{
+    return cachedIcon(ClassPicturePath(index));
+}
+
 } // namespace Quilor

@@ -11,5 +11,7 @@ QIcon PictureIcon(int index);
 QIcon MessageIcon(int kind);
 // Bookmark picture 0 to 9 of the editor gutter.
 QIcon BookmarkIcon(int number);
+// Symbol browser picture 0 to 3.
+QIcon ClassIcon(int index);
 
 } // namespace Quilor

@@ -53,6 +53,8 @@ private slots:
             QVERIFY(inkedPixels(MessageIcon(kind).pixmap(32, 32).toImage()) > 100);
         for (int n = 0; n < 10; ++n)
             QVERIFY(inkedPixels(BookmarkIcon(n).pixmap(16, 16).toImage()) > 12);
+        for (int index = 0; index < 4; ++index)
+            QVERIFY(inkedPixels(ClassIcon(index).pixmap(16, 16).toImage()) > 12);
         QVERIFY(PictureIcon(3).isNull());
     }
 
