@@ -113,8 +113,9 @@ QString NamedColourHex(QStringView name)
 
 QString HtmlToRichText(const QString &html)
 {
-    static const QRegularExpression indent(QString::fromLatin1(R"re(<ind\s*(?:x\s*)?=\s*"?(\d+)"?\s*>)re"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression indent(
+        QString::fromLatin1(R"re(<ind\s*(?:x\s*)?=\s*"?(\d+)"?\s*>)re"),
+        QRegularExpression::CaseInsensitiveOption);
     QString text = withLineBreaks(html);
     const QRegularExpressionMatch m = indent.match(text);
     if (!m.hasMatch())

@@ -18,9 +18,9 @@ const QString kRoot = QStringLiteral("Configuration");
 const QString kItem = QStringLiteral("Item");
 const QString kBackups = QStringLiteral("Backups");
 
-using Member = std::variant<bool Settings::*, int Settings::*, QString Settings::*,
-                            QStringList Settings::*, SettingsElement Settings::*,
-                            FrameSet Settings::*>;
+using Member =
+    std::variant<bool Settings::*, int Settings::*, QString Settings::*, QStringList Settings::*,
+                 SettingsElement Settings::*, FrameSet Settings::*>;
 
 struct Key
 {
@@ -253,12 +253,17 @@ QString Settings::DefaultPrintFooter()
 SettingsElement Settings::DefaultPrintMargins()
 {
     SettingsElement margins{QStringLiteral("PrintMargins"), {}, {}};
-    const std::pair<const char *, const char *> values[] = {
-        {"UnitSystem", "Inches"},   {"Left", "1"},           {"Right", "0.6"},
-        {"Top", "1"},               {"Bottom", "1"},         {"Header", "0.6"},
-        {"Footer", "0.6"},          {"LeftHFTextIndent", "0.08"},
-        {"RightHFTextIndent", "0.08"}, {"HFInternalMargin", "0.02"},
-        {"MirrorMargins", "FALSE"}};
+    const std::pair<const char *, const char *> values[] = {{"UnitSystem", "Inches"},
+                                                            {"Left", "1"},
+                                                            {"Right", "0.6"},
+                                                            {"Top", "1"},
+                                                            {"Bottom", "1"},
+                                                            {"Header", "0.6"},
+                                                            {"Footer", "0.6"},
+                                                            {"LeftHFTextIndent", "0.08"},
+                                                            {"RightHFTextIndent", "0.08"},
+                                                            {"HFInternalMargin", "0.02"},
+                                                            {"MirrorMargins", "FALSE"}};
     for (const auto &[name, text] : values)
         margins.children.append(leaf(QString::fromLatin1(name), QString::fromLatin1(text)));
     return margins;

@@ -104,7 +104,8 @@ bool LocateToolChain(ToolChain &state, const ToolChainQuestions &questions)
     if (IsToolChainFolder(candidate, searchPath)) {
         state.Folder = QDir::cleanPath(candidate);
     } else if (questions.askForFolder) {
-        if (const std::optional<QString> chosen = questions.askForFolder(AskForToolChainMessage())) {
+        if (const std::optional<QString> chosen =
+                questions.askForFolder(AskForToolChainMessage())) {
             state.Folder = QDir::cleanPath(*chosen);
             if (!IsToolChainFolder(state.Folder, searchPath) && questions.warn)
                 questions.warn(ToolsMissingMessage(state.Folder));

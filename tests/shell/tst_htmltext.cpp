@@ -23,10 +23,9 @@ private slots:
                                                    << "<font color=\"clMoss\">";
         QTest::newRow("line breaks") << "a\r\nb\n\rc\nd\re\r\n\r\nf"
                                      << "a<br>b<br>c<br>d<br>e<br><br>f";
-        QTest::newRow("picture")
-            << "<IMG src=\"idx:26\"> Include"
-            << "<img src=\":/icons/main/26.svg\" width=\"16\" height=\"16\" "
-               "style=\"vertical-align: middle\"> Include";
+        QTest::newRow("picture") << "<IMG src=\"idx:26\"> Include"
+                                 << "<img src=\":/icons/main/26.svg\" width=\"16\" height=\"16\" "
+                                    "style=\"vertical-align: middle\"> Include";
         QTest::newRow("picture without file is dropped") << "<IMG src=\"idx:3\">x"
                                                          << "x";
         QTest::newRow("indent")

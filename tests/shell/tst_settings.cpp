@@ -25,10 +25,9 @@ Settings changedSettings()
     s.ErrorLineColor = 2;
     s.WarningLineColor = 3;
     s.MarAttr.children = {{QStringLiteral("Background"), QStringLiteral("255"), {}}};
-    s.EditOptions.children = {{QStringLiteral("TabWidth"), QStringLiteral("4"), {}},
-                              {QStringLiteral("Gutter"),
-                               {},
-                               {{QStringLiteral("Visible"), QStringLiteral("TRUE"), {}}}}};
+    s.EditOptions.children = {
+        {QStringLiteral("TabWidth"), QStringLiteral("4"), {}},
+        {QStringLiteral("Gutter"), {}, {{QStringLiteral("Visible"), QStringLiteral("TRUE"), {}}}}};
     s.AvrC.children = {{QStringLiteral("Comment"), QStringLiteral("green"), {}}};
     s.AvrAsm.children = {{QStringLiteral("Register"), QStringLiteral("navy"), {}}};
     s.PrintHeader = QStringLiteral(R"(Header\.1/$TITLE$)");
@@ -200,9 +199,8 @@ private slots:
 
         // A value that is not a truth value keeps the default.
         Settings s;
-        QVERIFY(ParseSettings("<Configuration><ScanAvrLibc>" + text.toUtf8() +
-                                  "</ScanAvrLibc></Configuration>",
-                              s));
+        QVERIFY(ParseSettings(
+            "<Configuration><ScanAvrLibc>" + text.toUtf8() + "</ScanAvrLibc></Configuration>", s));
         QCOMPARE(s.ScanAvrLibc, expected == -1 ? true : bool(expected));
     }
 
@@ -235,9 +233,8 @@ private slots:
         QTest::newRow("two roots")
             << QByteArray("<Configuration><iah>FALSE</iah></Configuration><Configuration/>");
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("deep nesting")
-            << QByteArray("<Configuration><iah>FALSE</iah>") + QByteArray(100000, 'x').replace(
-                   "x", "<a>");
+        QTest::newRow("deep nesting") << QByteArray("<Configuration><iah>FALSE</iah>") +
+                                             QByteArray(100000, 'x').replace("x", "<a>");
     }
     void brokenFilesGiveDefaults()
     {

@@ -41,7 +41,9 @@ struct Recorder
                     asked << html;
                     return answer;
                 },
-                [this](const QString &html) { warnings << html; }};
+                [this](const QString &html) {
+                    warnings << html;
+                }};
     }
 };
 

@@ -1,7 +1,7 @@
 #include "shell/ui/aboutform.h"
 
-#include "shell/ui/pictureicons.h"
 #include "shell/pictures.h"
+#include "shell/ui/pictureicons.h"
 #include "shell/ui/scaling.h"
 
 #include <QCoreApplication>

@@ -11,8 +11,7 @@ namespace Quilor {
 DialogAsker::DialogAsker(QWidget *parent)
     : MyMsgBox(new TMyMsgBox(parent)), SelectDir(new TSelectDir(parent)),
       SaveOnCloseForm(new TSaveOnCloseForm(parent)), m_parent(parent)
-{
-}
+{}
 
 DialogAsker::~DialogAsker() = default;
 

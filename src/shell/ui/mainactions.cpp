@@ -123,9 +123,9 @@ void TMainActions::UpdateActions(const QsciScintilla *control, bool projectOpen)
         EditPaste->setEnabled(clipboard && !clipboard->text().isEmpty() && writable);
         Compile->setEnabled(projectOpen);
     } else {
-        for (QAction *action : {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace,
-                                EditUndo, EditRedo, EditCopy, EditCut, EditPaste, Compile,
-                                SaveFileAs, CloseFile})
+        for (QAction *action :
+             {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace, EditUndo, EditRedo,
+              EditCopy, EditCut, EditPaste, Compile, SaveFileAs, CloseFile})
             action->setEnabled(false);
     }
     EditDelete->setEnabled(EditCut->isEnabled());

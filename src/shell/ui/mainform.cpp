@@ -132,8 +132,8 @@ void TMainForm::createActionsAndMenus()
     for (QAction *action : {a.OpenProject, a.SaveProject, a.SaveProjectAs, a.CloseProject})
         FileMnu->addAction(action);
     FileMnu->addSeparator();
-    for (QAction *action : {a.FilePageSetup, a.FilePrinterSetupCmd, a.FilePrintPreviewCmd,
-                            a.FilePrintCmd})
+    for (QAction *action :
+         {a.FilePageSetup, a.FilePrinterSetupCmd, a.FilePrintPreviewCmd, a.FilePrintCmd})
         FileMnu->addAction(action);
     FileMnu->addSeparator();
     Exit1 = menuItem(FileMnu, "Exit1", QStringLiteral("Exit"), Picture::Exit);
@@ -170,9 +170,9 @@ void TMainForm::createActionsAndMenus()
     OptionsMnu->setObjectName(QStringLiteral("OptionsMnu"));
     EditorOptionsMnu =
         menuItem(OptionsMnu, "EditorOptionsMnu", QStringLiteral("Editor"), Picture::EditorOptions);
-    KeyboardShortcutsMnu = menuItem(OptionsMnu, "KeyboardShortcutsMnu",
-                                    QStringLiteral("Keyboard Shortcuts"),
-                                    Picture::KeyboardShortcuts);
+    KeyboardShortcutsMnu =
+        menuItem(OptionsMnu, "KeyboardShortcutsMnu", QStringLiteral("Keyboard Shortcuts"),
+                 Picture::KeyboardShortcuts);
 
     HelpMnu = bar->addMenu(QStringLiteral("Help"));
     HelpMnu->setObjectName(QStringLiteral("HelpMnu"));
@@ -275,8 +275,8 @@ void TMainForm::createPages()
     PageControl1->setTabVisible(1, false);
     // The project page's close button only marks a modified project; it never closes the page.
     PageControl1->setTabsClosable(true);
-    const auto closeSide = QTabBar::ButtonPosition(style()->styleHint(
-        QStyle::SH_TabBar_CloseButtonPosition, nullptr, PageControl1->tabBar()));
+    const auto closeSide = QTabBar::ButtonPosition(
+        style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, PageControl1->tabBar()));
     PageControl1->tabBar()->setTabButton(1, closeSide, nullptr);
     if (QWidget *mark = PageControl1->tabBar()->tabButton(0, closeSide)) {
         mark->hide();
@@ -402,8 +402,8 @@ void TMainForm::createPopupMenus()
         menuItem(MemSegmentMnu, "NewRamSegmentMnu", QStringLiteral("New RAM Segment"), 57);
     MemSegmentMnu->addSeparator();
     RemoveSegmentMnu = menuItem(MemSegmentMnu, "RemoveSegmentMnu", QString(), 58);
-    for (QAction *item : {NewFlashSegmentMnu, NewEepromSegmentMnu, NewRamSegmentMnu,
-                          RemoveSegmentMnu})
+    for (QAction *item :
+         {NewFlashSegmentMnu, NewEepromSegmentMnu, NewRamSegmentMnu, RemoveSegmentMnu})
         item->setVisible(false);
 
     TMainActions &a = *Actions;
@@ -439,8 +439,8 @@ void TMainForm::createPopupMenus()
         LogColumnModeMnu->setIcon(PictureIcon(Picture::ColumnMode + (checked ? 1 : 0)));
     });
     LogPopupMenu->addSeparator();
-    LogSaveMnu = menuItem(LogPopupMenu, "LogSaveMnu", QStringLiteral("Save to File"),
-                          Picture::SaveLog);
+    LogSaveMnu =
+        menuItem(LogPopupMenu, "LogSaveMnu", QStringLiteral("Save to File"), Picture::SaveLog);
 
     GutterPopupMenu = new QMenu(this);
     GutterPopupMenu->setObjectName(QStringLiteral("GutterPopupMenu"));
@@ -536,16 +536,16 @@ void TMainForm::showEvent(QShowEvent *event)
 void TMainForm::FormShow()
 {
     UpdateActions(ActiveEditorControl ? ActiveEditorControl() : nullptr);
-    Splitter2->setSizes({Scaled(kLeftPagesWidth, this), std::max(0, width() - Scaled(kLeftPagesWidth, this))});
+    Splitter2->setSizes(
+        {Scaled(kLeftPagesWidth, this), std::max(0, width() - Scaled(kLeftPagesWidth, this))});
     SetBottomPanelHeight(kCollapsedBottomPanel);
     FormResize();
 
     QPalette grid = CompGrid->palette();
     grid.setColor(QPalette::Base, CompileSheet->palette().color(QPalette::Window));
     CompGrid->setPalette(grid);
-    CompGrid->setHorizontalHeaderLabels(
-        {QStringLiteral(" "), QStringLiteral("Line"), QStringLiteral("File"),
-         QStringLiteral("Message  ")});
+    CompGrid->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("Line"),
+                                         QStringLiteral("File"), QStringLiteral("Message  ")});
     CompGrid->setRowCount(0);
     CompGrid->resizeColumnsToContents();
     CompGrid->horizontalHeader()->setStretchLastSection(true);

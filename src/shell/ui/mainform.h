@@ -47,10 +47,10 @@ public:
     // --- owned objects and program-wide state
     TProject *Project;
     TMainActions *Actions;
-    Settings Config;        // every setting, read at creation and written at close
-    ToolChain WinAvr;       // the tool-chain folder, include folders and the located flag
+    Settings Config;  // every setting, read at creation and written at close
+    ToolChain WinAvr; // the tool-chain folder, include folders and the located flag
     bool HeaderScanInProgress = false;
-    int BottomPanelHeight;  // the height the bottom panel expands to
+    int BottomPanelHeight; // the height the bottom panel expands to
 
     // --- the window's parts
     QToolBar *ToolBarPanel;
@@ -66,8 +66,8 @@ public:
     QLabel *ProjectClbTitle;
     QWidget *ProjectClbHost; // holds the project symbol tree
     QLabel *FileClbTitle;
-    QWidget *FileClbHost; // holds the current-file symbol tree
-    QSplitter *Splitter1; // editors over the bottom panel
+    QWidget *FileClbHost;    // holds the current-file symbol tree
+    QSplitter *Splitter1;    // editors over the bottom panel
     QTabWidget *PageControl; // one tab per open file
     QTabWidget *BottomPanel;
     QWidget *CompileSheet;

@@ -134,7 +134,9 @@ void TMyMsgBox::ArrangeControls()
 
     // Enter presses the default button; Yes and OK are never shown together by the program, OK
     // wins if they are.
-    QPushButton *defaultButton = !OkBtn->isHidden() ? OkBtn : !YesBtn->isHidden() ? YesBtn : nullptr;
+    QPushButton *defaultButton = !OkBtn->isHidden()    ? OkBtn
+                                 : !YesBtn->isHidden() ? YesBtn
+                                                       : nullptr;
     for (QPushButton *b : {YesBtn, NoBtn, CancelBtn, OkBtn})
         b->setDefault(b == defaultButton);
     if (defaultButton)

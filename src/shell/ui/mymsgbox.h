@@ -21,8 +21,7 @@ public:
 
     // Shows the message modally and returns the result of the button pressed (MsgResult); the
     // close box gives Cancel. `helpContext` is not used.
-    int ShowBox(const QString &html, MsgKind kind, int buttons, int helpContext,
-                bool showDoNotAsk);
+    int ShowBox(const QString &html, MsgKind kind, int buttons, int helpContext, bool showDoNotAsk);
     // Everything ShowBox does before showing the window.
     void Prepare(const QString &html, MsgKind kind, int buttons, bool showDoNotAsk);
     // Sizes the window to the text and places the buttons and the check box.

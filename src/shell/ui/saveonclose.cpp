@@ -14,7 +14,8 @@ namespace Quilor {
 
 namespace {
 
-const char kHeader[] = "<font color=\"clnavy\"><b>Do you want to save these modified items?</b></font>";
+const char kHeader[] =
+    "<font color=\"clnavy\"><b>Do you want to save these modified items?</b></font>";
 
 QWidget *lineWidget(const QString &html, bool checkable, bool checked)
 {
@@ -85,7 +86,8 @@ QList<bool> TSaveOnCloseForm::Ticks() const
 {
     QList<bool> ticks;
     for (int row = 1; row < CheckList->count(); ++row) {
-        const QCheckBox *box = CheckList->itemWidget(CheckList->item(row))->findChild<QCheckBox *>();
+        const QCheckBox *box =
+            CheckList->itemWidget(CheckList->item(row))->findChild<QCheckBox *>();
         ticks << (box && box->isChecked());
     }
     return ticks;

@@ -16,9 +16,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -73,15 +73,16 @@ private slots:
         TMainForm form;
         showAndSettle(form);
         QCOMPARE(enabledNames(*form.Actions, true),
-                 QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd",
-                              "HelpContents", "NewProject", "NewSource", "OpenFile",
-                              "OpenProject"}));
-        QCOMPARE(enabledNames(*form.Actions, false),
-                 QStringList({"Backup", "Build", "Clean", "CloseFile", "CloseProject", "Compile",
-                              "EditCopy", "EditCut", "EditDelete", "EditPaste", "EditRedo",
-                              "EditSelectAll", "EditUndo", "FilePrintCmd", "FilePrintPreviewCmd",
-                              "Find", "FindNext", "Make", "Replace", "Restore", "SaveAll", "SaveFile",
-                              "SaveFileAs", "SaveProject", "SaveProjectAs"}));
+                 QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
+                              "NewProject", "NewSource", "OpenFile", "OpenProject"}));
+        QCOMPARE(
+            enabledNames(*form.Actions, false),
+            QStringList(
+                {"Backup",   "Build",         "Clean",      "CloseFile",    "CloseProject",
+                 "Compile",  "EditCopy",      "EditCut",    "EditDelete",   "EditPaste",
+                 "EditRedo", "EditSelectAll", "EditUndo",   "FilePrintCmd", "FilePrintPreviewCmd",
+                 "Find",     "FindNext",      "Make",       "Replace",      "Restore",
+                 "SaveAll",  "SaveFile",      "SaveFileAs", "SaveProject",  "SaveProjectAs"}));
         QVERIFY(form.Exit1->isEnabled() && form.AboutMnu->isEnabled());
         // The wide toolbar buttons follow their actions.
         QVERIFY(!form.CompileBtn->isEnabled() && !form.MakeBtn->isEnabled());
@@ -199,10 +200,9 @@ private slots:
         asker.answers << answer;
         QCOMPARE(form.close(), closes);
         QCOMPARE(asker.questions.size(), 1);
-        QCOMPARE(asker.questions[0].text,
-                 ProjectItemHtml(QStringLiteral("blink")) + u'\n' +
-                     EditorItemHtml(dir.filePath(QStringLiteral("MAIN.C")),
-                                    QStringLiteral("MAIN.C")));
+        QCOMPARE(asker.questions[0].text, ProjectItemHtml(QStringLiteral("blink")) + u'\n' +
+                                              EditorItemHtml(dir.filePath(QStringLiteral("MAIN.C")),
+                                                             QStringLiteral("MAIN.C")));
         QVERIFY(asker.questions[0].text.contains(QLatin1StringView("<IMG src=\"idx:4\"> MAIN.C")));
         QCOMPARE(QFile::exists(project.FileName), projectSaved);
         QCOMPARE(project.IsModified, !projectSaved);
@@ -255,7 +255,8 @@ private slots:
         TMainForm form;
         form.SetCommandLine({project});
         QStringList events;
-        connect(&form, &TMainForm::toolChainLocated, &form, [&] { events << QStringLiteral("located"); });
+        connect(&form, &TMainForm::toolChainLocated, &form,
+                [&] { events << QStringLiteral("located"); });
         connect(&form, &TMainForm::openProjectRequested, &form,
                 [&](const QString &path) { events << path << QDir::currentPath(); });
         showAndSettle(form);

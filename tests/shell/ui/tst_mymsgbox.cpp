@@ -18,10 +18,14 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("warning") << 0 << "Warning" << "WarningPic";
-        QTest::newRow("error") << 1 << "Error" << "ErrorPic";
-        QTest::newRow("information") << 2 << "Information" << "InformationPic";
-        QTest::newRow("confirmation") << 3 << "Confirm" << "ConfirmationPic";
+        QTest::newRow("warning") << 0 << "Warning"
+                                 << "WarningPic";
+        QTest::newRow("error") << 1 << "Error"
+                               << "ErrorPic";
+        QTest::newRow("information") << 2 << "Information"
+                                     << "InformationPic";
+        QTest::newRow("confirmation") << 3 << "Confirm"
+                                      << "ConfirmationPic";
     }
     void kinds()
     {
@@ -50,7 +54,8 @@ private slots:
         // Centred: (client width - (button + 8) + 8) / 2.
         QCOMPARE(box.OkBtn->x(), (box.width() - box.OkBtn->width()) / 2);
         QCOMPARE(box.OkBtn->y(), box.height() - box.OkBtn->height() - 4);
-        QCOMPARE(box.width(), std::max(box.OkBtn->width() + 8, box.Text->x() + box.Text->width() + 4));
+        QCOMPARE(box.width(),
+                 std::max(box.OkBtn->width() + 8, box.Text->x() + box.Text->width() + 4));
     }
 
     void tallMessageGrowsTheWindow()
@@ -109,8 +114,8 @@ private slots:
         QCOMPARE(box.DoNotAskBox->text(), QStringLiteral("No and do not ask me again "));
         QVERIFY(box.width() >= 2 * box.DoNotAskBox->x() + box.DoNotAskBox->width());
         QCOMPARE(box.DoNotAskBox->y() + box.DoNotAskBox->height() + 8, box.YesBtn->y());
-        QCOMPARE(box.height(), box.Text->y() + 32 + 16 + box.OkBtn->height() + 4 +
-                                   box.DoNotAskBox->height() + 8);
+        QCOMPARE(box.height(),
+                 box.Text->y() + 32 + 16 + box.OkBtn->height() + 4 + box.DoNotAskBox->height() + 8);
 
         box.Prepare(QStringLiteral("x"), MsgKind::Confirmation, 3, false);
         QVERIFY(box.DoNotAskBox->isHidden());

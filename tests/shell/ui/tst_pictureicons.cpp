@@ -34,8 +34,8 @@ private slots:
     void everyUsedIndexHasAPicture()
     {
         // The indices that captions, menus, the grid, the options dialog and the actions use.
-        QList<int> used{0, 1, 2, 19, 20, 26, 40, 43, 51, 52, 53, 54, 55, 56, 57, 58, 66, 67, 70,
-                        72, 75, 76, 79, 80};
+        QList<int> used{0,  1,  2,  19, 20, 26, 40, 43, 51, 52, 53, 54,
+                        55, 56, 57, 58, 66, 67, 70, 72, 75, 76, 79, 80};
         for (int i = 4; i <= 8; ++i)
             used << i;
         for (int i = 29; i <= 39; ++i)
@@ -72,7 +72,8 @@ private slots:
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                yellow = yellow || (c.alpha() > 200 && c.red() > 200 && c.green() > 150 && c.blue() < 120);
+                yellow = yellow ||
+                         (c.alpha() > 200 && c.red() > 200 && c.green() > 150 && c.blue() < 120);
             }
         }
         QVERIFY(yellow);
