@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -40,15 +41,17 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QUILOR_VERSION));
 
     // The main window comes first: its creation reads the settings and uses no other window.
-    Quilor::TMainForm mainForm;
-    mainForm.SetCommandLine(QApplication::arguments().mid(1));
-    Quilor::DialogAsker dialogs(&mainForm);
+    auto mainForm = std::make_unique<Quilor::TMainForm>();
+    mainForm->SetCommandLine(QApplication::arguments().mid(1));
+    Quilor::DialogAsker dialogs(mainForm.get());
     Quilor::setAsker(&dialogs);
     // Without a window manager "maximised" means nothing; start at the screen's size anyway.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        mainForm.resize(screen->availableGeometry().size());
-    mainForm.showMaximized();
+        mainForm->resize(screen->availableGeometry().size());
+    mainForm->showMaximized();
     const int result = QApplication::exec();
+    // The dialogs belong to the window and may still be asked while it is destroyed.
+    mainForm.reset();
     Quilor::setAsker(nullptr);
     return result;
 }
