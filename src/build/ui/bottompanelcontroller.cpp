@@ -1,6 +1,6 @@
 #include "build/ui/bottompanelcontroller.h"
 
-#include "build/ui/uiunits.h"
+#include "shell/ui/scaling.h"
 
 #include <QMouseEvent>
 #include <QSplitter>
@@ -38,13 +38,14 @@ BottomPanelController::BottomPanelController(QSplitter *splitter, QTabWidget *pa
 
 int BottomPanelController::toPixels(int pixels96) const
 {
-    return Internal::ScaledPixels(pixels96, m_panel);
+    return Scaled(pixels96, m_panel);
 }
 
 int BottomPanelController::toPixels96(int pixels) const
 {
-    const int dpi = m_panel->logicalDpiY();
-    return int(std::lround(pixels * 96.0 / (dpi > 0 ? dpi : 96)));
+    // The inverse of Scaled, exact at 96 dpi.
+    const int hundred = Scaled(100, m_panel);
+    return int(std::lround(pixels * 100.0 / hundred));
 }
 
 int BottomPanelController::collapsedPixels() const
@@ -128,6 +129,11 @@ void BottomPanelController::ShowPage(BottomPage page)
         m_panel->setCurrentWidget(m_logSheet);
         break;
     }
+}
+
+void BottomPanelController::Relayout()
+{
+    setPanelHeight(IsExpanded() ? toPixels(m_remembered) : collapsedPixels());
 }
 
 void BottomPanelController::SplitterMoved()

@@ -40,6 +40,8 @@ public:
     // The height a collapsed panel has on this platform, in 96-dpi pixels.
     int CollapsedPanelHeight() const;
 
+    // Gives the panel its state's height again (the window's first showing lays it out).
+    void Relayout();
     // The rule after the splitter was moved: a collapsed panel goes back to its strip, an
     // expanded one stays at least 126 px high and remembers its height.
     void SplitterMoved();

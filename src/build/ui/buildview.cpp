@@ -38,6 +38,13 @@ void BuildView::CloseFinishedProgress()
         CloseProgress();
 }
 
+void BuildView::ClearOutput()
+{
+    m_panel.HideBottomPanel();
+    m_grid.ClearMessages();
+    SetBuildLogText(m_log, QString());
+}
+
 bool BuildView::PrepareBuild(int kind)
 {
     return Prepare ? Prepare(kind) : true;

@@ -42,6 +42,8 @@ public:
     bool ProgressVisible() const;
     // A mouse button went down in the grid or an editor: a finished build's window closes.
     void CloseFinishedProgress();
+    // The project was closed: the panel collapses, the grid and the log are emptied.
+    void ClearOutput();
 
     bool PrepareBuild(int kind) override;
     QString ActiveFileName() override;

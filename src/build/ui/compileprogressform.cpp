@@ -1,6 +1,7 @@
 #include "build/ui/compileprogressform.h"
 
-#include "build/ui/uiunits.h"
+#include "shell/ui/colors.h"
+#include "shell/ui/scaling.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -9,9 +10,6 @@
 #include <QScreen>
 
 namespace Quilor {
-
-using Internal::ColorOfValue;
-using Internal::ScaledPixels;
 
 namespace {
 
@@ -37,8 +35,8 @@ void setBold(QLabel *label, bool bold)
 } // namespace
 
 TCompileProgressForm::TCompileProgressForm(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint)
+    : QDialog(parent,
+              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("CompileProgressForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -63,9 +61,9 @@ TCompileProgressForm::TCompileProgressForm(QWidget *parent)
     btnClose->setAutoDefault(true);
 
     auto *layout = new QGridLayout(this);
-    const int margin = ScaledPixels(8, this);
+    const int margin = Scaled(8, this);
     layout->setContentsMargins(margin, margin / 2, margin, margin);
-    layout->setVerticalSpacing(ScaledPixels(2, this));
+    layout->setVerticalSpacing(Scaled(2, this));
     layout->setHorizontalSpacing(margin);
     layout->addWidget(Label3, 0, 0);
     layout->addWidget(lblStatus, 0, 1, 1, 3);
@@ -78,7 +76,7 @@ TCompileProgressForm::TCompileProgressForm(QWidget *parent)
     layout->addWidget(btnClose, 3, 0, 1, 4, Qt::AlignHCenter);
     layout->setColumnStretch(1, 1);
     layout->setColumnStretch(3, 1);
-    setFixedSize(ScaledPixels(266, this), ScaledPixels(115, this));
+    setFixedSize(Scaled(266, this), Scaled(115, this));
 }
 
 void TCompileProgressForm::setStatusLook(bool bold, const QColor &text, const QColor &background)
@@ -113,8 +111,8 @@ void TCompileProgressForm::ShowResult(const BuildOutcome &outcome)
     lblErr->setNum(outcome.ErrorCount);
     lblWarn->setNum(outcome.WarningCount);
     btnClose->setText(QStringLiteral("Close"));
-    setStatusLook(true, outcome.TextColor ? ColorOfValue(*outcome.TextColor) : QColor(),
-                  outcome.BackgroundColor ? ColorOfValue(*outcome.BackgroundColor) : QColor());
+    setStatusLook(true, outcome.TextColor ? ColorFromValue(*outcome.TextColor) : QColor(),
+                  outcome.BackgroundColor ? ColorFromValue(*outcome.BackgroundColor) : QColor());
     lblStatus->setText(outcome.Text);
     lblFile->clear();
 }

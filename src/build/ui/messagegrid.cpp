@@ -1,7 +1,9 @@
 #include "build/ui/messagegrid.h"
 
 #include "build/buildoutcome.h"
-#include "build/ui/uiunits.h"
+#include "shell/pictures.h"
+#include "shell/ui/pictureicons.h"
+#include "shell/ui/scaling.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -12,8 +14,6 @@
 #include <QWheelEvent>
 
 namespace Quilor {
-
-using Internal::ScaledPixels;
 
 namespace {
 
@@ -37,27 +37,6 @@ QFont boldFont(QFont font)
     return font;
 }
 
-// Stand-ins for the main image list's error and warning pictures until it is given.
-QIcon drawnKindIcon(bool error)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(60, 60, 60), 1.5));
-    if (error) {
-        painter.setBrush(QColor(220, 40, 40));
-        painter.drawEllipse(QRectF(3, 3, 26, 26));
-    } else {
-        painter.setBrush(QColor(250, 200, 40));
-        painter.drawPolygon(QPolygonF{{16, 3}, {30, 28}, {2, 28}});
-    }
-    painter.setPen(QPen(error ? Qt::white : Qt::black, 4, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(16, error ? 9 : 11), QPointF(16, error ? 18 : 20));
-    painter.drawPoint(QPointF(16, error ? 23 : 24));
-    return QIcon(pixmap);
-}
-
 // Every cell is drawn here: alternating row colours, the kind's picture, the file in bold.
 // Selection is not drawn.
 class MessageCellDelegate : public QStyledItemDelegate
@@ -78,7 +57,7 @@ public:
         if (index.column() == kKindColumn) {
             const QIcon icon = m_grid->KindIcon(text);
             if (!icon.isNull()) {
-                const int size = ScaledPixels(16, view);
+                const int size = Scaled(16, view);
                 icon.paint(painter, QRect(cell.left() + 1, cell.top(), size, size));
             }
             return;
@@ -87,8 +66,7 @@ public:
         painter->setClipRect(cell);
         painter->setFont(index.column() == kFileColumn ? boldFont(option.font) : option.font);
         painter->setPen(Qt::black);
-        const QRect textRect = cell.adjusted(ScaledPixels(kTextLeft, view),
-                                             ScaledPixels(kTextTop, view), 0, 0);
+        const QRect textRect = cell.adjusted(Scaled(kTextLeft, view), Scaled(kTextTop, view), 0, 0);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
         painter->restore();
     }
@@ -120,8 +98,7 @@ protected:
         painter->setClipRect(rect);
         painter->setFont(boldFont(font()));
         painter->setPen(Qt::white);
-        const QRect textRect = rect.adjusted(ScaledPixels(kTextLeft, this),
-                                             ScaledPixels(kTextTop, this), 0, 0);
+        const QRect textRect = rect.adjusted(Scaled(kTextLeft, this), Scaled(kTextTop, this), 0, 0);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                           model()->headerData(logicalIndex, orientation()).toString());
         painter->restore();
@@ -147,29 +124,32 @@ void setRow(QTableWidget *table, int row, const BuildMessage &message)
 } // namespace
 
 MessageGrid::MessageGrid(QTableWidget *table)
-    : QObject(table), m_table(table), m_errorIcon(drawnKindIcon(true)),
-      m_warningIcon(drawnKindIcon(false))
+    : QObject(table), m_table(table), m_errorIcon(PictureIcon(Picture::Error)),
+      m_warningIcon(PictureIcon(Picture::Warning))
 {
-    ErrorLineColor = [] { return ColorValue(255, 225, 225); };
-    WarningLineColor = [] { return ColorValue(255, 241, 191); };
+    ErrorLineColor = [] {
+        return ColorValue(255, 225, 225);
+    };
+    WarningLineColor = [] {
+        return ColorValue(255, 241, 191);
+    };
 
     table->setColumnCount(kColumns);
     table->setHorizontalHeader(new MessageHeaderView(table));
-    table->setHorizontalHeaderLabels(
-        {QStringLiteral(" "), QStringLiteral("Line"), QStringLiteral("File"),
-         QStringLiteral("Message  ")});
+    table->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("Line"),
+                                      QStringLiteral("File"), QStringLiteral("Message  ")});
     QHeaderView *header = table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionsClickable(false);
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
     header->setMinimumSectionSize(1);
-    header->setFixedHeight(ScaledPixels(kRowHeight, table));
+    header->setFixedHeight(Scaled(kRowHeight, table));
     QHeaderView *rows = table->verticalHeader();
     rows->hide();
     rows->setMinimumSectionSize(1);
     rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(ScaledPixels(kRowHeight, table));
+    rows->setDefaultSectionSize(Scaled(kRowHeight, table));
 
     table->setItemDelegate(new MessageCellDelegate(this, table));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -187,7 +167,7 @@ MessageGrid::MessageGrid(QTableWidget *table)
     }
     const int widths[kColumns] = {19, 48, 124, 475};
     for (int column = 0; column < kColumns; ++column)
-        table->setColumnWidth(column, ScaledPixels(widths[column], table));
+        table->setColumnWidth(column, Scaled(widths[column], table));
 
     table->viewport()->setMouseTracking(true);
     table->viewport()->installEventFilter(this);
@@ -236,7 +216,7 @@ void MessageGrid::FitColumns()
 {
     const QFontMetrics bold(boldFont(m_table->font()));
     const QFontMetrics normal(m_table->font());
-    const int margin = ScaledPixels(kFitMargin, m_table);
+    const int margin = Scaled(kFitMargin, m_table);
     for (int column = kLineColumn; column <= kMessageColumn; ++column) {
         const QString title = m_table->model()->headerData(column, Qt::Horizontal).toString();
         int width = bold.horizontalAdvance(title) + margin;

@@ -36,8 +36,8 @@ struct Jump
 struct BlinkWindow : Test::PanelWidgets
 {
     BlinkWindow()
-        : grid(PanelWidgets::grid), panelController(splitter, panel, compileSheet, logSheet,
-                                                    closeSheet)
+        : grid(PanelWidgets::grid),
+          panelController(splitter, panel, compileSheet, logSheet, closeSheet)
     {
         Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
         if (!LoadProject(project, path("blink.qlr")))
@@ -74,18 +74,13 @@ struct BlinkWindow : Test::PanelWidgets
     }
 
     TCompileProgressForm *form() const { return view->ProgressForm(); }
-    QColor statusBackground() const
-    {
-        return form()->lblStatus->palette().color(QPalette::Window);
-    }
-    QColor statusText() const
-    {
-        return form()->lblStatus->palette().color(QPalette::WindowText);
-    }
+    QColor statusBackground() const { return form()->lblStatus->palette().color(QPalette::Window); }
+    QColor statusText() const { return form()->lblStatus->palette().color(QPalette::WindowText); }
 
     QTemporaryDir dir;
     TProject project;
-    QByteArray original = Test::readBytes(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink/main.c"));
+    QByteArray original =
+        Test::readBytes(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink/main.c"));
     MessageGrid grid;
     BottomPanelController panelController;
     std::unique_ptr<TCompiler> compiler;

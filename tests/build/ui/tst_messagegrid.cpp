@@ -41,8 +41,12 @@ struct Grid
         other = new QLineEdit(&page);
         layout->addWidget(other);
         grid = new MessageGrid(table);
-        grid->ErrorLineColor = [] { return kErrorColour; };
-        grid->WarningLineColor = [] { return kWarningColour; };
+        grid->ErrorLineColor = [] {
+            return kErrorColour;
+        };
+        grid->WarningLineColor = [] {
+            return kWarningColour;
+        };
         grid->JumpTo = [this](const QString &file, int line, int colour) {
             jumps.append({file, line, colour});
         };
@@ -116,7 +120,8 @@ void TestMessageGrid::rowsAndFitColumns()
     // A new, shorter list narrows the columns again.
     g.grid->SetMessages({{"E", "123456", "a.c", "x"}});
     QCOMPARE(g.grid->RowCount(), 3);
-    QCOMPARE(g.table->columnWidth(1), qMax(g.textWidth("Line", true), g.textWidth("123456", false)));
+    QCOMPARE(g.table->columnWidth(1),
+             qMax(g.textWidth("Line", true), g.textWidth("123456", false)));
     QCOMPARE(g.table->columnWidth(2), g.textWidth("File", true));
     QCOMPARE(g.table->columnWidth(3), g.textWidth("Message  ", true));
 }
