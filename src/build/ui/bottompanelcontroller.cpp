@@ -30,7 +30,8 @@ BottomPanelController::BottomPanelController(QSplitter *splitter, QTabWidget *pa
         if (handle == m_splitter->indexOf(m_panel))
             SplitterMoved();
     });
-    m_panel->tabBar()->installEventFilter(this);
+    m_tabBar = m_panel->tabBar();
+    m_tabBar->installEventFilter(this);
     // Start collapsed.
     m_panel->setTabVisible(m_panel->indexOf(m_closeSheet), false);
     setPanelHeight(collapsedPixels());
@@ -151,13 +152,14 @@ void BottomPanelController::SplitterMoved()
 
 bool BottomPanelController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_panel->tabBar() || event->type() != QEvent::MouseButtonPress ||
+    // Compared by address only: the tab bar also sees events while the panel is destroyed.
+    if (watched != m_tabBar || event->type() != QEvent::MouseButtonPress ||
         static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton) {
         return QObject::eventFilter(watched, event);
     }
     // The tab bar takes the press first (so the tab under the pointer becomes the active
     // page); then the active page decides.
-    static_cast<QObject *>(m_panel->tabBar())->event(event);
+    static_cast<QObject *>(m_tabBar)->event(event);
     if (m_panel->currentWidget() == m_closeSheet)
         HideBottomPanel();
     else

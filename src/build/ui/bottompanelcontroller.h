@@ -60,6 +60,7 @@ private:
     QWidget *m_compileSheet;
     QWidget *m_logSheet;
     QWidget *m_closeSheet;
+    QObject *m_tabBar;
     int m_remembered = MinimumHeight;
 };
 

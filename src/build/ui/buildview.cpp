@@ -13,7 +13,8 @@ namespace Quilor {
 
 BuildView::BuildView(TCompiler &compiler, MessageGrid &grid, QsciScintilla &log,
                      BottomPanelController &panel, QWidget *window)
-    : m_compiler(&compiler), m_grid(grid), m_log(log), m_panel(panel), m_window(window)
+    : QObject(window), m_compiler(&compiler), m_grid(grid), m_log(log), m_panel(panel),
+      m_window(window)
 {
     compiler.SetObserver(this);
     connect(&grid, &MessageGrid::gridPressed, this, &BuildView::CloseFinishedProgress);

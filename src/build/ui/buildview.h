@@ -24,7 +24,7 @@ class BuildView : public QObject, public BuildObserver
     Q_OBJECT
 
 public:
-    // Becomes the compiler's observer. `window` is the progress window's parent.
+    // Becomes the compiler's observer. `window` owns it and is the progress window's parent.
     BuildView(TCompiler &compiler, MessageGrid &grid, QsciScintilla &log,
               BottomPanelController &panel, QWidget *window);
     ~BuildView() override;

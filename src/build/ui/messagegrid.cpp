@@ -169,8 +169,9 @@ MessageGrid::MessageGrid(QTableWidget *table)
     for (int column = 0; column < kColumns; ++column)
         table->setColumnWidth(column, Scaled(widths[column], table));
 
-    table->viewport()->setMouseTracking(true);
-    table->viewport()->installEventFilter(this);
+    m_viewport = table->viewport();
+    m_viewport->setMouseTracking(true);
+    m_viewport->installEventFilter(this);
     header->installEventFilter(this);
     ClearMessages();
 }
@@ -288,7 +289,8 @@ void MessageGrid::wheelSteps(int steps)
 
 bool MessageGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool onViewport = watched == m_table->viewport();
+    // Compared by address only: the viewport also sees events while the table is destroyed.
+    const bool onViewport = watched == m_viewport;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {

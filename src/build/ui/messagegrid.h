@@ -67,6 +67,7 @@ private:
     void wheelSteps(int steps);
 
     QTableWidget *m_table;
+    QWidget *m_viewport;
     QIcon m_errorIcon;
     QIcon m_warningIcon;
     int m_wheelRemainder = 0;
