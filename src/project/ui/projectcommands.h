@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+
+namespace Quilor {
+
+class EditorTabs;
+class ParserLink;
+class ProjectNode;
+class TProject;
+
+// The main window's actions that follow whether a project is open.
+struct ProjectActions
+{
+    QAction *SaveProject = nullptr;
+    QAction *SaveProjectAs = nullptr;
+    QAction *CloseProject = nullptr;
+};
+
+// The commands that create, open, save and close projects, the recent-projects list, and the
+// project services other parts call. The main window creates it and connects its signals to its
+// pages and panels.
+class ProjectCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    ProjectCommands(TProject &project, EditorTabs &editors, ParserLink &parser,
+                    QObject *parent = nullptr);
+
+    void SetActions(const ProjectActions &actions);
+    void SetRecentProjectsMenu(QMenu *menu);
+    // The header cache file ("avr_libc.prs" in the program's data folder).
+    QString CacheFile;
+
+    // Most recent first, at most ten.
+    QStringList RecentProjects;
+    void RebuildRecentProjectsMenu();
+
+    void NewProjectExecute();
+    void OpenProjectExecute();
+    void SaveProjectExecute();
+    void SaveProjectAsExecute();
+    void CloseProjectExecute();
+    // Opens the project file at `path` after checking its extension.
+    void OpenProjectFile(const QString &path);
+    // At the first activation: opens the project named by the only argument, if any.
+    void OpenFromCommandLine(const QStringList &arguments);
+
+    void Unload();
+    bool SaveNew();
+    void SaveAs();
+    // True when the caller must stop: a new project that the user did not save.
+    bool EnsureProjectSaved(const QString &message);
+    // "Save Modified Items": lists the modified project and editors and saves what is ticked.
+    // False when the user cancels or a ticked item could not be saved.
+    bool FormCloseQuery();
+
+    void ProjectTreeViewDblClick(ProjectNode *selected);
+
+signals:
+    // The left page control (Project and Globals pages) and the "Compile" tab of the bottom
+    // panel are shown while a project is open.
+    void projectPagesVisible(bool visible);
+    // The bottom panel's "Close" page is hidden, the log and the message grid cleared.
+    void buildOutputCleared();
+    void projectPageRaised();
+    void globalsRefreshRequested();
+    void browsersCleared();
+    // The main window's enabling rule for the active editor (null when none).
+    void updateActionsRequested();
+
+private:
+    bool loadProject(const QString &path);
+    void takeSavedName(const QString &fileName);
+    bool writeProject();
+    void enableProjectActions(bool on);
+
+    TProject &m_project;
+    EditorTabs &m_editors;
+    ParserLink &m_parser;
+    ProjectActions m_actions;
+    QPointer<QMenu> m_recentMenu;
+    QString m_lastSaveAsName;
+};
+
+} // namespace Quilor
