@@ -186,6 +186,20 @@ TextPosition EditControl::OffsetToPosition(int offset) const
     return {1, 1};
 }
 
+QPoint EditControl::PositionToPixel(TextPosition position) const
+{
+    const int pos = bytePosition(position);
+    const QPoint inViewport(
+        int(m_sci->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, pos)),
+        int(m_sci->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, pos)));
+    return m_sci->viewport()->mapTo(m_sci, inViewport);
+}
+
+int EditControl::LineHeight() const
+{
+    return int(m_sci->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0));
+}
+
 bool EditControl::HasSelection() const
 {
     return m_sci->hasSelectedText();
@@ -320,6 +334,13 @@ void EditControl::RepaintLine(int line)
     }
     applyLineColors(line);
     updateCaretLine();
+}
+
+std::optional<LineColors> EditControl::SpecialLineColors(int line) const
+{
+    if (!m_lineColorsQuery)
+        return std::nullopt;
+    return m_lineColorsQuery(line);
 }
 
 void EditControl::applyLineColors(int line)

@@ -62,6 +62,9 @@ public:
     // Positions
     int PositionToOffset(TextPosition position) const;
     TextPosition OffsetToPosition(int offset) const;
+    // The top left corner of the position's character cell, in TextArea() coordinates.
+    QPoint PositionToPixel(TextPosition position) const;
+    int LineHeight() const;
 
     // Selection
     bool HasSelection() const;
@@ -98,6 +101,8 @@ public:
     using LineColorsQuery = std::function<std::optional<LineColors>(int line)>;
     void SetLineColorsQuery(LineColorsQuery query);
     void RepaintLine(int line);
+    // What the query answers for the line (as painted after its last repaint).
+    std::optional<LineColors> SpecialLineColors(int line) const;
 
     // Painting
     void TakeFocus();
