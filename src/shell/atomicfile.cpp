@@ -13,7 +13,9 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *
         file.cancelWriting();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered write() reports every byte taken, and the short write happens later
+    // inside commit(), which then renames the shortened file over the old one (seen on 6.4.2).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail();
     // A short write can leave error() clear, and commit() would then replace the file with a
     // truncated copy: count the bytes ourselves.

@@ -39,16 +39,18 @@ QString tabText(const QString &caption)
 
 } // namespace
 
-TEditor::TEditor(EditorTabs &tabs) : m_tabs(tabs) {}
+TEditor::TEditor(EditorTabs &tabs) : QObject(&tabs), m_tabs(tabs) {}
 
 TEditor::~TEditor()
 {
     ClearHints();
     if (Sheet) {
-        const int index = m_tabs.PageControl()->indexOf(Sheet);
-        if (index >= 0)
-            m_tabs.PageControl()->removeTab(index);
-        delete Sheet; // and the control on it
+        if (QTabWidget *pages = m_tabs.PageControl()) {
+            const int index = pages->indexOf(Sheet);
+            if (index >= 0)
+                pages->removeTab(index);
+        }
+        delete Sheet.data(); // and the control on it
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -47,7 +48,7 @@ public:
     bool InProject = false;
     QString FileName;
     bool IsNew = false;
-    QWidget *Sheet = nullptr;
+    QPointer<QWidget> Sheet;
     ParserLink *Parser = nullptr;
     std::unique_ptr<TchList> HintList;
     std::vector<std::unique_ptr<TchList>> HintStack;

@@ -89,11 +89,9 @@ EditorTabs::EditorTabs(QTabWidget *pageControl, TProject &project, ParserLink &p
 
 EditorTabs::~EditorTabs()
 {
-    // The editors free their pages; the page control may already be gone at exit.
-    if (m_pageControl) {
-        for (int i = Count() - 1; i >= 0; --i)
-            delete EditorAt(i);
-    }
+    // The editors (children of this object) free their pages; nothing is shown any more.
+    if (m_pageControl)
+        disconnect(m_pageControl, nullptr, this, nullptr);
 }
 
 void EditorTabs::enable(QAction *action, bool on) const
@@ -139,11 +137,13 @@ void EditorTabs::AddRecentFile(const QString &path)
 
 int EditorTabs::Count() const
 {
-    return m_pageControl->count();
+    return m_pageControl ? m_pageControl->count() : 0;
 }
 
 TEditor *EditorTabs::EditorAt(int n) const
 {
+    if (!m_pageControl)
+        return nullptr;
     if (n < 0)
         n = m_pageControl->currentIndex();
     QWidget *page = m_pageControl->widget(n);
@@ -420,10 +420,10 @@ void EditorTabs::SaveAllExecute()
                 enable(m_actions.SaveAll, true);
         }
     }
-    if (TEditor *active = EditorAt(-1); active && active->IsModified()) {
-        enable(m_actions.SaveFile, true);
-        enable(m_actions.SaveAll, true);
-    }
+    // Showing the pages again on the way enabled Save File for texts saved afterwards.
+    TEditor *active = EditorAt(-1);
+    enable(m_actions.SaveFile, active && active->IsModified());
+    enable(m_actions.SaveAll, AnyModified());
     m_pageControl->update();
 }
 

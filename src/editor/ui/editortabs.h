@@ -4,13 +4,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTabWidget>
 
 #include <functional>
 #include <optional>
 
 class QAction;
 class QMenu;
-class QTabWidget;
+
 class QsciLexer;
 
 namespace Quilor {
@@ -106,7 +107,7 @@ private:
     void enable(QAction *action, bool on) const;
     void updateSaveActions();
 
-    QTabWidget *m_pageControl;
+    QPointer<QTabWidget> m_pageControl;
     TProject &m_project;
     ParserLink &m_parser;
     EditorActions m_actions;
