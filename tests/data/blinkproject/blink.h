@@ -1,0 +1,2 @@
+#pragma once
+void toggle_led(void);

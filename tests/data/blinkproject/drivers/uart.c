@@ -1,0 +1,5 @@
+#include "uart.h"
+
+void uart_init(void)
+{
+}
