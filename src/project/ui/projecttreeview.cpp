@@ -38,6 +38,7 @@ ProjectTreeView::ProjectTreeView(TProject &project, QWidget *parent)
         if (ProjectNode *node = m_model->nodeAt(index))
             node->Expanded = false;
     });
+    applyExpanded({});
 }
 
 void ProjectTreeView::applyExpanded(const QModelIndex &from)
