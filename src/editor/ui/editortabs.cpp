@@ -89,9 +89,10 @@ EditorTabs::EditorTabs(QTabWidget *pageControl, TProject &project, ParserLink &p
 
 EditorTabs::~EditorTabs()
 {
-    // The editors (children of this object) free their pages; nothing is shown any more.
+    // Nothing is shown any more; the editors free their pages while this object is whole.
     if (m_pageControl)
         disconnect(m_pageControl, nullptr, this, nullptr);
+    qDeleteAll(findChildren<TEditor *>(Qt::FindDirectChildrenOnly));
 }
 
 void EditorTabs::enable(QAction *action, bool on) const

@@ -269,12 +269,17 @@ void TstEditorTabs::missingFileIsReported()
     QCOMPARE(asker.questions[0].buttons, MsgButton::Ok);
     QCOMPARE(w.tabs.RecentFiles, QStringList{QStringLiteral("/kept.c")});
 
-    // A file that exists but cannot be read leaves no page behind either.
+    // A name that exists but cannot be read shows the error and leaves no page behind.
     const QString folder = m_dir->filePath(QStringLiteral("folder.c"));
     QDir().mkpath(folder);
     asker.answers = {MsgResult::Ok};
-    w.tabs.OpenFileByPath(folder);
+    QVERIFY(!TEditor::Init(w.tabs, false, QStringLiteral("folder.c"), folder, true));
+    QCOMPARE(asker.questions.size(), 2);
+    QVERIFY2(asker.questions[1].text.startsWith(QStringLiteral("File: <b>") + folder +
+                                                QStringLiteral("</b> cannot be read")),
+             qPrintable(asker.questions[1].text));
     QCOMPARE(w.pages.count(), 0);
+    QCOMPARE(w.tabs.findChildren<TEditor *>().size(), 0);
 }
 
 void TstEditorTabs::savingKeepsBytesEncodingAndLineEnds_data()

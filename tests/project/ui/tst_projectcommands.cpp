@@ -156,6 +156,13 @@ void TstProjectCommands::openShowsTreeReopensFilesAndListsIt()
     QCOMPARE(model->rowCount(files), 3);
     QCOMPARE(model->index(2, 0, files).data().toString(), QStringLiteral("drivers"));
     QCOMPARE(model->indexOf(w.project.CpuTypeNode).data().toString(), QStringLiteral("atmega328p"));
+
+    // A project file opened later joins its entry and goes to the parser.
+    w.tabs.OpenFileByPath(m_folder + QStringLiteral("/blink.h"));
+    QCOMPARE(w.project.FileList[1]->OpenEditor, w.active());
+    QVERIFY(w.active()->InProject);
+    QCOMPARE(w.parser.calls.mid(w.parser.calls.size() - 2),
+             (QStringList{"queue blink.h 1", "parse"}));
 }
 
 void TstProjectCommands::reopenedFileThatIsMissingIsReported()
@@ -441,6 +448,12 @@ void TstProjectCommands::commandLineOpensProject()
     QCOMPARE(w.project.FileName, m_project);
     QCOMPARE(w.pages.count(), 2);
     QCOMPARE(w.commands.RecentProjects, QStringList{m_project});
+
+    // The recent-projects item opens it again, after the save question (nothing to save here).
+    w.tabs.CloseAll();
+    w.recentProjects.actions().first()->trigger();
+    QCOMPARE(w.pages.count(), 2);
+    QCOMPARE(asker.questions.size(), 1);
 }
 
 QTEST_MAIN(TstProjectCommands)
