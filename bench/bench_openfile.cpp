@@ -59,7 +59,8 @@ QByteArray bigCFile()
     int line = 0;
     while (line < 50'000) {
         text += "/* block " + QByteArray::number(line) +
-                " of the generated source: a comment about as long as the real ones get, or longer */\n";
+                " of the generated source: a comment about as long as the real ones get, or longer "
+                "*/\n";
         text += "static int value_" + QByteArray::number(line) + "(int a, int b)\n{\n";
         text += "    return (a * " + QByteArray::number(line % 97) +
                 ") ^ (b >> 3) ^ (a + b) * (int)sizeof(long); /* mixed */\n}\n";
@@ -144,8 +145,7 @@ int main(int argc, char *argv[])
         tabs.EditorClosed(editor);
     };
     run("no highlighter", nullptr);
-    run("QScintilla C++ lexer", [](const QString &, QObject *parent) -> QsciLexer * {
-        return new QsciLexerCPP(parent);
-    });
+    run("QScintilla C++ lexer",
+        [](const QString &, QObject *parent) -> QsciLexer * { return new QsciLexerCPP(parent); });
     return 0;
 }

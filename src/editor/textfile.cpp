@@ -103,7 +103,8 @@ bool IsReadOnlyFile(const QString &path)
 bool MakeFileWritable(const QString &path)
 {
     QFile file(path);
-    return file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser) &&
+    return file.setPermissions(file.permissions() | QFileDevice::WriteOwner |
+                               QFileDevice::WriteUser) &&
            !IsReadOnlyFile(path);
 }
 

@@ -10,7 +10,11 @@ namespace Quilor {
 // How a source file's bytes were spelled, so that saving writes them back the same way.
 struct TextFormat
 {
-    enum class Encoding { Utf8, Latin1 };
+    enum class Encoding
+    {
+        Utf8,
+        Latin1
+    };
     Encoding encoding = Encoding::Utf8;
     bool byteOrderMark = false;
     // The line end that new lines get: the file's first line end, LF when it has none.

@@ -25,8 +25,8 @@ void TstRecentList::moveToTop_data()
     QStringList eleventh = ten;
     eleventh.prepend(QStringLiteral("/p/11.qlr"));
     eleventh.removeLast();
-    QTest::newRow("new path goes on top") << QStringList{"/a.qlr"} << "/b.qlr"
-                                          << QStringList{"/b.qlr", "/a.qlr"};
+    QTest::newRow("new path goes on top")
+        << QStringList{"/a.qlr"} << "/b.qlr" << QStringList{"/b.qlr", "/a.qlr"};
     QTest::newRow("listed path moves up, not twice")
         << QStringList{"/a.qlr", "/b.qlr", "/c.qlr"} << "/c.qlr"
         << QStringList{"/c.qlr", "/a.qlr", "/b.qlr"};

@@ -47,10 +47,11 @@ EditControl::EditControl(QWidget *parent) : QWidget(parent), m_sci(new QsciScint
     connect(m_sci, &QsciScintilla::linesChanged, this, [this] {
         // Auto-sized gutter: room for the largest line number and one digit more.
         m_sci->setMarginWidth(kLineNumberMargin,
-                             QString(QString::number(m_sci->lines()).size() + 1, u'0'));
+                              QString(QString::number(m_sci->lines()).size() + 1, u'0'));
     });
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
-        if (updated & (QsciScintillaBase::SC_UPDATE_CONTENT | QsciScintillaBase::SC_UPDATE_SELECTION))
+        if (updated &
+            (QsciScintillaBase::SC_UPDATE_CONTENT | QsciScintillaBase::SC_UPDATE_SELECTION))
             emit statusChanged();
     });
     SetActiveLineColor(std::nullopt);
@@ -176,7 +177,8 @@ TextPosition EditControl::OffsetToPosition(int offset) const
     for (int l = 0; l < lines; ++l) {
         const long start = m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, l);
         const long end = m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, l);
-        const int length = int(m_sci->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, start, end));
+        const int length =
+            int(m_sci->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, start, end));
         if (offset <= length || l == lines - 1)
             return {std::min(offset, length) + 1, l + 1};
         offset -= length + 2;
@@ -297,8 +299,9 @@ void EditControl::SetGutterLeftOffset(int pixels)
 
 void EditControl::SetLineNumbersVisible(bool visible)
 {
-    m_sci->setMarginWidth(kLineNumberMargin, visible ? QString(QString::number(m_sci->lines()).size() + 1, u'0')
-                                     : QString());
+    m_sci->setMarginWidth(kLineNumberMargin,
+                          visible ? QString(QString::number(m_sci->lines()).size() + 1, u'0')
+                                  : QString());
 }
 
 void EditControl::SetHighlighter(QsciLexer *lexer)

@@ -39,7 +39,8 @@ QString tabText(const QString &caption)
 
 } // namespace
 
-TEditor::TEditor(EditorTabs &tabs) : QObject(&tabs), m_tabs(tabs) {}
+TEditor::TEditor(EditorTabs &tabs) : QObject(&tabs), m_tabs(tabs)
+{}
 
 TEditor::~TEditor()
 {
@@ -119,7 +120,8 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
     const int index = pages->addTab(Sheet, tabText(m_caption));
     m_closeButton = new TabCloseButton;
     pages->tabBar()->setTabButton(index, QTabBar::RightSide, m_closeButton);
-    connect(m_closeButton, &QAbstractButton::clicked, this, [this] { m_tabs.CloseRequested(this); });
+    connect(m_closeButton, &QAbstractButton::clicked, this,
+            [this] { m_tabs.CloseRequested(this); });
     pages->setCurrentIndex(index);
 
     connect(Edit, &EditControl::textChanged, this, &TEditor::TextChanged);
@@ -224,11 +226,11 @@ bool TEditor::QuerySave()
 {
     if (!IsModified())
         return true;
-    const int answer = asker().ShowBox(QStringLiteral("<b>") + m_caption.toHtmlEscaped() +
-                                           QStringLiteral("</b> has been modified\r\n"
-                                                          "Do you want to save it?"),
-                                       MsgKind::Warning,
-                                       MsgButton::Yes | MsgButton::No | MsgButton::Cancel);
+    const int answer =
+        asker().ShowBox(QStringLiteral("<b>") + m_caption.toHtmlEscaped() +
+                            QStringLiteral("</b> has been modified\r\n"
+                                           "Do you want to save it?"),
+                        MsgKind::Warning, MsgButton::Yes | MsgButton::No | MsgButton::Cancel);
     if (answer == MsgResult::Cancel)
         return false;
     // A text that could not be written stays open rather than being lost with its tab.

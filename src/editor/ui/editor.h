@@ -61,7 +61,12 @@ public:
     // Writes the text to FileName unless the file is read-only and the user keeps it so. True
     // when the text was written; a write error is shown and leaves the text modified.
     bool Save();
-    enum class SaveOutcome { Written, Declined, Failed };
+    enum class SaveOutcome
+    {
+        Written,
+        Declined,
+        Failed
+    };
     // Save, telling a kept read-only file (Declined) from a write that failed.
     SaveOutcome SaveWithOutcome();
     // Writes the text to FileName without the read-only check and chooses the highlighter anew.

@@ -52,7 +52,10 @@ public:
     const EditorActions &Actions() const { return m_actions; }
     void SetRecentFilesMenu(QMenu *menu);
     // The default makes QScintilla's XML highlighter for ".xml" and ".qlr" and none otherwise.
-    void SetHighlighterFactory(HighlighterFactory factory) { m_highlighterFactory = std::move(factory); }
+    void SetHighlighterFactory(HighlighterFactory factory)
+    {
+        m_highlighterFactory = std::move(factory);
+    }
     QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent) const;
     // Active-line colour from the editor options; none leaves the active line uncoloured.
     std::optional<QColor> ActiveLineColor;

@@ -101,7 +101,8 @@ QString CaptionPlainText(const QString &caption)
     return text.simplified();
 }
 
-CaptionDelegate::CaptionDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+CaptionDelegate::CaptionDelegate(QObject *parent) : QStyledItemDelegate(parent)
+{}
 
 void CaptionDelegate::layout(QTextDocument &document, const QStyleOptionViewItem &option,
                              const QModelIndex &index) const
@@ -111,13 +112,11 @@ void CaptionDelegate::layout(QTextDocument &document, const QStyleOptionViewItem
         CaptionToRichText(index.data(ProjectTreeModel::CaptionRole).toString(), &images);
     document.setDocumentMargin(1);
     document.setDefaultFont(option.font);
-    document.setDefaultStyleSheet(
-        QStringLiteral("a { color: %1; text-decoration: underline; }")
-            .arg(option.palette.color(QPalette::Link).name()));
+    document.setDefaultStyleSheet(QStringLiteral("a { color: %1; text-decoration: underline; }")
+                                      .arg(option.palette.color(QPalette::Link).name()));
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
     for (int image : std::as_const(images)) {
-        QPixmap picture =
-            MainImage(image).pixmap(QSize(kPictureSize, kPictureSize), ratio);
+        QPixmap picture = MainImage(image).pixmap(QSize(kPictureSize, kPictureSize), ratio);
         document.addResource(QTextDocument::ImageResource,
                              QUrl(QStringLiteral("idx:%1").arg(image)), picture);
     }
@@ -153,7 +152,7 @@ void CaptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         box.rect = checkBoxRect(option);
         box.state = QStyle::State_Enabled |
                     (index.data(ProjectTreeModel::ImageTagRole).toInt() == 2 ? QStyle::State_On
-                                                                            : QStyle::State_Off);
+                                                                             : QStyle::State_Off);
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
         textArea.setLeft(box.rect.right() + kCheckBoxGap);
     }
@@ -167,8 +166,9 @@ void CaptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = option.palette;
     const bool selected = option.state & QStyle::State_Selected;
-    context.palette.setColor(QPalette::Text, option.palette.color(
-                                                 selected ? QPalette::HighlightedText : QPalette::Text));
+    context.palette.setColor(
+        QPalette::Text,
+        option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     document.documentLayout()->draw(painter, context);
     painter->restore();
 }

@@ -40,7 +40,8 @@ QString withProjectExtension(const QString &path)
 
 QString fileItemPicture(const QString &fileName)
 {
-    const std::pair<QStringView, int> pictures[] = {{u".c", 4}, {u".h", 5}, {u".s", 6}, {u".inc", 7}};
+    const std::pair<QStringView, int> pictures[] = {
+        {u".c", 4}, {u".h", 5}, {u".s", 6}, {u".inc", 7}};
     for (const auto &[extension, index] : pictures) {
         if (HasExtension(fileName, extension))
             return QStringLiteral("<IMG src=\"idx:%1\"> ").arg(index);
@@ -53,8 +54,7 @@ QString fileItemPicture(const QString &fileName)
 ProjectCommands::ProjectCommands(TProject &project, EditorTabs &editors, ParserLink &parser,
                                  QObject *parent)
     : QObject(parent), m_project(project), m_editors(editors), m_parser(parser)
-{
-}
+{}
 
 void ProjectCommands::SetActions(const ProjectActions &actions)
 {
@@ -64,7 +64,8 @@ void ProjectCommands::SetActions(const ProjectActions &actions)
 
 void ProjectCommands::enableProjectActions(bool on)
 {
-    for (QAction *action : {m_actions.SaveProject, m_actions.SaveProjectAs, m_actions.CloseProject}) {
+    for (QAction *action :
+         {m_actions.SaveProject, m_actions.SaveProjectAs, m_actions.CloseProject}) {
         if (action)
             action->setEnabled(on);
     }
@@ -219,9 +220,8 @@ void ProjectCommands::takeSavedName(const QString &fileName)
     m_project.Folder = QFileInfo(m_project.FileName).absolutePath();
     m_project.Name = FileBaseName(m_project.FileName);
     m_project.MakefileName = m_project.Name + QStringLiteral(".qlm");
-    m_project.SetCaption(m_project.RootNode,
-                         QStringLiteral("<IMG src=\"idx:0\"><b> ") + m_project.Name +
-                             QStringLiteral("</b>"));
+    m_project.SetCaption(m_project.RootNode, QStringLiteral("<IMG src=\"idx:0\"><b> ") +
+                                                 m_project.Name + QStringLiteral("</b>"));
 }
 
 bool ProjectCommands::SaveNew()
@@ -315,8 +315,8 @@ bool ProjectCommands::FormCloseQuery()
     const bool listProject = m_project.IsOpen && m_project.IsModified;
     if (listProject) {
         items.append({QStringLiteral("<IMG src=\"idx:0\"> ") + m_project.Name +
-                          QStringLiteral("<ind=\"100\"><font color=\"clgreen\">") +
-                          m_project.Name + QStringLiteral(".qlr</font>"),
+                          QStringLiteral("<ind=\"100\"><font color=\"clgreen\">") + m_project.Name +
+                          QStringLiteral(".qlr</font>"),
                       true});
     }
     for (int i = 0; i < m_editors.Count(); ++i) {
@@ -337,9 +337,8 @@ bool ProjectCommands::FormCloseQuery()
     qsizetype next = 0;
     if (listProject) {
         if (items[next++].checked) {
-            const bool saved = m_project.IsNew
-                                   ? SaveNew()
-                                   : CheckWritable(m_project.FileName) && writeProject();
+            const bool saved =
+                m_project.IsNew ? SaveNew() : CheckWritable(m_project.FileName) && writeProject();
             if (!saved)
                 return false;
         }

@@ -1,7 +1,7 @@
 #include "project/ui/projecttreemodel.h"
 
-#include "project/ui/captiondelegate.h"
 #include "project/project.h"
+#include "project/ui/captiondelegate.h"
 
 namespace Quilor {
 
@@ -44,7 +44,7 @@ QModelIndex ProjectTreeModel::index(int row, int column, const QModelIndex &pare
         return {};
     if (!parent.isValid())
         return row == 0 && m_project.RootNode ? createIndex(0, 0, m_project.RootNode)
-                                               : QModelIndex();
+                                              : QModelIndex();
     const ProjectNode *node = nodeAt(parent);
     if (row >= node->childCount())
         return {};

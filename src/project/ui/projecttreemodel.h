@@ -14,7 +14,11 @@ class ProjectTreeModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
-    enum Role { CaptionRole = Qt::UserRole + 1, ImageTagRole };
+    enum Role
+    {
+        CaptionRole = Qt::UserRole + 1,
+        ImageTagRole
+    };
 
     explicit ProjectTreeModel(TProject &project, QObject *parent = nullptr);
 

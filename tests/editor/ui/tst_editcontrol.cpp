@@ -81,7 +81,8 @@ void TstEditControl::gotoLineCentresIt()
     QCOMPARE(edit.CaretXY(), (TextPosition{1, 200}));
     QVERIFY(!edit.HasSelection());
     const int visible = 300 / edit.LineHeight();
-    QVERIFY2(std::abs(edit.TopLine() + visible / 2 - 200) <= 2, qPrintable(QString::number(edit.TopLine())));
+    QVERIFY2(std::abs(edit.TopLine() + visible / 2 - 200) <= 2,
+             qPrintable(QString::number(edit.TopLine())));
 }
 
 void TstEditControl::upKeyKeepsTheColumnJumpedTo()

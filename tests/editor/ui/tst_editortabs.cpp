@@ -286,8 +286,8 @@ void TstEditorTabs::savingKeepsBytesEncodingAndLineEnds_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("afterTyping");
-    QTest::newRow("latin-1 CR LF")
-        << QByteArray("/* \xE9t\xE9 */\r\nchar c;\r\n") << QByteArray("x\xB0\r\n/* \xE9t\xE9 */\r\nchar c;\r\n");
+    QTest::newRow("latin-1 CR LF") << QByteArray("/* \xE9t\xE9 */\r\nchar c;\r\n")
+                                   << QByteArray("x\xB0\r\n/* \xE9t\xE9 */\r\nchar c;\r\n");
     QTest::newRow("utf-8 BOM LF") << QByteArray("\xEF\xBB\xBF// \xC3\xA9\nint i;\n")
                                   << QByteArray("\xEF\xBB\xBFx\xC2\xB0\n// \xC3\xA9\nint i;\n");
     QTest::newRow("no line end at all") << QByteArray("int i;") << QByteArray("x\xC2\xB0\nint i;");
@@ -349,13 +349,12 @@ void TstEditorTabs::failedSaveKeepsOldFileAndModifiedTab()
                 _exit(20);
         }
     });
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child-save"), path});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child-save"), path});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(Test::readBytes(path), old);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("big.c")});
 }

@@ -174,7 +174,8 @@ void TstProjectCommands::reopenedFileThatIsMissingIsReported()
     asker.answers = {MsgResult::Ok};
     w.commands.OpenProjectFile(m_project);
     QCOMPARE(asker.questions.size(), 1);
-    QCOMPARE(asker.questions[0].text, QStringLiteral("File: <b>") + uart + QStringLiteral("</b> not found!"));
+    QCOMPARE(asker.questions[0].text,
+             QStringLiteral("File: <b>") + uart + QStringLiteral("</b> not found!"));
     QVERIFY(w.project.IsOpen);
     QCOMPARE(w.tabTexts(), QStringList{QStringLiteral("main.c")});
     QVERIFY(!w.project.FileList[2]->OpenEditor);
@@ -185,13 +186,13 @@ void TstProjectCommands::refusedProjectFiles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("blinkStaysOpen");
-    QTest::newRow("wrong extension")
-        << "blink/main.c"
-        << "File: <b>main.c</b> does not have a valid extension.\r\n"
-           "Please, select a file with the <b>.qlr</b> extension"
-        << true;
+    QTest::newRow("wrong extension") << "blink/main.c"
+                                     << "File: <b>main.c</b> does not have a valid extension.\r\n"
+                                        "Please, select a file with the <b>.qlr</b> extension"
+                                     << true;
     QTest::newRow("missing file closes the open project")
-        << "gone.qlr" << "File: <b>gone.qlr</b> not found!" << false;
+        << "gone.qlr"
+        << "File: <b>gone.qlr</b> not found!" << false;
 }
 
 void TstProjectCommands::refusedProjectFiles()
@@ -276,8 +277,9 @@ void TstProjectCommands::closeProjectClosesEveryTab()
     w.commands.CloseProjectExecute();
     QCOMPARE(asker.questions.last().text,
              QStringLiteral("<IMG src=\"idx:4\"> main.c<ind=\"100\"><font color=\"clgreen\">") +
-                 m_folder + QStringLiteral("/main.c</font>\n<IMG src=\"idx:8\"> file1<ind=\"100\">"
-                                           "<font color=\"clgreen\">file1</font>"));
+                 m_folder +
+                 QStringLiteral("/main.c</font>\n<IMG src=\"idx:8\"> file1<ind=\"100\">"
+                                "<font color=\"clgreen\">file1</font>"));
     QCOMPARE(w.pages.count(), 4);
     QVERIFY(w.project.IsOpen);
 
@@ -340,7 +342,8 @@ void TstProjectCommands::saveModifiedItemsSavesWhatIsTicked()
     Window w;
     w.commands.OpenProjectFile(m_project);
     const QByteArray projectBefore = Test::readBytes(m_project);
-    w.project.SetAnchorValue(w.project.ClockNode, QStringLiteral("clock"), QStringLiteral("1000000"));
+    w.project.SetAnchorValue(w.project.ClockNode, QStringLiteral("clock"),
+                             QStringLiteral("1000000"));
     w.project.MarkModified();
     w.tabs.EditorAt(0)->Edit->SetText(QStringLiteral("main changed"));
     w.tabs.EditorAt(1)->Edit->SetText(QStringLiteral("uart changed"));
@@ -349,12 +352,14 @@ void TstProjectCommands::saveModifiedItemsSavesWhatIsTicked()
     QVERIFY(w.commands.FormCloseQuery());
     const QStringList items = asker.questions[0].text.split(u'\n');
     QCOMPARE(items.size(), 3);
-    QCOMPARE(items[0], QStringLiteral("<IMG src=\"idx:0\"> blink<ind=\"100\"><font color=\"clgreen\">"
-                                      "blink.qlr</font>"));
+    QCOMPARE(items[0],
+             QStringLiteral("<IMG src=\"idx:0\"> blink<ind=\"100\"><font color=\"clgreen\">"
+                            "blink.qlr</font>"));
     QVERIFY(Test::readBytes(m_project) != projectBefore);
     QVERIFY(Test::readBytes(m_project).contains("<clock>1000000</clock>"));
     QVERIFY(Test::readBytes(m_folder + QStringLiteral("/main.c")).startsWith("#include"));
-    QCOMPARE(Test::readBytes(m_folder + QStringLiteral("/drivers/uart.c")), QByteArray("uart changed"));
+    QCOMPARE(Test::readBytes(m_folder + QStringLiteral("/drivers/uart.c")),
+             QByteArray("uart changed"));
     QVERIFY(!w.project.IsModified);
 
     // Nothing left to save: nothing is asked.
@@ -401,10 +406,12 @@ void TstProjectCommands::ensureProjectSaved_data()
     QTest::addColumn<bool>("stop");
     QTest::addColumn<int>("questions");
     QTest::newRow("project with a file") << false << QVariantList{} << false << 0;
-    QTest::newRow("new project saved") << true
-        << QVariantList{MsgResult::Yes, QStringLiteral("np.qlr"), MsgResult::Ok} << false << 3;
+    QTest::newRow("new project saved")
+        << true << QVariantList{MsgResult::Yes, QStringLiteral("np.qlr"), MsgResult::Ok} << false
+        << 3;
     QTest::newRow("new project not saved") << true << QVariantList{MsgResult::No} << true << 1;
-    QTest::newRow("save dialog cancelled") << true << QVariantList{MsgResult::Yes, QString()} << true << 2;
+    QTest::newRow("save dialog cancelled")
+        << true << QVariantList{MsgResult::Yes, QString()} << true << 2;
 }
 
 void TstProjectCommands::ensureProjectSaved()
@@ -420,12 +427,14 @@ void TstProjectCommands::ensureProjectSaved()
     else
         w.commands.OpenProjectFile(m_project);
     asker.answers = answers;
-    const QString message = QStringLiteral("The project has been saved\r\nYou can now add a file to the project");
+    const QString message =
+        QStringLiteral("The project has been saved\r\nYou can now add a file to the project");
     QCOMPARE(w.commands.EnsureProjectSaved(message), stop);
     QCOMPARE(asker.questions.size(), questions);
     if (questions > 0)
-        QCOMPARE(asker.questions[0].text, QStringLiteral("First, you have to save this New Project.\r\n"
-                                                         "Do you want to save the New Project?"));
+        QCOMPARE(asker.questions[0].text,
+                 QStringLiteral("First, you have to save this New Project.\r\n"
+                                "Do you want to save the New Project?"));
     if (questions == 3) {
         QCOMPARE(asker.questions[2].text, message);
         QCOMPARE(asker.questions[2].msgKind, MsgKind::Information);

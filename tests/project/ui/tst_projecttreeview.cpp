@@ -35,8 +35,8 @@ void TstProjectTreeView::captionToRichText_data()
     QTest::addColumn<QString>("rich");
     QTest::addColumn<QList<int>>("images");
     const QString img = QStringLiteral("<img src=\"idx:%1\" width=\"16\" height=\"16\">");
-    QTest::newRow("picture and bold") << "<IMG src=\"idx:1\"><b> Files</b>"
-                                      << img.arg(1) + "<b> Files</b>" << QList<int>{1};
+    QTest::newRow("picture and bold")
+        << "<IMG src=\"idx:1\"><b> Files</b>" << img.arg(1) + "<b> Files</b>" << QList<int>{1};
     QTest::newRow("setting: the closing break shows nothing")
         << "<IMG src=\"idx:36\"> Optimization: <a href=\"optim\">Size</A><BR>"
         << img.arg(36) + " Optimization: <a href=\"optim\">Size</A>" << QList<int>{36};
@@ -47,7 +47,8 @@ void TstProjectTreeView::captionToRichText_data()
     QTest::newRow("folder name with markup characters stays text")
         << "<IMG src=\"idx:26\"> R&D <x> &amp;" << img.arg(26) + " R&amp;D &lt;x> &amp;"
         << QList<int>{26};
-    QTest::newRow("check box caption") << " list" << " list" << QList<int>{};
+    QTest::newRow("check box caption") << " list"
+                                       << " list" << QList<int>{};
 }
 
 void TstProjectTreeView::captionToRichText()
@@ -64,12 +65,18 @@ void TstProjectTreeView::plainTextOfNewProjectCaptions_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
-    QTest::newRow("root") << "root" << "_NewProject";
-    QTest::newRow("cpu") << "cpu" << "atmega128";
-    QTest::newRow("clock") << "clock" << "8000000 Hz";
-    QTest::newRow("optim") << "optim" << "Optimization: Size";
-    QTest::newRow("printf") << "printf" << "printf: Standard";
-    QTest::newRow("DbgFormat") << "DbgFormat" << "Debug Format: ELF/DWARF-2";
+    QTest::newRow("root") << "root"
+                          << "_NewProject";
+    QTest::newRow("cpu") << "cpu"
+                         << "atmega128";
+    QTest::newRow("clock") << "clock"
+                           << "8000000 Hz";
+    QTest::newRow("optim") << "optim"
+                           << "Optimization: Size";
+    QTest::newRow("printf") << "printf"
+                            << "printf: Standard";
+    QTest::newRow("DbgFormat") << "DbgFormat"
+                               << "Debug Format: ELF/DWARF-2";
 }
 
 void TstProjectTreeView::plainTextOfNewProjectCaptions()
@@ -105,8 +112,8 @@ void TstProjectTreeView::linksAreAnchorsWhereTheyAreDrawn()
                 keys << key;
         }
         // Picture and label first, then the link, then (for the clock) the unit outside it.
-        const QString expected = node == project.OptimNode ? QStringLiteral("|optim|")
-                                                           : QStringLiteral("|clock|");
+        const QString expected =
+            node == project.OptimNode ? QStringLiteral("|optim|") : QStringLiteral("|clock|");
         QVERIFY2(keys.join(u'|').startsWith(expected), qPrintable(keys.join(u'|')));
     }
 }
@@ -125,7 +132,9 @@ void TstProjectTreeView::checkBoxShowsTheImageTag()
     const QRect box = CaptionDelegate::checkBoxRect(option);
     QVERIFY(box.left() >= option.rect.left() && box.right() < option.rect.left() + 18);
 
-    auto boxImage = [&] { return view.viewport()->grab(box).toImage(); };
+    auto boxImage = [&] {
+        return view.viewport()->grab(box).toImage();
+    };
     const QImage checked = boxImage();
     project.SetImageIndex(project.ListNode, ImageTag::Unchecked);
     const QImage unchecked = boxImage();
