@@ -91,6 +91,8 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
     Edit = new EditControl(Sheet);
     layout->addWidget(Edit);
     Edit->SetGutterLeftOffset(14);
+    for (int key : std::as_const(m_tabs.WindowShortcuts))
+        Edit->ReleaseKey(key);
 
     chooseHighlighter();
     // An active-line colour left at the default means none.
@@ -139,7 +141,7 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
 
     m_tabs.EditorSetUp(this);
     Parser = &m_tabs.Parser();
-    FileTime = FileTimeStamp(FullPath.isEmpty() ? FileName : FullPath);
+    FileTime = FileTimeStamp(FullPath);
     return true;
 }
 

@@ -59,6 +59,9 @@ public:
     QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent) const;
     // Active-line colour from the editor options; none leaves the active line uncoloured.
     std::optional<QColor> ActiveLineColor;
+    // Key combinations that belong to the window's actions: new editors leave them alone, since
+    // a key bound inside the editor would beat the window's shortcut while the editor has focus.
+    QList<int> WindowShortcuts;
 
     // Most recent first, at most ten.
     QStringList RecentFiles;

@@ -159,6 +159,8 @@ void TstEditorTabs::editShowsModifiedAndSaveWrites()
     ScriptedAsker asker;
     Window w;
     const QString path = file(QStringLiteral("main.c"), "int x;\n");
+    // Undo is the window's action here: the editor's own Ctrl+Z must not fire.
+    w.tabs.WindowShortcuts = {QKeyCombination(Qt::ControlModifier, Qt::Key_Z).toCombined()};
     w.tabs.OpenFileByPath(path);
     TEditor *editor = w.active();
     QVERIFY(editor);
@@ -171,6 +173,7 @@ void TstEditorTabs::editShowsModifiedAndSaveWrites()
     QVERIFY(editor->FileTime > 0);
 
     w.type(QStringLiteral("/* */"));
+    QTest::keyClick(editor->Edit->TextArea(), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(editor->IsModified());
     QVERIFY(editor->CloseButton()->modifiedLook());
     QVERIFY(w.saveFile.isEnabled() && w.saveAll.isEnabled());
