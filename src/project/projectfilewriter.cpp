@@ -3,6 +3,10 @@
 #include "shell/atomicfile.h"
 #include "shell/filenames.h"
 
+#include <QFileInfo>
+
+#include <vector>
+
 namespace Quilor {
 
 namespace {
@@ -27,7 +31,10 @@ QString escapedAttribute(QString text)
 class ProjectFileWriter
 {
 public:
-    explicit ProjectFileWriter(TProject &project) : m_project(project) {}
+    explicit ProjectFileWriter(TProject &project)
+        : m_project(project), m_folder(QFileInfo(project.FileName).absolutePath())
+    {
+    }
 
     QByteArray write()
     {
@@ -74,24 +81,40 @@ private:
         return false;
     }
 
-    void folderContent(const ProjectNode *folder)
+    // Iterative: hand-edited project files may nest folders thousands deep.
+    void folderContent(const ProjectNode *files)
     {
-        nested([&] {
-            for (qsizetype row = 0; row < folder->childCount(); ++row) {
-                const ProjectNode *child = folder->child(row);
-                if (child->hasChildren() || child->ImageIndex == ImageTag::Folder) {
-                    line(QStringLiteral("<Folder>") + escapedText(TProject::GetNodeLabel(child)));
-                    if (child->hasChildren())
-                        folderContent(child);
+        struct Frame
+        {
+            const ProjectNode *folder;
+            qsizetype next;
+        };
+        std::vector<Frame> stack{{files, 0}};
+        ++m_project.IndentLevel;
+        while (!stack.empty()) {
+            Frame &top = stack.back();
+            if (top.next == top.folder->childCount()) {
+                stack.pop_back();
+                --m_project.IndentLevel;
+                if (!stack.empty())
                     line(QStringLiteral("</Folder>"));
-                } else if (child->Entry) {
-                    line(QStringLiteral("<File path=\"") +
-                         escapedAttribute(RelativePath(m_project.Folder, child->Entry->Path)) +
-                         QStringLiteral("\" open=\"") +
-                         (fileIsOpen(child->Entry) ? u'1' : u'0') + QStringLiteral("\"/>"));
-                }
+                continue;
             }
-        });
+            const ProjectNode *child = top.folder->child(top.next++);
+            if (child->hasChildren()) {
+                line(QStringLiteral("<Folder>") + escapedText(TProject::GetNodeLabel(child)));
+                ++m_project.IndentLevel;
+                stack.push_back({child, 0});
+            } else if (child->ImageIndex == ImageTag::Folder) {
+                line(QStringLiteral("<Folder>") + escapedText(TProject::GetNodeLabel(child)));
+                line(QStringLiteral("</Folder>"));
+            } else if (child->Entry) {
+                line(QStringLiteral("<File path=\"") +
+                     escapedAttribute(RelativePath(m_folder, child->Entry->Path)) +
+                     QStringLiteral("\" open=\"") + (fileIsOpen(child->Entry) ? u'1' : u'0') +
+                     QStringLiteral("\"/>"));
+            }
+        }
     }
 
     void segments(const QString &element, const ProjectNode *list)
@@ -166,6 +189,7 @@ private:
     }
 
     TProject &m_project;
+    const QString m_folder; // paths are written relative to the project file's folder
     QString m_text;
 };
 

@@ -13,12 +13,10 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *
         file.cancelWriting();
         return false;
     };
-    // Unbuffered: a buffered write() reports every byte taken, and the short write happens later
-    // inside commit(), which then renames the shortened file over the old one (seen on 6.4.2).
+    // Unbuffered, so that a short write shows here: a buffered one is only flushed by commit(),
+    // which can then come back true with a truncated file in place of the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail();
-    // A short write can leave error() clear, and commit() would then replace the file with a
-    // truncated copy: count the bytes ourselves.
     if (file.write(bytes) != bytes.size())
         return fail();
     if (!file.commit()) {

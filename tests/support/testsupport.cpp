@@ -7,6 +7,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace Quilor::Test {
 
 QString dataPath(const QString &relative)
@@ -48,6 +54,30 @@ void copyTree(const QString &source, const QString &target)
         if (!QFile::copy(from, to))
             qFatal("cannot copy %s", qPrintable(from));
     }
+}
+
+int runInChild(const std::function<int()> &body, const ChildLimits &limits)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        qFatal("fork failed");
+    if (pid == 0) {
+        if (limits.fileSizeLimit >= 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{rlim_t(limits.fileSizeLimit), rlim_t(limits.fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(125);
+        }
+        if (limits.asNobody && geteuid() == 0) {
+            const passwd *nobody = getpwnam("nobody");
+            if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+                _exit(126);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 ProcessResult runQuilor(const QStringList &args, const QString &workingDirectory)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Quilor::Test {
 
 // tests/data/<relative>
@@ -23,6 +25,16 @@ struct ProcessResult
     QByteArray out;
     QByteArray err;
 };
+// Runs `body` in a forked child and returns its exit code (body's result), or -1 when the child
+// died. The child can be limited: `fileSizeLimit` bytes per file (writes past it fail with EFBIG,
+// as on a full disk), or run as the user "nobody" so permissions hold even when tests run as root.
+struct ChildLimits
+{
+    qint64 fileSizeLimit = -1;
+    bool asNobody = false;
+};
+int runInChild(const std::function<int()> &body, const ChildLimits &limits);
+
 // Runs the quilor executable with the arguments in `workingDirectory`.
 ProcessResult runQuilor(const QStringList &args, const QString &workingDirectory = {});
 

@@ -1,0 +1,267 @@
+#include "make/makegen.h"
+#include "project/project.h"
+#include "project/projectloader.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Quilor;
+
+namespace {
+
+// A new project saved as /work/p/p.qlr, without files.
+void newProject(TProject &project)
+{
+    project.BuildProjectSkeleton();
+    project.ApplyNewProjectDefaults();
+    project.Name = QStringLiteral("p");
+    project.FileName = QStringLiteral("/work/p/p.qlr");
+    project.Folder = QStringLiteral("/work/p");
+    project.IsOpen = true;
+}
+
+void addSegment(TProject &project, ProjectNode *list, const QString &name, const QString &address)
+{
+    project.InsertNode(list, list->childCount(),
+                       std::make_unique<ProjectNode>(
+                           QStringLiteral("<IMG src=\"idx:19\"> <a href=\"name\">") + name +
+                           QStringLiteral("</A>  at  <a href=\"addr\">") + address +
+                           QStringLiteral("</A>")));
+}
+
+QStringList makefileLines(const TProject &project)
+{
+    return QString::fromUtf8(MakeGen::MakefileText(project)).split(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+class tst_MakeGen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void goldenMakefiles_data();
+    void goldenMakefiles();
+    void settings_data();
+    void settings();
+    void segments_data();
+    void segments();
+    void sources_data();
+    void sources();
+    void writeMakefile();
+};
+
+void tst_MakeGen::goldenMakefiles_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("blink") << "makegen/blink";
+    QTest::newRow("AVR-COFF with an EEPROM segment") << "makegen/cal";
+}
+
+void tst_MakeGen::goldenMakefiles()
+{
+    QFETCH(QString, folder);
+    TProject project;
+    QVERIFY(LoadProject(project, Test::dataPath(folder + "/blink.qlr")));
+    QCOMPARE(MakeGen::MakefileText(project), Test::readBytes(Test::dataPath(folder + "/blink.qlm")));
+}
+
+void tst_MakeGen::settings_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("optimisation none") << "optim" << "None" << QStringList{"COMMON_FLAGS += -O0"}
+                                       << QStringList{"COMMON_FLAGS += -Os"};
+    QTest::newRow("optimisation level II") << "optim" << "Level II"
+                                           << QStringList{"COMMON_FLAGS += -O2"} << QStringList{};
+    QTest::newRow("unknown optimisation is O0") << "optim" << "Fastest"
+                                                << QStringList{"COMMON_FLAGS += -O0"} << QStringList{};
+    QTest::newRow("signed char") << "schar" << "Signed" << QStringList{"COMMON_FLAGS += -funsigned-bitfields"}
+                                 << QStringList{"COMMON_FLAGS += -funsigned-char"};
+    QTest::newRow("signed bit-fields") << "sbitf" << "Signed" << QStringList{"COMMON_FLAGS += -funsigned-char"}
+                                       << QStringList{"COMMON_FLAGS += -funsigned-bitfields"};
+    QTest::newRow("printf floating point")
+        << "printf" << "Floating Point"
+        << QStringList{"ELF_FLAGS += -Wl,-u,vfprintf -lprintf_flt", "ELF_FLAGS += -lm"}
+        << QStringList{};
+    QTest::newRow("scanf minimalistic") << "scanf" << "Minimalistic"
+                                        << QStringList{"ELF_FLAGS += -Wl,-u,vfscanf -lscanf_min"}
+                                        << QStringList{};
+    QTest::newRow("binary output keeps .hex names")
+        << "OutFormat" << "binary"
+        << QStringList{"\t$(ROMIZER) $(FLASH_FLAGS) -O binary $(PROJECT).elf $(PROJECT).hex",
+                       "\t$(ROMIZER) $(EEPROM_FLAGS) -O binary $(PROJECT).elf $(PROJECT)_eeprom.hex"}
+        << QStringList{};
+    QTest::newRow("ELF/stabs") << "DbgFormat" << "ELF/stabs"
+                               << QStringList{"LINK_FLAGS  = $(COMMON_FLAGS) -gstabs",
+                                              "all: elf flash eep list"}
+                               << QStringList{"COFFCONVERT  = $(ROMIZER) --debugging",
+                                              "coff:    $(PROJECT).cof"};
+    QTest::newRow("AVR-ext-COFF")
+        << "DbgFormat" << "AVR-ext-COFF"
+        << QStringList{"all: elf flash eep list extcoff", "extcoff: $(PROJECT).cof",
+                       "\t$(COFFCONVERT) -O coff-ext-avr $< $(PROJECT).cof",
+                       "COFFCONVERT += --change-section-address .eeprom-0x810000"}
+        << QStringList{"LINK_FLAGS  = $(COMMON_FLAGS) -ggdb"};
+    QTest::newRow("no list") << "list" << "0" << QStringList{"all: elf flash eep"}
+                             << QStringList{"COMPILE_FLAGS += -Wa,-acdhlmns=$(<:.c=.lst)",
+                                            "list:    $(PROJECT).lst",
+                                            "$(PROJECT).lst: $(PROJECT).elf"};
+    QTest::newRow("no map: the two fixed linker options")
+        << "map" << "0" << QStringList{"ELF_FLAGS  = -Wl,--cref", "ELF_FLAGS += -lm"}
+        << QStringList{"ELF_FLAGS  = -Wl,-Map=$(PROJECT).map"};
+    QTest::newRow("empty cpu") << "cpu" << "" << QStringList{"CPU = "} << QStringList{};
+}
+
+// Each row changes one setting the way the tree does: anchors by value, choice menus by click,
+// check boxes by their image tag.
+void tst_MakeGen::settings()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    TProject project;
+    newProject(project);
+    if (key == u"list" || key == u"map") {
+        project.SetImageIndex(key == u"list" ? project.ListNode : project.MapNode, ImageTag::Unchecked);
+    } else {
+        ProjectNode *node = project.NodeForKey(key);
+        project.SetAnchorValue(node, key, value);
+        if (ChoiceMenu *menu = project.MenuForKey(key))
+            project.CheckMenuItem(*menu, std::max(0, menu->indexOf(value)));
+    }
+    const QStringList lines = makefileLines(project);
+    for (const QString &line : present)
+        QVERIFY2(lines.contains(line), qPrintable(line));
+    for (const QString &line : absent)
+        QVERIFY2(!lines.contains(line), qPrintable(line));
+}
+
+void tst_MakeGen::segments_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("RAM 60") << "ram" << "ext" << "60"
+                            << QStringList{"ELF_FLAGS += -Wl,-section-start=.ext=0x800060"}
+                            << QStringList{};
+    QTest::newRow("EEPROM 0") << "eeprom" << "cal" << "0"
+                              << QStringList{"EEPROM_FLAGS += -j .cal",
+                                             "EEPROM_FLAGS += --change-section-lma .cal=0x0",
+                                             "ELF_FLAGS += -Wl,-section-start=.cal=0x810000"}
+                              << QStringList{};
+    QTest::newRow("EEPROM ff: upper-case start, address as typed")
+        << "eeprom" << "cal" << "ff"
+        << QStringList{"EEPROM_FLAGS += --change-section-lma .cal=0xff",
+                       "ELF_FLAGS += -Wl,-section-start=.cal=0x8100FF"}
+        << QStringList{};
+    QTest::newRow("EEPROM address not hexadecimal")
+        << "eeprom" << "cal" << "0x1G"
+        << QStringList{"EEPROM_FLAGS += -j .cal", "EEPROM_FLAGS += --change-section-lma .cal=0x0x1G"}
+        << QStringList{"ELF_FLAGS += -Wl,-section-start=.cal=0x810000"};
+    QTest::newRow("RAM address not hexadecimal")
+        << "ram" << "ext" << "xyz" << QStringList{}
+        << QStringList{"ELF_FLAGS += -Wl,-section-start=.ext=0x800000"};
+    QTest::newRow("flash text segment: no extra section")
+        << "flash" << "text" << "100" << QStringList{"ELF_FLAGS += -Wl,-section-start=.text=0x100"}
+        << QStringList{"FLASH_FLAGS += -j .text"};
+    QTest::newRow("flash address copied unconverted")
+        << "flash" << "boot" << "1e000"
+        << QStringList{"FLASH_FLAGS += -j .boot", "ELF_FLAGS += -Wl,-section-start=.boot=0x1e000"}
+        << QStringList{};
+}
+
+void tst_MakeGen::segments()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    TProject project;
+    newProject(project);
+    ProjectNode *node = list == u"ram"      ? project.RamSegmentsNode
+                        : list == u"eeprom" ? project.EepromSegmentsNode
+                                            : project.FlashSegmentsNode;
+    addSegment(project, node, name, address);
+    const QStringList lines = makefileLines(project);
+    for (const QString &line : present)
+        QVERIFY2(lines.contains(line), qPrintable(line));
+    for (const QString &line : absent)
+        QVERIFY2(!lines.contains(line), qPrintable(line));
+}
+
+void tst_MakeGen::sources_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("expected"); // the SOURCES section, "" when there is none
+    const QString banner =
+        "################################################################################\r\n"
+        "###         ####################################################################\r\n"
+        "### SOURCES ####################################################################\r\n"
+        "###         ####################################################################\r\n"
+        "################################################################################\r\n"
+        "\r\n";
+    QTest::newRow("no files: no section") << QStringList{} << "";
+    QTest::newRow("headers only: banner, no OBJ")
+        << QStringList{"/work/p/blink.h", "/work/p/io.inc"} << banner + "\r\n";
+    QTest::newRow("upper-case extension")
+        << QStringList{"/work/p/MAIN.C", "/work/p/start.S"}
+        << banner + "OBJ  = MAIN.o\r\nOBJ += start.o\r\n\r\n";
+    QTest::newRow("sub-folder and outside the project folder")
+        << QStringList{"/work/p/drivers/uart.c", "/work/lib/util.c", "/usr/share/avr/x.c"}
+        << banner + "OBJ  = drivers/uart.o\r\nOBJ += ../lib/util.o\r\nOBJ += ../../usr/share/avr/x.o\r\n\r\n";
+}
+
+void tst_MakeGen::sources()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, expected);
+    TProject project;
+    newProject(project);
+    for (const QString &file : files)
+        project.FileList.push_back(std::make_unique<ProjectFileEntry>(ProjectFileEntry{file}));
+    const QString text = QString::fromUtf8(MakeGen::MakefileText(project));
+    const qsizetype sources = text.indexOf("### SOURCES");
+    const qsizetype tools = text.indexOf("## TOOLS");
+    QVERIFY(tools > 0);
+    if (expected.isEmpty()) {
+        QCOMPARE(sources, -1);
+        return;
+    }
+    const qsizetype start = sources - 82 * 2; // back over the banner's first two lines
+    const qsizetype end = tools - 82 * 2;
+    QCOMPARE(text.mid(start, end - start), expected);
+}
+
+void tst_MakeGen::writeMakefile()
+{
+    QTemporaryDir dir;
+    TProject project;
+    newProject(project);
+    project.FileName = dir.filePath("p.qlr");
+    QDir::setCurrent(QDir::rootPath());
+    QVERIFY(MakeGen::WriteMakefile(project, "p.qlm"));
+    QCOMPARE(QDir::currentPath(), dir.path());
+    QCOMPARE(Test::readBytes(dir.filePath("p.qlm")), MakeGen::MakefileText(project));
+
+    // A makefile that cannot be written leaves the old one whole.
+    const QByteArray old = "old makefile\r\n";
+    Test::writeBytes(dir.filePath("q.qlm"), old);
+    const int result = Test::runInChild(
+        [&] { return MakeGen::WriteMakefile(project, "q.qlm") ? 1 : 0; }, {.fileSizeLimit = 64});
+    QCOMPARE(result, 0);
+    QCOMPARE(Test::readBytes(dir.filePath("q.qlm")), old);
+}
+
+QTEST_APPLESS_MAIN(tst_MakeGen)
+#include "tst_makegen.moc"
