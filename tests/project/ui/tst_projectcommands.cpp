@@ -109,7 +109,7 @@ void TstProjectCommands::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_folder = m_dir->filePath(QStringLiteral("blink"));
-    Test::copyTree(Test::dataPath(QStringLiteral("blinkproject")), m_folder);
+    Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), m_folder);
     m_project = m_folder + QStringLiteral("/blink.qlr");
     QDir::setCurrent(m_dir->path());
 }
@@ -133,17 +133,17 @@ void TstProjectCommands::openShowsTreeReopensFilesAndListsIt()
     QCOMPARE(w.recentProjects.actions()[0]->text(), m_project);
 
     // The files marked open come back in tabs, as project files.
-    QCOMPARE(w.tabTexts(), (QStringList{QStringLiteral("main.c"), QStringLiteral("uart.c")}));
+    QCOMPARE(w.tabTexts(), (QStringList{QStringLiteral("main.c"), QStringLiteral("blink.h")}));
     QCOMPARE(w.project.FileList[0]->OpenEditor, w.tabs.EditorAt(0));
-    QCOMPARE(w.project.FileList[2]->OpenEditor, w.tabs.EditorAt(1));
-    QVERIFY(w.tabs.EditorAt(0)->InProject);
+    QCOMPARE(w.project.FileList[3]->OpenEditor, w.tabs.EditorAt(1));
+    QVERIFY(w.tabs.EditorAt(0)->InProject && w.tabs.EditorAt(1)->InProject);
     QVERIFY(!w.project.FileList[1]->OpenEditor);
-    QCOMPARE(w.tabs.EditorAt(1)->FullPath, m_folder + QStringLiteral("/drivers/uart.c"));
+    QCOMPARE(w.tabs.EditorAt(1)->FullPath, m_folder + QStringLiteral("/blink.h"));
 
     // Sources are queued for the parser, then parsed once.
     QCOMPARE(w.parser.calls,
              (QStringList{"clear 0", "clear 0", "clear 1", "cache", "queue main.c 1",
-                          "queue blink.h 1", "queue uart.c 1", "queue uart.h 1", "parse"}));
+                          "queue uart.c 1", "queue uart.h 1", "queue blink.h 1", "parse"}));
 
     // The tree: root and Files expanded, the rest as the file left it.
     ProjectTreeModel *model = w.tree.projectModel();
@@ -154,31 +154,32 @@ void TstProjectCommands::openShowsTreeReopensFilesAndListsIt()
     QVERIFY(w.tree.isExpanded(root) && w.tree.isExpanded(files));
     QVERIFY(!w.tree.isExpanded(model->indexOf(w.project.SettingsNode)));
     QCOMPARE(model->rowCount(files), 3);
-    QCOMPARE(model->index(2, 0, files).data().toString(), QStringLiteral("drivers"));
+    QCOMPARE(model->index(1, 0, files).data().toString(), QStringLiteral("drivers"));
+    QCOMPARE(model->index(2, 0, files).data().toString(), QStringLiteral("Include"));
     QCOMPARE(model->indexOf(w.project.CpuTypeNode).data().toString(), QStringLiteral("atmega328p"));
 
     // A project file opened later joins its entry and goes to the parser.
-    w.tabs.OpenFileByPath(m_folder + QStringLiteral("/blink.h"));
+    w.tabs.OpenFileByPath(m_folder + QStringLiteral("/drivers/uart.c"));
     QCOMPARE(w.project.FileList[1]->OpenEditor, w.active());
     QVERIFY(w.active()->InProject);
     QCOMPARE(w.parser.calls.mid(w.parser.calls.size() - 2),
-             (QStringList{"queue blink.h 1", "parse"}));
+             (QStringList{"queue uart.c 1", "parse"}));
 }
 
 void TstProjectCommands::reopenedFileThatIsMissingIsReported()
 {
     ScriptedAsker asker;
     Window w;
-    const QString uart = m_folder + QStringLiteral("/drivers/uart.c");
-    QFile::remove(uart);
+    const QString header = m_folder + QStringLiteral("/blink.h");
+    QFile::remove(header);
     asker.answers = {MsgResult::Ok};
     w.commands.OpenProjectFile(m_project);
     QCOMPARE(asker.questions.size(), 1);
     QCOMPARE(asker.questions[0].text,
-             QStringLiteral("File: <b>") + uart + QStringLiteral("</b> not found!"));
+             QStringLiteral("File: <b>") + header + QStringLiteral("</b> not found!"));
     QVERIFY(w.project.IsOpen);
     QCOMPARE(w.tabTexts(), QStringList{QStringLiteral("main.c")});
-    QVERIFY(!w.project.FileList[2]->OpenEditor);
+    QVERIFY(!w.project.FileList[3]->OpenEditor);
 }
 
 void TstProjectCommands::refusedProjectFiles_data()
@@ -346,7 +347,7 @@ void TstProjectCommands::saveModifiedItemsSavesWhatIsTicked()
                              QStringLiteral("1000000"));
     w.project.MarkModified();
     w.tabs.EditorAt(0)->Edit->SetText(QStringLiteral("main changed"));
-    w.tabs.EditorAt(1)->Edit->SetText(QStringLiteral("uart changed"));
+    w.tabs.EditorAt(1)->Edit->SetText(QStringLiteral("header changed"));
 
     asker.answers = {QVariantList{true, false, true}};
     QVERIFY(w.commands.FormCloseQuery());
@@ -358,8 +359,7 @@ void TstProjectCommands::saveModifiedItemsSavesWhatIsTicked()
     QVERIFY(Test::readBytes(m_project) != projectBefore);
     QVERIFY(Test::readBytes(m_project).contains("<clock>1000000</clock>"));
     QVERIFY(Test::readBytes(m_folder + QStringLiteral("/main.c")).startsWith("#include"));
-    QCOMPARE(Test::readBytes(m_folder + QStringLiteral("/drivers/uart.c")),
-             QByteArray("uart changed"));
+    QCOMPARE(Test::readBytes(m_folder + QStringLiteral("/blink.h")), QByteArray("header changed"));
     QVERIFY(!w.project.IsModified);
 
     // Nothing left to save: nothing is asked.
@@ -381,18 +381,19 @@ void TstProjectCommands::doubleClickOnFileNodeOpensIt()
         QTest::mouseClick(w.tree.viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(w.tree.viewport(), Qt::LeftButton, {}, rect.center());
     };
-    const ProjectNode *header = w.project.FindFileNode(1);
-    doubleClick(header);
+    const ProjectNode *uart = w.project.FindFileNode(1);
+    w.tree.expand(model->indexOf(uart->parent()));
+    doubleClick(uart);
     QCOMPARE(w.pages.count(), 3);
-    QCOMPARE(w.active()->GetCaption(), QStringLiteral("blink.h"));
+    QCOMPARE(w.active()->GetCaption(), QStringLiteral("uart.c"));
     QVERIFY(w.active()->InProject);
     QCOMPARE(w.project.FileList[1]->OpenEditor, w.active());
 
     // An open file comes to the front; other nodes open nothing.
     w.tabs.SetActive(w.tabs.EditorAt(0));
-    doubleClick(header);
+    doubleClick(uart);
     QCOMPARE(w.pages.count(), 3);
-    QCOMPARE(w.active()->GetCaption(), QStringLiteral("blink.h"));
+    QCOMPARE(w.active()->GetCaption(), QStringLiteral("uart.c"));
     doubleClick(w.project.FilesNode);
     doubleClick(w.project.SettingsNode);
     QCOMPARE(w.pages.count(), 3);

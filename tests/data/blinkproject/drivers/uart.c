@@ -1,5 +1,0 @@
-#include "uart.h"
-
-void uart_init(void)
-{
-}
