@@ -5,6 +5,7 @@
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -55,6 +56,13 @@ EditControl::EditControl(QWidget *parent) : QWidget(parent), m_sci(new QsciScint
             emit statusChanged();
     });
     SetActiveLineColor(std::nullopt);
+    SetFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+void EditControl::SetFont(const QFont &font)
+{
+    m_sci->setFont(font);
+    m_sci->setMarginsFont(font);
 }
 
 EditControl::~EditControl() = default;

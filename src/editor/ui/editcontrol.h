@@ -91,6 +91,8 @@ public:
     void SetActiveLineColor(std::optional<QColor> color);
     void SetGutterLeftOffset(int pixels);
     void SetLineNumbersVisible(bool visible);
+    // The text font when no highlighter sets one; the system's fixed font by default.
+    void SetFont(const QFont &font);
 
     // Highlighter: the control takes ownership; null detaches.
     void SetHighlighter(QsciLexer *lexer);

@@ -91,6 +91,7 @@ private slots:
     void refusedProjectFiles();
     void saveAsOfProjectFileAsksToRename_data();
     void saveAsOfProjectFileAsksToRename();
+    void saveProjectAsWritesANewFileAndKeepsTheOld();
     void closeProjectClosesEveryTab();
     void newProjectThenSaveProposesNewProjectName();
     void saveModifiedItemsSavesWhatIsTicked();
@@ -259,6 +260,33 @@ void TstProjectCommands::saveAsOfProjectFileAsksToRename()
     QCOMPARE(w.project.IsModified, renamed);
     QCOMPARE(w.tree.projectModel()->indexOf(node).data().toString(),
              renamed ? QStringLiteral("app.c") : QStringLiteral("main.c"));
+}
+
+void TstProjectCommands::saveProjectAsWritesANewFileAndKeepsTheOld()
+{
+    ScriptedAsker asker;
+    Window w;
+    w.commands.OpenProjectFile(m_project);
+    const QByteArray old = Test::readBytes(m_project);
+    const QString copy = m_dir->filePath(QStringLiteral("elsewhere/copy.qlr"));
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    asker.answers = {copy};
+    w.commands.SaveProjectAsExecute();
+    QCOMPARE(Test::readBytes(m_project), old);
+    QCOMPARE(w.project.Name, QStringLiteral("copy"));
+    QCOMPARE(w.project.MakefileName, QStringLiteral("copy.qlm"));
+    QCOMPARE(QDir::currentPath(), QFileInfo(copy).absolutePath());
+    QCOMPARE(w.commands.RecentProjects, (QStringList{copy, m_project}));
+    const QByteArray written = Test::readBytes(copy);
+    QVERIFY(written.startsWith("<?xml version=\"1.0\"?>\r\n<Project>copy\r\n"));
+    // The sources stay where they are, named from the new project's folder.
+    QVERIFY(written.contains("<File path=\"../blink/main.c\" open=\"1\"/>"));
+    QVERIFY(!w.project.IsModified);
+
+    // The next Save Project As proposes the name chosen last time.
+    asker.answers = {QString()};
+    w.commands.SaveProjectAsExecute();
+    QCOMPARE(asker.questions.last().text, QStringLiteral("Save Project As|") + copy);
 }
 
 void TstProjectCommands::closeProjectClosesEveryTab()
