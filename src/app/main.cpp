@@ -18,6 +18,7 @@ struct Mode
 
 constexpr Mode kModes[] = {
     {"--makefile", Quilor::CommandLine::WriteMakefileCommand},
+    {"--build", Quilor::CommandLine::BuildCommand},
 };
 
 } // namespace
