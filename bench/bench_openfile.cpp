@@ -8,7 +8,7 @@
 #include "project/project.h"
 #include "shell/ui/asker.h"
 
-#include <Qsci/qscilexercpp.h>
+#include <Qsci/qscilexer.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -144,8 +144,7 @@ int main(int argc, char *argv[])
         editor->SetModified(false);
         tabs.EditorClosed(editor);
     };
-    run("no highlighter", nullptr);
-    run("QScintilla C++ lexer",
-        [](const QString &, QObject *parent) -> QsciLexer * { return new QsciLexerCPP(parent); });
+    run("AVR C highlighter", nullptr);
+    run("no highlighter", [](const QString &, QObject *) -> QsciLexer * { return nullptr; });
     return 0;
 }

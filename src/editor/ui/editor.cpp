@@ -147,7 +147,7 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
 
 void TEditor::chooseHighlighter()
 {
-    Edit->SetHighlighter(m_tabs.CreateHighlighter(FileName, Edit));
+    Edit->SetHighlighter(m_tabs.NewHighlighter(FileName, Edit));
 }
 
 int TEditor::PageIndex() const

@@ -11,8 +11,6 @@
 #include "shell/filenames.h"
 #include "shell/ui/asker.h"
 
-#include <Qsci/qscilexerxml.h>
-
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -81,6 +79,9 @@ EditorTabs::EditorTabs(QTabWidget *pageControl, TProject &project, ParserLink &p
 {
     m_pageControl->setDocumentMode(true);
     m_pageControl->tabBar()->setSelectionBehaviorOnRemove(QTabBar::SelectRightTab);
+    m_highlighterSettings.avrC = new HighlightAttributes(HighlightLanguage::AvrC, this);
+    m_highlighterSettings.avrAsm = new HighlightAttributes(HighlightLanguage::AvrAsm, this);
+    m_highlighterSettings.marker = new HighlightAttributes(HighlightLanguage::Marker, this);
     connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
         if (TEditor *editor = EditorAt(index); editor && index >= 0)
             EditorShown(editor);
@@ -101,13 +102,16 @@ void EditorTabs::enable(QAction *action, bool on) const
         action->setEnabled(on);
 }
 
-QsciLexer *EditorTabs::CreateHighlighter(const QString &fileName, QObject *parent) const
+void EditorTabs::SetHighlighterSettings(const HighlighterSettings &settings)
+{
+    m_highlighterSettings = settings;
+}
+
+QsciLexer *EditorTabs::NewHighlighter(const QString &fileName, QObject *parent) const
 {
     if (m_highlighterFactory)
         return m_highlighterFactory(fileName, parent);
-    if (HasExtension(fileName, u".xml") || HasExtension(fileName, u".qlr"))
-        return new QsciLexerXML(parent);
-    return nullptr;
+    return CreateHighlighter(fileName, m_highlighterSettings, parent);
 }
 
 void EditorTabs::SetRecentFilesMenu(QMenu *menu)

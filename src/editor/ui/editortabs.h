@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ui/highlighters.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -51,12 +53,16 @@ public:
     void SetActions(const EditorActions &actions) { m_actions = actions; }
     const EditorActions &Actions() const { return m_actions; }
     void SetRecentFilesMenu(QMenu *menu);
-    // The default makes QScintilla's XML highlighter for ".xml" and ".qlr" and none otherwise.
+    // The main window's shared attribute lists and "iah" setting; until it gives them, the
+    // editors share lists of the default look.
+    void SetHighlighterSettings(const HighlighterSettings &settings);
+    // Replaces the highlighter choice altogether (benchmarks compare highlighters this way).
     void SetHighlighterFactory(HighlighterFactory factory)
     {
         m_highlighterFactory = std::move(factory);
     }
-    QsciLexer *CreateHighlighter(const QString &fileName, QObject *parent) const;
+    // The highlighter for a file by its name, or null for none.
+    QsciLexer *NewHighlighter(const QString &fileName, QObject *parent) const;
     // Active-line colour from the editor options; none leaves the active line uncoloured.
     std::optional<QColor> ActiveLineColor;
     // Key combinations that belong to the window's actions: new editors leave them alone, since
@@ -119,6 +125,7 @@ private:
     EditorActions m_actions;
     QPointer<QMenu> m_recentFilesMenu;
     HighlighterFactory m_highlighterFactory;
+    HighlighterSettings m_highlighterSettings;
 };
 
 // Existence and read-only check before opening: false when the file is missing (after telling the
