@@ -106,6 +106,7 @@ private slots:
     void savingKeepsBytesEncodingAndLineEnds();
     void failedSaveKeepsOldFileAndModifiedTab_data();
     void failedSaveKeepsOldFileAndModifiedTab();
+    void openFileOpensEachChosenFile();
     void recentFiles();
     void markLineAndUnmark_data();
     void markLineAndUnmark();
@@ -360,6 +361,29 @@ void TstEditorTabs::failedSaveKeepsOldFileAndModifiedTab()
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(Test::readBytes(path), old);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("big.c")});
+}
+
+void TstEditorTabs::openFileOpensEachChosenFile()
+{
+    ScriptedAsker asker;
+    Window w;
+    const QStringList chosen{file(QStringLiteral("b.c")), file(QStringLiteral("a.h")),
+                             file(QStringLiteral("c.s"))};
+    asker.answers = {chosen};
+    w.tabs.OpenFileExecute();
+    QCOMPARE(asker.questions[0].text, QStringLiteral("Open File"));
+    QCOMPARE(w.pages.count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(w.tabs.EditorAt(i)->FullPath, chosen[i]);
+        QVERIFY(w.tabs.EditorAt(i)->Edit->Highlighter());
+    }
+    QCOMPARE(w.active(), w.tabs.EditorAt(2));
+    QCOMPARE(w.tabs.RecentFiles, (QStringList{chosen[2], chosen[1], chosen[0]}));
+
+    // Cancelled: nothing opens.
+    asker.answers = {QStringList()};
+    w.tabs.OpenFileExecute();
+    QCOMPARE(w.pages.count(), 3);
 }
 
 void TstEditorTabs::recentFiles()
