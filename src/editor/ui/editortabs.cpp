@@ -7,9 +7,9 @@
 #include "project/parserlink.h"
 #include "project/project.h"
 #include "project/recentlist.h"
-#include "project/ui/mainimages.h"
 #include "shell/filenames.h"
 #include "shell/ui/asker.h"
+#include "shell/ui/pictureicons.h"
 
 #include <QAction>
 #include <QDir>
@@ -33,6 +33,18 @@ QString notMadeWritable(const QString &path)
 {
     return QStringLiteral("The file %1 was not marked as read-write\r\n and will not be saved...")
         .arg(path.toHtmlEscaped());
+}
+
+// The picture of a recent-file entry: the file nodes' pictures, plus makefiles and projects.
+int recentFilePicture(const QString &path)
+{
+    const std::pair<QStringView, int> pictures[] = {
+        {u".c", 4}, {u".h", 5}, {u".s", 6}, {u".qlm", 70}, {u".qlr", 0}};
+    for (const auto &[extension, index] : pictures) {
+        if (HasExtension(path, extension))
+            return index;
+    }
+    return 8;
 }
 
 QString folderOf(const QString &path)
@@ -78,6 +90,8 @@ EditorTabs::EditorTabs(QTabWidget *pageControl, TProject &project, ParserLink &p
     : QObject(parent), m_pageControl(pageControl), m_project(project), m_parser(parser)
 {
     m_pageControl->setDocumentMode(true);
+    // Each tab gets its own close button, which shows the modified mark.
+    m_pageControl->setTabsClosable(false);
     m_pageControl->tabBar()->setSelectionBehaviorOnRemove(QTabBar::SelectRightTab);
     m_highlighterSettings.avrC = new HighlightAttributes(HighlightLanguage::AvrC, this);
     m_highlighterSettings.avrAsm = new HighlightAttributes(HighlightLanguage::AvrAsm, this);
@@ -127,7 +141,7 @@ void EditorTabs::RebuildRecentFiles()
     m_recentFilesMenu->clear();
     for (const QString &path : std::as_const(RecentFiles)) {
         QString text = path;
-        QAction *item = m_recentFilesMenu->addAction(MainImage(FileImageIndex(path)),
+        QAction *item = m_recentFilesMenu->addAction(PictureIcon(recentFilePicture(path)),
                                                      text.replace(u'&', QStringLiteral("&&")));
         // The entry keeps the path itself: an '&' in a file name is part of the name.
         connect(item, &QAction::triggered, this, [this, path] { OpenFileByPath(path); });

@@ -56,6 +56,8 @@ public:
     // The main window's shared attribute lists and "iah" setting; until it gives them, the
     // editors share lists of the default look.
     void SetHighlighterSettings(const HighlighterSettings &settings);
+    // The "iah" setting: C files show their inline assembler highlighted.
+    void SetHighlightInlineAsm(bool on) { m_highlighterSettings.highlightInlineAsm = on; }
     // Replaces the highlighter choice altogether (benchmarks compare highlighters this way).
     void SetHighlighterFactory(HighlighterFactory factory)
     {

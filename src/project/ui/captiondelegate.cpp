@@ -1,7 +1,7 @@
 #include "project/ui/captiondelegate.h"
 
-#include "project/ui/mainimages.h"
 #include "project/ui/projecttreemodel.h"
+#include "shell/ui/pictureicons.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -116,7 +116,7 @@ void CaptionDelegate::layout(QTextDocument &document, const QStyleOptionViewItem
                                       .arg(option.palette.color(QPalette::Link).name()));
     const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
     for (int image : std::as_const(images)) {
-        QPixmap picture = MainImage(image).pixmap(QSize(kPictureSize, kPictureSize), ratio);
+        QPixmap picture = PictureIcon(image).pixmap(QSize(kPictureSize, kPictureSize), ratio);
         document.addResource(QTextDocument::ImageResource,
                              QUrl(QStringLiteral("idx:%1").arg(image)), picture);
     }

@@ -7,9 +7,9 @@
 #include "project/project.h"
 #include "project/projectloader.h"
 #include "project/recentlist.h"
-#include "project/ui/mainimages.h"
 #include "shell/filenames.h"
 #include "shell/ui/asker.h"
+#include "shell/ui/pictureicons.h"
 
 #include <QAction>
 #include <QDir>
@@ -36,17 +36,6 @@ QString notFound(const QString &path)
 QString withProjectExtension(const QString &path)
 {
     return FileNamePart(path).contains(u'.') ? path : path + QStringLiteral(".qlr");
-}
-
-QString fileItemPicture(const QString &fileName)
-{
-    const std::pair<QStringView, int> pictures[] = {
-        {u".c", 4}, {u".h", 5}, {u".s", 6}, {u".inc", 7}};
-    for (const auto &[extension, index] : pictures) {
-        if (HasExtension(fileName, extension))
-            return QStringLiteral("<IMG src=\"idx:%1\"> ").arg(index);
-    }
-    return QStringLiteral("<IMG src=\"idx:8\"> ");
 }
 
 } // namespace
@@ -85,7 +74,7 @@ void ProjectCommands::RebuildRecentProjectsMenu()
     for (const QString &path : std::as_const(RecentProjects)) {
         QString text = path;
         QAction *item =
-            m_recentMenu->addAction(MainImage(0), text.replace(u'&', QStringLiteral("&&")));
+            m_recentMenu->addAction(PictureIcon(0), text.replace(u'&', QStringLiteral("&&")));
         connect(item, &QAction::triggered, this, [this, path] {
             if (FormCloseQuery())
                 OpenProjectFile(path);
@@ -133,21 +122,10 @@ void ProjectCommands::OpenProjectFile(const QString &path)
                         MsgKind::Error, MsgButton::Ok);
         return;
     }
-    loadProject(path);
+    LoadProjectFile(path);
 }
 
-void ProjectCommands::OpenFromCommandLine(const QStringList &arguments)
-{
-    if (arguments.size() != 1)
-        return;
-    if (!QFileInfo(arguments.first()).isFile()) {
-        asker().ShowBox(notFound(arguments.first()), MsgKind::Error, MsgButton::Ok);
-        return;
-    }
-    loadProject(arguments.first());
-}
-
-bool ProjectCommands::loadProject(const QString &path)
+bool ProjectCommands::LoadProjectFile(const QString &path)
 {
     const QString full = fullPathOf(path);
     Unload();
@@ -310,54 +288,43 @@ bool ProjectCommands::EnsureProjectSaved(const QString &message)
 
 bool ProjectCommands::FormCloseQuery()
 {
-    QList<SaveModifiedItem> items;
-    QList<TEditor *> editors;
-    const bool listProject = m_project.IsOpen && m_project.IsModified;
-    if (listProject) {
-        items.append({QStringLiteral("<IMG src=\"idx:0\"> ") + m_project.Name +
-                          QStringLiteral("<ind=\"100\"><font color=\"clgreen\">") + m_project.Name +
-                          QStringLiteral(".qlr</font>"),
-                      true});
-    }
-    for (int i = 0; i < m_editors.Count(); ++i) {
-        TEditor *editor = m_editors.EditorAt(i);
-        if (!editor || !editor->IsModified())
-            continue;
-        items.append({fileItemPicture(editor->FileName) + editor->GetCaption().toHtmlEscaped() +
-                          QStringLiteral("<ind=\"100\"><font color=\"clgreen\">") +
-                          editor->FileName.toHtmlEscaped() + QStringLiteral("</font>"),
-                      true});
-        editors.append(editor);
-    }
-    if (items.isEmpty())
-        return true;
-    if (!asker().SaveModified(items))
-        return false;
+    return QueryCloseModified(m_project, CloseHooks());
+}
 
-    qsizetype next = 0;
-    if (listProject) {
-        if (items[next++].checked) {
-            const bool saved =
-                m_project.IsNew ? SaveNew() : CheckWritable(m_project.FileName) && writeProject();
-            if (!saved)
-                return false;
+CloseQueryHooks ProjectCommands::CloseHooks()
+{
+    CloseQueryHooks hooks;
+    hooks.modifiedEditors = [this] {
+        QList<ModifiedEditor> editors;
+        for (int i = 0; i < m_editors.Count(); ++i) {
+            TEditor *editor = m_editors.EditorAt(i);
+            if (!editor || !editor->IsModified())
+                continue;
+            ModifiedEditor item;
+            item.fileName = editor->FileName;
+            item.caption = editor->GetCaption();
+            item.isNew = editor->IsNew;
+            // A kept read-only file is the user's choice; only a failed write keeps the window.
+            item.save = [editor] {
+                return editor->SaveWithOutcome() != TEditor::SaveOutcome::Failed;
+            };
+            // A text that still has no file afterwards would go with the window.
+            item.saveAs = [this, editor] {
+                m_editors.SetActive(editor);
+                m_editors.SaveFileAsExecute();
+                return !editor->IsNew;
+            };
+            editors.append(item);
         }
-    }
-    bool allSaved = true;
-    for (TEditor *editor : std::as_const(editors)) {
-        if (!items[next++].checked)
-            continue;
-        if (editor->IsNew) {
-            m_editors.SetActive(editor);
-            m_editors.SaveFileAsExecute();
-            // A text the user meant to keep that still has no file would go with the window.
-            if (editor->IsNew)
-                allSaved = false;
-        } else if (editor->SaveWithOutcome() == TEditor::SaveOutcome::Failed) {
-            allSaved = false;
-        }
-    }
-    return allSaved;
+        return editors;
+    };
+    hooks.saveNewProject = [this] {
+        return SaveNew();
+    };
+    hooks.checkWritable = [](const QString &path) {
+        return CheckWritable(path);
+    };
+    return hooks;
 }
 
 void ProjectCommands::ProjectTreeViewDblClick(ProjectNode *selected)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ui/closequery.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -49,8 +51,9 @@ public:
     void CloseProjectExecute();
     // Opens the project file at `path` after checking its extension.
     void OpenProjectFile(const QString &path);
-    // At the first activation: opens the project named by the only argument, if any.
-    void OpenFromCommandLine(const QStringList &arguments);
+    // Opens a project file without the extension check (the command line's project); false when
+    // no project could be opened.
+    bool LoadProjectFile(const QString &path);
 
     void Unload();
     bool SaveNew();
@@ -60,6 +63,8 @@ public:
     // "Save Modified Items": lists the modified project and editors and saves what is ticked.
     // False when the user cancels or a ticked item could not be saved.
     bool FormCloseQuery();
+    // What that question needs of the project and the editors (the main window asks it too).
+    CloseQueryHooks CloseHooks();
 
     void ProjectTreeViewDblClick(ProjectNode *selected);
 
@@ -76,7 +81,6 @@ signals:
     void updateActionsRequested();
 
 private:
-    bool loadProject(const QString &path);
     void takeSavedName(const QString &fileName);
     bool writeProject();
     void enableProjectActions(bool on);

@@ -98,7 +98,7 @@ private slots:
     void doubleClickOnFileNodeOpensIt();
     void ensureProjectSaved_data();
     void ensureProjectSaved();
-    void commandLineOpensProject();
+    void openByRelativePathAndRecentItem();
 
 private:
     QString m_folder;
@@ -471,17 +471,11 @@ void TstProjectCommands::ensureProjectSaved()
     }
 }
 
-void TstProjectCommands::commandLineOpensProject()
+void TstProjectCommands::openByRelativePathAndRecentItem()
 {
     ScriptedAsker asker;
     Window w;
-    asker.answers = {MsgResult::Ok};
-    w.commands.OpenFromCommandLine({QStringLiteral("nothere.qlr")});
-    QCOMPARE(asker.questions.size(), 1);
-    QCOMPARE(asker.questions[0].text, QStringLiteral("File: <b>nothere.qlr</b> not found!"));
-    QVERIFY(!w.project.IsOpen);
-
-    w.commands.OpenFromCommandLine({QStringLiteral("blink/blink.qlr")});
+    QVERIFY(w.commands.LoadProjectFile(QStringLiteral("blink/blink.qlr")));
     QVERIFY(w.project.IsOpen);
     QCOMPARE(w.project.FileName, m_project);
     QCOMPARE(w.pages.count(), 2);
@@ -491,7 +485,7 @@ void TstProjectCommands::commandLineOpensProject()
     w.tabs.CloseAll();
     w.recentProjects.actions().first()->trigger();
     QCOMPARE(w.pages.count(), 2);
-    QCOMPARE(asker.questions.size(), 1);
+    QVERIFY(asker.questions.isEmpty());
 }
 
 QTEST_MAIN(TstProjectCommands)
