@@ -28,6 +28,11 @@ BuildView::~BuildView()
         m_form->CloseForm();
 }
 
+TCompileProgressForm *BuildView::ProgressForm() const
+{
+    return m_form;
+}
+
 bool BuildView::ProgressVisible() const
 {
     return m_form && m_form->isVisible();

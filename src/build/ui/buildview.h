@@ -38,7 +38,7 @@ public:
     std::function<void(const QString &text)> ErrorBox;
 
     // The progress window of the last build while it is open, else null.
-    TCompileProgressForm *ProgressForm() const { return m_form; }
+    TCompileProgressForm *ProgressForm() const;
     bool ProgressVisible() const;
     // A mouse button went down in the grid or an editor: a finished build's window closes.
     void CloseFinishedProgress();

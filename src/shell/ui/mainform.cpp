@@ -3,7 +3,6 @@
 #include "build/compiler.h"
 #include "build/ui/bottompanelcontroller.h"
 #include "build/ui/buildview.h"
-#include "build/ui/compileprogressform.h"
 #include "build/ui/messagegrid.h"
 #include "project/project.h"
 #include "shell/apppaths.h"
