@@ -10,9 +10,14 @@
 #include "shell/ui/colors.h"
 #include "shell/ui/mainform.h"
 
+#include <Qsci/qsciscintillabase.h>
+
+#include <QApplication>
+#include <QTabWidget>
+
 namespace Quilor {
 
-BuildLink::BuildLink(TMainForm &form, MainFormLink &link) : QObject(&form)
+BuildLink::BuildLink(TMainForm &form, MainFormLink &link) : QObject(&form), m_form(form)
 {
     EditorTabs *editors = link.Editors;
     ProjectCommands *commands = link.Commands;
@@ -43,6 +48,29 @@ BuildLink::BuildLink(TMainForm &form, MainFormLink &link) : QObject(&form)
             active->MarkLine(line, ColorFromValue(colour));
     };
     connect(commands, &ProjectCommands::buildOutputCleared, builds, &BuildView::ClearOutput);
+    // Editors come and go with their tabs; the application sees every press on any of them.
+    qApp->installEventFilter(this);
+}
+
+BuildLink::~BuildLink()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool BuildLink::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+        m_form.Builds->ProgressVisible()) {
+        for (auto *widget = static_cast<QWidget *>(watched); widget && widget != m_form.PageControl;
+             widget = widget->parentWidget()) {
+            if (qobject_cast<QsciScintillaBase *>(widget) &&
+                m_form.PageControl->isAncestorOf(widget)) {
+                m_form.Builds->CloseFinishedProgress();
+                break;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace Quilor

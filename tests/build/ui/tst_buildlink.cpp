@@ -76,6 +76,7 @@ private slots:
         QFile::remove(SettingsFilePath());
     }
     void makeFromTheWindow();
+    void compileSavesTheActiveEditorOnly();
 };
 
 void TestBuildLink::makeFromTheWindow()
@@ -151,6 +152,9 @@ void TestBuildLink::makeFromTheWindow()
                 .hasMatch());
     QVERIFY(!form->BottomPanelCtl->IsExpanded());
     QCOMPARE(form->CompGridView->RowCount(), 2);
+    // A click in an editor closes the finished build's window.
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+    QVERIFY(!form->Builds->ProgressForm());
 
     // Opening a project empties the build output and collapses the panel (expanded here with
     // a click on its " Log " tab).
@@ -163,6 +167,44 @@ void TestBuildLink::makeFromTheWindow()
     QVERIFY(form->Memo1->text().isEmpty());
     QVERIFY(!form->BottomPanelCtl->IsExpanded());
     form.reset();
+}
+
+void TestBuildLink::compileSavesTheActiveEditorOnly()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("blink"));
+    Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), folder);
+    const QString mainC = folder + QStringLiteral("/main.c");
+    const QString blinkH = folder + QStringLiteral("/blink.h");
+    const QByteArray header = Test::readBytes(blinkH);
+
+    Test::ScriptedAsker asker;
+    auto form = std::make_unique<TMainForm>();
+    auto *link = new MainFormLink(*form);
+    new BuildLink(*form, *link);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    emit form->openProjectRequested(folder + QStringLiteral("/blink.qlr"));
+    EditorTabs &editors = *link->Editors;
+    TEditor *mainEditor = editors.FindEditor(mainC);
+    TEditor *headerEditor = editors.FindEditor(blinkH);
+    QVERIFY(mainEditor && headerEditor);
+    textOf(headerEditor)->insertAt(QStringLiteral("/* edited */\n"), 0, 0);
+    textOf(mainEditor)->insertAt(QStringLiteral("    count = no_such_thing;\n"), 19, 0);
+    editors.SetActive(mainEditor);
+
+    QSignalSpy ended(form->Builds, &BuildView::buildEnded);
+    form->CompileBtn->click();
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(form->Compiler->CurrentFile, QStringLiteral("main.c"));
+    QVERIFY(Test::readBytes(mainC).contains("no_such_thing"));
+    QCOMPARE(Test::readBytes(blinkH), header);
+    QVERIFY(headerEditor->IsModified());
+    QCOMPARE(form->Builds->ProgressForm()->lblStatus->text(), QStringLiteral("Done, with errors."));
+    QCOMPARE(form->CompGridView->Message(1).File, QStringLiteral("main.c"));
+    // No link, so no flash size.
+    QCOMPARE(form->Builds->ProgressForm()->Label5->text(), QStringLiteral("File:"));
+    QVERIFY(asker.questions.isEmpty());
 }
 
 QTEST_MAIN(TestBuildLink)
