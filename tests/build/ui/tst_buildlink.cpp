@@ -77,6 +77,7 @@ private slots:
     }
     void makeFromTheWindow();
     void compileSavesTheActiveEditorOnly();
+    void newProjectNotSavedBuildsNothing();
 };
 
 void TestBuildLink::makeFromTheWindow()
@@ -205,6 +206,28 @@ void TestBuildLink::compileSavesTheActiveEditorOnly()
     // No link, so no flash size.
     QCOMPARE(form->Builds->ProgressForm()->Label5->text(), QStringLiteral("File:"));
     QVERIFY(asker.questions.isEmpty());
+}
+
+void TestBuildLink::newProjectNotSavedBuildsNothing()
+{
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    Test::ScriptedAsker asker;
+    auto form = std::make_unique<TMainForm>();
+    auto *link = new MainFormLink(*form);
+    new BuildLink(*form, *link);
+    form->Actions->NewProject->trigger();
+    QVERIFY(form->Project->IsNew);
+    asker.answers = {MsgResult::No};
+    QVERIFY(!form->Compiler->StartBuild(BuildKind::Make));
+    QCOMPARE(asker.questions.size(), 1);
+    QVERIFY(asker.questions[0].text.startsWith(u"First, you have to save this New Project."));
+    QVERIFY(!form->Compiler->IsBusy());
+    QVERIFY(!form->Builds->ProgressForm());
+    QVERIFY(QDir(dir.path()).isEmpty());
+    form.reset();
+    QDir::setCurrent(before);
 }
 
 QTEST_MAIN(TestBuildLink)
