@@ -97,6 +97,7 @@ void ProjectCommands::NewProjectExecute()
     enableProjectActions(true);
     emit projectPagesVisible(true);
     emit buildOutputCleared();
+    emit updateActionsRequested();
 }
 
 void ProjectCommands::OpenProjectExecute()

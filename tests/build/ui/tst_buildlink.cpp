@@ -219,6 +219,8 @@ void TestBuildLink::newProjectNotSavedBuildsNothing()
     new BuildLink(*form, *link);
     form->Actions->NewProject->trigger();
     QVERIFY(form->Project->IsNew);
+    // The build commands are offered at once; pressing one asks for the first save.
+    QVERIFY(form->Actions->Make->isEnabled());
     asker.answers = {MsgResult::No};
     QVERIFY(!form->Compiler->StartBuild(BuildKind::Make));
     QCOMPARE(asker.questions.size(), 1);
