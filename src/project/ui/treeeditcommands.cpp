@@ -16,7 +16,7 @@ QString SourceFileFilter()
 
 QStringList AddFileCommand(TProject &project, ProjectNode *target, const AddFileServices &services)
 {
-    if (!CanDropOn(project, target)) // outside the Files subtree there is nowhere to add to
+    if (!target || !IsInSubtree(project.FilesNode, target))
         return {};
     if (services.ensureProjectSaved &&
         services.ensureProjectSaved(
