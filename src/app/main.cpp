@@ -1,10 +1,14 @@
 #include "app/commands.h"
 
+#include "shell/ui/dialogasker.h"
+#include "shell/ui/mainform.h"
+
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMainWindow>
+#include <QScreen>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -18,6 +22,7 @@ struct Mode
 
 constexpr Mode kModes[] = {
     {"--makefile", Quilor::CommandLine::WriteMakefileCommand},
+    {"--build", Quilor::CommandLine::BuildCommand},
 };
 
 } // namespace
@@ -34,9 +39,20 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quilor"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quilor"));
-    window.resize(900, 600);
-    window.show();
-    return QApplication::exec();
+    QApplication::setApplicationVersion(QStringLiteral(QUILOR_VERSION));
+
+    // The main window comes first: its creation reads the settings and uses no other window.
+    auto mainForm = std::make_unique<Quilor::TMainForm>();
+    mainForm->SetCommandLine(QApplication::arguments().mid(1));
+    Quilor::DialogAsker dialogs(mainForm.get());
+    Quilor::setAsker(&dialogs);
+    // Without a window manager "maximised" means nothing; start at the screen's size anyway.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        mainForm->resize(screen->availableGeometry().size());
+    mainForm->showMaximized();
+    const int result = QApplication::exec();
+    // The dialogs belong to the window and may still be asked while it is destroyed.
+    mainForm.reset();
+    Quilor::setAsker(nullptr);
+    return result;
 }

@@ -25,9 +25,10 @@ constexpr int No = 7;
 struct FileDialogRequest
 {
     QString title;
-    QString filter;   // "C files (*.c);;All files (*)"
-    QString folder;   // where the dialog starts
-    QString fileName; // proposed name (save dialogs)
+    QString filter;        // "C files (*.c);;All files (*)"
+    QString folder;        // where the dialog starts
+    QString fileName;      // proposed name (save dialogs)
+    QString defaultSuffix; // added to a typed name without extension ("qlr")
     bool multiple = false;
 };
 

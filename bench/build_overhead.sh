@@ -1,0 +1,126 @@
+#!/bin/sh
+# Overhead of `quilor --build` over running the same `make -f NAME.qlm all` directly, on a
+# generated project of 50 C files (and main.c). Each build starts from a clean tree; the two
+# ways alternate.
+# Prints both medians and their ratio (target: under 1.05).
+#
+# usage: bench/build_overhead.sh [BUILD_DIR] [ROUNDS]   (defaults: build, 9)
+set -eu
+build=$(cd "${1:-build}" && pwd)
+rounds=${2:-9}
+quilor="$build/quilor"
+[ -x "$quilor" ] || { echo "no $quilor: build first" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/src"
+cd "$work"
+
+files=""
+calls=""
+i=0
+while [ $i -lt 50 ]; do
+    n=$(printf '%02d' $i)
+    cat > "src/m$n.c" <<SRC
+#include <avr/io.h>
+#include <stdint.h>
+
+static uint8_t table$n[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+uint16_t work$n(uint8_t seed)
+{
+    uint16_t sum = 0;
+    for (uint8_t k = 0; k < sizeof table$n; ++k) {
+        sum += (uint16_t)(table$n[k] * seed) ^ (sum >> 3);
+        table$n[k] = (uint8_t)sum;
+    }
+    PORTB = (uint8_t)sum;
+    return sum;
+}
+SRC
+    files="$files        <File path=\"src/m$n.c\" open=\"0\"/>
+"
+    calls="$calls    uint16_t work$n(uint8_t); total += work$n(total);
+"
+    i=$((i + 1))
+done
+cat > main.c <<SRC
+#include <stdint.h>
+int main(void)
+{
+    uint16_t total = 1;
+$calls    return total;
+}
+SRC
+cat > bench.qlr <<QLR
+<?xml version="1.0"?>
+<Project>bench
+    <Files>
+        <File path="main.c" open="0"/>
+$files    </Files>
+    <Settings>
+        <CPU>
+            <type>atmega128</type>
+            <clock>8000000</clock>
+        </CPU>
+        <Memory>
+            <Flash>
+            </Flash>
+            <EEPROM>
+            </EEPROM>
+            <RAM>
+            </RAM>
+        </Memory>
+        <Flags>
+            <optim>s</optim>
+            <unsign_char>1</unsign_char>
+            <unsign_bit>1</unsign_bit>
+            <printf>Standard</printf>
+            <scanf>Standard</scanf>
+        </Flags>
+        <gen_files>
+            <OutFormat>ihex</OutFormat>
+            <DbgFormat>ELF/DWARF-2</DbgFormat>
+            <list>0</list>
+            <map>1</map>
+            <makefile>1</makefile>
+        </gen_files>
+    </Settings>
+</Project>
+QLR
+"$quilor" --build bench.qlr | tail -2 | sed "s/^/first build: /"
+
+now() { date +%s%N; }
+make_times=""
+quilor_times=""
+time_make() {
+    make -f bench.qlm clean >/dev/null 2>&1
+    t0=$(now); make -f bench.qlm all >/dev/null 2>&1; t1=$(now)
+    make_times="$make_times $(( (t1 - t0) / 1000000 ))"
+}
+time_quilor() {
+    make -f bench.qlm clean >/dev/null 2>&1
+    t0=$(now); "$quilor" --build bench.qlr >/dev/null 2>&1; t1=$(now)
+    quilor_times="$quilor_times $(( (t1 - t0) / 1000000 ))"
+}
+# Alternating which goes first spreads the machine's drift over both.
+r=0
+while [ $r -lt "$rounds" ]; do
+    if [ $((r % 2)) -eq 0 ]; then time_make; time_quilor; else time_quilor; time_make; fi
+    r=$((r + 1))
+done
+
+median() { printf '%s\n' $1 | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+m=$(median "$make_times")
+q=$(median "$quilor_times")
+echo "project: 51 C files; $rounds rounds, clean before each build"
+echo "make -f bench.qlm all:    median $m ms  ($make_times )"
+echo "quilor --build bench.qlr: median $q ms  ($quilor_times )"
+awk -v q="$q" -v m="$m" 'BEGIN { printf "ratio quilor/make: %.3f (target < 1.05)\n", q / m }'
+
+# The fixed cost alone: both ways on the built tree, where make has nothing to do.
+make -f bench.qlm all >/dev/null 2>&1
+t0=$(now); i=0; while [ $i -lt 20 ]; do make -f bench.qlm all >/dev/null 2>&1; i=$((i + 1)); done; t1=$(now)
+t2=$(now); i=0; while [ $i -lt 20 ]; do "$quilor" --build bench.qlr >/dev/null 2>&1; i=$((i + 1)); done; t3=$(now)
+awk -v m=$(( (t1 - t0) / 20000 )) -v q=$(( (t3 - t2) / 20000 )) 'BEGIN {
+    printf "up-to-date tree, mean of 20: make %.1f ms, quilor %.1f ms (fixed cost %.1f ms)\n", m / 1000, q / 1000, (q - m) / 1000 }'

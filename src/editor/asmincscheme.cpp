@@ -1,0 +1,87 @@
+#include "asmincscheme.h"
+
+#include <QByteArrayView>
+#include <QRegularExpression>
+#include <QString>
+
+namespace Quilor {
+
+namespace {
+
+// "[::]" of the original pattern dialect means "a colon"; QRegularExpression reads "[:" as the
+// start of a POSIX class name, so the colon stands alone in its class here.
+const QRegularExpression &StartPattern()
+{
+    static const QRegularExpression re(QStringLiteral("asm[ ]*(volatile)*[ ]*[(]+[ ]*\""));
+    return re;
+}
+
+const QRegularExpression &EndPattern()
+{
+    static const QRegularExpression re(QStringLiteral("\"[ ]*[:]*[)]+"));
+    return re;
+}
+
+// The patterns are ASCII, so matching the bytes read as Latin-1 gives the same matches as the
+// text would, and offsets stay byte offsets.
+bool Find(const QRegularExpression &re, const char *needle, const char *text, int length, int from,
+          int &start, int &end)
+{
+    if (from >= length || QByteArrayView(text + from, length - from).indexOf(needle) < 0)
+        return false;
+    const QString subject = QString::fromLatin1(text, length);
+    const QRegularExpressionMatch m = re.match(subject, from);
+    if (!m.hasMatch())
+        return false;
+    start = int(m.capturedStart());
+    end = int(m.capturedEnd());
+    return true;
+}
+
+} // namespace
+
+bool AsmInCScheme::findStart(const char *text, int length, int from, int &start, int &end)
+{
+    return Find(StartPattern(), "asm", text, length, from, start, end);
+}
+
+bool AsmInCScheme::findEnd(const char *text, int length, int from, int &start, int &end)
+{
+    return Find(EndPattern(), "\"", text, length, from, start, end);
+}
+
+int AsmInCScheme::scanLine(const char *text, int length, int state, QList<Token> &tokens)
+{
+    tokens.clear();
+    int c = cState(state);
+    int a = asmState(state);
+    bool inAsm = insideAsm(state);
+    int pos = 0;
+    for (;;) {
+        int ms = length, me = length;
+        const bool found =
+            inAsm ? findEnd(text, length, pos, ms, me) : findStart(text, length, pos, ms, me);
+        if (!found)
+            ms = me = length;
+        if (inAsm) {
+            for (m_asm.startLine(text + pos, ms - pos, a); !m_asm.atEnd(); m_asm.next())
+                tokens.append({pos + m_asm.tokenStart(), m_asm.tokenLength(), AsmPart,
+                               quint8(m_asm.kind()), quint8(m_asm.attribute())});
+            a = m_asm.rangeState();
+        } else {
+            for (m_c.startLine(text + pos, ms - pos, c); !m_c.atEnd(); m_c.next())
+                tokens.append({pos + m_c.tokenStart(), m_c.tokenLength(), CPart, quint8(m_c.kind()),
+                               quint8(m_c.attribute())});
+            c = m_c.rangeState();
+        }
+        if (!found)
+            break;
+        tokens.append({ms, me - ms, MarkerPart, 0, 0});
+        inAsm = !inAsm;
+        a = 0; // every assembler part starts afresh
+        pos = me;
+    }
+    return pack(c, a, inAsm);
+}
+
+} // namespace Quilor

@@ -1,0 +1,258 @@
+#include "avrlexer.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QFontDatabase>
+
+namespace Quilor {
+
+namespace {
+
+QColor ToColor(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+HighlightAttributes *OrOwn(HighlightAttributes *given, HighlightLanguage language, QObject *owner)
+{
+    return given ? given : new HighlightAttributes(language, owner);
+}
+
+} // namespace
+
+AvrLexer::AvrLexer(Mode mode, HighlightAttributes *cAttributes, HighlightAttributes *asmAttributes,
+                   HighlightAttributes *markerAttributes, QObject *parent)
+    : QsciLexerCustom(parent), m_mode(mode), m_c(OrOwn(cAttributes, HighlightLanguage::AvrC, this)),
+      m_asm(OrOwn(asmAttributes, HighlightLanguage::AvrAsm, this)),
+      m_marker(OrOwn(markerAttributes, HighlightLanguage::Marker, this)),
+      m_baseFont(QFontDatabase::systemFont(QFontDatabase::FixedFont))
+{
+    for (HighlightAttributes *a : {m_c.data(), m_asm.data(), m_marker.data()})
+        connect(a, &HighlightAttributes::changed, this, &AvrLexer::refreshStyles);
+    refreshStyles();
+}
+
+const char *AvrLexer::language() const
+{
+    return m_mode == Mode::Assembler ? "AVR Assembler" : "AVR C";
+}
+
+const HighlightAttribute *AvrLexer::attributeOf(int style) const
+{
+    const bool c = m_mode != Mode::Assembler;
+    const bool assembler = m_mode != Mode::C;
+    if (c && style >= CStyleBase && style < CStyleBase + AvrCAttr::Count && m_c)
+        return &m_c->at(style - CStyleBase);
+    if (assembler && style >= AsmStyleBase && style < AsmStyleBase + AsmAttr::Count && m_asm)
+        return &m_asm->at(style - AsmStyleBase);
+    if (m_mode == Mode::CWithAssembler && style == MarkerStyle && m_marker)
+        return &m_marker->at(0);
+    return nullptr;
+}
+
+QString AvrLexer::description(int style) const
+{
+    const HighlightAttribute *a = attributeOf(style);
+    return a ? a->name : QString();
+}
+
+// The white-space attribute's background is the editor's background; an attribute without a
+// colour of its own shows it.
+QColor AvrLexer::paper(int style) const
+{
+    const HighlightAttributes *own = m_mode == Mode::Assembler ? m_asm.data() : m_c.data();
+    const int space = m_mode == Mode::Assembler ? int(AsmAttr::Space) : int(AvrCAttr::Space);
+    QColor background = Qt::white;
+    if (own && own->at(space).background)
+        background = ToColor(*own->at(space).background);
+    const HighlightAttribute *a = attributeOf(style);
+    return a && a->background ? ToColor(*a->background) : background;
+}
+
+QColor AvrLexer::color(int style) const
+{
+    const HighlightAttribute *a = attributeOf(style);
+    return a && a->foreground ? ToColor(*a->foreground) : QColor(Qt::black);
+}
+
+QFont AvrLexer::font(int style) const
+{
+    QFont f = m_baseFont;
+    if (const HighlightAttribute *a = attributeOf(style)) {
+        f.setBold(a->bold);
+        f.setItalic(a->italic);
+        f.setUnderline(a->underline);
+        f.setStrikeOut(a->strikeOut);
+    }
+    return f;
+}
+
+const char *AvrLexer::wordCharacters() const
+{
+    // Scintilla classes non-ASCII characters of UTF-8 text by their Unicode category, which
+    // makes the Latin-1 letters word characters and the multiplication and division signs not.
+    return "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+}
+
+void AvrLexer::setBaseFont(const QFont &font)
+{
+    m_baseFont = font;
+    refreshStyles();
+}
+
+void AvrLexer::refreshStyles()
+{
+    setDefaultFont(m_baseFont);
+    setDefaultPaper(paper(-1));
+    setDefaultColor(Qt::black);
+    for (int style = 0; style <= MarkerStyle; ++style) {
+        if (!attributeOf(style))
+            continue;
+        emit colorChanged(color(style), style);
+        emit paperChanged(paper(style), style);
+        emit fontChanged(font(style), style);
+    }
+}
+
+void AvrLexer::setEditor(QsciScintilla *editor)
+{
+    if (QsciScintilla *old = this->editor())
+        disconnect(old, nullptr, this, nullptr);
+    QsciLexerCustom::setEditor(editor);
+    m_validEnd = 0;
+    m_pendingEdits = 0;
+    if (editor) {
+        // The edit tracking needs to see each edit before it happens as well as after.
+        const auto mask = editor->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+        editor->SendScintilla(
+            QsciScintillaBase::SCI_SETMODEVENTMASK,
+            mask | QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT |
+                QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE);
+        connect(editor, &QsciScintillaBase::SCN_MODIFIED, this, &AvrLexer::modified);
+    }
+}
+
+void AvrLexer::modified(int position, int type, const char *, int length, int, int, int, int, int,
+                        int)
+{
+    QsciScintilla *ed = editor();
+    if (!ed)
+        return;
+    const auto send = [ed](unsigned msg, unsigned long w = 0, long l = 0) {
+        return int(ed->SendScintilla(msg, w, l));
+    };
+    if (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE)) {
+        // The line on which the edit ends, as it stands before the edit: after the edit its end
+        // is the end of the last edited line.
+        const bool deleting = type & QsciScintillaBase::SC_MOD_BEFOREDELETE;
+        const int oldLine =
+            send(QsciScintillaBase::SCI_LINEFROMPOSITION, position + (deleting ? length : 0));
+        const int lineCount = send(QsciScintillaBase::SCI_GETLINECOUNT);
+        const int oldLineEnd = oldLine + 1 < lineCount
+                                   ? send(QsciScintillaBase::SCI_POSITIONFROMLINE, oldLine + 1)
+                                   : send(QsciScintillaBase::SCI_GETLENGTH);
+        ++m_pendingEdits;
+        m_resumeLine = -1; // set when the edit is done
+        m_resumeState = send(QsciScintillaBase::SCI_GETLINESTATE, oldLine);
+        m_resumeValid = oldLineEnd <= m_validEnd;
+        return;
+    }
+    if (type & QsciScintillaBase::SC_MOD_INSERTTEXT) {
+        m_resumeLine = send(QsciScintillaBase::SCI_LINEFROMPOSITION, position + length);
+        if (m_validEnd > position)
+            m_validEnd += length;
+    } else if (type & QsciScintillaBase::SC_MOD_DELETETEXT) {
+        m_resumeLine = send(QsciScintillaBase::SCI_LINEFROMPOSITION, position);
+        if (m_validEnd >= position + length)
+            m_validEnd -= length;
+        else if (m_validEnd > position)
+            m_validEnd = position;
+    }
+}
+
+int AvrLexer::scanLine(const char *text, int length, int state)
+{
+    ++m_linesScanned;
+    switch (m_mode) {
+    case Mode::C:
+        for (m_cScanner.startLine(text, length, state); !m_cScanner.atEnd(); m_cScanner.next())
+            setStyling(m_cScanner.tokenLength(), CStyleBase + m_cScanner.attribute());
+        return m_cScanner.rangeState();
+    case Mode::Assembler:
+        for (m_asmScanner.startLine(text, length, state); !m_asmScanner.atEnd();
+             m_asmScanner.next())
+            setStyling(m_asmScanner.tokenLength(), AsmStyleBase + m_asmScanner.attribute());
+        return m_asmScanner.rangeState();
+    case Mode::CWithAssembler:
+        state = m_scheme.scanLine(text, length, state, m_schemeTokens);
+        for (const AsmInCScheme::Token &t : m_schemeTokens) {
+            const int style = t.part == AsmInCScheme::CPart     ? CStyleBase + t.attribute
+                              : t.part == AsmInCScheme::AsmPart ? AsmStyleBase + t.attribute
+                                                                : MarkerStyle;
+            setStyling(t.length, style);
+        }
+        return state;
+    }
+    return state;
+}
+
+void AvrLexer::styleText(int start, int end)
+{
+    QsciScintilla *ed = editor();
+    if (!ed)
+        return;
+    const auto send = [ed](unsigned msg, unsigned long w = 0, long l = 0) {
+        return ed->SendScintilla(msg, w, l);
+    };
+    const int docLength = int(send(QsciScintillaBase::SCI_GETLENGTH));
+    const int lineCount = int(send(QsciScintillaBase::SCI_GETLINECOUNT));
+    end = qMin(end, docLength);
+    int line = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, start));
+    const int lastLine = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, qMax(start, end - 1)));
+    const int eolStyle =
+        m_mode == Mode::Assembler ? AsmStyleBase + AsmAttr::Space : CStyleBase + AvrCAttr::Space;
+    const auto lineStart = [&](int l) {
+        return l < lineCount ? int(send(QsciScintillaBase::SCI_POSITIONFROMLINE, l)) : docLength;
+    };
+    int state = line > 0 ? int(send(QsciScintillaBase::SCI_GETLINESTATE, line - 1)) : 0;
+    int pos = lineStart(line);
+    startStyling(pos);
+    bool skipAllowed = m_pendingEdits == 1 && m_resumeValid;
+    for (; line < lineCount; ++line) {
+        const int textEnd = int(send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
+        const int next = lineStart(line + 1);
+        const int length = textEnd - pos;
+        // The pointer stays good until the next change of the text; styling does not change it.
+        const char *text = length > 0 ? reinterpret_cast<const char *>(send(
+                                            QsciScintillaBase::SCI_GETRANGEPOINTER, pos, length))
+                                      : "";
+        state = scanLine(text, length, state);
+        if (next > textEnd)
+            setStyling(next - textEnd, eolStyle);
+        if (int(send(QsciScintillaBase::SCI_GETLINESTATE, line)) != state)
+            send(QsciScintillaBase::SCI_SETLINESTATE, line, state);
+        pos = next;
+        if (skipAllowed && line == m_resumeLine) {
+            skipAllowed = false;
+            const int resumeLine = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, m_validEnd));
+            const bool atLineStart = m_validEnd == docLength || lineStart(resumeLine) == m_validEnd;
+            if (state == m_resumeState && m_validEnd > next && atLineStart) {
+                // The lines after the edit begin in the state they were styled in: their styles
+                // stand up to where the valid styles end.
+                pos = m_validEnd;
+                startStyling(pos);
+                if (pos >= end || pos == docLength)
+                    break;
+                line = resumeLine - 1;
+                state = int(send(QsciScintillaBase::SCI_GETLINESTATE, line));
+                continue;
+            }
+        }
+        if (line >= lastLine)
+            break;
+    }
+    m_pendingEdits = 0;
+    m_validEnd = pos;
+}
+
+} // namespace Quilor

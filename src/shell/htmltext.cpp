@@ -1,0 +1,131 @@
+#include "shell/htmltext.h"
+
+#include "shell/pictures.h"
+
+#include <QRegularExpression>
+
+namespace Quilor {
+
+namespace {
+
+struct NamedColour
+{
+    QLatin1StringView name;
+    QLatin1StringView hex;
+};
+
+// The sixteen standard colour names of the original program's messages.
+constexpr NamedColour kNamedColours[] = {
+    {QLatin1StringView("clBlack"), QLatin1StringView("#000000")},
+    {QLatin1StringView("clMaroon"), QLatin1StringView("#800000")},
+    {QLatin1StringView("clGreen"), QLatin1StringView("#008000")},
+    {QLatin1StringView("clOlive"), QLatin1StringView("#808000")},
+    {QLatin1StringView("clNavy"), QLatin1StringView("#000080")},
+    {QLatin1StringView("clPurple"), QLatin1StringView("#800080")},
+    {QLatin1StringView("clTeal"), QLatin1StringView("#008080")},
+    {QLatin1StringView("clGray"), QLatin1StringView("#808080")},
+    {QLatin1StringView("clSilver"), QLatin1StringView("#c0c0c0")},
+    {QLatin1StringView("clRed"), QLatin1StringView("#ff0000")},
+    {QLatin1StringView("clLime"), QLatin1StringView("#00ff00")},
+    {QLatin1StringView("clYellow"), QLatin1StringView("#ffff00")},
+    {QLatin1StringView("clBlue"), QLatin1StringView("#0000ff")},
+    {QLatin1StringView("clFuchsia"), QLatin1StringView("#ff00ff")},
+    {QLatin1StringView("clAqua"), QLatin1StringView("#00ffff")},
+    {QLatin1StringView("clWhite"), QLatin1StringView("#ffffff")},
+};
+
+QString withLineBreaks(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            out += c;
+            continue;
+        }
+        const QChar pair = c == u'\r' ? u'\n' : u'\r';
+        if (i + 1 < text.size() && text[i + 1] == pair)
+            ++i;
+        out += QLatin1StringView("<br>");
+    }
+    return out;
+}
+
+QString imageTag(int index)
+{
+    const QString path = PicturePath(index);
+    if (path.isEmpty())
+        return {};
+    return QStringLiteral("<img src=\"%1\" width=\"16\" height=\"16\" "
+                          "style=\"vertical-align: middle\">")
+        .arg(path);
+}
+
+QString convertTag(const QString &tag)
+{
+    static const QRegularExpression image(
+        QString::fromLatin1(R"re(^<img\s+src\s*=\s*"?idx:(\d+)"?\s*/?>$)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = image.match(tag); m.hasMatch())
+        return imageTag(m.captured(1).toInt());
+
+    static const QRegularExpression colourName(QString::fromLatin1(R"(\bcl[a-z]+\b)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    for (const QRegularExpressionMatch &m : colourName.globalMatch(tag)) {
+        const QString hex = NamedColourHex(m.capturedView());
+        if (hex.isEmpty())
+            continue;
+        out += QStringView(tag).mid(last, m.capturedStart() - last);
+        out += hex;
+        last = m.capturedEnd();
+    }
+    out += QStringView(tag).mid(last);
+    return out;
+}
+
+QString convertTags(const QString &text)
+{
+    static const QRegularExpression tag(QStringLiteral("<[^<>]*>"));
+    QString out;
+    qsizetype last = 0;
+    for (const QRegularExpressionMatch &m : tag.globalMatch(text)) {
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += convertTag(m.captured());
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+} // namespace
+
+QString NamedColourHex(QStringView name)
+{
+    for (const NamedColour &colour : kNamedColours) {
+        if (name.compare(colour.name, Qt::CaseInsensitive) == 0)
+            return QString(colour.hex);
+    }
+    return {};
+}
+
+QString HtmlToRichText(const QString &html)
+{
+    static const QRegularExpression indent(
+        QString::fromLatin1(R"re(<ind\s*(?:x\s*)?=\s*"?(\d+)"?\s*>)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = withLineBreaks(html);
+    const QRegularExpressionMatch m = indent.match(text);
+    if (!m.hasMatch())
+        return convertTags(text);
+    const QString before = text.left(m.capturedStart());
+    QString after = text.mid(m.capturedEnd());
+    after.remove(indent);
+    return QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\"><tr>"
+                          "<td width=\"%1\">%2</td><td>%3</td></tr></table>")
+        .arg(m.captured(1), convertTags(before), convertTags(after));
+}
+
+} // namespace Quilor

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "shell/settingselement.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Quilor {
+
+// The frames a printed header or footer can have, as a set of bits.
+namespace FrameKind {
+constexpr int Line = 1;
+constexpr int Box = 2;
+constexpr int Shaded = 4;
+} // namespace FrameKind
+
+struct FrameSet
+{
+    int bits = 0;
+    friend bool operator==(const FrameSet &, const FrameSet &) = default;
+};
+
+// Every program-wide setting, with its default. Colours are 24-bit integers with red in the low
+// byte. The object-valued keys are kept as element trees that their owners fill and read; an
+// empty tree means "the owner's defaults".
+struct Settings
+{
+    QStringList RecentProjects;
+    QStringList RecentFiles;
+    QString WinAVRDir;
+    bool ScanAvrLibc = true;
+    bool iah = true;
+    int JumpToLineColor = 14155755;
+    int ErrorLineColor = 14803455;
+    int WarningLineColor = 12579327;
+    SettingsElement MarAttr{QStringLiteral("MarAttr"), {}, {}};
+    SettingsElement EditOptions{QStringLiteral("EditOptions"), {}, {}};
+    SettingsElement AvrC{QStringLiteral("AvrC"), {}, {}};
+    SettingsElement AvrAsm{QStringLiteral("AvrAsm"), {}, {}};
+    QString PrintHeader = DefaultPrintHeader();
+    FrameSet PrintHeaderFrames;
+    int PrintHeaderLineColor = 0;
+    int PrintHeaderShadedColor = 12632256;
+    bool PrintHeaderMirrorPosition = false;
+    QString PrintFooter = DefaultPrintFooter();
+    FrameSet PrintFooterFrames;
+    int PrintFooterLineColor = 0;
+    int PrintFooterShadedColor = 12632256;
+    bool PrintFooterMirrorPosition = false;
+    SettingsElement PrintMargins = DefaultPrintMargins();
+    bool PrintLineNumbers = false;
+    bool PrintLineNumbersInMargin = false;
+    bool PrintHighlight = true;
+    bool PrintColors = false;
+    bool PrintWrap = true;
+    SettingsElement PrintFont = DefaultPrintFont();
+
+    // Elements of the file that this version does not know, written back unchanged after the
+    // known keys so that a later version's settings survive.
+    QList<SettingsElement> Unknown;
+
+    static QString DefaultPrintHeader();
+    static QString DefaultPrintFooter();
+    static SettingsElement DefaultPrintMargins();
+    static SettingsElement DefaultPrintFont();
+};
+
+// The keys in the order the file is written, and in the order start-up reads them.
+const QStringList &SettingsWriteOrder();
+const QStringList &SettingsReadOrder();
+
+// Truth values as the file holds them: "TRUE"/"YES"/"Y" and "FALSE"/"NO"/"N", any letter case.
+// Anything else gives no value.
+std::optional<bool> ParseTruth(const QString &text);
+
+// Reads the settings from `bytes`. A value that cannot be read keeps its default; a file that is
+// not well-formed XML, or whose root is not "Configuration", gives all defaults and false.
+bool ParseSettings(const QByteArray &bytes, Settings &settings);
+// The file's text: every key in write order, then the unknown elements.
+QByteArray SettingsText(const Settings &settings);
+
+// The settings file at `path`; all defaults when it is missing, unreadable or garbled.
+Settings ReadSettingsFile(const QString &path);
+// Writes the file atomically; on failure the old file stays and `error` says why.
+bool WriteSettingsFile(const QString &path, const Settings &settings, QString *error = nullptr);
+
+} // namespace Quilor

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "shell/ui/asker.h"
+
+class QWidget;
+
+namespace Quilor {
+
+class TMyMsgBox;
+class TSaveOnCloseForm;
+class TSelectDir;
+
+// The asker of the running program: the message box, the file dialogs, the folder chooser and
+// "Save Modified Items", each window created once and reused.
+class DialogAsker : public Asker
+{
+public:
+    explicit DialogAsker(QWidget *parent);
+    ~DialogAsker() override;
+
+    int ShowBox(const QString &html, MsgKind kind, int buttons, bool showDoNotAsk,
+                bool *doNotAsk) override;
+    QStringList OpenFiles(const FileDialogRequest &request) override;
+    QString SaveFile(const FileDialogRequest &request) override;
+    QString ChooseFolder(const QString &html, const QString &startFolder) override;
+    bool SaveModified(QList<SaveModifiedItem> &items) override;
+
+    TMyMsgBox *MyMsgBox;
+    TSelectDir *SelectDir;
+    TSaveOnCloseForm *SaveOnCloseForm;
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace Quilor

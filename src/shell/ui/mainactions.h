@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class QAction;
+class QsciScintilla;
+
+namespace Quilor {
+
+// The main window's action list: every command with its category, caption, hint, shortcut,
+// picture and initial enabled state. Toolbar buttons and menu items are bound to these actions;
+// the subsystems that own the commands connect to their `triggered` signals.
+class TMainActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TMainActions(QObject *parent = nullptr);
+
+    QAction *OpenProject;
+    QAction *SaveProject;
+    QAction *SaveFile;
+    QAction *NewProject;
+    QAction *NewSource;
+    QAction *SaveAll;
+    QAction *SaveFileAs;
+    QAction *OpenFile;
+    QAction *SaveProjectAs;
+    QAction *EditCut;
+    QAction *EditCopy;
+    QAction *EditPaste;
+    QAction *EditSelectAll;
+    QAction *EditUndo;
+    QAction *EditDelete;
+    QAction *EditRedo;
+    QAction *Find;
+    QAction *FindNext;
+    QAction *Replace;
+    QAction *ColumnMode;
+    QAction *Compile;
+    QAction *Make;
+    QAction *Build;
+    QAction *Clean;
+    QAction *CloseProject;
+    QAction *CloseFile;
+    QAction *FilePageSetup;
+    QAction *FilePrinterSetupCmd;
+    QAction *FilePrintPreviewCmd;
+    QAction *FilePrintCmd;
+    QAction *Backup;
+    QAction *Restore;
+    QAction *HelpContents;
+
+    // In the order of the table above.
+    const QList<QAction *> &All() const { return m_all; }
+    QAction *ByName(const QString &name) const;
+
+    // The category of an action ("File", "Edit", "Search", "Build", "Help" or empty).
+    static QString Category(const QAction *action);
+
+    // Enables the edit, print, search and build actions for the editing control of the active
+    // editor, or for none (nullptr).
+    void UpdateActions(const QsciScintilla *control, bool projectOpen);
+
+private:
+    QList<QAction *> m_all;
+};
+
+} // namespace Quilor

@@ -1,0 +1,46 @@
+#include "shell/htmltext.h"
+
+#include <QtTest>
+
+using namespace Quilor;
+
+class TestHtmlText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void conversion_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("rich");
+        QTest::newRow("colour names in any case")
+            << "<FONT color=\"clRed\">a</FONT><font color=\"clnavy\">b</font><font color=CLGREEN>"
+            << "<FONT color=\"#ff0000\">a</FONT><font color=\"#000080\">b</font><font "
+               "color=#008000>";
+        QTest::newRow("colour word outside a tag stays") << "clRed <b>x</b>"
+                                                         << "clRed <b>x</b>";
+        QTest::newRow("unknown colour name stays") << "<font color=\"clMoss\">"
+                                                   << "<font color=\"clMoss\">";
+        QTest::newRow("line breaks") << "a\r\nb\n\rc\nd\re\r\n\r\nf"
+                                     << "a<br>b<br>c<br>d<br>e<br><br>f";
+        QTest::newRow("picture") << "<IMG src=\"idx:26\"> Include"
+                                 << "<img src=\":/icons/main/26.svg\" width=\"16\" height=\"16\" "
+                                    "style=\"vertical-align: middle\"> Include";
+        QTest::newRow("picture without file is dropped") << "<IMG src=\"idx:3\">x"
+                                                         << "x";
+        QTest::newRow("indent")
+            << "<IMG src=\"idx:0\"> blink<ind=\"100\"><font color=\"clgreen\">blink.qlr</font>"
+            << "<table cellspacing=\"0\" cellpadding=\"0\"><tr><td width=\"100\"><img "
+               "src=\":/icons/main/00.svg\" width=\"16\" height=\"16\" style=\"vertical-align: "
+               "middle\"> blink</td><td><font color=\"#008000\">blink.qlr</font></td></tr></table>";
+    }
+    void conversion()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, rich);
+        QCOMPARE(HtmlToRichText(html), rich);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestHtmlText)
+#include "tst_htmltext.moc"
