@@ -2,6 +2,7 @@
 
 #include "project/project.h"
 #include "project/treeediting.h"
+#include "shell/ui/pictureicons.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -24,6 +25,8 @@ QAction *addItem(QMenu *menu, const char *name, const QString &caption, int pict
     QAction *action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
     action->setProperty(kPicture, picture);
+    if (picture >= 0)
+        action->setIcon(PictureIcon(picture));
     return action;
 }
 
@@ -109,8 +112,10 @@ void ProjectTreeMenus::ApplyPlan(const TreeMenuPlan &plan)
     RenameFolderMnu->setText(literalText(plan.renameFolderCaption));
     RemoveFileMnu->setVisible(plan.removeFileVisible);
     RemoveFileMnu->setText(literalText(plan.removeFileCaption));
-    if (plan.removeFileVisible)
+    if (plan.removeFileVisible && Picture(RemoveFileMnu) != plan.removeFilePicture) {
         RemoveFileMnu->setProperty(kPicture, plan.removeFilePicture);
+        RemoveFileMnu->setIcon(PictureIcon(plan.removeFilePicture));
+    }
     NewFlashSegmentMnu->setVisible(plan.newFlashSegmentVisible);
     NewEepromSegmentMnu->setVisible(plan.newEepromSegmentVisible);
     NewRamSegmentMnu->setVisible(plan.newRamSegmentVisible);
