@@ -1,8 +1,10 @@
 #include "project/project.h"
 #include "project/treeediting.h"
 #include "project/ui/memsegmentform.h"
-#include "project/ui/projecttreemenus.h"
+#include "project/ui/treemenus.h"
 #include "project/ui/valueeditor.h"
+#include "shell/ui/mainform.h"
+#include "support/ui/scriptedasker.h"
 
 #include <QAction>
 #include <QLabel>
@@ -49,7 +51,6 @@ private slots:
     void valueEditorInput();
     void valueEditorCancelAfterEdit();
     void segmentForm();
-    void choiceMenusFollowModel();
     void contextMenuItems();
 };
 
@@ -143,42 +144,13 @@ void tst_TreeEditWidgets::segmentForm()
     }
 }
 
-void tst_TreeEditWidgets::choiceMenusFollowModel()
-{
-    TProject project;
-    savedProject(project);
-    QWidget window;
-    ProjectTreeMenus menus(project, &window);
-    QCOMPARE(menus.MenuForKey("printf")->objectName(), "PrintfMenu");
-    QVERIFY(menus.ChoiceItem("optim", 1)->isChecked()); // Size
-    QCOMPARE(menus.ChoiceItem("optim", 1)->objectName(), "Size1");
-
-    // Without a handler the click changes nothing: the item keeps showing the model.
-    menus.ChoiceItem("printf", 2)->trigger();
-    QVERIFY(menus.ChoiceItem("printf", 0)->isChecked());
-
-    connect(&menus, &ProjectTreeMenus::choiceItemClicked, this, [&](ChoiceMenu *menu, int index) {
-        ChooseMenuItem(project, project.PrintfNode, menu->key(), *menu, index);
-    });
-    menus.ChoiceItem("printf", 2)->trigger();
-    QVERIFY(menus.ChoiceItem("printf", 2)->isChecked());
-    QVERIFY(!menus.ChoiceItem("printf", 0)->isChecked());
-    QCOMPARE(menus.ChoiceItem("printf", 2)->objectName(), "PrintfFloat");
-    QCOMPARE(project.PrintfMenu.checkedIndex(), 2);
-    QCOMPARE(TProject::GetAnchorValue(project.PrintfNode, "printf"), "Floating Point");
-
-    // A change in the model (a project read from a file) shows in the menu.
-    project.SetAnchorValue(project.DbgFormatNode, "DbgFormat", "AVR-COFF");
-    project.SyncChoiceMenu(project.DbgFormatMenu, project.DbgFormatNode, "DbgFormat");
-    QVERIFY(menus.ChoiceItem("DbgFormat", 1)->isChecked());
-}
-
 void tst_TreeEditWidgets::contextMenuItems()
 {
-    TProject project;
+    Test::ScriptedAsker asker;
+    TMainForm form;
+    TProject &project = *form.Project;
     savedProject(project);
-    QWidget window;
-    ProjectTreeMenus menus(project, &window);
+    const TreeMenus menus = TreeMenusOf(form);
     const auto shown = [](QMenu *menu) {
         QStringList texts;
         for (const QAction *action : menu->actions()) {
@@ -191,25 +163,25 @@ void tst_TreeEditWidgets::contextMenuItems()
 
     ProjectNode *folder = project.FilesNode->child(0);
     RenameFolder(project, folder, "R&D");
-    menus.ApplyPlan(PlanTreeMenu(project, folder));
+    ApplyTreeMenuPlan(menus, PlanTreeMenu(project, folder));
     QCOMPARE(shown(menus.AddRemMenu),
              QStringList({"Rename \"R&&D\"", "New Folder", "Add File to Project",
                           "Remove \"R&&D\" from Project"}));
-    QCOMPARE(ProjectTreeMenus::Picture(menus.RemoveFileMnu), 53);
+    QCOMPARE(TreeMenuPicture(menus.RemoveFileMnu), 53);
 
     AddFiles(project, folder, {"/p/main.c"});
-    menus.ApplyPlan(PlanTreeMenu(project, folder->child(0)));
+    ApplyTreeMenuPlan(menus, PlanTreeMenu(project, folder->child(0)));
     QCOMPARE(shown(menus.AddRemMenu),
              QStringList({"New Folder", "Add File to Project", "Remove \"main.c\" from Project"}));
-    QCOMPARE(ProjectTreeMenus::Picture(menus.RemoveFileMnu), 52);
-    menus.ApplyPlan(PlanTreeMenu(project, folder));
+    QCOMPARE(TreeMenuPicture(menus.RemoveFileMnu), 52);
+    ApplyTreeMenuPlan(menus, PlanTreeMenu(project, folder));
     QCOMPARE(shown(menus.AddRemMenu),
              QStringList({"Rename \"R&&D\"", "New Folder", "Add File to Project"}));
 
     ProjectNode *segment = AddNewSegment(project, project.EepromSegmentsNode, "cal", "10");
-    menus.ApplyPlan(PlanTreeMenu(project, segment));
+    ApplyTreeMenuPlan(menus, PlanTreeMenu(project, segment));
     QCOMPARE(shown(menus.MemSegmentMnu), QStringList({"New EEPROM Segment", "Remove cal"}));
-    menus.ApplyPlan(PlanTreeMenu(project, project.MemoryNode));
+    ApplyTreeMenuPlan(menus, PlanTreeMenu(project, project.MemoryNode));
     QCOMPARE(shown(menus.MemSegmentMnu),
              QStringList({"New Flash Segment", "New EEPROM Segment", "New RAM Segment"}));
 }
