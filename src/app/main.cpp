@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "project/ui/mainformlink.h"
 #include "shell/ui/dialogasker.h"
 #include "shell/ui/mainform.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
 
     // The main window comes first: its creation reads the settings and uses no other window.
     auto mainForm = std::make_unique<Quilor::TMainForm>();
+    new Quilor::MainFormLink(*mainForm); // the project tree, editor tabs and project commands
     mainForm->SetCommandLine(QApplication::arguments().mid(1));
     Quilor::DialogAsker dialogs(mainForm.get());
     Quilor::setAsker(&dialogs);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace Quilor {
+
+// How a source file's bytes were spelled, so that saving writes them back the same way.
+struct TextFormat
+{
+    enum class Encoding
+    {
+        Utf8,
+        Latin1
+    };
+    Encoding encoding = Encoding::Utf8;
+    bool byteOrderMark = false;
+    // The line end that new lines get: the file's first line end, LF when it has none.
+    bool crlf = false;
+};
+
+struct DecodedText
+{
+    QString text; // line ends exactly as in the file
+    TextFormat format;
+};
+
+// UTF-8 when the bytes are valid UTF-8 (a leading byte-order mark is taken off and remembered),
+// else Latin-1. Line ends are left as they are, so encoding the text again with the returned
+// format gives the same bytes.
+DecodedText DecodeText(const QByteArray &bytes);
+
+// The text's bytes in `format`. A Latin-1 text holding a character that Latin-1 cannot spell is
+// written as UTF-8 instead (and `format` says so afterwards) rather than losing that character.
+QByteArray EncodeText(const QString &text, TextFormat &format);
+
+// Reads a whole text file; nothing (with a message in `error`) when it cannot be read.
+std::optional<DecodedText> ReadTextFile(const QString &path, QString *error = nullptr);
+
+// Writes the text atomically: the old file stays whole when any byte cannot be written.
+bool WriteTextFile(const QString &path, const QString &text, TextFormat &format,
+                   QString *error = nullptr);
+
+// A file is read-only when its mode gives its owner no write permission (the stand-in for the
+// read-only attribute; root is not exempt, as it is not from the attribute).
+bool IsReadOnlyFile(const QString &path);
+// Gives the owner write permission, keeping the other mode bits; false when that fails.
+bool MakeFileWritable(const QString &path);
+
+// The last-write time of the file in milliseconds since the epoch, -1 when it does not exist.
+qint64 FileTimeStamp(const QString &path);
+
+} // namespace Quilor

@@ -1,0 +1,411 @@
+#include "editor/ui/editcontrol.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace Quilor {
+
+namespace {
+
+// Marker and indicator numbers. Markers 0 to 9 are kept for the ten bookmarks.
+constexpr int kLineColorMarker = 24;
+constexpr int kLineTextIndicator = 8;
+constexpr int kSymbolMargin = 0;
+constexpr int kLineNumberMargin = 1;
+
+} // namespace
+
+EditControl::EditControl(QWidget *parent) : QWidget(parent), m_sci(new QsciScintilla(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_sci);
+    setFocusProxy(m_sci);
+
+    m_sci->setUtf8(true);
+    m_sci->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_sci->setLineWidth(1);
+    m_sci->setTabWidth(8);
+
+    // The bookmark margin first, then the line numbers.
+    m_sci->setMarginType(kSymbolMargin, QsciScintilla::SymbolMargin);
+    m_sci->setMarginWidth(kSymbolMargin, 14);
+    m_sci->setMarginType(kLineNumberMargin, QsciScintilla::NumberMargin);
+    m_sci->setMarginLineNumbers(kLineNumberMargin, true);
+    m_sci->setMarginWidth(kLineNumberMargin, QStringLiteral("000"));
+
+    m_sci->markerDefine(QsciScintilla::Background, kLineColorMarker);
+    m_sci->indicatorDefine(QsciScintilla::TextColorIndicator, kLineTextIndicator);
+
+    m_sci->installEventFilter(this);
+    connect(m_sci, &QsciScintilla::textChanged, this, &EditControl::textChanged);
+    connect(m_sci, &QsciScintilla::linesChanged, this, [this] {
+        // Auto-sized gutter: room for the largest line number and one digit more.
+        m_sci->setMarginWidth(kLineNumberMargin,
+                              QString(QString::number(m_sci->lines()).size() + 1, u'0'));
+    });
+    connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (updated &
+            (QsciScintillaBase::SC_UPDATE_CONTENT | QsciScintillaBase::SC_UPDATE_SELECTION))
+            emit statusChanged();
+    });
+    SetActiveLineColor(std::nullopt);
+    SetFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+void EditControl::SetFont(const QFont &font)
+{
+    m_sci->setFont(font);
+    m_sci->setMarginsFont(font);
+}
+
+EditControl::~EditControl() = default;
+
+int EditControl::LineCount() const
+{
+    return m_sci->lines();
+}
+
+QString EditControl::Line(int line) const
+{
+    if (line < 1 || line > m_sci->lines())
+        return {};
+    QString text = m_sci->text(line - 1);
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    return text;
+}
+
+QString EditControl::Text() const
+{
+    return m_sci->text();
+}
+
+void EditControl::SetText(const QString &text)
+{
+    m_sci->setText(text);
+}
+
+void EditControl::ClearAll()
+{
+    m_sci->clear();
+}
+
+bool EditControl::LoadFromFile(const QString &path, QString *error)
+{
+    std::optional<DecodedText> decoded = ReadTextFile(path, error);
+    if (!decoded)
+        return false;
+    m_format = decoded->format;
+    m_sci->setEolMode(m_format.crlf ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
+    const bool wasReadOnly = m_sci->isReadOnly();
+    m_sci->setReadOnly(false);
+    m_sci->setText(decoded->text);
+    m_sci->setReadOnly(wasReadOnly);
+    m_sci->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+    m_sci->setModified(false);
+    return true;
+}
+
+bool EditControl::SaveToFile(const QString &path, QString *error)
+{
+    return WriteTextFile(path, m_sci->text(), m_format, error);
+}
+
+int EditControl::bytePosition(TextPosition position) const
+{
+    const int line = std::clamp(position.line, 1, m_sci->lines()) - 1;
+    const long start = m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
+    const long end = m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line);
+    const long pos = m_sci->SendScintilla(QsciScintilla::SCI_POSITIONRELATIVE, start,
+                                          std::max(0, position.column - 1));
+    // Past the end of the line (or of the text) the caret stops at the line end.
+    if (pos == 0 && position.column > 1)
+        return int(end);
+    return int(std::min(pos, end));
+}
+
+TextPosition EditControl::positionOfByte(int bytePos) const
+{
+    const long line = m_sci->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, bytePos);
+    const long start = m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
+    const long column = m_sci->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, start, bytePos);
+    return {int(column) + 1, int(line) + 1};
+}
+
+TextPosition EditControl::CaretXY() const
+{
+    return positionOfByte(int(m_sci->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS)));
+}
+
+void EditControl::SetCaretXY(TextPosition position)
+{
+    m_sci->SendScintilla(QsciScintilla::SCI_GOTOPOS, bytePosition(position));
+    // Up and Down keep the column they were told, not the one before the jump.
+    m_sci->SendScintilla(QsciScintilla::SCI_CHOOSECARETX);
+}
+
+int EditControl::TopLine() const
+{
+    return m_sci->firstVisibleLine() + 1;
+}
+
+void EditControl::SetTopLine(int line)
+{
+    m_sci->setFirstVisibleLine(std::max(0, line - 1));
+}
+
+void EditControl::GotoLineAndCenter(int line)
+{
+    SetCaretXY({1, line});
+    m_sci->SendScintilla(QsciScintilla::SCI_VERTICALCENTRECARET);
+}
+
+int EditControl::PositionToOffset(TextPosition position) const
+{
+    const int line = std::clamp(position.line, 1, m_sci->lines());
+    int offset = 0;
+    for (int l = 0; l < line - 1; ++l) {
+        const long start = m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, l);
+        const long end = m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, l);
+        offset += int(m_sci->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, start, end)) + 2;
+    }
+    return offset + positionOfByte(bytePosition({position.column, line})).column - 1;
+}
+
+TextPosition EditControl::OffsetToPosition(int offset) const
+{
+    const int lines = m_sci->lines();
+    for (int l = 0; l < lines; ++l) {
+        const long start = m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, l);
+        const long end = m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, l);
+        const int length =
+            int(m_sci->SendScintilla(QsciScintilla::SCI_COUNTCHARACTERS, start, end));
+        if (offset <= length || l == lines - 1)
+            return {std::min(offset, length) + 1, l + 1};
+        offset -= length + 2;
+        if (offset < 0) // inside a line break: the end of that line
+            return {length + 1, l + 1};
+    }
+    return {1, 1};
+}
+
+QPoint EditControl::PositionToPixel(TextPosition position) const
+{
+    const int pos = bytePosition(position);
+    const QPoint inViewport(
+        int(m_sci->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0, pos)),
+        int(m_sci->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0, pos)));
+    return m_sci->viewport()->mapTo(m_sci, inViewport);
+}
+
+int EditControl::LineHeight() const
+{
+    return int(m_sci->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0));
+}
+
+bool EditControl::HasSelection() const
+{
+    return m_sci->hasSelectedText();
+}
+
+QString EditControl::SelText() const
+{
+    return m_sci->selectedText();
+}
+
+void EditControl::SelectAll()
+{
+    m_sci->selectAll(true);
+}
+
+void EditControl::Undo()
+{
+    m_sci->undo();
+}
+
+void EditControl::Redo()
+{
+    m_sci->redo();
+}
+
+bool EditControl::CanUndo() const
+{
+    return m_sci->isUndoAvailable();
+}
+
+bool EditControl::CanRedo() const
+{
+    return m_sci->isRedoAvailable();
+}
+
+void EditControl::Cut()
+{
+    m_sci->cut();
+}
+
+void EditControl::Copy()
+{
+    m_sci->copy();
+}
+
+void EditControl::Paste()
+{
+    m_sci->paste();
+}
+
+bool EditControl::Modified() const
+{
+    return m_sci->isModified();
+}
+
+void EditControl::SetModified(bool modified)
+{
+    // Scintilla can only clear its flag (by moving its save point); a set flag is kept here.
+    m_sci->setModified(modified);
+}
+
+bool EditControl::ReadOnly() const
+{
+    return m_sci->isReadOnly();
+}
+
+void EditControl::SetReadOnly(bool readOnly)
+{
+    m_sci->setReadOnly(readOnly);
+}
+
+bool EditControl::InsertMode() const
+{
+    return !m_sci->SendScintilla(QsciScintilla::SCI_GETOVERTYPE);
+}
+
+void EditControl::SetActiveLineColor(std::optional<QColor> color)
+{
+    m_activeLineColor = color;
+    if (color)
+        m_sci->setCaretLineBackgroundColor(*color);
+    updateCaretLine();
+}
+
+void EditControl::updateCaretLine()
+{
+    // The caret-line colour would hide a special line's colour, and the caret sits on that line.
+    m_sci->setCaretLineVisible(m_activeLineColor.has_value() && m_coloredLine == 0);
+}
+
+void EditControl::SetGutterLeftOffset(int pixels)
+{
+    m_sci->setMarginWidth(kSymbolMargin, pixels);
+}
+
+void EditControl::SetLineNumbersVisible(bool visible)
+{
+    m_sci->setMarginWidth(kLineNumberMargin,
+                          visible ? QString(QString::number(m_sci->lines()).size() + 1, u'0')
+                                  : QString());
+}
+
+void EditControl::SetHighlighter(QsciLexer *lexer)
+{
+    QsciLexer *old = m_sci->lexer();
+    if (old == lexer)
+        return;
+    if (lexer)
+        lexer->setParent(this);
+    m_sci->setLexer(lexer);
+    delete old;
+}
+
+QsciLexer *EditControl::Highlighter() const
+{
+    return m_sci->lexer();
+}
+
+void EditControl::SetLineColorsQuery(LineColorsQuery query)
+{
+    m_lineColorsQuery = std::move(query);
+}
+
+void EditControl::RepaintLine(int line)
+{
+    if (line < 1)
+        return;
+    if (m_coloredLine == line) {
+        m_sci->markerDelete(line - 1, kLineColorMarker);
+        m_sci->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, kLineTextIndicator);
+        m_sci->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0, m_sci->length());
+        m_coloredLine = 0;
+    }
+    applyLineColors(line);
+    updateCaretLine();
+}
+
+std::optional<LineColors> EditControl::SpecialLineColors(int line) const
+{
+    if (!m_lineColorsQuery)
+        return std::nullopt;
+    return m_lineColorsQuery(line);
+}
+
+void EditControl::applyLineColors(int line)
+{
+    if (!m_lineColorsQuery || line > m_sci->lines())
+        return;
+    const std::optional<LineColors> colors = m_lineColorsQuery(line);
+    if (!colors)
+        return;
+    if (m_coloredLine != 0)
+        RepaintLine(m_coloredLine);
+    m_sci->setMarkerBackgroundColor(colors->background, kLineColorMarker);
+    m_sci->markerAdd(line - 1, kLineColorMarker);
+    m_sci->setIndicatorForegroundColor(colors->foreground, kLineTextIndicator);
+    const long start = m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line - 1);
+    const long end = m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1);
+    m_sci->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, kLineTextIndicator);
+    m_sci->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, start, end - start);
+    m_coloredLine = line;
+}
+
+void EditControl::TakeFocus()
+{
+    m_sci->setFocus(Qt::OtherFocusReason);
+}
+
+void EditControl::ReleaseKey(int keyCombination)
+{
+    for (QsciCommand *command : m_sci->standardCommands()->commands()) {
+        if (command->key() == keyCombination)
+            command->setKey(0);
+        if (command->alternateKey() == keyCombination)
+            command->setAlternateKey(0);
+    }
+}
+
+QWidget *EditControl::TextArea() const
+{
+    return m_sci;
+}
+
+bool EditControl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_sci && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        emit keyDown(key->key(), key->modifiers());
+        if (!key->text().isEmpty() && key->text().front().isPrint())
+            emit keyPressed(key->text());
+        if (key->key() == Qt::Key_Insert) {
+            // The mode flips inside Scintilla's own handling, after this filter.
+            QMetaObject::invokeMethod(this, &EditControl::statusChanged, Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace Quilor

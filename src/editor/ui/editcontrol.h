@@ -1,0 +1,140 @@
+#pragma once
+
+#include "editor/textfile.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QsciScintilla;
+class QsciLexer;
+
+namespace Quilor {
+
+// A place in the text: column and line, both counted from 1.
+struct TextPosition
+{
+    int column = 1;
+    int line = 1;
+    friend bool operator==(const TextPosition &, const TextPosition &) = default;
+};
+
+// The colours a line is painted in when it is special.
+struct LineColors
+{
+    QColor foreground;
+    QColor background;
+};
+
+// The text-editing control of an editor tab and of the build log. Everything else talks to the
+// text through this class, in its terms: positions are (column, line) from 1, and an offset
+// counts characters over the whole text with each line break counted as two.
+class EditControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EditControl(QWidget *parent = nullptr);
+    ~EditControl() override;
+
+    // Text
+    int LineCount() const;
+    QString Line(int line) const; // without its line end; "" past the end
+    QString Text() const;
+    void SetText(const QString &text);
+    void ClearAll();
+    // Replaces the text with the file's; the file's encoding and line ends are kept for saving.
+    bool LoadFromFile(const QString &path, QString *error = nullptr);
+    // Writes the text in the encoding and line ends it was loaded with, atomically.
+    bool SaveToFile(const QString &path, QString *error = nullptr);
+    const TextFormat &Format() const { return m_format; }
+
+    // Caret and view
+    TextPosition CaretXY() const;
+    void SetCaretXY(TextPosition position);
+    int TopLine() const;
+    void SetTopLine(int line);
+    // Caret to column 1 of the line, selection dropped, the line in the middle of the view.
+    void GotoLineAndCenter(int line);
+
+    // Positions
+    int PositionToOffset(TextPosition position) const;
+    TextPosition OffsetToPosition(int offset) const;
+    // The top left corner of the position's character cell, in TextArea() coordinates.
+    QPoint PositionToPixel(TextPosition position) const;
+    int LineHeight() const;
+
+    // Selection
+    bool HasSelection() const;
+    QString SelText() const;
+    void SelectAll();
+
+    // Editing
+    void Undo();
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void Cut();
+    void Copy();
+    void Paste();
+
+    // State
+    bool Modified() const;
+    void SetModified(bool modified);
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly);
+    bool InsertMode() const;
+
+    // Look. No colour switches the active-line colouring off.
+    void SetActiveLineColor(std::optional<QColor> color);
+    void SetGutterLeftOffset(int pixels);
+    void SetLineNumbersVisible(bool visible);
+    // The text font when no highlighter sets one; the system's fixed font by default.
+    void SetFont(const QFont &font);
+
+    // Highlighter: the control takes ownership; null detaches.
+    void SetHighlighter(QsciLexer *lexer);
+    QsciLexer *Highlighter() const;
+
+    // Special line colours: the control asks `query` for a line whenever that line is repainted
+    // (RepaintLine); an answer paints the whole line in it.
+    using LineColorsQuery = std::function<std::optional<LineColors>(int line)>;
+    void SetLineColorsQuery(LineColorsQuery query);
+    void RepaintLine(int line);
+    // What the query answers for the line (as painted after its last repaint).
+    std::optional<LineColors> SpecialLineColors(int line) const;
+
+    // Painting
+    void TakeFocus();
+
+    // Keys the control must leave to the window (its own binding would win while it has focus).
+    void ReleaseKey(int keyCombination);
+
+    // The widget that takes keys and mouse events (for tests and event filters).
+    QWidget *TextArea() const;
+
+signals:
+    void textChanged();
+    void keyDown(int key, Qt::KeyboardModifiers modifiers);
+    void keyPressed(const QString &text);
+    void statusChanged(); // caret, selection or insert mode
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int bytePosition(TextPosition position) const;
+    TextPosition positionOfByte(int bytePos) const;
+    void applyLineColors(int line);
+    void updateCaretLine();
+
+    QsciScintilla *m_sci;
+    TextFormat m_format;
+    LineColorsQuery m_lineColorsQuery;
+    int m_coloredLine = 0; // the line painted by the query's answer, 0 when none
+    std::optional<QColor> m_activeLineColor;
+};
+
+} // namespace Quilor

@@ -1,0 +1,300 @@
+#include "editor/ui/editor.h"
+
+#include "editor/textfile.h"
+#include "editor/ui/editcontrol.h"
+#include "editor/ui/editortabs.h"
+#include "editor/ui/tabclosebutton.h"
+#include "shell/filenames.h"
+#include "shell/ui/asker.h"
+
+#include <Qsci/qscilexer.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace Quilor {
+
+namespace {
+
+QString fullPathOf(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QColor complement(const QColor &color)
+{
+    return QColor(255 - color.red(), 255 - color.green(), 255 - color.blue());
+}
+
+// Tab texts treat '&' as a mnemonic marker.
+QString tabText(const QString &caption)
+{
+    QString text = caption;
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
+
+TEditor::TEditor(EditorTabs &tabs) : QObject(&tabs), m_tabs(tabs)
+{}
+
+TEditor::~TEditor()
+{
+    ClearHints();
+    if (Sheet) {
+        if (QTabWidget *pages = m_tabs.PageControl()) {
+            const int index = pages->indexOf(Sheet);
+            if (index >= 0)
+                pages->removeTab(index);
+        }
+        delete Sheet.data(); // and the control on it
+    }
+}
+
+TEditor *TEditor::Init(EditorTabs &tabs, bool inProject, const QString &caption,
+                       const QString &fileName, bool load)
+{
+    auto *editor = new TEditor(tabs);
+    if (!editor->setUp(inProject, caption, fileName, load)) {
+        delete editor;
+        return nullptr;
+    }
+    return editor;
+}
+
+bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileName, bool load)
+{
+    FileTime = -1;
+    InProject = inProject;
+    MarkedLine = 0;
+    HintStack.clear();
+    FileName = fileName.isEmpty() ? caption : fileName;
+
+    if (load && !QFileInfo::exists(FileName)) {
+        asker().ShowBox(QStringLiteral("File: <b>") + FileName.toHtmlEscaped() +
+                            QStringLiteral("</b> not found!"),
+                        MsgKind::Error, MsgButton::Ok);
+        emit m_tabs.fileNotFound();
+        return false;
+    }
+
+    // The page joins the page control only once the file is in, so a failed read leaves none.
+    m_caption = caption;
+    Sheet = new QWidget;
+    Sheet->setProperty("QuilorEditor", QVariant::fromValue(static_cast<QObject *>(this)));
+    auto *layout = new QVBoxLayout(Sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Edit = new EditControl(Sheet);
+    layout->addWidget(Edit);
+    Edit->SetGutterLeftOffset(14);
+    for (int key : std::as_const(m_tabs.WindowShortcuts))
+        Edit->ReleaseKey(key);
+
+    chooseHighlighter();
+    // An active-line colour left at the default means none.
+    Edit->SetActiveLineColor(m_tabs.ActiveLineColor);
+
+    if (QAction *action = m_tabs.Actions().SaveFileAs)
+        action->setEnabled(true);
+    if (QAction *action = m_tabs.Actions().CloseFile)
+        action->setEnabled(true);
+
+    if (load) {
+        QString error;
+        if (!Edit->LoadFromFile(FileName, &error)) {
+            asker().ShowBox(QStringLiteral("File: <b>") + FileName.toHtmlEscaped() +
+                                QStringLiteral("</b> cannot be read:<br>") + error.toHtmlEscaped(),
+                            MsgKind::Error, MsgButton::Ok);
+            return false;
+        }
+        IsNew = false;
+        FullPath = fullPathOf(FileName);
+        m_tabs.AddRecentFile(FullPath);
+    } else {
+        IsNew = true;
+    }
+
+    QTabWidget *pages = m_tabs.PageControl();
+    const int index = pages->addTab(Sheet, tabText(m_caption));
+    m_closeButton = new TabCloseButton;
+    pages->tabBar()->setTabButton(index, QTabBar::RightSide, m_closeButton);
+    connect(m_closeButton, &QAbstractButton::clicked, this,
+            [this] { m_tabs.CloseRequested(this); });
+    pages->setCurrentIndex(index);
+
+    connect(Edit, &EditControl::textChanged, this, &TEditor::TextChanged);
+    Edit->SetLineColorsQuery([this](int line) -> std::optional<LineColors> {
+        if (MarkedLine == 0 || line != MarkedLine)
+            return std::nullopt;
+        return LineColors{complement(MarkColor), MarkColor};
+    });
+    connect(Edit, &EditControl::statusChanged, this, [this] {
+        ShowStatus();
+        if (MarkedLine != 0 && Edit->CaretXY().line != MarkedLine)
+            unmark();
+    });
+    connect(Edit, &EditControl::keyDown, this, [this] { unmark(); });
+
+    m_tabs.EditorSetUp(this);
+    Parser = &m_tabs.Parser();
+    FileTime = FileTimeStamp(FullPath);
+    return true;
+}
+
+void TEditor::chooseHighlighter()
+{
+    Edit->SetHighlighter(m_tabs.NewHighlighter(FileName, Edit));
+}
+
+int TEditor::PageIndex() const
+{
+    return Sheet ? m_tabs.PageControl()->indexOf(Sheet) : -1;
+}
+
+bool TEditor::IsModified() const
+{
+    return m_pageMarked || Edit->Modified();
+}
+
+void TEditor::SetModified(bool modified)
+{
+    m_pageMarked = modified;
+    Edit->SetModified(modified);
+    if (m_closeButton)
+        m_closeButton->setModifiedLook(modified);
+}
+
+void TEditor::TextChanged()
+{
+    if (m_pageMarked)
+        return;
+    m_pageMarked = true;
+    if (m_closeButton)
+        m_closeButton->setModifiedLook(true);
+    m_tabs.EnableSaveActions(this);
+}
+
+void TEditor::afterWrite()
+{
+    if (IsNew)
+        FullPath = fullPathOf(FileName);
+    FileTime = FileTimeStamp(FullPath);
+    SetModified(false);
+    IsNew = false;
+}
+
+bool TEditor::Save()
+{
+    return SaveWithOutcome() == SaveOutcome::Written;
+}
+
+TEditor::SaveOutcome TEditor::SaveWithOutcome()
+{
+    if (!IsNew && !CheckWritable(FileName))
+        return SaveOutcome::Declined;
+    QString error;
+    if (!Edit->SaveToFile(FileName, &error)) {
+        showWriteError(error);
+        return SaveOutcome::Failed;
+    }
+    afterWrite();
+    return SaveOutcome::Written;
+}
+
+void TEditor::showWriteError(const QString &error) const
+{
+    asker().ShowBox(QStringLiteral("File: <b>") + FileName.toHtmlEscaped() +
+                        QStringLiteral("</b> could not be saved:<br>") + error.toHtmlEscaped(),
+                    MsgKind::Error, MsgButton::Ok);
+}
+
+bool TEditor::WriteFile()
+{
+    QString error;
+    if (!Edit->SaveToFile(FileName, &error)) {
+        showWriteError(error);
+        return false;
+    }
+    afterWrite();
+    chooseHighlighter();
+    return true;
+}
+
+bool TEditor::QuerySave()
+{
+    if (!IsModified())
+        return true;
+    const int answer =
+        asker().ShowBox(QStringLiteral("<b>") + m_caption.toHtmlEscaped() +
+                            QStringLiteral("</b> has been modified\r\n"
+                                           "Do you want to save it?"),
+                        MsgKind::Warning, MsgButton::Yes | MsgButton::No | MsgButton::Cancel);
+    if (answer == MsgResult::Cancel)
+        return false;
+    // A text that could not be written stays open rather than being lost with its tab.
+    if (answer == MsgResult::Yes)
+        return SaveWithOutcome() != SaveOutcome::Failed;
+    return true;
+}
+
+void TEditor::SetFileName(const QString &fileName)
+{
+    if (fileName == FileName)
+        return;
+    FileName = fileName;
+    SetCaption(FileNamePart(fileName));
+}
+
+void TEditor::SetCaption(const QString &caption)
+{
+    m_caption = caption;
+    const int index = PageIndex();
+    if (index >= 0)
+        m_tabs.PageControl()->setTabText(index, tabText(caption));
+}
+
+void TEditor::MarkLine(int line, const QColor &color)
+{
+    Edit->GotoLineAndCenter(line);
+    const int old = MarkedLine;
+    MarkedLine = line;
+    MarkColor = color;
+    if (old != 0 && old != line)
+        Edit->RepaintLine(old);
+    Edit->TakeFocus();
+    Edit->SetCaretXY({1, line});
+    Edit->RepaintLine(line);
+}
+
+void TEditor::unmark()
+{
+    if (MarkedLine == 0)
+        return;
+    const int old = MarkedLine;
+    MarkedLine = 0;
+    Edit->RepaintLine(old);
+}
+
+void TEditor::ShowStatus()
+{
+    const TextPosition caret = Edit->CaretXY();
+    emit m_tabs.statusPanelChanged(1, QStringLiteral(" Ln <b>%1</b> of %2, Col <b>%3</b>")
+                                          .arg(caret.line)
+                                          .arg(Edit->LineCount())
+                                          .arg(caret.column));
+    emit m_tabs.statusPanelChanged(4, Edit->InsertMode()
+                                          ? QStringLiteral(" INS")
+                                          : QStringLiteral("<FONT color=\"clRed\"><b>OVR</b>"));
+}
+
+void TEditor::ClearHints()
+{
+    HintList.reset();
+    HintStack.clear();
+}
+
+} // namespace Quilor

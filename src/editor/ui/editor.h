@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace Quilor {
+
+class EditControl;
+class EditorTabs;
+class ParserLink;
+class TabCloseButton;
+
+// A string list with the bold parameter and the offset where a code hint was opened.
+struct TchList
+{
+    QStringList Items;
+    int ParamIndex = 0;
+    int OpenOffset = 0;
+    void Reset()
+    {
+        Items.clear();
+        ParamIndex = 0;
+        OpenOffset = 0;
+    }
+};
+
+// One open file: its tab page, its editing control, its file names, modified state and line mark.
+// The page control is the list of open editors: each page belongs to one TEditor, which removes
+// and frees its page when it is freed.
+class TEditor : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Sets up page and control and, when `load` is set, reads the file. Returns the new editor,
+    // or null when the file is missing or cannot be read (the user has been told, and no page is
+    // left behind).
+    static TEditor *Init(EditorTabs &tabs, bool inProject, const QString &caption,
+                         const QString &fileName, bool load);
+    ~TEditor() override;
+
+    bool InProject = false;
+    QString FileName;
+    bool IsNew = false;
+    QPointer<QWidget> Sheet;
+    ParserLink *Parser = nullptr;
+    std::unique_ptr<TchList> HintList;
+    std::vector<std::unique_ptr<TchList>> HintStack;
+    QString FullPath;
+    int MarkedLine = 0;
+    QColor MarkColor;
+    EditControl *Edit = nullptr;
+    qint64 FileTime = -1; // last-write time of FullPath in ms since the epoch, -1 when none
+
+    // Writes the text to FileName unless the file is read-only and the user keeps it so. True
+    // when the text was written; a write error is shown and leaves the text modified.
+    bool Save();
+    enum class SaveOutcome
+    {
+        Written,
+        Declined,
+        Failed
+    };
+    // Save, telling a kept read-only file (Declined) from a write that failed.
+    SaveOutcome SaveWithOutcome();
+    // Writes the text to FileName without the read-only check and chooses the highlighter anew.
+    bool WriteFile();
+    // Asks whether to save a modified text; false when the user cancels.
+    bool QuerySave();
+    bool IsModified() const;
+    void SetModified(bool modified);
+    void SetFileName(const QString &fileName);
+    void SetCaption(const QString &caption);
+    QString GetCaption() const { return m_caption; }
+    // Jumps to the line and paints it in `color` (text in the complement) until the caret leaves.
+    void MarkLine(int line, const QColor &color);
+    void ShowStatus();
+    void ClearHints();
+
+    // The page's modified mark (the close button's modified look).
+    bool PageMarked() const { return m_pageMarked; }
+    TabCloseButton *CloseButton() const { return m_closeButton; }
+    int PageIndex() const;
+
+    // The text-changed handling: sets the page's modified mark once.
+    void TextChanged();
+
+private:
+    explicit TEditor(EditorTabs &tabs);
+    void showWriteError(const QString &error) const;
+    bool setUp(bool inProject, const QString &caption, const QString &fileName, bool load);
+    void afterWrite();
+    void chooseHighlighter();
+    void unmark();
+
+    EditorTabs &m_tabs;
+    QString m_caption;
+    bool m_pageMarked = false;
+    TabCloseButton *m_closeButton = nullptr;
+};
+
+} // namespace Quilor

@@ -1,0 +1,459 @@
+#include "editor/ui/editortabs.h"
+
+#include "editor/textfile.h"
+#include "editor/ui/editcontrol.h"
+#include "editor/ui/editor.h"
+#include "project/captions.h"
+#include "project/parserlink.h"
+#include "project/project.h"
+#include "project/recentlist.h"
+#include "shell/filenames.h"
+#include "shell/ui/asker.h"
+#include "shell/ui/pictureicons.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace Quilor {
+
+namespace {
+
+QString readOnlyQuestion(const QString &path)
+{
+    return QStringLiteral("The file %1 is marked as read-only.\r\nDo you want to mark it as "
+                          "read-write?\r\nIf no, the file will not be saved...")
+        .arg(path.toHtmlEscaped());
+}
+
+QString notMadeWritable(const QString &path)
+{
+    return QStringLiteral("The file %1 was not marked as read-write\r\n and will not be saved...")
+        .arg(path.toHtmlEscaped());
+}
+
+// The picture of a recent-file entry: the file nodes' pictures, plus makefiles and projects.
+int recentFilePicture(const QString &path)
+{
+    const std::pair<QStringView, int> pictures[] = {
+        {u".c", 4}, {u".h", 5}, {u".s", 6}, {u".qlm", 70}, {u".qlr", 0}};
+    for (const auto &[extension, index] : pictures) {
+        if (HasExtension(path, extension))
+            return index;
+    }
+    return 8;
+}
+
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
+bool CheckOnOpen(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        asker().ShowBox(QStringLiteral("File: <b>") + path.toHtmlEscaped() +
+                            QStringLiteral("</b> not found!"),
+                        MsgKind::Error, MsgButton::Ok);
+        return false;
+    }
+    if (!IsReadOnlyFile(path))
+        return true;
+    if (asker().ShowBox(readOnlyQuestion(path), MsgKind::Confirmation,
+                        MsgButton::Yes | MsgButton::No) != MsgResult::Yes)
+        return true;
+    if (!MakeFileWritable(path))
+        asker().ShowBox(notMadeWritable(path), MsgKind::Warning, MsgButton::Ok);
+    return true;
+}
+
+bool CheckWritable(const QString &path)
+{
+    if (!IsReadOnlyFile(path))
+        return true;
+    if (asker().ShowBox(readOnlyQuestion(path), MsgKind::Confirmation,
+                        MsgButton::Yes | MsgButton::No) != MsgResult::Yes)
+        return false;
+    if (MakeFileWritable(path))
+        return true;
+    asker().ShowBox(notMadeWritable(path), MsgKind::Warning, MsgButton::Ok);
+    return false;
+}
+
+EditorTabs::EditorTabs(QTabWidget *pageControl, TProject &project, ParserLink &parser,
+                       QObject *parent)
+    : QObject(parent), m_pageControl(pageControl), m_project(project), m_parser(parser)
+{
+    m_pageControl->setDocumentMode(true);
+    // Each tab gets its own close button, which shows the modified mark.
+    m_pageControl->setTabsClosable(false);
+    m_pageControl->tabBar()->setSelectionBehaviorOnRemove(QTabBar::SelectRightTab);
+    m_highlighterSettings.avrC = new HighlightAttributes(HighlightLanguage::AvrC, this);
+    m_highlighterSettings.avrAsm = new HighlightAttributes(HighlightLanguage::AvrAsm, this);
+    m_highlighterSettings.marker = new HighlightAttributes(HighlightLanguage::Marker, this);
+    connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        if (TEditor *editor = EditorAt(index); editor && index >= 0)
+            EditorShown(editor);
+    });
+}
+
+EditorTabs::~EditorTabs()
+{
+    // Nothing is shown any more; the editors free their pages while this object is whole.
+    if (m_pageControl)
+        disconnect(m_pageControl, nullptr, this, nullptr);
+    qDeleteAll(findChildren<TEditor *>(Qt::FindDirectChildrenOnly));
+}
+
+void EditorTabs::enable(QAction *action, bool on) const
+{
+    if (action)
+        action->setEnabled(on);
+}
+
+void EditorTabs::SetHighlighterSettings(const HighlighterSettings &settings)
+{
+    m_highlighterSettings = settings;
+}
+
+QsciLexer *EditorTabs::NewHighlighter(const QString &fileName, QObject *parent) const
+{
+    if (m_highlighterFactory)
+        return m_highlighterFactory(fileName, parent);
+    return CreateHighlighter(fileName, m_highlighterSettings, parent);
+}
+
+void EditorTabs::SetRecentFilesMenu(QMenu *menu)
+{
+    m_recentFilesMenu = menu;
+    RebuildRecentFiles();
+}
+
+void EditorTabs::RebuildRecentFiles()
+{
+    if (!m_recentFilesMenu)
+        return;
+    m_recentFilesMenu->clear();
+    for (const QString &path : std::as_const(RecentFiles)) {
+        QString text = path;
+        QAction *item = m_recentFilesMenu->addAction(PictureIcon(recentFilePicture(path)),
+                                                     text.replace(u'&', QStringLiteral("&&")));
+        // The entry keeps the path itself: an '&' in a file name is part of the name.
+        connect(item, &QAction::triggered, this, [this, path] { OpenFileByPath(path); });
+    }
+}
+
+void EditorTabs::AddRecentFile(const QString &path)
+{
+    MoveToTop(RecentFiles, path);
+    RebuildRecentFiles();
+}
+
+int EditorTabs::Count() const
+{
+    return m_pageControl ? m_pageControl->count() : 0;
+}
+
+TEditor *EditorTabs::EditorAt(int n) const
+{
+    if (!m_pageControl)
+        return nullptr;
+    if (n < 0)
+        n = m_pageControl->currentIndex();
+    QWidget *page = m_pageControl->widget(n);
+    if (!page)
+        return nullptr;
+    return qobject_cast<TEditor *>(page->property("QuilorEditor").value<QObject *>());
+}
+
+TEditor *EditorTabs::FindEditor(const QString &path) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        TEditor *editor = EditorAt(i);
+        if (editor && SameFileName(editor->FullPath, path))
+            return editor;
+    }
+    return nullptr;
+}
+
+void EditorTabs::SetActive(TEditor *editor)
+{
+    if (editor && editor->Sheet)
+        m_pageControl->setCurrentWidget(editor->Sheet);
+}
+
+void EditorTabs::OpenFileByPath(const QString &path)
+{
+    if (!CheckOnOpen(path))
+        return;
+    TEditor *found = nullptr;
+    for (int i = 0; i < Count(); ++i) {
+        TEditor *editor = EditorAt(i);
+        if (editor && editor->FullPath == path)
+            found = editor;
+    }
+    if (found) {
+        SetActive(found);
+        emit globalsRefreshRequested();
+        return;
+    }
+    TEditor *editor = TEditor::Init(*this, false, FileNamePart(path), path, true);
+    if (!editor)
+        return;
+    if (m_project.IsOpen) {
+        for (auto &entry : m_project.FileList) {
+            if (entry->Path == path) {
+                entry->OpenEditor = editor;
+                editor->InProject = true;
+            }
+        }
+        if (editor->InProject)
+            UpdateParserForFile(m_project, m_parser, path);
+    }
+    emit globalsRefreshRequested();
+}
+
+bool EditorTabs::ShowFile(const QString &path)
+{
+    const int a = m_project.IndexOfFile(path);
+    if (a < 0) {
+        TEditor *editor = FindEditor(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+        if (!editor)
+            return false;
+        SetActive(editor);
+        return true;
+    }
+    ProjectFileEntry &entry = *m_project.FileList[size_t(a)];
+    if (entry.OpenEditor) {
+        SetActive(entry.OpenEditor);
+        return true;
+    }
+    TEditor *editor = TEditor::Init(*this, true, FileNamePart(path), path, true);
+    if (!editor)
+        return false;
+    entry.OpenEditor = editor;
+    return true;
+}
+
+bool EditorTabs::AnyModified(const TEditor *except) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        const TEditor *editor = EditorAt(i);
+        if (editor && editor != except && editor->IsModified())
+            return true;
+    }
+    return false;
+}
+
+void EditorTabs::EditorClosed(TEditor *editor)
+{
+    m_project.ForgetEditor(editor);
+    for (int panel : {1, 2, 4})
+        emit statusPanelChanged(panel, QString());
+    if (Count() > 1) {
+        enable(m_actions.SaveFile, false);
+        enable(m_actions.SaveAll, AnyModified(editor));
+    } else {
+        enable(m_actions.SaveFile, false);
+        enable(m_actions.SaveAll, false);
+        enable(m_actions.SaveFileAs, false);
+        enable(m_actions.CloseFile, false);
+        emit updateActionsRequested(nullptr);
+    }
+    delete editor;
+}
+
+void EditorTabs::CloseAll()
+{
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (TEditor *editor = EditorAt(i))
+            EditorClosed(editor);
+    }
+}
+
+void EditorTabs::CloseRequested(TEditor *editor)
+{
+    if (!editor->QuerySave())
+        return;
+    EditorClosed(editor);
+}
+
+void EditorTabs::EnableSaveActions(TEditor *)
+{
+    enable(m_actions.SaveFile, true);
+    enable(m_actions.SaveAll, true);
+}
+
+void EditorTabs::EditorSetUp(TEditor *editor)
+{
+    emit updateActionsRequested(editor);
+    emit currentFileChanged(editor->FullPath);
+    emit globalsRefreshRequested();
+    editor->ShowStatus();
+    emit statusPanelChanged(2, u' ' + editor->FullPath);
+}
+
+void EditorTabs::EditorShown(TEditor *editor)
+{
+    if (!editor->Edit)
+        return; // still being set up
+    emit updateActionsRequested(editor);
+    enable(m_actions.SaveFile, editor->PageMarked());
+    emit currentFileChanged(editor->FullPath);
+    emit globalsRefreshRequested();
+    editor->ShowStatus();
+    emit statusPanelChanged(2, u' ' + editor->FullPath);
+}
+
+void EditorTabs::NewSourceExecute()
+{
+    int n = 1;
+    for (int i = 0; i < Count(); ++i) {
+        if (TEditor *editor = EditorAt(i); editor && editor->GetCaption().startsWith(u"file"))
+            ++n;
+    }
+    const QString caption = QStringLiteral("file%1").arg(n);
+    TEditor *editor = TEditor::Init(*this, false, caption, caption, false);
+    if (!editor)
+        return;
+    editor->FullPath = editor->FileName;
+    editor->TextChanged();
+    EnableSaveActions(editor);
+}
+
+void EditorTabs::OpenFileExecute()
+{
+    FileDialogRequest request;
+    request.title = tr("Open File");
+    request.filter = QStringLiteral("C files (*.c *.h);;Assembler files (*.s);;"
+                                    "Quilor makefiles (*.qlm);;All files (*)");
+    request.multiple = true;
+    if (m_project.IsOpen) {
+        m_project.Folder = folderOf(m_project.FileName);
+        request.folder = m_project.Folder;
+    }
+    for (const QString &path : asker().OpenFiles(request))
+        OpenFileByPath(path);
+}
+
+void EditorTabs::updateSaveActions()
+{
+    TEditor *active = EditorAt(-1);
+    if (active && !active->IsModified()) {
+        enable(m_actions.SaveFile, false);
+        enable(m_actions.SaveAll, false);
+    }
+    if (AnyModified())
+        enable(m_actions.SaveAll, true);
+    m_pageControl->update();
+}
+
+void EditorTabs::SaveFileExecute()
+{
+    TEditor *editor = EditorAt(-1);
+    if (!editor)
+        return;
+    if (editor->IsNew) {
+        SaveFileAsExecute();
+        return;
+    }
+    editor->Save();
+    UpdateParserForFile(m_project, m_parser, editor->FileName);
+    emit globalsRefreshRequested();
+    updateSaveActions();
+}
+
+void EditorTabs::SaveFileAsExecute()
+{
+    TEditor *editor = EditorAt(-1);
+    if (!editor)
+        return;
+    FileDialogRequest request;
+    request.title = tr("Save File As");
+    request.filter = QStringLiteral("C file (*.c);;C Header file (*.h);;Assembler file (*.s);;"
+                                    "All Files (*)");
+    if (m_project.IsOpen)
+        request.folder = folderOf(m_project.FileName);
+    request.fileName = editor->GetCaption();
+    const QString chosen = asker().SaveFile(request);
+    if (chosen.isEmpty())
+        return;
+
+    const QString old = editor->FullPath;
+    const QString oldFileName = editor->FileName;
+    const QString oldCaption = editor->GetCaption();
+    editor->SetFileName(chosen);
+    editor->FullPath = chosen;
+    editor->SetCaption(FileNamePart(editor->FileName));
+    if (!editor->WriteFile()) {
+        // Nothing was written: the editor keeps its old file.
+        editor->FileName = oldFileName;
+        editor->FullPath = old;
+        editor->SetCaption(oldCaption);
+        updateSaveActions();
+        return;
+    }
+    if (chosen != old)
+        m_project.ForgetEditor(editor);
+
+    const int a = m_project.IndexOfFile(old);
+    if (ProjectNode *node = a >= 0 ? m_project.FindFileNode(a) : nullptr) {
+        const QString newCaption = editor->GetCaption();
+        const int answer = asker().ShowBox(
+            QStringLiteral("Do you also want to rename project file <b>\r\n") +
+                FileNamePart(old).toHtmlEscaped() + QStringLiteral("\r\n</b> to <b>\r\n") +
+                newCaption.toHtmlEscaped() + QStringLiteral("</b>?"),
+            MsgKind::Confirmation, MsgButton::Yes | MsgButton::No);
+        if (answer == MsgResult::Yes) {
+            m_project.SetCaption(node, FileIconPrefix(chosen) + newCaption);
+            ProjectFileEntry &entry = *m_project.FileList[size_t(a)];
+            entry.Path = chosen;
+            entry.OpenEditor = editor;
+            m_project.MarkModified();
+        }
+    }
+    updateSaveActions();
+}
+
+void EditorTabs::SaveAllExecute()
+{
+    enable(m_actions.SaveAll, false);
+    enable(m_actions.SaveFile, false);
+    for (int i = 0; i < Count(); ++i) {
+        TEditor *editor = EditorAt(i);
+        if (!editor)
+            continue;
+        if (editor->IsNew) {
+            TEditor *before = EditorAt(-1);
+            SetActive(editor);
+            SaveFileAsExecute();
+            SetActive(before);
+        } else if (editor->IsModified()) {
+            editor->Save();
+            if (editor->IsModified())
+                enable(m_actions.SaveAll, true);
+        }
+    }
+    // Showing the pages again on the way enabled Save File for texts saved afterwards.
+    TEditor *active = EditorAt(-1);
+    enable(m_actions.SaveFile, active && active->IsModified());
+    enable(m_actions.SaveAll, AnyModified());
+    m_pageControl->update();
+}
+
+void EditorTabs::CloseFileExecute()
+{
+    TEditor *editor = EditorAt(-1);
+    if (!editor || !editor->QuerySave())
+        return;
+    const int index = m_pageControl->currentIndex();
+    m_pageControl->setCurrentIndex(index + 1 < Count() ? index + 1 : index - 1);
+    EditorClosed(editor);
+}
+
+} // namespace Quilor

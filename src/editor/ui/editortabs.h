@@ -1,0 +1,139 @@
+#pragma once
+
+#include "editor/ui/highlighters.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTabWidget>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QMenu;
+
+class QsciLexer;
+
+namespace Quilor {
+
+class ParserLink;
+class TEditor;
+class TProject;
+
+// The actions of the main window that the editor operations enable and disable.
+struct EditorActions
+{
+    QAction *SaveFile = nullptr;
+    QAction *SaveAll = nullptr;
+    QAction *SaveFileAs = nullptr;
+    QAction *CloseFile = nullptr;
+};
+
+// Makes the highlighter for a file by its name, or null for none.
+using HighlighterFactory = std::function<QsciLexer *(const QString &fileName, QObject *parent)>;
+
+// The behaviour of the main window's editor page control: the open editors, the commands that
+// create, save and close them, the recent-files list, and the file checks before opening and
+// writing. The main window creates it on its page control and connects its signals.
+class EditorTabs : public QObject
+{
+    Q_OBJECT
+
+public:
+    EditorTabs(QTabWidget *pageControl, TProject &project, ParserLink &parser,
+               QObject *parent = nullptr);
+    ~EditorTabs() override;
+
+    QTabWidget *PageControl() const { return m_pageControl; }
+    TProject &Project() const { return m_project; }
+    ParserLink &Parser() const { return m_parser; }
+
+    void SetActions(const EditorActions &actions) { m_actions = actions; }
+    const EditorActions &Actions() const { return m_actions; }
+    void SetRecentFilesMenu(QMenu *menu);
+    // The main window's shared attribute lists and "iah" setting; until it gives them, the
+    // editors share lists of the default look.
+    void SetHighlighterSettings(const HighlighterSettings &settings);
+    // The "iah" setting: C files show their inline assembler highlighted.
+    void SetHighlightInlineAsm(bool on) { m_highlighterSettings.highlightInlineAsm = on; }
+    // Replaces the highlighter choice altogether (benchmarks compare highlighters this way).
+    void SetHighlighterFactory(HighlighterFactory factory)
+    {
+        m_highlighterFactory = std::move(factory);
+    }
+    // The highlighter for a file by its name, or null for none.
+    QsciLexer *NewHighlighter(const QString &fileName, QObject *parent) const;
+    // Active-line colour from the editor options; none leaves the active line uncoloured.
+    std::optional<QColor> ActiveLineColor;
+    // Key combinations that belong to the window's actions: new editors leave them alone, since
+    // a key bound inside the editor would beat the window's shortcut while the editor has focus.
+    QList<int> WindowShortcuts;
+
+    // Most recent first, at most ten.
+    QStringList RecentFiles;
+    void RebuildRecentFiles();
+    void AddRecentFile(const QString &path);
+
+    int Count() const;
+    // The editor of page n, of the active page when n is negative; null when there is none.
+    TEditor *EditorAt(int n) const;
+    // The first editor, in page order, whose FullPath names the same file (SameFileName).
+    TEditor *FindEditor(const QString &path) const;
+    // Opens the file in a new tab, or brings forward a tab whose FullPath is exactly `path`.
+    void OpenFileByPath(const QString &path);
+    // Brings the file's tab forward; opens project files that are not open yet, never others.
+    bool ShowFile(const QString &path);
+    // The clean-up after a tab was allowed to close: frees the editor and its page.
+    void EditorClosed(TEditor *editor);
+    // Closes every editor, the last tab first, without asking.
+    void CloseAll();
+    bool AnyModified(const TEditor *except = nullptr) const;
+    void SetActive(TEditor *editor);
+
+    // Commands
+    void NewSourceExecute();
+    void OpenFileExecute();
+    void SaveFileExecute();
+    void SaveFileAsExecute();
+    void SaveAllExecute();
+    void CloseFileExecute();
+
+    // Used by the editors.
+    void EnableSaveActions(TEditor *editor);
+    void EditorShown(TEditor *editor);
+    void EditorSetUp(TEditor *editor);
+    void CloseRequested(TEditor *editor);
+
+signals:
+    // The main window's enabling rule for the active editor, or for none.
+    void updateActionsRequested(Quilor::TEditor *editor);
+    // A status-bar panel's new HTML text.
+    void statusPanelChanged(int panel, const QString &html);
+    // The symbol browser follows the active editor's file and is refreshed.
+    void currentFileChanged(const QString &fullPath);
+    void globalsRefreshRequested();
+    // An editor could not find its file: the project tree drops its selection.
+    void fileNotFound();
+
+private:
+    void enable(QAction *action, bool on) const;
+    void updateSaveActions();
+
+    QPointer<QTabWidget> m_pageControl;
+    TProject &m_project;
+    ParserLink &m_parser;
+    EditorActions m_actions;
+    QPointer<QMenu> m_recentFilesMenu;
+    HighlighterFactory m_highlighterFactory;
+    HighlighterSettings m_highlighterSettings;
+};
+
+// Existence and read-only check before opening: false when the file is missing (after telling the
+// user); a read-only file is offered to be made writable and opens either way.
+bool CheckOnOpen(const QString &path);
+// Read-only check before writing: true when the file may be written.
+bool CheckWritable(const QString &path);
+
+} // namespace Quilor

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "shell/ui/closequery.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+
+namespace Quilor {
+
+class EditorTabs;
+class ParserLink;
+class ProjectNode;
+class TProject;
+
+// The main window's actions that follow whether a project is open.
+struct ProjectActions
+{
+    QAction *SaveProject = nullptr;
+    QAction *SaveProjectAs = nullptr;
+    QAction *CloseProject = nullptr;
+};
+
+// The commands that create, open, save and close projects, the recent-projects list, and the
+// project services other parts call. The main window creates it and connects its signals to its
+// pages and panels.
+class ProjectCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    ProjectCommands(TProject &project, EditorTabs &editors, ParserLink &parser,
+                    QObject *parent = nullptr);
+
+    void SetActions(const ProjectActions &actions);
+    void SetRecentProjectsMenu(QMenu *menu);
+    // The header cache file ("avr_libc.prs" in the program's data folder).
+    QString CacheFile;
+
+    // Most recent first, at most ten.
+    QStringList RecentProjects;
+    void RebuildRecentProjectsMenu();
+
+    void NewProjectExecute();
+    void OpenProjectExecute();
+    void SaveProjectExecute();
+    void SaveProjectAsExecute();
+    void CloseProjectExecute();
+    // Opens the project file at `path` after checking its extension.
+    void OpenProjectFile(const QString &path);
+    // Opens a project file without the extension check (the command line's project); false when
+    // no project could be opened.
+    bool LoadProjectFile(const QString &path);
+
+    void Unload();
+    bool SaveNew();
+    void SaveAs();
+    // True when the caller must stop: a new project that the user did not save.
+    bool EnsureProjectSaved(const QString &message);
+    // "Save Modified Items": lists the modified project and editors and saves what is ticked.
+    // False when the user cancels or a ticked item could not be saved.
+    bool FormCloseQuery();
+    // What that question needs of the project and the editors (the main window asks it too).
+    CloseQueryHooks CloseHooks();
+
+    void ProjectTreeViewDblClick(ProjectNode *selected);
+
+signals:
+    // The left page control (Project and Globals pages) and the "Compile" tab of the bottom
+    // panel are shown while a project is open.
+    void projectPagesVisible(bool visible);
+    // The bottom panel's "Close" page is hidden, the log and the message grid cleared.
+    void buildOutputCleared();
+    void projectPageRaised();
+    void globalsRefreshRequested();
+    void browsersCleared();
+    // The main window's enabling rule for the active editor (null when none).
+    void updateActionsRequested();
+
+private:
+    void takeSavedName(const QString &fileName);
+    bool writeProject();
+    void enableProjectActions(bool on);
+
+    TProject &m_project;
+    EditorTabs &m_editors;
+    ParserLink &m_parser;
+    ProjectActions m_actions;
+    QPointer<QMenu> m_recentMenu;
+    QString m_lastSaveAsName;
+};
+
+} // namespace Quilor

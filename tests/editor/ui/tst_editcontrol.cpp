@@ -1,0 +1,160 @@
+#include "editor/ui/editcontrol.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Quilor;
+
+class TstEditControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void positionsAndOffsets_data();
+    void positionsAndOffsets();
+    void caretStopsAtLineEnd();
+    void gotoLineCentresIt();
+    void upKeyKeepsTheColumnJumpedTo();
+    void specialLineColourWinsOverActiveLine();
+    void releasedKeyNoLongerEdits();
+    void loadErrorReachesTheCaller();
+};
+
+void TstEditControl::positionsAndOffsets_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("offset");
+
+    // Columns count characters, not bytes; every line break counts two.
+    const QString crlf = QStringLiteral("a\u00E9\u20ACb\r\nxy\r\nlast");
+    QTest::newRow("start") << crlf << 1 << 1 << 0;
+    QTest::newRow("after wide characters") << crlf << 4 << 1 << 3;
+    QTest::newRow("line end") << crlf << 5 << 1 << 4;
+    QTest::newRow("second line") << crlf << 1 << 2 << 6;
+    QTest::newRow("third line") << crlf << 3 << 3 << 12;
+    const QString lf = QStringLiteral("a\u00E9\u20ACb\nxy\nlast");
+    QTest::newRow("LF lines count two as well") << lf << 3 << 3 << 12;
+}
+
+void TstEditControl::positionsAndOffsets()
+{
+    QFETCH(QString, text);
+    QFETCH(int, column);
+    QFETCH(int, line);
+    QFETCH(int, offset);
+
+    EditControl edit;
+    edit.SetText(text);
+    edit.SetCaretXY({column, line});
+    QCOMPARE(edit.CaretXY(), (TextPosition{column, line}));
+    QCOMPARE(edit.PositionToOffset({column, line}), offset);
+    QCOMPARE(edit.OffsetToPosition(offset), (TextPosition{column, line}));
+}
+
+void TstEditControl::caretStopsAtLineEnd()
+{
+    EditControl edit;
+    edit.SetText(QStringLiteral("abcd\r\nxy"));
+    edit.SetCaretXY({99, 1});
+    QCOMPARE(edit.CaretXY(), (TextPosition{5, 1}));
+    edit.SetCaretXY({99, 99});
+    QCOMPARE(edit.CaretXY(), (TextPosition{3, 2}));
+    QCOMPARE(edit.LineCount(), 2);
+    QCOMPARE(edit.Line(1), QStringLiteral("abcd"));
+    QCOMPARE(edit.Line(3), QString());
+}
+
+void TstEditControl::gotoLineCentresIt()
+{
+    EditControl edit;
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QStringList lines;
+    for (int i = 1; i <= 400; ++i)
+        lines << QStringLiteral("line %1 text").arg(i);
+    edit.SetText(lines.join(QStringLiteral("\r\n")));
+    edit.SetCaretXY({5, 1});
+    edit.GotoLineAndCenter(200);
+    QCOMPARE(edit.CaretXY(), (TextPosition{1, 200}));
+    QVERIFY(!edit.HasSelection());
+    const int visible = 300 / edit.LineHeight();
+    QVERIFY2(std::abs(edit.TopLine() + visible / 2 - 200) <= 2,
+             qPrintable(QString::number(edit.TopLine())));
+}
+
+void TstEditControl::upKeyKeepsTheColumnJumpedTo()
+{
+    EditControl edit;
+    edit.show();
+    edit.SetText(QStringLiteral("abcdefgh\nabcdefgh\nabcdefgh"));
+    edit.SetCaretXY({2, 1});
+    edit.SetCaretXY({6, 3});
+    QTest::keyClick(edit.TextArea(), Qt::Key_Up);
+    QCOMPARE(edit.CaretXY(), (TextPosition{6, 2}));
+}
+
+void TstEditControl::specialLineColourWinsOverActiveLine()
+{
+    EditControl edit;
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.SetText(QStringLiteral("one\ntwo\nthree\nfour\nfive"));
+    const QColor active(255, 255, 0);
+    const QColor mark(235, 255, 215);
+    edit.SetActiveLineColor(active);
+    int marked = 3;
+    edit.SetLineColorsQuery([&](int line) -> std::optional<LineColors> {
+        if (line != marked)
+            return std::nullopt;
+        return LineColors{QColor(20, 0, 40), mark};
+    });
+    edit.SetCaretXY({1, 3});
+    edit.RepaintLine(3);
+
+    auto pixelOfLine = [&](int line) {
+        QApplication::processEvents();
+        const QImage image = edit.TextArea()->grab().toImage();
+        const QPoint cell = edit.PositionToPixel({1, line});
+        return image.pixelColor(image.width() * 3 / 4 / int(image.devicePixelRatio()) *
+                                    int(image.devicePixelRatio()),
+                                (cell.y() + edit.LineHeight() / 2) * int(image.devicePixelRatio()));
+    };
+    QCOMPARE(pixelOfLine(3), mark);
+    QVERIFY(edit.SpecialLineColors(3));
+    QVERIFY(!edit.SpecialLineColors(2));
+
+    marked = 0;
+    edit.RepaintLine(3);
+    QCOMPARE(pixelOfLine(3), active);
+}
+
+void TstEditControl::releasedKeyNoLongerEdits()
+{
+    EditControl edit;
+    edit.show();
+    QTest::keyClicks(edit.TextArea(), QStringLiteral("ab"));
+    QCOMPARE(edit.Text(), QStringLiteral("ab"));
+    QTest::keyClick(edit.TextArea(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit.Text(), QString());
+    QTest::keyClicks(edit.TextArea(), QStringLiteral("cd"));
+    edit.ReleaseKey(QKeyCombination(Qt::ControlModifier, Qt::Key_Z).toCombined());
+    QTest::keyClick(edit.TextArea(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit.Text(), QStringLiteral("cd"));
+}
+
+void TstEditControl::loadErrorReachesTheCaller()
+{
+    EditControl edit;
+    edit.SetText(QStringLiteral("kept"));
+    QString error;
+    QVERIFY(!edit.LoadFromFile(QStringLiteral("/nonexistent/x.c"), &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(edit.Text(), QStringLiteral("kept"));
+}
+
+QTEST_MAIN(TstEditControl)
+#include "tst_editcontrol.moc"

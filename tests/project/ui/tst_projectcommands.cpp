@@ -1,0 +1,492 @@
+#include "editor/ui/editcontrol.h"
+#include "editor/ui/editor.h"
+#include "editor/ui/editortabs.h"
+#include "project/parserlink.h"
+#include "project/project.h"
+#include "project/ui/projectcommands.h"
+#include "project/ui/projecttreemodel.h"
+#include "project/ui/projecttreeview.h"
+#include "support/testsupport.h"
+#include "support/ui/scriptedasker.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Quilor;
+using Quilor::Test::ScriptedAsker;
+
+namespace {
+
+// Records what the project asks of the parser.
+class RecordingParser final : public ParserLink
+{
+public:
+    QStringList calls;
+    void ClearStatements(bool keepCache) override
+    {
+        calls << QStringLiteral("clear %1").arg(keepCache);
+    }
+    void LoadCacheFile(const QString &) override { calls << QStringLiteral("cache"); }
+    void QueueFile(const QString &path, bool isProject) override
+    {
+        calls << QStringLiteral("queue %1 %2").arg(QFileInfo(path).fileName()).arg(isProject);
+    }
+    void ParseQueue() override { calls << QStringLiteral("parse"); }
+    void RefreshFile(const QString &path, bool, bool, bool) override
+    {
+        calls << QStringLiteral("refresh ") + QFileInfo(path).fileName();
+    }
+    bool IsFileScanned(const QString &) const override { return false; }
+};
+
+struct Window
+{
+    QTabWidget pages;
+    TProject project;
+    RecordingParser parser;
+    QAction saveFile, saveAll, saveFileAs, closeFile, saveProject, saveProjectAs, closeProject;
+    QMenu recentFiles, recentProjects;
+    EditorTabs tabs{&pages, project, parser};
+    ProjectCommands commands{project, tabs, parser};
+    ProjectTreeView tree{project};
+
+    Window()
+    {
+        tabs.SetActions({&saveFile, &saveAll, &saveFileAs, &closeFile});
+        tabs.SetRecentFilesMenu(&recentFiles);
+        commands.SetActions({&saveProject, &saveProjectAs, &closeProject});
+        commands.SetRecentProjectsMenu(&recentProjects);
+        QObject::connect(&tree, &ProjectTreeView::nodeDoubleClicked, &commands,
+                         &ProjectCommands::ProjectTreeViewDblClick);
+        pages.resize(500, 400);
+        pages.show();
+        tree.resize(300, 500);
+        tree.show();
+    }
+    TEditor *active() const { return tabs.EditorAt(-1); }
+    QStringList tabTexts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < pages.count(); ++i)
+            texts << pages.tabText(i);
+        return texts;
+    }
+};
+
+} // namespace
+
+class TstProjectCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void openShowsTreeReopensFilesAndListsIt();
+    void reopenedFileThatIsMissingIsReported();
+    void refusedProjectFiles_data();
+    void refusedProjectFiles();
+    void saveAsOfProjectFileAsksToRename_data();
+    void saveAsOfProjectFileAsksToRename();
+    void saveProjectAsWritesANewFileAndKeepsTheOld();
+    void closeProjectClosesEveryTab();
+    void newProjectThenSaveProposesNewProjectName();
+    void saveModifiedItemsSavesWhatIsTicked();
+    void doubleClickOnFileNodeOpensIt();
+    void ensureProjectSaved_data();
+    void ensureProjectSaved();
+    void openByRelativePathAndRecentItem();
+
+private:
+    QString m_folder;
+    QString m_project;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstProjectCommands::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_folder = m_dir->filePath(QStringLiteral("blink"));
+    Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), m_folder);
+    m_project = m_folder + QStringLiteral("/blink.qlr");
+    QDir::setCurrent(m_dir->path());
+}
+
+void TstProjectCommands::openShowsTreeReopensFilesAndListsIt()
+{
+    ScriptedAsker asker;
+    Window w;
+    QSignalSpy pagesVisible(&w.commands, &ProjectCommands::projectPagesVisible);
+    w.commands.RecentProjects = {QStringLiteral("/old/a.qlr"), m_project};
+    w.commands.OpenProjectFile(m_project);
+
+    QVERIFY(asker.questions.isEmpty());
+    QVERIFY(w.project.IsOpen && !w.project.IsModified && !w.project.IsNew);
+    QCOMPARE(w.project.Name, QStringLiteral("blink"));
+    QCOMPARE(QDir::currentPath(), m_folder);
+    QCOMPARE(pagesVisible.last().at(0).toBool(), true);
+    QVERIFY(w.saveProject.isEnabled() && w.saveProjectAs.isEnabled() && w.closeProject.isEnabled());
+    QCOMPARE(w.commands.RecentProjects, (QStringList{m_project, QStringLiteral("/old/a.qlr")}));
+    QCOMPARE(w.recentProjects.actions().size(), 2);
+    QCOMPARE(w.recentProjects.actions()[0]->text(), m_project);
+
+    // The files marked open come back in tabs, as project files.
+    QCOMPARE(w.tabTexts(), (QStringList{QStringLiteral("main.c"), QStringLiteral("blink.h")}));
+    QCOMPARE(w.project.FileList[0]->OpenEditor, w.tabs.EditorAt(0));
+    QCOMPARE(w.project.FileList[3]->OpenEditor, w.tabs.EditorAt(1));
+    QVERIFY(w.tabs.EditorAt(0)->InProject && w.tabs.EditorAt(1)->InProject);
+    QVERIFY(!w.project.FileList[1]->OpenEditor);
+    QCOMPARE(w.tabs.EditorAt(1)->FullPath, m_folder + QStringLiteral("/blink.h"));
+
+    // Sources are queued for the parser, then parsed once.
+    QCOMPARE(w.parser.calls,
+             (QStringList{"clear 0", "clear 0", "clear 1", "cache", "queue main.c 1",
+                          "queue uart.c 1", "queue uart.h 1", "queue blink.h 1", "parse"}));
+
+    // The tree: root and Files expanded, the rest as the file left it.
+    ProjectTreeModel *model = w.tree.projectModel();
+    QCOMPARE(model->rowCount(), 1);
+    const QModelIndex root = model->index(0, 0);
+    QCOMPARE(root.data().toString(), QStringLiteral("blink"));
+    const QModelIndex files = model->indexOf(w.project.FilesNode);
+    QVERIFY(w.tree.isExpanded(root) && w.tree.isExpanded(files));
+    QVERIFY(!w.tree.isExpanded(model->indexOf(w.project.SettingsNode)));
+    QCOMPARE(model->rowCount(files), 3);
+    QCOMPARE(model->index(1, 0, files).data().toString(), QStringLiteral("drivers"));
+    QCOMPARE(model->index(2, 0, files).data().toString(), QStringLiteral("Include"));
+    QCOMPARE(model->indexOf(w.project.CpuTypeNode).data().toString(), QStringLiteral("atmega328p"));
+
+    // A project file opened later joins its entry and goes to the parser.
+    w.tabs.OpenFileByPath(m_folder + QStringLiteral("/drivers/uart.c"));
+    QCOMPARE(w.project.FileList[1]->OpenEditor, w.active());
+    QVERIFY(w.active()->InProject);
+    QCOMPARE(w.parser.calls.mid(w.parser.calls.size() - 2),
+             (QStringList{"queue uart.c 1", "parse"}));
+}
+
+void TstProjectCommands::reopenedFileThatIsMissingIsReported()
+{
+    ScriptedAsker asker;
+    Window w;
+    const QString header = m_folder + QStringLiteral("/blink.h");
+    QFile::remove(header);
+    asker.answers = {MsgResult::Ok};
+    w.commands.OpenProjectFile(m_project);
+    QCOMPARE(asker.questions.size(), 1);
+    QCOMPARE(asker.questions[0].text,
+             QStringLiteral("File: <b>") + header + QStringLiteral("</b> not found!"));
+    QVERIFY(w.project.IsOpen);
+    QCOMPARE(w.tabTexts(), QStringList{QStringLiteral("main.c")});
+    QVERIFY(!w.project.FileList[3]->OpenEditor);
+}
+
+void TstProjectCommands::refusedProjectFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("blinkStaysOpen");
+    QTest::newRow("wrong extension") << "blink/main.c"
+                                     << "File: <b>main.c</b> does not have a valid extension.\r\n"
+                                        "Please, select a file with the <b>.qlr</b> extension"
+                                     << true;
+    QTest::newRow("missing file closes the open project")
+        << "gone.qlr"
+        << "File: <b>gone.qlr</b> not found!" << false;
+}
+
+void TstProjectCommands::refusedProjectFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(bool, blinkStaysOpen);
+    ScriptedAsker asker;
+    Window w;
+    w.commands.OpenProjectFile(m_project);
+    asker.answers = {MsgResult::Ok};
+    w.commands.OpenProjectFile(name);
+    QCOMPARE(asker.questions.size(), 1);
+    QCOMPARE(asker.questions[0].text, message);
+    QCOMPARE(asker.questions[0].msgKind, MsgKind::Error);
+    QCOMPARE(w.project.IsOpen, blinkStaysOpen);
+    QCOMPARE(w.pages.count(), blinkStaysOpen ? 2 : 0);
+    QCOMPARE(w.closeProject.isEnabled(), blinkStaysOpen);
+    QCOMPARE(w.commands.RecentProjects, QStringList{m_project});
+
+    // An extension in capitals is still a project file.
+    QFile::copy(m_project, m_folder + QStringLiteral("/UPPER.QLR"));
+    w.commands.OpenProjectFile(m_folder + QStringLiteral("/UPPER.QLR"));
+    QVERIFY(w.project.IsOpen);
+    QCOMPARE(w.commands.RecentProjects.size(), 2);
+}
+
+void TstProjectCommands::saveAsOfProjectFileAsksToRename_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes renames the project file") << MsgResult::Yes;
+    QTest::newRow("no keeps the entry on the old file") << MsgResult::No;
+}
+
+void TstProjectCommands::saveAsOfProjectFileAsksToRename()
+{
+    QFETCH(int, answer);
+    ScriptedAsker asker;
+    Window w;
+    w.commands.OpenProjectFile(m_project);
+    TEditor *editor = w.tabs.EditorAt(0);
+    w.tabs.SetActive(editor);
+    const QString oldPath = m_folder + QStringLiteral("/main.c");
+    const QString newPath = m_folder + QStringLiteral("/app.c");
+    asker.answers = {newPath, answer};
+    w.tabs.SaveFileAsExecute();
+
+    QCOMPARE(asker.questions.size(), 2);
+    QCOMPARE(asker.questions[0].text, QStringLiteral("Save File As|main.c"));
+    QCOMPARE(asker.questions[1].text, QStringLiteral("Do you also want to rename project file "
+                                                     "<b>\r\nmain.c\r\n</b> to <b>\r\napp.c</b>?"));
+    QCOMPARE(asker.questions[1].msgKind, MsgKind::Confirmation);
+    QCOMPARE(Test::readBytes(newPath), Test::readBytes(oldPath));
+    QCOMPARE(w.pages.tabText(0), QStringLiteral("app.c"));
+
+    const ProjectFileEntry &entry = *w.project.FileList[0];
+    const ProjectNode *node = w.project.FindFileNode(0);
+    const bool renamed = answer == MsgResult::Yes;
+    QCOMPARE(entry.Path, renamed ? newPath : oldPath);
+    QCOMPARE(entry.OpenEditor, renamed ? editor : nullptr);
+    QCOMPARE(node->Caption, renamed ? QStringLiteral("<IMG src=\"idx:4\"> app.c")
+                                    : QStringLiteral("<IMG src=\"idx:4\"> main.c"));
+    QCOMPARE(w.project.IsModified, renamed);
+    QCOMPARE(w.tree.projectModel()->indexOf(node).data().toString(),
+             renamed ? QStringLiteral("app.c") : QStringLiteral("main.c"));
+}
+
+void TstProjectCommands::saveProjectAsWritesANewFileAndKeepsTheOld()
+{
+    ScriptedAsker asker;
+    Window w;
+    w.commands.OpenProjectFile(m_project);
+    const QByteArray old = Test::readBytes(m_project);
+    const QString copy = m_dir->filePath(QStringLiteral("elsewhere/copy.qlr"));
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    asker.answers = {copy};
+    w.commands.SaveProjectAsExecute();
+    QCOMPARE(Test::readBytes(m_project), old);
+    QCOMPARE(w.project.Name, QStringLiteral("copy"));
+    QCOMPARE(w.project.MakefileName, QStringLiteral("copy.qlm"));
+    QCOMPARE(QDir::currentPath(), QFileInfo(copy).absolutePath());
+    QCOMPARE(w.commands.RecentProjects, (QStringList{copy, m_project}));
+    const QByteArray written = Test::readBytes(copy);
+    QVERIFY(written.startsWith("<?xml version=\"1.0\"?>\r\n<Project>copy\r\n"));
+    // The sources stay where they are, named from the new project's folder.
+    QVERIFY(written.contains("<File path=\"../blink/main.c\" open=\"1\"/>"));
+    QVERIFY(!w.project.IsModified);
+
+    // The next Save Project As proposes the name chosen last time.
+    asker.answers = {QString()};
+    w.commands.SaveProjectAsExecute();
+    QCOMPARE(asker.questions.last().text, QStringLiteral("Save Project As|") + copy);
+}
+
+void TstProjectCommands::closeProjectClosesEveryTab()
+{
+    ScriptedAsker asker;
+    Window w;
+    w.commands.OpenProjectFile(m_project);
+    const QString outside = m_dir->filePath(QStringLiteral("outside.c"));
+    Test::writeBytes(outside, "x");
+    w.tabs.OpenFileByPath(outside);
+    w.tabs.NewSourceExecute();
+    w.tabs.EditorAt(0)->Edit->SetText(QStringLiteral("changed"));
+    QCOMPARE(w.pages.count(), 4);
+
+    // Cancel keeps everything.
+    asker.answers = {false};
+    w.commands.CloseProjectExecute();
+    QCOMPARE(asker.questions.last().text,
+             QStringLiteral("<IMG src=\"idx:4\"> main.c<ind=\"100\"><font color=\"clgreen\">") +
+                 m_folder +
+                 QStringLiteral("/main.c</font>\n<IMG src=\"idx:8\"> file1<ind=\"100\">"
+                                "<font color=\"clgreen\">file1</font>"));
+    QCOMPARE(w.pages.count(), 4);
+    QVERIFY(w.project.IsOpen);
+
+    // Nothing ticked: nothing saved, every tab closed, the project gone.
+    QSignalSpy pagesVisible(&w.commands, &ProjectCommands::projectPagesVisible);
+    asker.answers = {QVariantList{false, false}};
+    w.commands.CloseProjectExecute();
+    QCOMPARE(w.pages.count(), 0);
+    QVERIFY(!w.project.IsOpen && !w.project.IsModified);
+    QVERIFY(w.project.FileList.empty());
+    QCOMPARE(w.tree.projectModel()->rowCount(), 0);
+    QCOMPARE(pagesVisible.last().at(0).toBool(), false);
+    QVERIFY(!w.saveProject.isEnabled() && !w.closeProject.isEnabled());
+    QVERIFY(!w.closeFile.isEnabled());
+    QVERIFY(Test::readBytes(m_folder + QStringLiteral("/main.c")).startsWith("#include"));
+}
+
+void TstProjectCommands::newProjectThenSaveProposesNewProjectName()
+{
+    ScriptedAsker asker;
+    Window w;
+    w.commands.NewProjectExecute();
+    QVERIFY(asker.questions.isEmpty());
+    QVERIFY(w.project.IsOpen && w.project.IsNew && w.project.IsModified);
+    QVERIFY(w.saveProject.isEnabled());
+    // The whole new tree is expanded.
+    ProjectTreeModel *model = w.tree.projectModel();
+    for (ProjectNode *node : {w.project.RootNode, w.project.FilesNode, w.project.SettingsNode,
+                              w.project.CpuNode, w.project.OutputFilesNode})
+        QVERIFY(w.tree.isExpanded(model->indexOf(node)));
+    QCOMPARE(model->indexOf(w.project.ListNode).data(ProjectTreeModel::ImageTagRole).toInt(), 2);
+
+    const QString chosen = m_dir->filePath(QStringLiteral("saved/blinky"));
+    QDir().mkpath(QFileInfo(chosen).absolutePath());
+    asker.answers = {chosen};
+    w.commands.SaveProjectExecute();
+    QCOMPARE(asker.questions.size(), 1);
+    QCOMPARE(asker.questions[0].text, QStringLiteral("Save Project As|_NewProject.qlr"));
+    const QString file = chosen + QStringLiteral(".qlr");
+    QCOMPARE(w.project.FileName, file);
+    QCOMPARE(w.project.Name, QStringLiteral("blinky"));
+    QCOMPARE(w.project.MakefileName, QStringLiteral("blinky.qlm"));
+    QCOMPARE(w.project.RootNode->Caption, QStringLiteral("<IMG src=\"idx:0\"><b> blinky</b>"));
+    QVERIFY(!w.project.IsNew && !w.project.IsModified);
+    QCOMPARE(Test::readBytes(file), w.project.ProjectFileText());
+    QVERIFY(Test::readBytes(file).startsWith("<?xml version=\"1.0\"?>\r\n<Project>blinky\r\n"));
+    QCOMPARE(QDir::currentPath(), QFileInfo(file).absolutePath());
+    QCOMPARE(w.commands.RecentProjects, QStringList{file});
+
+    // A second Save Project writes without asking.
+    w.project.MarkModified();
+    w.commands.SaveProjectExecute();
+    QCOMPARE(asker.questions.size(), 1);
+    QVERIFY(!w.project.IsModified);
+}
+
+void TstProjectCommands::saveModifiedItemsSavesWhatIsTicked()
+{
+    ScriptedAsker asker;
+    Window w;
+    w.commands.OpenProjectFile(m_project);
+    const QByteArray projectBefore = Test::readBytes(m_project);
+    w.project.SetAnchorValue(w.project.ClockNode, QStringLiteral("clock"),
+                             QStringLiteral("1000000"));
+    w.project.MarkModified();
+    w.tabs.EditorAt(0)->Edit->SetText(QStringLiteral("main changed"));
+    w.tabs.EditorAt(1)->Edit->SetText(QStringLiteral("header changed"));
+
+    asker.answers = {QVariantList{true, false, true}};
+    QVERIFY(w.commands.FormCloseQuery());
+    const QStringList items = asker.questions[0].text.split(u'\n');
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[0],
+             QStringLiteral("<IMG src=\"idx:0\"> blink<ind=\"100\"><font color=\"clgreen\">"
+                            "blink.qlr</font>"));
+    QVERIFY(Test::readBytes(m_project) != projectBefore);
+    QVERIFY(Test::readBytes(m_project).contains("<clock>1000000</clock>"));
+    QVERIFY(Test::readBytes(m_folder + QStringLiteral("/main.c")).startsWith("#include"));
+    QCOMPARE(Test::readBytes(m_folder + QStringLiteral("/blink.h")), QByteArray("header changed"));
+    QVERIFY(!w.project.IsModified);
+
+    // Nothing left to save: nothing is asked.
+    w.tabs.EditorAt(0)->SetModified(false);
+    QVERIFY(w.commands.FormCloseQuery());
+    QCOMPARE(asker.questions.size(), 1);
+}
+
+void TstProjectCommands::doubleClickOnFileNodeOpensIt()
+{
+    ScriptedAsker asker;
+    Window w;
+    w.commands.OpenProjectFile(m_project);
+    QCOMPARE(w.pages.count(), 2);
+    ProjectTreeModel *model = w.tree.projectModel();
+    auto doubleClick = [&](const ProjectNode *node) {
+        const QRect rect = w.tree.visualRect(model->indexOf(node));
+        QVERIFY(rect.isValid());
+        QTest::mouseClick(w.tree.viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(w.tree.viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    const ProjectNode *uart = w.project.FindFileNode(1);
+    w.tree.expand(model->indexOf(uart->parent()));
+    doubleClick(uart);
+    QCOMPARE(w.pages.count(), 3);
+    QCOMPARE(w.active()->GetCaption(), QStringLiteral("uart.c"));
+    QVERIFY(w.active()->InProject);
+    QCOMPARE(w.project.FileList[1]->OpenEditor, w.active());
+
+    // An open file comes to the front; other nodes open nothing.
+    w.tabs.SetActive(w.tabs.EditorAt(0));
+    doubleClick(uart);
+    QCOMPARE(w.pages.count(), 3);
+    QCOMPARE(w.active()->GetCaption(), QStringLiteral("uart.c"));
+    doubleClick(w.project.FilesNode);
+    doubleClick(w.project.SettingsNode);
+    QCOMPARE(w.pages.count(), 3);
+    QVERIFY(asker.questions.isEmpty());
+}
+
+void TstProjectCommands::ensureProjectSaved_data()
+{
+    QTest::addColumn<bool>("newProject");
+    QTest::addColumn<QVariantList>("answers");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("project with a file") << false << QVariantList{} << false << 0;
+    QTest::newRow("new project saved")
+        << true << QVariantList{MsgResult::Yes, QStringLiteral("np.qlr"), MsgResult::Ok} << false
+        << 3;
+    QTest::newRow("new project not saved") << true << QVariantList{MsgResult::No} << true << 1;
+    QTest::newRow("save dialog cancelled")
+        << true << QVariantList{MsgResult::Yes, QString()} << true << 2;
+}
+
+void TstProjectCommands::ensureProjectSaved()
+{
+    QFETCH(bool, newProject);
+    QFETCH(QVariantList, answers);
+    QFETCH(bool, stop);
+    QFETCH(int, questions);
+    ScriptedAsker asker;
+    Window w;
+    if (newProject)
+        w.commands.NewProjectExecute();
+    else
+        w.commands.OpenProjectFile(m_project);
+    asker.answers = answers;
+    const QString message =
+        QStringLiteral("The project has been saved\r\nYou can now add a file to the project");
+    QCOMPARE(w.commands.EnsureProjectSaved(message), stop);
+    QCOMPARE(asker.questions.size(), questions);
+    if (questions > 0)
+        QCOMPARE(asker.questions[0].text,
+                 QStringLiteral("First, you have to save this New Project.\r\n"
+                                "Do you want to save the New Project?"));
+    if (questions == 3) {
+        QCOMPARE(asker.questions[2].text, message);
+        QCOMPARE(asker.questions[2].msgKind, MsgKind::Information);
+        QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("np.qlr"))));
+    }
+}
+
+void TstProjectCommands::openByRelativePathAndRecentItem()
+{
+    ScriptedAsker asker;
+    Window w;
+    QVERIFY(w.commands.LoadProjectFile(QStringLiteral("blink/blink.qlr")));
+    QVERIFY(w.project.IsOpen);
+    QCOMPARE(w.project.FileName, m_project);
+    QCOMPARE(w.pages.count(), 2);
+    QCOMPARE(w.commands.RecentProjects, QStringList{m_project});
+
+    // The recent-projects item opens it again, after the save question (nothing to save here).
+    w.tabs.CloseAll();
+    w.recentProjects.actions().first()->trigger();
+    QCOMPARE(w.pages.count(), 2);
+    QVERIFY(asker.questions.isEmpty());
+}
+
+QTEST_MAIN(TstProjectCommands)
+#include "tst_projectcommands.moc"
