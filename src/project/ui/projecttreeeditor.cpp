@@ -26,8 +26,9 @@ ProjectTreeEditor::ProjectTreeEditor(TProject &project, ProjectTreeView &tree,
       MemSegmentForm(new TMemSegmentForm(dialogParent ? dialogParent : &tree)), m_project(project),
       m_tree(tree), m_menus(menus)
 {
-    tree.viewport()->installEventFilter(this);
-    tree.viewport()->setAcceptDrops(true);
+    m_viewport = tree.viewport();
+    m_viewport->installEventFilter(this);
+    m_viewport->setAcceptDrops(true);
 
     connect(&project, &TProject::nodeExpanded, this,
             [this](ProjectNode *node) { m_tree.expand(m_tree.projectModel()->indexOf(node)); });
@@ -256,7 +257,9 @@ void ProjectTreeEditor::forgetRemoved(const ProjectNode *node)
 
 bool ProjectTreeEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_tree.viewport())
+    // Compared with the pointer kept from the start: while the tree is destroyed its viewport
+    // still gets events, and the tree may no longer be asked for it.
+    if (watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

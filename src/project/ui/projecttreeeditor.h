@@ -82,6 +82,7 @@ private:
 
     TProject &m_project;
     ProjectTreeView &m_tree;
+    QWidget *m_viewport;
     TreeMenus m_menus;
     ProjectNode *m_addRemNode = nullptr; // the node AddRemMenu was opened for
     // The left button's press: where, on which node and link.
