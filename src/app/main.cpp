@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "build/ui/buildlink.h"
 #include "project/ui/mainformlink.h"
 #include "shell/ui/dialogasker.h"
 #include "shell/ui/mainform.h"
@@ -44,7 +45,9 @@ int main(int argc, char *argv[])
 
     // The main window comes first: its creation reads the settings and uses no other window.
     auto mainForm = std::make_unique<Quilor::TMainForm>();
-    new Quilor::MainFormLink(*mainForm); // the project tree, editor tabs and project commands
+    // The project tree, editor tabs and project commands, then the builds that use them.
+    auto *link = new Quilor::MainFormLink(*mainForm);
+    new Quilor::BuildLink(*mainForm, *link);
     mainForm->SetCommandLine(QApplication::arguments().mid(1));
     Quilor::DialogAsker dialogs(mainForm.get());
     Quilor::setAsker(&dialogs);

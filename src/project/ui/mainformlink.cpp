@@ -89,11 +89,6 @@ MainFormLink::MainFormLink(TMainForm &form, ParserLink *parser) : QObject(&form)
     connect(Commands, &ProjectCommands::projectPageRaised, this,
             [this] { m_form.PageControl1->setCurrentWidget(m_form.ProjectSheet); });
     connect(Commands, &ProjectCommands::updateActionsRequested, this, &MainFormLink::updateActions);
-    connect(Commands, &ProjectCommands::buildOutputCleared, this, [this] {
-        m_form.BottomPanel->setTabVisible(m_form.BottomPanel->indexOf(m_form.CloseSheet), false);
-        m_form.CompGrid->setRowCount(0);
-        m_form.Memo1->clear();
-    });
     connect(Tree, &ProjectTreeView::nodeDoubleClicked, Commands,
             &ProjectCommands::ProjectTreeViewDblClick);
 

@@ -1,5 +1,9 @@
 #include "shell/ui/mainform.h"
 
+#include "build/compiler.h"
+#include "build/ui/bottompanelcontroller.h"
+#include "build/ui/buildview.h"
+#include "build/ui/messagegrid.h"
 #include "project/project.h"
 #include "shell/apppaths.h"
 #include "shell/htmltext.h"
@@ -38,8 +42,6 @@ namespace Quilor {
 namespace {
 
 constexpr int kLeftPagesWidth = 229;
-constexpr int kExpandedBottomPanel = 126;
-constexpr int kCollapsedBottomPanel = 24;
 constexpr int kPanelWidths[] = {50, 150, 250, 30, 30, 0};
 
 QWidget *sheet(const char *name)
@@ -96,8 +98,21 @@ void TMainForm::FormCreate()
     createStatusBar();
     createPopupMenus();
 
-    BottomPanelHeight = Scaled(kExpandedBottomPanel, this);
-    BottomPanel->setTabVisible(BottomPanel->indexOf(CloseSheet), false);
+    Compiler = new TCompiler(*Project, nullptr, this);
+    Builds = new BuildView(*Compiler, *CompGridView, *Memo1, *BottomPanelCtl, this);
+    const std::pair<QAction *, int> builds[] = {{Actions->Compile, BuildKind::Compile},
+                                                {Actions->Make, BuildKind::Make},
+                                                {Actions->Build, BuildKind::Build},
+                                                {Actions->Clean, BuildKind::Clean}};
+    for (const auto &[action, kind] : builds)
+        connect(action, &QAction::triggered, Compiler,
+                [this, kind] { Compiler->StartBuild(kind); });
+    CompGridView->ErrorLineColor = [this] {
+        return Config.ErrorLineColor;
+    };
+    CompGridView->WarningLineColor = [this] {
+        return Config.WarningLineColor;
+    };
 
     m_about = new TAboutForm(this);
     m_help = new THelpWindow(this);
@@ -323,12 +338,10 @@ void TMainForm::createPages()
     BottomPanel->addTab(CloseSheet, QStringLiteral(" Close "));
     BottomPanel->setTabVisible(0, false);
     BottomPanel->setCurrentWidget(LogSheet);
-    // Collapsed, the panel shows its tabs only.
-    BottomPanel->setMinimumHeight(
-        std::max(Scaled(kCollapsedBottomPanel, this), BottomPanel->tabBar()->sizeHint().height()));
+    CompGridView = new MessageGrid(CompGrid);
+    BottomPanelCtl =
+        new BottomPanelController(Splitter1, BottomPanel, CompileSheet, LogSheet, CloseSheet);
 
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 0);
     Splitter2->setStretchFactor(0, 0);
     Splitter2->setStretchFactor(1, 1);
     setCentralWidget(Splitter2);
@@ -486,13 +499,6 @@ void TMainForm::ShowProjectPages(bool shown)
                              std::max(0, Splitter2->width() - Scaled(kLeftPagesWidth, this))});
 }
 
-void TMainForm::SetBottomPanelHeight(int pixels96)
-{
-    const int height = std::max(BottomPanel->minimumHeight(), Scaled(pixels96, this));
-    const int total = Splitter1->height() - Splitter1->handleWidth();
-    Splitter1->setSizes({std::max(0, total - height), height});
-}
-
 int TMainForm::CurrentBottomPanelHeight() const
 {
     return BottomPanel->height();
@@ -538,17 +544,8 @@ void TMainForm::FormShow()
     UpdateActions(ActiveEditorControl ? ActiveEditorControl() : nullptr);
     Splitter2->setSizes(
         {Scaled(kLeftPagesWidth, this), std::max(0, width() - Scaled(kLeftPagesWidth, this))});
-    SetBottomPanelHeight(kCollapsedBottomPanel);
+    BottomPanelCtl->Relayout();
     FormResize();
-
-    QPalette grid = CompGrid->palette();
-    grid.setColor(QPalette::Base, CompileSheet->palette().color(QPalette::Window));
-    CompGrid->setPalette(grid);
-    CompGrid->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("Line"),
-                                         QStringLiteral("File"), QStringLiteral("Message  ")});
-    CompGrid->setRowCount(0);
-    CompGrid->resizeColumnsToContents();
-    CompGrid->horizontalHeader()->setStretchLastSection(true);
 
     // Without a window manager the window may never be activated; the start-up work of the first
     // activation must still run once.

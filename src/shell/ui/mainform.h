@@ -22,9 +22,13 @@ class QsciScintilla;
 
 namespace Quilor {
 
+class BottomPanelController;
+class BuildView;
 class ChoiceMenu;
+class MessageGrid;
 class TAboutForm;
 class THelpWindow;
+class TCompiler;
 class TMainActions;
 class TProject;
 
@@ -50,7 +54,7 @@ public:
     Settings Config;  // every setting, read at creation and written at close
     ToolChain WinAvr; // the tool-chain folder, include folders and the located flag
     bool HeaderScanInProgress = false;
-    int BottomPanelHeight; // the height the bottom panel expands to
+    TCompiler *Compiler; // the build driver behind Compile, Make, Build and Clean
 
     // --- the window's parts
     QToolBar *ToolBarPanel;
@@ -75,6 +79,9 @@ public:
     QWidget *LogSheet;
     QsciScintilla *Memo1;
     QWidget *CloseSheet;
+    MessageGrid *CompGridView;             // the message grid's rows, drawing and clicks
+    BottomPanelController *BottomPanelCtl; // collapsed or expanded, the remembered height
+    BuildView *Builds; // shows the builds: progress window, grid, log and bottom panel
     QStatusBar *MainStatusBar;
     QList<QLabel *> StatusPanels; // its six panels
 
@@ -129,8 +136,6 @@ public:
     bool FormCloseQuery();
     // Shows the left pages and the "Compile" tab while a project is open.
     void ShowProjectPages(bool shown);
-    // Sets the bottom panel's height in 96-dpi pixels (24 is collapsed).
-    void SetBottomPanelHeight(int pixels96);
     int CurrentBottomPanelHeight() const;
     // Status-bar panel text, as HTML.
     void SetStatusPanel(int panel, const QString &html);

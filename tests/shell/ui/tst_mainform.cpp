@@ -1,3 +1,4 @@
+#include "build/ui/bottompanelcontroller.h"
 #include "project/project.h"
 #include "shell/apppaths.h"
 #include "shell/settings.h"
@@ -92,7 +93,7 @@ private slots:
         QVERIFY(!form.BottomPanel->isTabVisible(form.BottomPanel->indexOf(form.CloseSheet)));
         QCOMPARE(form.CurrentBottomPanelHeight(), form.BottomPanel->minimumHeight());
         QCOMPARE(form.StatusPanels.size(), 6);
-        QCOMPARE(form.BottomPanelHeight, 126);
+        QCOMPARE(form.BottomPanelCtl->RememberedHeight(), 126);
     }
 
     void editorStates_data()

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QsciScintilla;
+
+namespace Quilor {
+
+// The build log pane: a read-only editing control that shows a run's whole output.
+
+// Replaces the log's text (the control stays read-only; its undo history is dropped).
+void SetBuildLogText(QsciScintilla &log, const QString &text);
+// Puts the caret at the start of `line` (from 1) and centres that line in view.
+void ShowBuildLogLine(QsciScintilla &log, int line);
+
+} // namespace Quilor
