@@ -166,10 +166,17 @@ void TProject::MarkModified()
 
 void TProject::SetModified(bool modified)
 {
-    const bool changed = IsModified != modified;
     IsModified = modified;
-    if (changed)
+    // The marker is compared, not the flag: SetModifiedQuietly may have set the flag alone.
+    if (m_markerShown != modified) {
+        m_markerShown = modified;
         emit modifiedChanged(modified);
+    }
+}
+
+void TProject::SetModifiedQuietly()
+{
+    IsModified = true;
 }
 
 void TProject::ResetFlags()
@@ -195,6 +202,13 @@ std::unique_ptr<ProjectNode> TProject::TakeNode(ProjectNode *node)
     std::unique_ptr<ProjectNode> taken = node->parent()->takeChild(node->row());
     emit nodeRemoved();
     return taken;
+}
+
+void TProject::ExpandNode(ProjectNode *node)
+{
+    // Signalled even when the flag is already set: the view may have collapsed the node since.
+    node->Expanded = true;
+    emit nodeExpanded(node);
 }
 
 void TProject::ClearTree()

@@ -83,6 +83,9 @@ public:
 
     void MarkModified();
     void SetModified(bool modified); // shows or hides the modified marker with the flag
+    // Sets IsModified and leaves the marker as it is: a later MarkModified still shows it.
+    void SetModifiedQuietly();
+    bool ModifiedMarkerShown() const { return m_markerShown; }
     void ResetFlags();
     void BuildProjectSkeleton();
     void ApplyNewProjectDefaults();
@@ -90,6 +93,7 @@ public:
     // Tree changes that the view follows.
     ProjectNode *InsertNode(ProjectNode *parent, qsizetype row, std::unique_ptr<ProjectNode> node);
     std::unique_ptr<ProjectNode> TakeNode(ProjectNode *node);
+    void ExpandNode(ProjectNode *node);
     void ClearTree();
 
     // Writes the project file at FileName atomically. On failure returns false with a message in
@@ -111,11 +115,13 @@ signals:
     void nodeAboutToBeRemoved(Quilor::ProjectNode *node);
     void nodeRemoved();
     void choiceChanged(const Quilor::ChoiceMenu *menu);
+    void nodeExpanded(Quilor::ProjectNode *node);
 
 private:
     void dropTree();
 
     std::unique_ptr<ProjectNode> m_root;
+    bool m_markerShown = false;
 };
 
 } // namespace Quilor

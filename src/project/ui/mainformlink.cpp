@@ -5,6 +5,7 @@
 #include "editor/ui/editortabs.h"
 #include "project/project.h"
 #include "project/ui/projectcommands.h"
+#include "project/ui/projecttreeeditor.h"
 #include "project/ui/projecttreeview.h"
 #include "shell/apppaths.h"
 #include "shell/ui/mainactions.h"
@@ -49,6 +50,14 @@ MainFormLink::MainFormLink(TMainForm &form, ParserLink *parser) : QObject(&form)
 
     Tree = new ProjectTreeView(*form.Project, form.ProjectSheet);
     form.ProjectSheet->layout()->addWidget(Tree);
+    TreeEditor = new ProjectTreeEditor(*form.Project, *Tree, TreeMenusOf(form), &form);
+    TreeEditor->FileServices = {
+        [this](const QString &message) { return Commands->EnsureProjectSaved(message); },
+        [this, parserOf = &theParser](const QString &path) {
+            UpdateParserForFile(*m_form.Project, *parserOf, path);
+        }};
+    connect(&form, &TMainForm::choiceMenuItemClicked, TreeEditor,
+            &ProjectTreeEditor::TreeItemClick);
 
     const std::pair<QAction *, void (EditorTabs::*)()> editorCommands[] = {
         {a.NewSource, &EditorTabs::NewSourceExecute},

@@ -8,6 +8,7 @@ namespace Quilor {
 
 class EditorTabs;
 class ProjectCommands;
+class ProjectTreeEditor;
 class ProjectTreeView;
 class TMainForm;
 
@@ -26,6 +27,7 @@ public:
     EditorTabs *Editors = nullptr;
     ProjectCommands *Commands = nullptr;
     ProjectTreeView *Tree = nullptr;
+    ProjectTreeEditor *TreeEditor = nullptr;
 
 private:
     void updateActions();

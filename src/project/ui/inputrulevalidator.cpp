@@ -1,0 +1,29 @@
+#include "project/ui/inputrulevalidator.h"
+
+namespace Quilor {
+
+InputRuleValidator::InputRuleValidator(InputRule rule, QObject *parent)
+    : QValidator(parent), m_rule(rule)
+{}
+
+void InputRuleValidator::setRule(InputRule rule)
+{
+    if (m_rule == rule)
+        return;
+    m_rule = rule;
+    emit changed();
+}
+
+QValidator::State InputRuleValidator::validate(QString &input, int &pos) const
+{
+    if (IsAcceptedText(m_rule, input))
+        return Acceptable;
+    // The cursor keeps its place among the characters that stay.
+    const int keptBeforeCursor = int(
+        FilteredInput(m_rule, QStringView(input).left(qBound(0, pos, int(input.size())))).size());
+    input = FilteredInput(m_rule, input);
+    pos = keptBeforeCursor;
+    return Acceptable;
+}
+
+} // namespace Quilor

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "project/valueinput.h"
+
+#include <QValidator>
+
+namespace Quilor {
+
+// Holds an edit field to an input rule. Refused characters are dropped from what is typed or
+// pasted, so a paste of "0x1F" into a hexadecimal field leaves "01F".
+class InputRuleValidator : public QValidator
+{
+    Q_OBJECT
+
+public:
+    explicit InputRuleValidator(InputRule rule, QObject *parent = nullptr);
+
+    InputRule rule() const { return m_rule; }
+    void setRule(InputRule rule);
+
+    State validate(QString &input, int &pos) const override;
+
+private:
+    InputRule m_rule;
+};
+
+} // namespace Quilor

@@ -1,0 +1,64 @@
+#include "project/ui/treeeditcommands.h"
+
+#include "project/project.h"
+#include "project/treeediting.h"
+#include "shell/ui/asker.h"
+
+#include <QFileInfo>
+
+namespace Quilor {
+
+QString SourceFileFilter()
+{
+    return QStringLiteral("C files (*.c *.h);;Assembler files (*.s);;Quilor makefiles (*.qlm);;"
+                          "All files (*)");
+}
+
+QStringList AddFileCommand(TProject &project, ProjectNode *target, const AddFileServices &services)
+{
+    if (!target || !IsInSubtree(project.FilesNode, target))
+        return {};
+    if (services.ensureProjectSaved &&
+        services.ensureProjectSaved(
+            QStringLiteral("The project has been saved\r\nYou can now add a file to the project")))
+        return {};
+    project.Folder = QFileInfo(project.FileName).absolutePath();
+    FileDialogRequest request;
+    request.title = QStringLiteral("Add File to Project");
+    request.filter = SourceFileFilter();
+    request.folder = project.Folder;
+    request.multiple = true;
+    const QStringList chosen = asker().OpenFiles(request);
+    if (chosen.isEmpty())
+        return {};
+    const AddFilesResult result = AddFiles(project, target, chosen);
+    if (services.updateParserForFile) {
+        for (const QString &path : result.added)
+            services.updateParserForFile(path);
+    }
+    if (!result.error.isEmpty())
+        asker().ShowBox(result.error, MsgKind::Error, MsgButton::Ok);
+    return result.added;
+}
+
+bool RemoveFromFilesCommand(TProject &project, ProjectNode *node)
+{
+    if (!CanRemoveFromFiles(project, node))
+        return false;
+    if (asker().ShowBox(RemoveFromFilesQuestion(node), MsgKind::Warning,
+                        MsgButton::Yes | MsgButton::No) != MsgResult::Yes)
+        return false;
+    return RemoveFromFiles(project, node);
+}
+
+bool RemoveSegmentCommand(TProject &project, ProjectNode *segment)
+{
+    if (!IsSegmentNode(project, segment))
+        return false;
+    if (asker().ShowBox(RemoveSegmentQuestion(segment), MsgKind::Warning,
+                        MsgButton::Yes | MsgButton::No) != MsgResult::Yes)
+        return false;
+    return RemoveSegment(project, segment);
+}
+
+} // namespace Quilor

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+
+class QAction;
+class QMenu;
+
+namespace Quilor {
+
+class ChoiceMenu;
+class TMainForm;
+struct TreeMenuPlan;
+
+// The project tree's pop-up menus. The main window owns them; the tree editor shows them.
+struct TreeMenus
+{
+    QHash<const ChoiceMenu *, QMenu *> choice; // radio items following the model's checked item
+    QMenu *AddRemMenu = nullptr;
+    QAction *RenameFolderMnu = nullptr;
+    QAction *NewFolderMnu = nullptr;
+    QAction *AddFileMnu = nullptr;
+    QAction *RemoveFileMnu = nullptr;
+    QMenu *MemSegmentMnu = nullptr;
+    QAction *NewFlashSegmentMnu = nullptr;
+    QAction *NewEepromSegmentMnu = nullptr;
+    QAction *NewRamSegmentMnu = nullptr;
+    QAction *RemoveSegmentMnu = nullptr;
+};
+
+TreeMenus TreeMenusOf(const TMainForm &form);
+
+// Sets the run-time captions, pictures and visibility of the context menus' items.
+void ApplyTreeMenuPlan(const TreeMenus &menus, const TreeMenuPlan &plan);
+
+// The picture of the main image list an item shows, as ApplyTreeMenuPlan last set it (-1 when
+// it has set none).
+int TreeMenuPicture(const QAction *action);
+
+} // namespace Quilor

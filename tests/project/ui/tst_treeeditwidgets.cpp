@@ -1,0 +1,190 @@
+#include "project/project.h"
+#include "project/treeediting.h"
+#include "project/ui/memsegmentform.h"
+#include "project/ui/treemenus.h"
+#include "project/ui/valueeditor.h"
+#include "shell/ui/mainform.h"
+#include "support/ui/scriptedasker.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace Quilor;
+
+Q_DECLARE_METATYPE(Quilor::InputRule)
+
+namespace {
+
+void savedProject(TProject &project)
+{
+    project.BuildProjectSkeleton();
+    project.ApplyNewProjectDefaults();
+    project.IsOpen = true;
+    project.SetModified(false);
+}
+
+// Runs `user` once the dialog's modal loop has started.
+void whenShown(QDialog *dialog, std::function<void()> user)
+{
+    QTimer::singleShot(0, dialog, [dialog, user] {
+        QVERIFY(dialog->isVisible());
+        user();
+    });
+}
+
+} // namespace
+
+class tst_TreeEditWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void valueEditorInput_data();
+    void valueEditorInput();
+    void valueEditorCancelAfterEdit();
+    void segmentForm();
+    void contextMenuItems();
+};
+
+void tst_TreeEditWidgets::valueEditorInput_data()
+{
+    QTest::addColumn<InputRule>("rule");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("clock: digits only") << InputRule::Decimal << "12ab3"
+                                        << "4 MHz"
+                                        << "1234";
+    QTest::newRow("address: hex digits") << InputRule::Hexadecimal << "1eg"
+                                         << "0xF"
+                                         << "1e0F";
+    QTest::newRow("cpu: letters and digits") << InputRule::LettersAndDigits << "at-mega"
+                                             << "8_x"
+                                             << "atmega8x";
+    QTest::newRow("folder: any text, trimmed") << InputRule::AnyText << "  my src"
+                                               << " & lib "
+                                               << "my src & lib";
+}
+
+void tst_TreeEditWidgets::valueEditorInput()
+{
+    QFETCH(InputRule, rule);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    TProject project;
+    savedProject(project);
+    TForm1 editor(project);
+    whenShown(&editor, [&] {
+        editor.Edit1->clear();
+        QTest::keyClicks(editor.Edit1, typed);
+        editor.Edit1->insert(pasted);
+        QTest::mouseClick(editor.OKButton1, Qt::LeftButton);
+    });
+    QVERIFY(editor.Execute(rule, QStringLiteral("old"), QPoint(40, 50)));
+    QTEST(editor.text(), "result");
+    QCOMPARE(editor.pos(), QPoint(40, 50));
+    // The editor's own check sets the flag alone; the caller's change shows the marker.
+    QVERIFY(project.IsModified);
+    QVERIFY(!project.ModifiedMarkerShown());
+}
+
+void tst_TreeEditWidgets::valueEditorCancelAfterEdit()
+{
+    TProject project;
+    savedProject(project);
+    TForm1 editor(project);
+    whenShown(&editor, [&] {
+        QTest::keyClicks(editor.Edit1, "9");
+        QTest::keyClick(editor.Edit1, Qt::Key_Escape);
+    });
+    QVERIFY(!editor.Execute(InputRule::Decimal, "8000000", QPoint()));
+    QVERIFY(project.IsModified);
+    QVERIFY(!project.ModifiedMarkerShown());
+
+    // Shown and confirmed unchanged: nothing is modified.
+    project.SetModified(false);
+    whenShown(&editor, [&] { QTest::keyClick(editor.Edit1, Qt::Key_Return); });
+    QVERIFY(editor.Execute(InputRule::Decimal, "8000000", QPoint()));
+    QCOMPARE(editor.text(), "8000000");
+    QVERIFY(!project.IsModified);
+}
+
+void tst_TreeEditWidgets::segmentForm()
+{
+    TMemSegmentForm form;
+    QCOMPARE(form.windowTitle(), "New Memory Segment");
+    form.NameEdit->setText("stale");
+    form.Prepare("New RAM Segment");
+    QCOMPARE(form.TitleLabel->text(), "  New RAM Segment");
+    QCOMPARE(form.NameEdit->text(), "");
+    QCOMPARE(form.AddrEdit->text(), "0");
+    QCOMPARE(form.AddrEdit->alignment(), Qt::AlignCenter);
+    whenShown(&form, [&] {
+        QTest::keyClicks(form.NameEdit, "rx_buf");
+        form.AddrEdit->setCursorPosition(1);
+        QTest::keyClicks(form.AddrEdit, "1fx0");
+        QTest::mouseClick(form.OKButton1, Qt::LeftButton);
+    });
+    QVERIFY(form.Execute(QPoint(10, 20)));
+    QCOMPARE(form.NameEdit->text(), "rxbuf");
+    QCOMPARE(form.AddrEdit->text(), "01f0");
+
+    for (QAbstractButton *cancel : {static_cast<QAbstractButton *>(form.CancelButton1),
+                                    static_cast<QAbstractButton *>(form.CancelButton2)}) {
+        whenShown(&form, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+        QVERIFY(!form.Execute(QPoint()));
+    }
+}
+
+void tst_TreeEditWidgets::contextMenuItems()
+{
+    Test::ScriptedAsker asker;
+    TMainForm form;
+    TProject &project = *form.Project;
+    savedProject(project);
+    const TreeMenus menus = TreeMenusOf(form);
+    const auto shown = [](QMenu *menu) {
+        QStringList texts;
+        for (const QAction *action : menu->actions()) {
+            if (action->isVisible() && !action->isSeparator())
+                texts << action->text();
+        }
+        return texts;
+    };
+    QVERIFY(shown(menus.MemSegmentMnu).isEmpty()); // all four start hidden
+
+    ProjectNode *folder = project.FilesNode->child(0);
+    RenameFolder(project, folder, "R&D");
+    ApplyTreeMenuPlan(menus, PlanTreeMenu(project, folder));
+    QCOMPARE(shown(menus.AddRemMenu),
+             QStringList({"Rename \"R&&D\"", "New Folder", "Add File to Project",
+                          "Remove \"R&&D\" from Project"}));
+    QCOMPARE(TreeMenuPicture(menus.RemoveFileMnu), 53);
+
+    AddFiles(project, folder, {"/p/main.c"});
+    ApplyTreeMenuPlan(menus, PlanTreeMenu(project, folder->child(0)));
+    QCOMPARE(shown(menus.AddRemMenu),
+             QStringList({"New Folder", "Add File to Project", "Remove \"main.c\" from Project"}));
+    QCOMPARE(TreeMenuPicture(menus.RemoveFileMnu), 52);
+    ApplyTreeMenuPlan(menus, PlanTreeMenu(project, folder));
+    QCOMPARE(shown(menus.AddRemMenu),
+             QStringList({"Rename \"R&&D\"", "New Folder", "Add File to Project"}));
+
+    ProjectNode *segment = AddNewSegment(project, project.EepromSegmentsNode, "cal", "10");
+    ApplyTreeMenuPlan(menus, PlanTreeMenu(project, segment));
+    QCOMPARE(shown(menus.MemSegmentMnu), QStringList({"New EEPROM Segment", "Remove cal"}));
+    ApplyTreeMenuPlan(menus, PlanTreeMenu(project, project.MemoryNode));
+    QCOMPARE(shown(menus.MemSegmentMnu),
+             QStringList({"New Flash Segment", "New EEPROM Segment", "New RAM Segment"}));
+}
+
+QTEST_MAIN(tst_TreeEditWidgets)
+#include "tst_treeeditwidgets.moc"
