@@ -1,16 +1,12 @@
 #pragma once
 
+#include "shell/colorvalue.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace Quilor {
-
-// A colour as the settings store it: red in the low byte, green in the middle, blue in the high.
-constexpr int ColorValue(int red, int green, int blue)
-{
-    return red | (green << 8) | (blue << 16);
-}
 
 enum class BottomPage
 {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "shell/colorvalue.h"
+
 #include <QColor>
 
 namespace Quilor {
 
-// Colours as the settings hold them: 24-bit integers with red in the low byte, green in the middle
-// byte and blue in the high byte (14155755 is RGB 235, 255, 215).
+// Between the settings' colour integers (see ColorValue) and QColor.
 inline QColor ColorFromValue(int value)
 {
     return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
@@ -13,7 +14,7 @@ inline QColor ColorFromValue(int value)
 
 inline int ColorToValue(const QColor &colour)
 {
-    return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+    return ColorValue(colour.red(), colour.green(), colour.blue());
 }
 
 } // namespace Quilor
