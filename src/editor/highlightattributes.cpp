@@ -1,15 +1,12 @@
 #include "highlightattributes.h"
 
+#include "shell/colorvalue.h"
+
 #include <QStringList>
 
 namespace Quilor {
 
 namespace {
-
-constexpr int Rgb(int r, int g, int b)
-{
-    return r | (g << 8) | (b << 16);
-}
 
 struct Look
 {
@@ -131,46 +128,46 @@ bool HighlightAttribute::sameLook(const HighlightAttribute &o) const
 
 QList<HighlightAttribute> HighlightAttributes::defaults(HighlightLanguage language)
 {
-    const int white = Rgb(255, 255, 255);
+    const int white = ColorValue(255, 255, 255);
     switch (language) {
     case HighlightLanguage::AvrC:
         return {
-            Make("AsmAttri", "Assembler", {Rgb(255, 255, 0), Rgb(128, 0, 128)}),
-            Make("CommentAttri", "Comment", {{}, Rgb(0, 128, 128), false, true}),
-            Make("DirecAttri", "Preprocessor", {{}, Rgb(0, 128, 0)}),
-            Make("IdentifierAttri", "Identifier", {{}, Rgb(0, 0, 0)}),
-            Make("InvalidAttri", "Illegal Char", {{}, Rgb(255, 0, 0), true}),
-            Make("KeyAttri", "\"C\" Keyword", {{}, Rgb(0, 0, 128), true}),
-            Make("NumberAttri", "Number", {{}, Rgb(128, 0, 128)}),
-            Make("HexAttri", "Hexadecimal", {{}, Rgb(128, 0, 128)}),
-            Make("OctalAttri", "Octal", {{}, Rgb(128, 0, 128)}),
-            Make("FloatAttri", "Float", {{}, Rgb(128, 0, 0)}),
-            Make("BinAttri", "Binary", {{}, Rgb(0, 0, 128)}),
+            Make("AsmAttri", "Assembler", {ColorValue(255, 255, 0), ColorValue(128, 0, 128)}),
+            Make("CommentAttri", "Comment", {{}, ColorValue(0, 128, 128), false, true}),
+            Make("DirecAttri", "Preprocessor", {{}, ColorValue(0, 128, 0)}),
+            Make("IdentifierAttri", "Identifier", {{}, ColorValue(0, 0, 0)}),
+            Make("InvalidAttri", "Illegal Char", {{}, ColorValue(255, 0, 0), true}),
+            Make("KeyAttri", "\"C\" Keyword", {{}, ColorValue(0, 0, 128), true}),
+            Make("NumberAttri", "Number", {{}, ColorValue(128, 0, 128)}),
+            Make("HexAttri", "Hexadecimal", {{}, ColorValue(128, 0, 128)}),
+            Make("OctalAttri", "Octal", {{}, ColorValue(128, 0, 128)}),
+            Make("FloatAttri", "Float", {{}, ColorValue(128, 0, 0)}),
+            Make("BinAttri", "Binary", {{}, ColorValue(0, 0, 128)}),
             Make("SpaceAttri", "Space", {white, white}),
-            Make("StringAttri", "String", {{}, Rgb(128, 128, 0)}),
-            Make("CharAttri", "Character", {{}, Rgb(128, 128, 0)}),
-            Make("SymbolAttri", "Symbol", {{}, Rgb(0, 0, 0), true}),
+            Make("StringAttri", "String", {{}, ColorValue(128, 128, 0)}),
+            Make("CharAttri", "Character", {{}, ColorValue(128, 128, 0)}),
+            Make("SymbolAttri", "Symbol", {{}, ColorValue(0, 0, 0), true}),
         };
     case HighlightLanguage::AvrAsm:
         return {
-            Make("CommentAttri", "Comment", {{}, Rgb(0, 128, 128), false, true}),
-            Make("DirecAttri", "Preprocessor", {{}, Rgb(0, 128, 0)}),
-            Make("AsmDirecAttri", "Assembler Direcive", {{}, Rgb(0, 0, 0), true}),
-            Make("IdentifierAttri", "Identifier - Asm", {{}, Rgb(0, 0, 0)}),
-            Make("KeyAttri", "AVR Instruction", {{}, Rgb(0, 100, 0), true}),
-            Make("RegsAttri", "AVR Processor Register", {{}, Rgb(0, 35, 70)}),
-            Make("IoAttri", "AVR IO Register", {{}, Rgb(0, 0, 191), true}),
-            Make("NumberAttri", "Number", {{}, Rgb(128, 0, 128)}),
-            Make("HexAttri", "Hexadecimal", {{}, Rgb(128, 0, 128)}),
-            Make("BinAttri", "Binary", {{}, Rgb(0, 64, 128)}),
+            Make("CommentAttri", "Comment", {{}, ColorValue(0, 128, 128), false, true}),
+            Make("DirecAttri", "Preprocessor", {{}, ColorValue(0, 128, 0)}),
+            Make("AsmDirecAttri", "Assembler Direcive", {{}, ColorValue(0, 0, 0), true}),
+            Make("IdentifierAttri", "Identifier - Asm", {{}, ColorValue(0, 0, 0)}),
+            Make("KeyAttri", "AVR Instruction", {{}, ColorValue(0, 100, 0), true}),
+            Make("RegsAttri", "AVR Processor Register", {{}, ColorValue(0, 35, 70)}),
+            Make("IoAttri", "AVR IO Register", {{}, ColorValue(0, 0, 191), true}),
+            Make("NumberAttri", "Number", {{}, ColorValue(128, 0, 128)}),
+            Make("HexAttri", "Hexadecimal", {{}, ColorValue(128, 0, 128)}),
+            Make("BinAttri", "Binary", {{}, ColorValue(0, 64, 128)}),
             Make("OctalAttri", "Octal", {}),
             Make("FloatAttri", "Float", {}),
             Make("SpaceAttri", "Space", {white, white}),
-            Make("StringAttri", "String", {{}, Rgb(128, 128, 0)}),
-            Make("SymbolAttri", "Symbol", {{}, Rgb(0, 0, 0)}),
+            Make("StringAttri", "String", {{}, ColorValue(128, 128, 0)}),
+            Make("SymbolAttri", "Symbol", {{}, ColorValue(0, 0, 0)}),
         };
     case HighlightLanguage::Marker:
-        return {Make("MarkerAttri", "Marker", {{}, Rgb(128, 128, 128)})};
+        return {Make("MarkerAttri", "Marker", {{}, ColorValue(128, 128, 128)})};
     }
     return {};
 }

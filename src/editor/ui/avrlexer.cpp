@@ -1,5 +1,7 @@
 #include "avrlexer.h"
 
+#include "shell/ui/colors.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QFontDatabase>
@@ -7,11 +9,6 @@
 namespace Quilor {
 
 namespace {
-
-QColor ToColor(int value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
 
 HighlightAttributes *OrOwn(HighlightAttributes *given, HighlightLanguage language, QObject *owner)
 {
@@ -64,15 +61,15 @@ QColor AvrLexer::paper(int style) const
     const int space = m_mode == Mode::Assembler ? int(AsmAttr::Space) : int(AvrCAttr::Space);
     QColor background = Qt::white;
     if (own && own->at(space).background)
-        background = ToColor(*own->at(space).background);
+        background = ColorFromValue(*own->at(space).background);
     const HighlightAttribute *a = attributeOf(style);
-    return a && a->background ? ToColor(*a->background) : background;
+    return a && a->background ? ColorFromValue(*a->background) : background;
 }
 
 QColor AvrLexer::color(int style) const
 {
     const HighlightAttribute *a = attributeOf(style);
-    return a && a->foreground ? ToColor(*a->foreground) : QColor(Qt::black);
+    return a && a->foreground ? ColorFromValue(*a->foreground) : QColor(Qt::black);
 }
 
 QFont AvrLexer::font(int style) const
