@@ -1,35 +1,17 @@
 #include "editor/asmscanner.h"
 #include "editor/highlightattributes.h"
 
+#include "support/tokendump.h"
+
 #include <QTest>
 
 using namespace Quilor;
 
 namespace {
 
-// As for the C scanner: "kind[text]" per token, "_" for white space, " / " between lines and
-// "=N" for a line's end state when it is not 0.
 QString Dump(const QByteArray &text, int state = 0)
 {
-    QStringList lines;
-    AsmScanner scanner;
-    QList<HighlightToken> tokens;
-    for (const QByteArray &line : text.split('\n')) {
-        state = scanner.scanLine(line.constData(), int(line.size()), state, tokens);
-        QStringList parts;
-        for (const HighlightToken &t : tokens) {
-            const auto kind = AsmScanner::Kind(t.kind);
-            if (kind == AsmScanner::Space)
-                parts << QStringLiteral("_");
-            else
-                parts << QString::fromLatin1(AsmScanner::kindName(kind)) + u'[' +
-                             QString::fromUtf8(line.mid(t.start, t.length)) + u']';
-        }
-        if (state != 0)
-            parts << QStringLiteral("=%1").arg(state);
-        lines << parts.join(u' ');
-    }
-    return lines.join(QStringLiteral(" / "));
+    return Test::DumpTokens<AsmScanner>(text, state);
 }
 
 } // namespace

@@ -1,35 +1,17 @@
 #include "editor/avrcscanner.h"
 #include "editor/highlightattributes.h"
 
+#include "support/tokendump.h"
+
 #include <QTest>
 
 using namespace Quilor;
 
 namespace {
 
-// Lines separated by '\n' in, "kind[text]" per token out, white space as "_", lines joined by
-// " / ", and a line's end state as "=N" when it is not 0.
 QString Dump(const QByteArray &text, int state = 0)
 {
-    QStringList lines;
-    AvrCScanner scanner;
-    QList<HighlightToken> tokens;
-    for (const QByteArray &line : text.split('\n')) {
-        state = scanner.scanLine(line.constData(), int(line.size()), state, tokens);
-        QStringList parts;
-        for (const HighlightToken &t : tokens) {
-            const auto kind = AvrCScanner::Kind(t.kind);
-            if (kind == AvrCScanner::Space)
-                parts << QStringLiteral("_");
-            else
-                parts << QString::fromLatin1(AvrCScanner::kindName(kind)) + u'[' +
-                             QString::fromUtf8(line.mid(t.start, t.length)) + u']';
-        }
-        if (state != 0)
-            parts << QStringLiteral("=%1").arg(state);
-        lines << parts.join(u' ');
-    }
-    return lines.join(QStringLiteral(" / "));
+    return Test::DumpTokens<AvrCScanner>(text, state);
 }
 
 } // namespace
