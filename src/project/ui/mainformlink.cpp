@@ -23,9 +23,12 @@ namespace Quilor {
 
 namespace {
 
-QsciScintilla *controlOf(const TEditor *editor)
+std::optional<ActiveEditorState> stateOf(const TEditor *editor)
 {
-    return editor ? qobject_cast<QsciScintilla *>(editor->Edit->TextArea()) : nullptr;
+    if (!editor)
+        return std::nullopt;
+    const EditControl &edit = *editor->Edit;
+    return ActiveEditorState{edit.ReadOnly(), edit.CanUndo(), edit.CanRedo(), edit.HasSelection()};
 }
 
 } // namespace
@@ -77,11 +80,9 @@ MainFormLink::MainFormLink(TMainForm &form, ParserLink *parser) : QObject(&form)
     for (const auto &[action, command] : projectCommands)
         connect(action, &QAction::triggered, Commands, command);
 
-    form.ActiveEditorControl = [this] {
-        return controlOf(Editors->EditorAt(-1));
-    };
+    form.ActiveEditor = [this] { return stateOf(Editors->EditorAt(-1)); };
     connect(Editors, &EditorTabs::updateActionsRequested, this,
-            [this](TEditor *editor) { m_form.UpdateActions(controlOf(editor)); });
+            [this](TEditor *editor) { m_form.UpdateActions(stateOf(editor)); });
     connect(Editors, &EditorTabs::statusPanelChanged, &form, &TMainForm::SetStatusPanel);
     connect(Editors, &EditorTabs::fileNotFound, Tree, [this] { Tree->SelectNode(nullptr); });
 
@@ -105,7 +106,7 @@ MainFormLink::~MainFormLink() = default;
 
 void MainFormLink::updateActions()
 {
-    m_form.UpdateActions(controlOf(Editors->EditorAt(-1)));
+    m_form.UpdateActions(stateOf(Editors->EditorAt(-1)));
 }
 
 } // namespace Quilor

@@ -3,7 +3,6 @@
 #include "shell/pictures.h"
 #include "shell/ui/pictureicons.h"
 
-#include <Qsci/qsciscintilla.h>
 
 #include <QAction>
 #include <QClipboard>
@@ -109,15 +108,15 @@ QString TMainActions::Category(const QAction *action)
     return action->property(kCategory).toString();
 }
 
-void TMainActions::UpdateActions(const QsciScintilla *control, bool projectOpen)
+void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor, bool projectOpen)
 {
-    if (control) {
+    if (editor) {
         for (QAction *action : {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace})
             action->setEnabled(true);
-        const bool writable = !control->isReadOnly();
-        EditUndo->setEnabled(control->isUndoAvailable() && writable);
-        EditRedo->setEnabled(control->isRedoAvailable() && writable);
-        EditCopy->setEnabled(control->hasSelectedText());
+        const bool writable = !editor->readOnly;
+        EditUndo->setEnabled(editor->canUndo && writable);
+        EditRedo->setEnabled(editor->canRedo && writable);
+        EditCopy->setEnabled(editor->hasSelection);
         EditCut->setEnabled(EditCopy->isEnabled() && writable);
         const QClipboard *clipboard = QGuiApplication::clipboard();
         EditPaste->setEnabled(clipboard && !clipboard->text().isEmpty() && writable);

@@ -1,12 +1,22 @@
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QObject>
 
 class QAction;
-class QsciScintilla;
 
 namespace Quilor {
+
+// What the enabling rule needs to know of the active editor.
+struct ActiveEditorState
+{
+    bool readOnly = false;
+    bool canUndo = false;
+    bool canRedo = false;
+    bool hasSelection = false;
+};
 
 // The main window's action list: every command with its category, caption, hint, shortcut,
 // picture and initial enabled state. Toolbar buttons and menu items are bound to these actions;
@@ -59,9 +69,8 @@ public:
     // The category of an action ("File", "Edit", "Search", "Build", "Help" or empty).
     static QString Category(const QAction *action);
 
-    // Enables the edit, print, search and build actions for the editing control of the active
-    // editor, or for none (nullptr).
-    void UpdateActions(const QsciScintilla *control, bool projectOpen);
+    // Enables the edit, print, search and build actions for the active editor, or for none.
+    void UpdateActions(const std::optional<ActiveEditorState> &editor, bool projectOpen);
 
 private:
     QList<QAction *> m_all;

@@ -166,7 +166,7 @@ void TMainForm::createActionsAndMenus()
     EditMnu->addSeparator();
     EditMnu->addAction(a.ColumnMode);
     connect(EditMnu, &QMenu::aboutToShow, this,
-            [this] { UpdateActions(ActiveEditorControl ? ActiveEditorControl() : nullptr); });
+            [this] { UpdateActions(); });
 
     SearchMnu = bar->addMenu(QStringLiteral("&Search"));
     SearchMnu->setObjectName(QStringLiteral("SearchMnu"));
@@ -422,7 +422,7 @@ void TMainForm::createPopupMenus()
     TMainActions &a = *Actions;
     auto refreshing = [this](QMenu *menu) {
         connect(menu, &QMenu::aboutToShow, this,
-                [this] { UpdateActions(ActiveEditorControl ? ActiveEditorControl() : nullptr); });
+                [this] { UpdateActions(); });
     };
     EditorPopupMenu = new QMenu(this);
     EditorPopupMenu->setObjectName(QStringLiteral("EditorPopupMenu"));
@@ -480,9 +480,14 @@ void TMainForm::syncChoiceMenu(const ChoiceMenu *menu)
         items[i]->setChecked(i == menu->checkedIndex());
 }
 
-void TMainForm::UpdateActions(const QsciScintilla *control)
+void TMainForm::UpdateActions()
 {
-    Actions->UpdateActions(control, Project->IsOpen);
+    UpdateActions(ActiveEditor ? ActiveEditor() : std::nullopt);
+}
+
+void TMainForm::UpdateActions(const std::optional<ActiveEditorState> &editor)
+{
+    Actions->UpdateActions(editor, Project->IsOpen);
 }
 
 bool TMainForm::FormCloseQuery()
@@ -541,7 +546,7 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::FormShow()
 {
-    UpdateActions(ActiveEditorControl ? ActiveEditorControl() : nullptr);
+    UpdateActions();
     Splitter2->setSizes(
         {Scaled(kLeftPagesWidth, this), std::max(0, width() - Scaled(kLeftPagesWidth, this))});
     BottomPanelCtl->Relayout();

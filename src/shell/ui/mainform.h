@@ -3,6 +3,7 @@
 #include "shell/settings.h"
 #include "shell/toolchain.h"
 #include "shell/ui/closequery.h"
+#include "shell/ui/mainactions.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -29,7 +30,6 @@ class MessageGrid;
 class TAboutForm;
 class THelpWindow;
 class TCompiler;
-class TMainActions;
 class TProject;
 
 // The main window. It owns the project, the action list, the menus and the window's parts, and
@@ -126,12 +126,13 @@ public:
     QAction *RemoveAllBookmarksMnu;
 
     // --- hooks the editor tabs and project commands fill in
-    // The editing control of the active editor, or null.
-    std::function<QsciScintilla *()> ActiveEditorControl;
+    // The state of the active editor, or none.
+    std::function<std::optional<ActiveEditorState>()> ActiveEditor;
     CloseQueryHooks CloseHooks;
 
-    // Enables the edit, print, search and build actions for an editing control or none.
-    void UpdateActions(const QsciScintilla *control);
+    // Enables the edit, print, search and build actions for the active editor's state, or none.
+    void UpdateActions(const std::optional<ActiveEditorState> &editor);
+    void UpdateActions();
     // "Save Modified Items"; true when the window or the project may close.
     bool FormCloseQuery();
     // Shows the left pages and the "Compile" tab while a project is open.

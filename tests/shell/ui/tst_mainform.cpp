@@ -110,13 +110,8 @@ private slots:
         Test::ScriptedAsker asker;
         TMainForm form;
         form.Project->IsOpen = project;
-        QsciScintilla control;
-        control.setText(QStringLiteral("int main;"));
-        control.insert(QStringLiteral("x")); // something to undo
-        control.selectAll();
-        control.setReadOnly(readOnly);
         QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
-        form.UpdateActions(&control);
+        form.UpdateActions(ActiveEditorState{readOnly, true, false, true});
         const TMainActions &a = *form.Actions;
         QVERIFY(a.EditCopy->isEnabled());
         QCOMPARE(a.EditCut->isEnabled(), !readOnly);
