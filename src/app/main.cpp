@@ -18,6 +18,7 @@ struct Mode
 
 constexpr Mode kModes[] = {
     {"--makefile", Quilor::CommandLine::WriteMakefileCommand},
+    {"--symbols", Quilor::CommandLine::ListSymbolsCommand},
 };
 
 } // namespace
