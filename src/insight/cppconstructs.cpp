@@ -11,25 +11,28 @@ namespace Quilor {
 
 namespace {
 
-const char kEndMarker[1] = {'\0'};
-
-bool is(QByteArrayView token, const char *word)
+// Words are given as literals, so their lengths are known when compiling.
+bool is(QByteArrayView token, QByteArrayView word)
 {
-    return token == QByteArrayView(word);
+    return token == word;
 }
 
-bool isOneOf(QByteArrayView token, std::initializer_list<const char *> words)
+bool isOneOf(QByteArrayView token, std::initializer_list<QByteArrayView> words)
 {
-    for (const char *w : words)
-        if (token == QByteArrayView(w))
+    for (QByteArrayView w : words)
+        if (token == w)
             return true;
     return false;
 }
 
-// True for a first character in `set`; NUL (the end marker) is never in a set.
-bool startsIn(char c, const char *set)
+// True for a character in `set`; NUL (the end marker's) is never in a set.
+template <size_t N>
+Q_ALWAYS_INLINE bool startsIn(char c, const char (&set)[N])
 {
-    return c != '\0' && std::strchr(set, c) != nullptr;
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (set[i] == c)
+            return true;
+    return false;
 }
 
 bool isVisibilityWord(QByteArrayView token)
@@ -60,23 +63,6 @@ std::pair<QString, QString> splitBrackets(QByteArrayView token)
 }
 
 } // namespace
-
-QByteArrayView TCppParser::tok(int i) const
-{
-    if (i < 0 || i >= m_tokenCount)
-        return {kEndMarker, 1};
-    return Tokenizer->Text(i);
-}
-
-char TCppParser::first(int i) const
-{
-    return tok(i).front();
-}
-
-char TCppParser::last(int i) const
-{
-    return tok(i).back();
-}
 
 int TCppParser::lineOf(int i) const
 {
@@ -188,6 +174,9 @@ void TCppParser::mainStep()
 int TCppParser::handlePreprocessor(int i)
 {
     const QByteArrayView line = tok(i);
+    // Only an include line records anything: "#include" or "#" and "include" as first words.
+    if (line.size() < 2 || (line[1] != 'i' && line[1] != ' '))
+        return i + 1;
     // Only the first three words matter.
     QByteArrayView words[3];
     int count = 0;

@@ -33,8 +33,9 @@ bool extensionIn(const QString &path, std::initializer_list<const char16_t *> ex
 
 qsizetype indexOfFile(const QStringList &list, const QString &path)
 {
+    // Names that are the same file have the same length, under either letter-case rule.
     for (qsizetype i = 0; i < list.size(); ++i)
-        if (SameFileName(list[i], path))
+        if (list[i].size() == path.size() && SameFileName(list[i], path))
             return i;
     return -1;
 }
@@ -352,6 +353,7 @@ void TCppParser::removeFile(const QString &path)
 {
     if (path.isEmpty())
         return;
+    statementsChanged();
     m_statements.removeIf([&](const TStatement &s) {
         const bool gone = SameFileName(s.FileName, path) || SameFileName(s.OtherFile, path);
         if (gone && s.Kind == TStatementKind::Class)
@@ -435,6 +437,7 @@ void TCppParser::ClearStatements(bool KeepCached)
         Tokenizer->ClearTokens();
     if (OnStartParsing)
         OnStartParsing();
+    statementsChanged();
     if (KeepCached) {
         QStringList gone;
         for (qsizetype i = m_baseIndex; i < m_statements.size(); ++i) {
@@ -472,22 +475,57 @@ void TCppParser::ClearStatements(bool KeepCached)
         OnUpdate();
 }
 
-int TCppParser::findMatch(const QString &Name, TStatementKind Kind) const
+namespace {
+
+bool isMatchable(TStatementKind kind)
 {
+    return kind == TStatementKind::Class || kind == TStatementKind::Function ||
+           kind == TStatementKind::Constructor || kind == TStatementKind::Destructor;
+}
+
+} // namespace
+
+void TCppParser::appendStatement(TStatement &&s)
+{
+    if (m_nameIndexValid && isMatchable(s.Kind))
+        m_nameIndex[s.Name].append(int(m_statements.size()));
+    m_statements.append(std::move(s));
+}
+
+// The newest statement of an accepted kind with that name in the current file or its partner.
+int TCppParser::findMatch(const QString &Name, TStatementKind Kind)
+{
+    if (!m_nameIndexValid) {
+        m_nameIndex.clear();
+        for (qsizetype i = m_baseIndex; i < m_statements.size(); ++i)
+            if (isMatchable(m_statements[i].Kind))
+                m_nameIndex[m_statements[i].Name].append(int(i));
+        m_nameIndexValid = true;
+    }
+    const auto found = m_nameIndex.constFind(Name);
+    if (found == m_nameIndex.constEnd())
+        return -1;
     const bool functionLike = Kind == TStatementKind::Function ||
                               Kind == TStatementKind::Constructor ||
                               Kind == TStatementKind::Destructor;
-    for (qsizetype i = m_statements.size() - 1; i >= m_baseIndex; --i) {
+    const QList<int> &indices = found.value();
+    for (qsizetype n = indices.size() - 1; n >= 0; --n) {
+        const int i = indices[n];
+        if (i < m_baseIndex)
+            break;
         const TStatement &s = m_statements[i];
         const bool kindOk = functionLike ? (s.Kind == TStatementKind::Function ||
                                             s.Kind == TStatementKind::Constructor ||
                                             s.Kind == TStatementKind::Destructor)
                                          : s.Kind == Kind;
-        if (!kindOk || s.Name != Name)
+        // The index holds only statements of this name.
+        if (!kindOk)
             continue;
-        if ((!m_currentPair.first.isEmpty() && SameFileName(s.FileName, m_currentPair.first)) ||
-            (!m_currentPair.second.isEmpty() && SameFileName(s.FileName, m_currentPair.second)))
-            return int(i);
+        const QString &a = m_currentPair.first;
+        const QString &b = m_currentPair.second;
+        if ((!a.isEmpty() && s.FileName.size() == a.size() && SameFileName(s.FileName, a)) ||
+            (!b.isEmpty() && s.FileName.size() == b.size() && SameFileName(s.FileName, b)))
+            return i;
     }
     return -1;
 }
@@ -550,7 +588,7 @@ int TCppParser::addStatement(int Id, int ParentId, const QString &DeclText,
     s.InBrowser = m_currentVisible && InBrowser;
     s.FromCache = false;
     s.InProjectFile = m_currentInProject;
-    m_statements.append(std::move(s));
+    appendStatement(std::move(s));
     ++m_nextId;
     m_lastId = m_statements.last().Id;
     return m_lastId;

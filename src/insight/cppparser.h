@@ -1,8 +1,10 @@
 #pragma once
 
+#include "insight/cpptokenizer.h"
 #include "insight/intlist.h"
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,8 +13,6 @@
 #include <string>
 
 namespace Quilor {
-
-class TCppTokenizer;
 
 enum class TStatementKind : quint8 {
     Class,
@@ -152,13 +152,21 @@ private:
     int addHere(int Id, const QString &DeclText, const QString &TypeText, const QString &Name,
                 const QString &Args, int Line, TStatementKind Kind, bool InBrowser, bool ForceNew,
                 bool IsDeclaration);
-    int findMatch(const QString &Name, TStatementKind Kind) const;
+    int findMatch(const QString &Name, TStatementKind Kind);
+    void appendStatement(TStatement &&s);
+    void statementsChanged() { m_nameIndexValid = false; }
     int takeOutstanding(const QString &Name);
 
     // Construct recognition over the tokenizer's list.
-    QByteArrayView tok(int i) const;
-    char first(int i) const;
-    char last(int i) const;
+    // Past either end of the list every token reads as the end marker.
+    QByteArrayView tok(int i) const
+    {
+        if (i < 0 || i >= m_tokenCount)
+            return {"", 1};
+        return Tokenizer->Text(i);
+    }
+    char first(int i) const { return tok(i).front(); }
+    char last(int i) const { return tok(i).back(); }
     int lineOf(int i) const;
     QString text(int i) const;
     void mainStep();
@@ -183,6 +191,10 @@ private:
     QList<TIncludesRec> m_includes;
     QList<TOutstandingTypedef> m_outstanding;
     TIntList m_removedClasses;
+    // List indices of the structures and functions at or above BaseIndex by name, in list order,
+    // so a match is found without walking the whole list. Rebuilt after anything but an append.
+    QHash<QString, QList<int>> m_nameIndex;
+    bool m_nameIndexValid = false;
     int m_nextId = 0;
     int m_baseIndex = 0;
 

@@ -34,6 +34,9 @@ constexpr CharSet kMemberStop = makeSet(" \t\r\n(){};");
 // Where a template argument list is given up; NUL is handled apart.
 constexpr CharSet kTemplateStop = makeSet("().;>{}");
 
+// What condensing must look at.
+constexpr CharSet kCondenseSpecial = makeSet(" \t/");
+
 inline unsigned char uc(char c) { return static_cast<unsigned char>(c); }
 inline bool isWordChar(char c) { return kWordChars[uc(c)]; }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -41,42 +44,80 @@ inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool isBlankOrBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 inline bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
 
-// Joins continuation lines, drops line breaks and condenses blanks and comments, writing at most
-// `limit` bytes to `out`.
-void simplify(const char *text, size_t length, std::string &scratch, std::string &out,
-              size_t limit)
+// Joins continuation lines, drops line breaks and condenses blanks and comments into `out`,
+// which has room for `limit` bytes; returns the bytes written. `mayHoldBreaks` false promises
+// that no line break comes before the trailing ones.
+size_t simplify(const char *text, size_t length, bool mayHoldBreaks, std::string &scratch,
+                char *out, size_t limit)
 {
-    // Line breaks go first, so a comment or a blank run spans continuation lines.
-    scratch.clear();
-    for (size_t i = 0; i < length; ++i) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < length && isLineBreak(text[i + 1])) {
-            ++i;
-            continue;
-        }
-        if (!isLineBreak(c))
-            scratch.push_back(c);
+    // A preprocessor line ends in its line breaks; dropping them (and a backslash before them)
+    // here spares the joining pass for the many lines that have no continuation.
+    if (length > 0 && isLineBreak(text[length - 1])) {
+        while (length > 0 && isLineBreak(text[length - 1]))
+            --length;
+        if (length > 0 && text[length - 1] == '\\')
+            --length;
     }
-    const size_t start = out.size();
-    const char *s = scratch.data();
-    const size_t n = scratch.size();
-    size_t i = 0;
-    while (i < n && out.size() - start < limit) {
-        const char c = s[i];
-        if (isBlank(c)) {
-            while (i < n && isBlank(s[i]))
+    if (mayHoldBreaks && (std::memchr(text, '\r', length) || std::memchr(text, '\n', length))) {
+        // Line breaks go first, so a comment or a blank run spans continuation lines.
+        scratch.clear();
+        for (size_t i = 0; i < length; ++i) {
+            const char c = text[i];
+            if (c == '\\' && i + 1 < length && isLineBreak(text[i + 1])) {
                 ++i;
-            out.push_back(' ');
-        } else if (c == '/' && i + 1 < n && (s[i + 1] == '*' || s[i + 1] == '/')) {
-            const char *close = s[i + 1] == '*' ? "*/" : "//";
-            const char *found = i + 2 <= n ? std::search(s + i + 2, s + n, close, close + 2)
-                                           : s + n;
-            i = found == s + n ? n : size_t(found - s) + 2;
+                continue;
+            }
+            if (!isLineBreak(c))
+                scratch.push_back(c);
+        }
+        text = scratch.data();
+        length = scratch.size();
+    }
+    char *o = out;
+    char *const oEnd = out + std::min(length, limit);
+    const char *s = text;
+    const char *const end = text + length;
+    while (s < end && o < oEnd) {
+        const char c = *s;
+        if (!kCondenseSpecial[uc(c)]) {
+            const char *const stop = s + std::min(size_t(end - s), size_t(oEnd - o));
+            do
+                *o++ = *s++;
+            while (s < stop && !kCondenseSpecial[uc(*s)]);
+        } else if (isBlank(c)) {
+            while (s < end && isBlank(*s))
+                ++s;
+            *o++ = ' ';
+        } else if (c == '/' && s + 1 < end && (s[1] == '*' || s[1] == '/')) {
+            const char *close = s[1] == '*' ? "*/" : "//";
+            const char *found = std::search(s + 2, end, close, close + 2);
+            s = found == end ? end : found + 2;
         } else {
-            out.push_back(c);
-            ++i;
+            *o++ = c;
+            ++s;
         }
     }
+    return size_t(o - out);
+}
+
+// Line feeds in [begin, end), eight bytes at a time.
+int countLineFeeds(const char *begin, const char *end)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 lows = 0x7F7F7F7F7F7F7F7FULL;
+    int count = 0;
+    while (end - begin >= 8) {
+        quint64 word;
+        std::memcpy(&word, begin, 8);
+        const quint64 x = word ^ (ones * '\n');
+        // A byte's high bit ends up set exactly when that byte of x is zero.
+        const quint64 zero = ~(((x & lows) + lows) | x | lows);
+        count += int((((zero >> 7) * ones) >> 56) & 0xFF);
+        begin += 8;
+    }
+    for (; begin < end; ++begin)
+        count += *begin == '\n';
+    return count;
 }
 
 bool isValidUtf8(QByteArrayView bytes)
@@ -134,24 +175,31 @@ void TCppTokenizer::ScanFile(const QString &FileName)
         return;
     }
     const qint64 size = file.size();
-    std::string buffer;
     qint64 got = -1;
+    // The buffer is kept between files of ordinary size, so a batch of files costs one.
     if (size > 0) {
-        buffer.resize(size_t(size) + 1);
-        got = file.read(buffer.data(), size);
+        if (size_t(size) + 1 > m_fileCapacity) {
+            m_fileBuffer.reset(new char[size_t(size) + 1]);
+            m_fileCapacity = size_t(size) + 1;
+        }
+        got = file.read(m_fileBuffer.get(), size);
     }
     if (size <= 0 || got < size) {
         log(QStringLiteral("[tokenizer]: Could not read file."));
         return;
     }
-    buffer[size_t(size)] = '\0';
-    ScanText(buffer.c_str());
+    m_fileBuffer[size_t(size)] = '\0';
+    ScanText(m_fileBuffer.get());
+    if (m_fileCapacity > kKeptBufferSize) {
+        m_fileBuffer.reset();
+        m_fileCapacity = 0;
+    }
 }
 
 void TCppTokenizer::ClearTokens()
 {
     m_tokens.clear();
-    m_pool.clear();
+    m_poolSize = 0;
 }
 
 QString TCppTokenizer::Dump() const
@@ -176,20 +224,20 @@ void TCppTokenizer::ScanText(const char *Source)
     const size_t total = std::strlen(Source);
     // A token costs at least one byte of text, so this bounds the reservation.
     m_tokens.reserve(std::min<size_t>(total / 8 + 16, size_t(1) << 20));
-    m_pool.reserve(std::min<size_t>(total / 2 + 16, size_t(64) << 20));
     const int totalInt = int(std::min<size_t>(total, size_t(INT_MAX)));
     if (OnProgress)
         OnProgress(QString(), totalInt, 0);
 
     while (nextToken()) {
-        appendToken(m_raw.data(), m_raw.size(), m_line);
+        appendToken(m_tokenText, m_tokenLength, m_line, m_tokenMayHoldBreaks);
         if (OnProgress)
             OnProgress(QString(), totalInt, int(m_pos - m_text));
     }
     // The marker carries the line on which the text ends.
     countLines();
-    m_pool.push_back('\0');
-    m_tokens.push_back({quint32(m_pool.size() - 1), 1, m_line});
+    *poolSpace(1) = '\0';
+    m_tokens.push_back({m_poolSize, 1, m_line});
+    m_poolSize += 1;
 
     if (OnProgress)
         OnProgress(QString(), totalInt, 0);
@@ -207,21 +255,34 @@ void TCppTokenizer::ScanText(const char *Source)
     m_text = m_pos = m_linePos = nullptr;
 }
 
-void TCppTokenizer::appendToken(const char *text, size_t length, int line)
+char *TCppTokenizer::poolSpace(size_t bytes)
 {
-    const size_t offset = m_pool.size();
-    simplify(text, length, m_joined, m_pool, kMaxTokenLength);
-    const size_t stored = m_pool.size() - offset;
+    if (m_poolSize + bytes > m_poolCapacity) {
+        const size_t capacity = std::max(m_poolCapacity * 2, m_poolSize + bytes + 4096);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (m_poolSize)
+            std::memcpy(grown.get(), m_pool.get(), m_poolSize);
+        m_pool = std::move(grown);
+        m_poolCapacity = capacity;
+    }
+    return m_pool.get() + m_poolSize;
+}
+
+void TCppTokenizer::appendToken(const char *text, size_t length, int line, bool mayHoldBreaks)
+{
+    char *out = poolSpace(kMaxTokenLength);
+    const size_t stored = simplify(text, length, mayHoldBreaks, m_joined, out, kMaxTokenLength);
     if (stored == 0)
         return;
-    m_tokens.push_back({quint32(offset), quint32(stored), line});
+    m_tokens.push_back({m_poolSize, quint32(stored), line});
+    m_poolSize += stored;
 }
 
 void TCppTokenizer::countLines()
 {
     if (m_linePos >= m_pos)
         return;
-    m_line += int(std::count(m_linePos, m_pos, '\n'));
+    m_line += countLineFeeds(m_linePos, m_pos);
     m_linePos = m_pos;
 }
 
@@ -357,9 +418,19 @@ void TCppTokenizer::skipToLineEnd()
 {
     for (;;) {
         char c;
-        while ((c = *m_pos) && !isLineBreak(c)) {
-            if (c == '/' && m_pos[1] == '*' && !(m_pos > m_text && m_pos[-1] == '/'))
+        for (;;) {
+            // The library's span search stops at the terminating NUL too.
+            m_pos += std::strcspn(m_pos, "\r\n/");
+            c = *m_pos;
+            if (c != '/')
+                break;
+            if (m_pos[1] == '*' && !(m_pos > m_text && m_pos[-1] == '/')) {
+                const char *comment = m_pos;
                 skipBlockComment();
+                const size_t length = size_t(m_pos - comment);
+                if (std::memchr(comment, '\n', length) || std::memchr(comment, '\r', length))
+                    m_lineWasJoined = true;
+            }
             else
                 ++m_pos;
         }
@@ -370,6 +441,7 @@ void TCppTokenizer::skipToLineEnd()
             ++m_pos;
         if (!continued)
             return;
+        m_lineWasJoined = true;
     }
 }
 
@@ -384,8 +456,9 @@ bool TCppTokenizer::nextToken()
         if (c == '#') {
             countLines();
             const char *start = m_pos;
+            m_lineWasJoined = false;
             skipToLineEnd();
-            m_raw.assign(start, m_pos);
+            setToken(start, size_t(m_pos - start), m_lineWasJoined);
             return true;
         }
         if (c == '(') {
@@ -393,8 +466,7 @@ bool TCppTokenizer::nextToken()
             const char *start = m_pos;
             skipGroup('(', ')');
             const size_t length = size_t(m_pos - start);
-            if (length <= 32767)
-                m_raw.assign(start, length);
+            setToken(start, length);
             // A member access after a call is dropped.
             if (*m_pos == '.' || (m_pos[0] == '-' && m_pos[1] == '>')) {
                 while (*m_pos && !kMemberStop[uc(*m_pos)])
@@ -408,6 +480,7 @@ bool TCppTokenizer::nextToken()
         if (isWordChar(c)) {
             countLines();
             readWord(true, false);
+            setToken(m_raw.data(), m_raw.size());
             return true;
         }
         if (isDigit(c)) {
@@ -415,14 +488,18 @@ bool TCppTokenizer::nextToken()
             const char *start = m_pos;
             while (*m_pos && kNumberChars[uc(*m_pos)])
                 advance();
-            m_raw.assign(start, m_pos);
-            if (*m_pos == '.')
+            if (*m_pos == '.') {
+                m_raw.assign(start, m_pos);
                 m_raw.push_back('.');
+                setToken(m_raw.data(), m_raw.size());
+            } else {
+                setToken(start, size_t(m_pos - start));
+            }
             return true;
         }
         if (c == ',' || c == ':' || c == ';' || c == '{' || c == '}') {
             countLines();
-            m_raw.assign(1, c);
+            setToken(m_pos, 1);
             advance();
             return true;
         }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Quilor {
@@ -62,16 +63,17 @@ public:
     }
 
     // A stored string is its text up to the first zero byte.
-    QString readString()
+    QByteArrayView readBytes()
     {
         const qint32 length = readInt();
         const char *data = readRaw(length);
         if (!data)
-            return QString();
+            return {};
         const void *zero = std::memchr(data, 0, size_t(length));
-        const qsizetype size = zero ? static_cast<const char *>(zero) - data : length;
-        return QString::fromUtf8(data, size);
+        return {data, zero ? static_cast<const char *>(zero) - data : length};
     }
+
+    QString readString() { return QString::fromUtf8(readBytes()); }
 
     // A count stored minus one; -1 means none. Nothing is reserved for it: a count larger than
     // the file can hold ends at the first item that does not fit.
@@ -94,7 +96,7 @@ private:
 bool containsFile(const QStringList &list, const QString &path)
 {
     for (const QString &entry : list)
-        if (SameFileName(entry, path))
+        if (entry.size() == path.size() && SameFileName(entry, path))
             return true;
     return false;
 }
@@ -151,6 +153,7 @@ bool TCppParser::SaveCacheFile(const QString &FileName)
     m_cacheContents = m_scannedFiles;
     const bool saved = WriteFileAtomically(FileName, CacheBytes());
     m_baseIndex = int(m_statements.size());
+    statementsChanged();
     return saved;
 }
 
@@ -176,6 +179,7 @@ bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)
     const int base = m_nextId;
     int lastId = base;
     auto finish = [&](bool loaded) {
+        statementsChanged();
         m_nextId = int(quint32(lastId) + 1);
         m_baseIndex = int(m_statements.size());
         ResolveBaseLinks();
@@ -187,24 +191,47 @@ bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)
 
     Reader in(Bytes.sliced(kSignatureSize));
     const qint64 count = in.readCount();
+    // An entry takes at least 62 bytes, which bounds what a damaged count can reserve.
+    m_statements.reserve(m_statements.size() + qsizetype(std::min<qint64>(count, in.left() / 62)));
+    // Neighbouring entries mostly share their files and often their type; sharing the decoded
+    // text spares most of the allocations.
+    struct Shared
+    {
+        QByteArrayView bytes;
+        QString text;
+        const QString &get(QByteArrayView b)
+        {
+            if (b != bytes || (text.isNull() && !b.isEmpty())) {
+                bytes = b;
+                text = QString::fromUtf8(b);
+            }
+            return text;
+        }
+    };
+    Shared typeText, otherFile, fileName;
     for (qint64 n = 0; n < count && in.ok(); ++n) {
-        TStatement s;
+        // Built in place; dropped again when the entry turns out damaged.
+        TStatement &s = m_statements.emplaceBack();
         s.Id = in.readInt();
         s.ParentId = in.readInt();
         const char *fixed = in.readRaw(10);
         s.OtherLine = in.readInt();
         s.Line = in.readInt();
         s.DeclText = in.readString();
-        s.TypeText = in.readString();
-        s.Name = in.readString();
+        s.TypeText = typeText.get(in.readBytes());
+        const QByteArrayView name = in.readBytes();
+        s.Name = QString::fromUtf8(name);
         s.Args = in.readString();
-        s.ShortName = in.readString();
-        s.OtherFile = in.readString();
-        s.FileName = in.readString();
+        const QByteArrayView shortName = in.readBytes();
+        s.ShortName = shortName == name ? s.Name : QString::fromUtf8(shortName);
+        s.OtherFile = otherFile.get(in.readBytes());
+        s.FileName = fileName.get(in.readBytes());
         s.BaseIds = in.readString();
         s.BaseNames = in.readString();
-        if (!in.ok())
+        if (!in.ok()) {
+            m_statements.removeLast();
             break;
+        }
         const auto kind = quint8(fixed[0]);
         const auto scope = quint8(fixed[1]);
         const auto visibility = quint8(fixed[5]);
@@ -213,8 +240,10 @@ bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)
         const qint64 id = s.Id == -1 ? -1 : qint64(s.Id) + base;
         const qint64 parent = s.ParentId == -1 ? -1 : qint64(s.ParentId) + base;
         if (kind >= kStatementKindCount || scope > 2 || visibility > 4 || s.Id < -1 ||
-            s.ParentId < -1 || id >= INT_MAX || parent >= INT_MAX)
+            s.ParentId < -1 || id >= INT_MAX || parent >= INT_MAX) {
+            m_statements.removeLast();
             return finish(false);
+        }
         s.Kind = TStatementKind(kind);
         s.Scope = TStatementScope(scope);
         s.Visibility = TStatementVisibility(visibility);
@@ -226,7 +255,6 @@ bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)
         s.InBrowser = false;
         s.FromCache = true;
         s.InProjectFile = false;
-        m_statements.append(std::move(s));
     }
     if (!in.ok())
         return finish(false);
