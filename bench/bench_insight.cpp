@@ -89,7 +89,8 @@ int main(int argc, char *argv[])
         list.write(headers.join(u'\n').toUtf8() + '\n');
     }
     const QStringList ctagsArgs = {QStringLiteral("--map-C=+.h"), QStringLiteral("--kinds-C=-d+px"),
-                                   QStringLiteral("-L"), listFile, QStringLiteral("-f"), tagsFile};
+                                   QStringLiteral("-L"),          listFile,
+                                   QStringLiteral("-f"),          tagsFile};
 
     std::vector<double> parseMs, ctagsMs, loadMs, tokenizeMs;
     qsizetype statements = 0;

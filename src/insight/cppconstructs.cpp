@@ -26,8 +26,7 @@ bool isOneOf(QByteArrayView token, std::initializer_list<QByteArrayView> words)
 }
 
 // True for a character in `set`; NUL (the end marker's) is never in a set.
-template <size_t N>
-Q_ALWAYS_INLINE bool startsIn(char c, const char (&set)[N])
+template <size_t N> Q_ALWAYS_INLINE bool startsIn(char c, const char (&set)[N])
 {
     for (size_t i = 0; i + 1 < N; ++i)
         if (set[i] == c)
@@ -37,8 +36,8 @@ Q_ALWAYS_INLINE bool startsIn(char c, const char (&set)[N])
 
 bool isVisibilityWord(QByteArrayView token)
 {
-    return isOneOf(token, {"public", "published", "protected", "private", "__public",
-                           "__published", "__protected", "__private"});
+    return isOneOf(token, {"public", "published", "protected", "private", "__public", "__published",
+                           "__protected", "__private"});
 }
 
 void appendWord(std::string &text, QByteArrayView token)
@@ -119,10 +118,10 @@ void TCppParser::mainStep()
         while (!startsIn(first(m_index), ";}") && first(m_index) != '\0')
             ++m_index;
         ++m_index;
-    } else if (isOneOf(t, {"static", "STATIC", "const", "CONST", "extern", "virtual", "if",
-                           "else", "return", "case", "switch", "default", "break", "new",
-                           "delete", "while", "for", "do", "throw", "try", "catch", "using",
-                           "friend"})) {
+    } else if (isOneOf(t, {"static", "STATIC", "const",  "CONST", "extern", "virtual",
+                           "if",     "else",   "return", "case",  "switch", "default",
+                           "break",  "new",    "delete", "while", "for",    "do",
+                           "throw",  "try",    "catch",  "using", "friend"})) {
         handleKeyword();
     } else if (isVisibilityWord(t) && first(m_index + 1) == ':') {
         handleVisibility();
@@ -217,8 +216,9 @@ int TCppParser::handlePreprocessor(int i)
     const bool system = isSystemFile(path);
     if ((system && ParseGlobalHeaders) || (!system && ParseLocalHeaders)) {
         QueueFile(path, false);
-        logStatement("-P- ", lineOf(i),
-                     QStringLiteral("#INCLUDE %1 (scheduled to be scanned)").arg(TokenString(fileWord)));
+        logStatement(
+            "-P- ", lineOf(i),
+            QStringLiteral("#INCLUDE %1 (scheduled to be scanned)").arg(TokenString(fileWord)));
     }
     return i + 1;
 }
@@ -331,9 +331,8 @@ void TCppParser::handleStructure(bool IsAlias)
                 const QString alias = text(k);
                 const int match = findMatch(tag, TStatementKind::Class);
                 const int id =
-                    addHere(match >= 0 ? m_statements[match].Id : -1, prefix + alias, prefix,
-                            alias, QString(), lineOf(k), TStatementKind::Class, firstAlias,
-                            false, false);
+                    addHere(match >= 0 ? m_statements[match].Id : -1, prefix + alias, prefix, alias,
+                            QString(), lineOf(k), TStatementKind::Class, firstAlias, false, false);
                 firstAlias = false;
                 if (match < 0)
                     m_outstanding.append({tag, id});
@@ -361,13 +360,13 @@ void TCppParser::handleStructure(bool IsAlias)
             if (first(k) != '(')
                 candidate = k;
             if (startsIn(first(k + 1), ",:;{") && !gathered.empty()) {
-                const QString name = TokenString(
-                    QByteArrayView(gathered.data(), qsizetype(gathered.size())));
+                const QString name =
+                    TokenString(QByteArrayView(gathered.data(), qsizetype(gathered.size())));
                 const int match = findMatch(name, TStatementKind::Class);
                 const int id = match >= 0 ? m_statements[match].Id : takeOutstanding(name);
-                structId = addHere(id, prefix + name, prefix, candidate >= 0 ? text(candidate) : QString(),
-                                   QString(), lineOf(candidate), TStatementKind::Class,
-                                   browserFlag, false, false);
+                structId = addHere(
+                    id, prefix + name, prefix, candidate >= 0 ? text(candidate) : QString(),
+                    QString(), lineOf(candidate), TStatementKind::Class, browserFlag, false, false);
                 haveId = true;
                 browserFlag = false;
                 gathered.clear();

@@ -100,20 +100,28 @@ std::pair<QString, QString> TCppParser::SourcePair(const QString &FileName)
 QString TCppParser::KindName(TStatementKind Kind)
 {
     static const char *const names[kStatementKindCount] = {
-        "Class", "Function", "Constructor", "Destructor", "Variable",
-        "Typedef", "Enum", "Preprocessor", "Unknown"};
+        "Class",   "Function", "Constructor",  "Destructor", "Variable",
+        "Typedef", "Enum",     "Preprocessor", "Unknown"};
     const int k = int(Kind);
     return QString::fromLatin1(k >= 0 && k < kStatementKindCount ? names[k] : names[8]);
 }
 
 QString StatementLine(const TStatement &s)
 {
-    const QStringList fields = {
-        QString::number(s.Id), QString::number(s.ParentId), TCppParser::KindName(s.Kind),
-        QString::number(int(s.Scope)), QString::number(int(s.Visibility)),
-        QString::number(s.IsDeclaration ? 1 : 0), QString::number(s.Line),
-        QString::number(s.OtherLine), s.FileName, s.OtherFile, s.Name, s.TypeText, s.Args,
-        s.DeclText};
+    const QStringList fields = {QString::number(s.Id),
+                                QString::number(s.ParentId),
+                                TCppParser::KindName(s.Kind),
+                                QString::number(int(s.Scope)),
+                                QString::number(int(s.Visibility)),
+                                QString::number(s.IsDeclaration ? 1 : 0),
+                                QString::number(s.Line),
+                                QString::number(s.OtherLine),
+                                s.FileName,
+                                s.OtherFile,
+                                s.Name,
+                                s.TypeText,
+                                s.Args,
+                                s.DeclText};
     return fields.join(u'\t');
 }
 
@@ -206,8 +214,7 @@ void TCppParser::ParseQueue()
         OnUpdate();
 }
 
-void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent,
-                              bool ResolveBases)
+void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent, bool ResolveBases)
 {
     const QString path = normalPath(FileName);
     if (!Enabled || !Tokenizer || path.isEmpty() || !(IsSourceFile(path) || IsHeaderFile(path)))
@@ -444,14 +451,18 @@ void TCppParser::ClearStatements(bool KeepCached)
             const TStatement &s = m_statements[i];
             if (s.FromCache)
                 continue;
-            const QString &file = containsFile(m_scannedFiles, s.FileName) ? s.FileName
-                                                                           : s.OtherFile;
+            const QString &file =
+                containsFile(m_scannedFiles, s.FileName) ? s.FileName : s.OtherFile;
             if (!containsFile(gone, file))
                 gone << file;
         }
+        // A file whose statements went is no longer read; its include record goes with it, or
+        // reading it again would leave two.
         for (const QString &file : std::as_const(gone)) {
             removeFileFrom(m_scannedFiles, file);
             removeFileFrom(m_cacheContents, file);
+            m_includes.removeIf(
+                [&](const TIncludesRec &rec) { return SameFileName(rec.FileName, file); });
         }
         QList<TStatement> kept = m_statements.mid(0, m_baseIndex);
         for (qsizetype i = m_baseIndex; i < m_statements.size(); ++i)
@@ -530,9 +541,9 @@ int TCppParser::findMatch(const QString &Name, TStatementKind Kind)
     return -1;
 }
 
-int TCppParser::addStatement(int Id, int ParentId, const QString &DeclText,
-                             const QString &TypeText, const QString &Name, const QString &Args,
-                             int Line, TStatementKind Kind, TStatementScope Scope,
+int TCppParser::addStatement(int Id, int ParentId, const QString &DeclText, const QString &TypeText,
+                             const QString &Name, const QString &Args, int Line,
+                             TStatementKind Kind, TStatementScope Scope,
                              TStatementVisibility Visibility, bool InBrowser, bool ForceNew,
                              bool IsDeclaration)
 {

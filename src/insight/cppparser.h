@@ -14,7 +14,8 @@
 
 namespace Quilor {
 
-enum class TStatementKind : quint8 {
+enum class TStatementKind : quint8
+{
     Class,
     Function,
     Constructor,
@@ -27,9 +28,21 @@ enum class TStatementKind : quint8 {
 };
 constexpr int kStatementKindCount = 9;
 
-enum class TStatementScope : quint8 { Global, Local, Member };
+enum class TStatementScope : quint8
+{
+    Global,
+    Local,
+    Member
+};
 
-enum class TStatementVisibility : quint8 { Public, Published, Private, Protected, None };
+enum class TStatementVisibility : quint8
+{
+    Public,
+    Published,
+    Private,
+    Protected,
+    None
+};
 
 // One recognised declaration. Paths are absolute, spelled as the file system spells them.
 struct TStatement

@@ -21,8 +21,7 @@ constexpr CharSet makeSet(const char *members)
     return set;
 }
 
-constexpr CharSet kWordChars =
-    makeSet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_&*~");
+constexpr CharSet kWordChars = makeSet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_&*~");
 // Digits and the characters that may continue a number.
 constexpr CharSet kNumberChars = makeSet("0123456789ABCDEFabcdefLx");
 constexpr CharSet kWordOrDigit =
@@ -37,12 +36,30 @@ constexpr CharSet kTemplateStop = makeSet("().;>{}");
 // What condensing must look at.
 constexpr CharSet kCondenseSpecial = makeSet(" \t/");
 
-inline unsigned char uc(char c) { return static_cast<unsigned char>(c); }
-inline bool isWordChar(char c) { return kWordChars[uc(c)]; }
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
-inline bool isBlankOrBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-inline bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+inline unsigned char uc(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+inline bool isWordChar(char c)
+{
+    return kWordChars[uc(c)];
+}
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+inline bool isBlankOrBreak(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+inline bool isLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
 
 // Joins continuation lines, drops line breaks and condenses blanks and comments into `out`,
 // which has room for `limit` bytes; returns the bytes written. `mayHoldBreaks` false promises
@@ -430,8 +447,7 @@ void TCppTokenizer::skipToLineEnd()
                 const size_t length = size_t(m_pos - comment);
                 if (std::memchr(comment, '\n', length) || std::memchr(comment, '\r', length))
                     m_lineWasJoined = true;
-            }
-            else
+            } else
                 ++m_pos;
         }
         if (!c)
