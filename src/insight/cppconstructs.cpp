@@ -3,8 +3,6 @@
 #include "insight/cppparser.h"
 #include "insight/cpptokenizer.h"
 
-#include <QFileInfo>
-
 #include <cstring>
 
 namespace Quilor {
@@ -207,7 +205,7 @@ int TCppParser::handlePreprocessor(int i)
     name.remove(u'"');
     if (name.isEmpty())
         return i + 1;
-    const QString path = QFileInfo(locateInclude(name)).absoluteFilePath();
+    const QString path = NormalFilePath(locateInclude(name));
     if (m_includeRec >= 0 && m_includeRec < m_includes.size()) {
         QString quoted = path;
         quoted.replace(u'"', QLatin1String("\"\""));

@@ -52,8 +52,10 @@ void removeFileFrom(QStringList &list, const QString &path)
         list.removeAt(i);
 }
 
+} // namespace
+
 // Absolute and cleaned, as the file system spells it.
-QString normalPath(const QString &path)
+QString NormalFilePath(const QString &path)
 {
     if (path.isEmpty())
         return path;
@@ -61,6 +63,8 @@ QString normalPath(const QString &path)
     unified.replace(u'\\', u'/');
     return QDir::cleanPath(QFileInfo(unified).absoluteFilePath());
 }
+
+namespace {
 
 QString withExtension(const QString &path, const char16_t *ext)
 {
@@ -159,7 +163,7 @@ QString TCppParser::locateInclude(const QString &name) const
 {
     QString unified = name;
     unified.replace(u'\\', u'/');
-    if (!m_currentFile.isEmpty()) {
+    if (!m_currentFile.isEmpty() && !QDir::isAbsolutePath(unified)) {
         const QString beside = QFileInfo(m_currentFile).path() + u'/' + unified;
         if (QFileInfo::exists(beside))
             return beside;
@@ -173,7 +177,7 @@ QString TCppParser::locateInclude(const QString &name) const
 
 void TCppParser::QueueFile(const QString &FileName, bool IsProjectFile)
 {
-    const QString path = normalPath(locateInclude(FileName));
+    const QString path = NormalFilePath(locateInclude(FileName));
     if (path.isEmpty())
         return;
     if (IsProjectFile && !containsFile(m_projectFiles, path))
@@ -216,7 +220,7 @@ void TCppParser::ParseQueue()
 
 void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent, bool ResolveBases)
 {
-    const QString path = normalPath(FileName);
+    const QString path = NormalFilePath(FileName);
     if (!Enabled || !Tokenizer || path.isEmpty() || !(IsSourceFile(path) || IsHeaderFile(path)))
         return;
     if (!Silent && OnStartParsing)
@@ -303,7 +307,7 @@ void TCppParser::refreshFile(const QString &FileName, bool IsProjectFile, bool O
 {
     if (!Enabled)
         return;
-    const QString name = normalPath(FileName);
+    const QString name = NormalFilePath(FileName);
     if (name.isEmpty() || (OnlyIfNotParsed && containsFile(m_scannedFiles, name)))
         return;
     if (OnBusy)

@@ -227,6 +227,9 @@ private:
     TStatementVisibility m_visibility = TStatementVisibility::None;
 };
 
+// A path made absolute and cleaned, with '/' separators, letter case untouched.
+QString NormalFilePath(const QString &path);
+
 // One statement as a tab-separated line: Id, ParentId, kind name, scope, visibility,
 // declaration flag, line, other line, file, other file, name, type, args, declaration text.
 QString StatementLine(const TStatement &s);

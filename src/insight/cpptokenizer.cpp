@@ -7,6 +7,10 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Quilor {
 
 namespace {
@@ -33,7 +37,7 @@ constexpr CharSet kMemberStop = makeSet(" \t\r\n(){};");
 // Where a template argument list is given up; NUL is handled apart.
 constexpr CharSet kTemplateStop = makeSet("().;>{}");
 
-// What condensing must look at.
+// What condensing may change: blanks and comment openers.
 constexpr CharSet kCondenseSpecial = makeSet(" \t/");
 
 inline unsigned char uc(char c)
@@ -59,6 +63,42 @@ inline bool isBlankOrBreak(char c)
 inline bool isLineBreak(char c)
 {
     return c == '\r' || c == '\n';
+}
+
+// A single space between non-blanks stays as it is, so only a longer blank run, a TAB or a '/'
+// ends a piece of text that condensing copies unchanged.
+inline bool stopsCopy(const char *p, const char *end)
+{
+    const unsigned char c = uc(*p);
+    if (!kCondenseSpecial[c])
+        return false;
+    return c != ' ' || (p + 1 < end && isBlank(p[1]));
+}
+
+// The first position from `p` on (before `stop`) where stopsCopy holds, or `stop`.
+inline const char *copyableUntil(const char *p, const char *stop, const char *end)
+{
+#ifdef __SSE2__
+    // Sixteen bytes at a time, while the byte after them can be read too.
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i slash = _mm_set1_epi8('/');
+    while (stop - p >= 16 && end - p >= 17) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
+        const __m128i nextBlank =
+            _mm_or_si128(_mm_cmpeq_epi8(next, space), _mm_cmpeq_epi8(next, tab));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, tab), _mm_cmpeq_epi8(here, slash)),
+                         _mm_and_si128(_mm_cmpeq_epi8(here, space), nextBlank));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < stop && !stopsCopy(p, end))
+        ++p;
+    return p;
 }
 
 // Joins continuation lines, drops line breaks and condenses blanks and comments into `out`,
@@ -96,11 +136,13 @@ size_t simplify(const char *text, size_t length, bool mayHoldBreaks, std::string
     const char *const end = text + length;
     while (s < end && o < oEnd) {
         const char c = *s;
-        if (!kCondenseSpecial[uc(c)]) {
+        if (!stopsCopy(s, end)) {
+            // Text that condensing leaves as it is goes over in one piece: for most lines, all.
             const char *const stop = s + std::min(size_t(end - s), size_t(oEnd - o));
-            do
-                *o++ = *s++;
-            while (s < stop && !kCondenseSpecial[uc(*s)]);
+            const char *run = copyableUntil(s + 1, stop, end);
+            std::memcpy(o, s, size_t(run - s));
+            o += run - s;
+            s = run;
         } else if (isBlank(c)) {
             while (s < end && isBlank(*s))
                 ++s;
@@ -117,9 +159,26 @@ size_t simplify(const char *text, size_t length, bool mayHoldBreaks, std::string
     return size_t(o - out);
 }
 
-// Line feeds in [begin, end), eight bytes at a time.
+// Line feeds in [begin, end), sixteen or eight bytes at a time.
 int countLineFeeds(const char *begin, const char *end)
 {
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    long long total = 0;
+    while (end - begin >= 16) {
+        // Each match subtracts -1 from its byte lane; a lane holds at most 255 before the sum.
+        __m128i lanes = _mm_setzero_si128();
+        for (int round = 0; round < 255 && end - begin >= 16; ++round, begin += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(begin));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lf));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        total += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+    for (; begin < end; ++begin)
+        total += *begin == '\n';
+    return int(total);
+#else
     constexpr quint64 ones = 0x0101010101010101ULL;
     constexpr quint64 lows = 0x7F7F7F7F7F7F7F7FULL;
     int count = 0;
@@ -135,6 +194,7 @@ int countLineFeeds(const char *begin, const char *end)
     for (; begin < end; ++begin)
         count += *begin == '\n';
     return count;
+#endif
 }
 
 bool isValidUtf8(QByteArrayView bytes)
