@@ -239,7 +239,7 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
     }
 
     m_currentFile = path;
-    m_currentPair = SourcePair(path);
+    m_currentPair.reset();
     m_currentInProject = containsFile(m_projectFiles, path);
     m_index = 0;
     m_tokenCount = Tokenizer->Count();
@@ -536,8 +536,11 @@ int TCppParser::findMatch(const QString &Name, TStatementKind Kind)
         // The index holds only statements of this name.
         if (!kindOk)
             continue;
-        const QString &a = m_currentPair.first;
-        const QString &b = m_currentPair.second;
+        // The partner is looked up on the first search in a file; many files never search.
+        if (!m_currentPair)
+            m_currentPair = SourcePair(m_currentFile);
+        const QString &a = m_currentPair->first;
+        const QString &b = m_currentPair->second;
         if ((!a.isEmpty() && s.FileName.size() == a.size() && SameFileName(s.FileName, a)) ||
             (!b.isEmpty() && s.FileName.size() == b.size() && SameFileName(s.FileName, b)))
             return i;

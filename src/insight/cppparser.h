@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Quilor {
@@ -70,6 +71,13 @@ struct TStatement
 
     bool operator==(const TStatement &) const = default;
 };
+
+} // namespace Quilor
+
+// Moving a statement is moving its strings, which Qt relocates by copying bytes.
+Q_DECLARE_TYPEINFO(Quilor::TStatement, Q_RELOCATABLE_TYPE);
+
+namespace Quilor {
 
 // An alias met before the structure it names.
 struct TOutstandingTypedef
@@ -213,7 +221,7 @@ private:
 
     // The file being parsed and its recognition state.
     QString m_currentFile;
-    std::pair<QString, QString> m_currentPair;
+    std::optional<std::pair<QString, QString>> m_currentPair;
     bool m_currentIsHeader = false;
     bool m_currentInProject = false;
     bool m_currentVisible = true;

@@ -40,6 +40,9 @@ constexpr CharSet kTemplateStop = makeSet("().;>{}");
 // What condensing may change: blanks and comment openers.
 constexpr CharSet kCondenseSpecial = makeSet(" \t/");
 
+// The characters that make a move skip further: initialisers, literals, comments, continuations.
+constexpr CharSet kAdvanceSpecial = makeSet("=!&*+-|\"'/\\");
+
 inline unsigned char uc(char c)
 {
     return static_cast<unsigned char>(c);
@@ -240,15 +243,65 @@ void TCppTokenizer::log(const QString &msg) const
         OnLogToken(msg);
 }
 
+// Every move that may land on NUL checks it first: the position never passes the terminator.
+inline void TCppTokenizer::advance()
+{
+    if (!*m_pos)
+        return;
+    ++m_pos;
+    if (kAdvanceSpecial[uc(*m_pos)])
+        advanceOnto();
+}
+
+// What a move lands on that starts text to drop.
+void TCppTokenizer::advanceOnto()
+{
+    switch (*m_pos) {
+    case '=':
+        skipInitializer();
+        break;
+    case '!':
+    case '&':
+    case '*':
+    case '+':
+    case '-':
+    case '|':
+        if (m_pos[1] == '=')
+            skipInitializer();
+        break;
+    case '"':
+    case '\'': {
+        const char quote = *m_pos++;
+        while (*m_pos && *m_pos != quote)
+            ++m_pos;
+        if (*m_pos)
+            ++m_pos;
+        break;
+    }
+    case '/':
+        if (m_pos[1] == '*')
+            skipBlockComment();
+        else if (m_pos[1] == '/')
+            skipToLineEnd();
+        break;
+    case '\\':
+        if (isLineBreak(m_pos[1])) {
+            ++m_pos;
+            while (isLineBreak(*m_pos))
+                ++m_pos;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void TCppTokenizer::ScanFile(const QString &FileName)
 {
-    if (!QFileInfo::exists(FileName)) {
-        log(QStringLiteral("[tokenizer]: File not found."));
-        return;
-    }
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        log(QStringLiteral("[tokenizer]: Could not open file."));
+        log(QFileInfo::exists(FileName) ? QStringLiteral("[tokenizer]: Could not open file.")
+                                        : QStringLiteral("[tokenizer]: File not found."));
         return;
     }
     const qint64 size = file.size();
@@ -361,52 +414,6 @@ void TCppTokenizer::countLines()
         return;
     m_line += countLineFeeds(m_linePos, m_pos);
     m_linePos = m_pos;
-}
-
-// Every move that may land on NUL checks it first: the position never passes the terminator.
-void TCppTokenizer::advance()
-{
-    if (!*m_pos)
-        return;
-    ++m_pos;
-    switch (*m_pos) {
-    case '=':
-        skipInitializer();
-        break;
-    case '!':
-    case '&':
-    case '*':
-    case '+':
-    case '-':
-    case '|':
-        if (m_pos[1] == '=')
-            skipInitializer();
-        break;
-    case '"':
-    case '\'': {
-        const char quote = *m_pos++;
-        while (*m_pos && *m_pos != quote)
-            ++m_pos;
-        if (*m_pos)
-            ++m_pos;
-        break;
-    }
-    case '/':
-        if (m_pos[1] == '*')
-            skipBlockComment();
-        else if (m_pos[1] == '/')
-            skipToLineEnd();
-        break;
-    case '\\':
-        if (isLineBreak(m_pos[1])) {
-            ++m_pos;
-            while (isLineBreak(*m_pos))
-                ++m_pos;
-        }
-        break;
-    default:
-        break;
-    }
 }
 
 void TCppTokenizer::skipBlanks()

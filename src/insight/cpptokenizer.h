@@ -56,6 +56,7 @@ private:
 
     void log(const QString &msg) const;
     void advance();
+    void advanceOnto();
     void skipBlanks();
     void skipInitializer();
     void skipLiteral(char quote);
