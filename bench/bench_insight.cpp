@@ -51,6 +51,27 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Keeps this core busy for a moment, so each timed phase starts at full clock rather than at
+// whatever the core dropped to while the previous phase (or the other tool) ran elsewhere.
+void warmUp()
+{
+    QElapsedTimer timer;
+    timer.start();
+    volatile unsigned sink = 0;
+    while (timer.elapsed() < 100)
+        for (int i = 0; i < 10000; ++i)
+            sink = sink + unsigned(i);
+}
+
+// User plus system time in milliseconds.
+double cpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 long maxRssKb(int who)
 {
     rusage usage{};
@@ -65,7 +86,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString includeDir = args.size() > 1 ? args[1] : QStringLiteral("/usr/lib/avr/include");
-    const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 7;
+    const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 11;
     QTextStream out(stdout);
 
     const QStringList headers = headerList(includeDir);
@@ -92,19 +113,22 @@ int main(int argc, char *argv[])
                                    QStringLiteral("-L"),          listFile,
                                    QStringLiteral("-f"),          tagsFile};
 
-    std::vector<double> parseMs, ctagsMs, loadMs, tokenizeMs;
+    std::vector<double> parseMs, ctagsMs, loadMs, tokenizeMs, parseCpu, ctagsCpu, loadCpu;
     qsizetype statements = 0;
     for (int round = 0; round < rounds; ++round) {
         {
             TCppTokenizer tokenizer;
             TCppParser parser;
             parser.Tokenizer = &tokenizer;
+            warmUp();
             QElapsedTimer timer;
+            const double cpu = cpuMs(RUSAGE_SELF);
             timer.start();
             for (const QString &header : headers)
                 parser.QueueFile(header, false);
             parser.ParseQueue();
             parseMs.push_back(timer.nsecsElapsed() / 1e6);
+            parseCpu.push_back(cpuMs(RUSAGE_SELF) - cpu);
             statements = parser.Statements().size();
             if (round == 0 && !parser.SaveCacheFile(cacheFile)) {
                 out << "cannot write " << cacheFile << '\n';
@@ -113,6 +137,7 @@ int main(int argc, char *argv[])
         }
         {
             TCppTokenizer tokenizer;
+            warmUp();
             QElapsedTimer timer;
             timer.start();
             for (const QString &header : headers)
@@ -120,12 +145,15 @@ int main(int argc, char *argv[])
             tokenizeMs.push_back(timer.nsecsElapsed() / 1e6);
         }
         {
+            warmUp();
             QElapsedTimer timer;
+            const double cpu = cpuMs(RUSAGE_CHILDREN);
             timer.start();
             QProcess process;
             process.start(ctags, ctagsArgs);
             process.waitForFinished(-1);
             ctagsMs.push_back(timer.nsecsElapsed() / 1e6);
+            ctagsCpu.push_back(cpuMs(RUSAGE_CHILDREN) - cpu);
             if (process.exitCode() != 0) {
                 out << "ctags failed: " << process.readAllStandardError() << '\n';
                 return 1;
@@ -135,10 +163,13 @@ int main(int argc, char *argv[])
             TCppTokenizer tokenizer;
             TCppParser parser;
             parser.Tokenizer = &tokenizer;
+            warmUp();
             QElapsedTimer timer;
+            const double cpu = cpuMs(RUSAGE_SELF);
             timer.start();
             parser.LoadCacheFile(cacheFile);
             loadMs.push_back(timer.nsecsElapsed() / 1e6);
+            loadCpu.push_back(cpuMs(RUSAGE_SELF) - cpu);
             if (parser.Statements().size() != statements) {
                 out << "cache loaded " << parser.Statements().size() << " of " << statements
                     << " statements\n";
@@ -153,13 +184,18 @@ int main(int argc, char *argv[])
     out << "headers:            " << headers.size() << " under " << includeDir << '\n'
         << "statements:         " << statements << '\n'
         << "cache size:         " << QFileInfo(cacheFile).size() << " bytes\n"
-        << "rounds:             " << rounds << " (medians)\n"
+        << "rounds:             " << rounds << " (medians; 100 ms of warm-up before each phase)\n"
         << QString::asprintf("tokenise only:      %8.1f ms\n", median(tokenizeMs))
         << QString::asprintf("tokenise+parse:     %8.1f ms\n", parse)
         << QString::asprintf("ctags:              %8.1f ms\n", tags)
         << QString::asprintf("parse / ctags:      %8.3f   (target <= 0.200)\n", parse / tags)
         << QString::asprintf("cache load:         %8.1f ms\n", load)
         << QString::asprintf("load / parse:       %8.3f   (target <  0.100)\n", load / parse)
+        << QString::asprintf("cpu time (user+sys): parse %.1f ms, ctags %.1f ms, load %.1f ms;"
+                             " parse/ctags %.3f, load/parse %.3f\n",
+                             median(parseCpu), median(ctagsCpu), median(loadCpu),
+                             median(parseCpu) / median(ctagsCpu),
+                             median(loadCpu) / median(parseCpu))
         << QString::asprintf("peak RSS (bench):   %8.1f MB (target < 150)\n",
                              maxRssKb(RUSAGE_SELF) / 1024.0)
         << QString::asprintf("peak RSS (ctags):   %8.1f MB\n", maxRssKb(RUSAGE_CHILDREN) / 1024.0);

@@ -62,18 +62,24 @@ public:
         return data;
     }
 
-    // A stored string is its text up to the first zero byte.
+    // A stored string's bytes as stored; its text is what comes before the first zero byte.
     QByteArrayView readBytes()
     {
         const qint32 length = readInt();
         const char *data = readRaw(length);
-        if (!data)
-            return {};
-        const void *zero = std::memchr(data, 0, size_t(length));
-        return {data, zero ? static_cast<const char *>(zero) - data : length};
+        return data ? QByteArrayView(data, length) : QByteArrayView();
     }
 
-    QString readString() { return QString::fromUtf8(readBytes()); }
+    QString readString() { return textOf(readBytes()); }
+
+    static QString textOf(QByteArrayView stored)
+    {
+        if (stored.isEmpty())
+            return QString();
+        const void *zero = std::memchr(stored.data(), 0, size_t(stored.size()));
+        return QString::fromUtf8(
+            stored.first(zero ? static_cast<const char *>(zero) - stored.data() : stored.size()));
+    }
 
     // A count stored minus one; -1 means none. Nothing is reserved for it: a count larger than
     // the file can hold ends at the first item that does not fit.
@@ -203,7 +209,7 @@ bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)
         {
             if (b != bytes || (text.isNull() && !b.isEmpty())) {
                 bytes = b;
-                text = QString::fromUtf8(b);
+                text = Reader::textOf(b);
             }
             return text;
         }
@@ -220,10 +226,10 @@ bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)
         s.DeclText = in.readString();
         s.TypeText = typeText.get(in.readBytes());
         const QByteArrayView name = in.readBytes();
-        s.Name = QString::fromUtf8(name);
+        s.Name = Reader::textOf(name);
         s.Args = in.readString();
         const QByteArrayView shortName = in.readBytes();
-        s.ShortName = shortName == name ? s.Name : QString::fromUtf8(shortName);
+        s.ShortName = shortName == name ? s.Name : Reader::textOf(shortName);
         s.OtherFile = otherFile.get(in.readBytes());
         s.FileName = fileName.get(in.readBytes());
         s.BaseIds = in.readString();
