@@ -7,6 +7,7 @@
 #include "shell/filenames.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -20,6 +21,7 @@ constexpr char kSignature[] = "CPPP 0.1";
 constexpr qsizetype kSignatureSize = 8;
 // The reader's buffer for one string; a longer declaration is left out when writing.
 constexpr qsizetype kMaxDeclText = 4096;
+constexpr qint64 kMaxCacheBytes = qint64(256) << 20;
 
 void putInt(QByteArray &out, qint32 value)
 {
@@ -165,18 +167,18 @@ bool TCppParser::SaveCacheFile(const QString &FileName)
 
 bool TCppParser::LoadCacheFile(const QString &FileName)
 {
+    // Only a regular file is read, and never more than its size: a device or a pipe in its place
+    // could be endless.
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly))
         return LoadCacheBytes({});
-    // Mapped rather than read, so a huge file costs address space, not memory.
     const qint64 size = file.size();
-    if (uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
-        const bool loaded =
-            LoadCacheBytes(QByteArrayView(reinterpret_cast<const char *>(mapped), size));
-        file.unmap(mapped);
-        return loaded;
-    }
-    return LoadCacheBytes(file.readAll());
+    if (size <= 0)
+        return LoadCacheBytes({});
+    // Read, not mapped: a file cut short by someone else while mapped would end the process. A
+    // real cache is a few megabytes; of a larger file only the front is read, which loads like a
+    // truncated file.
+    return LoadCacheBytes(file.read(std::min<qint64>(size, kMaxCacheBytes)));
 }
 
 bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)
