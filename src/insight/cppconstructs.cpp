@@ -298,7 +298,7 @@ void TCppParser::handleEnum()
         }
         if (c != ',') {
             const auto [name, args] = splitBrackets(tok(i));
-            const QString decl = typeText + u' ' + text(i);
+            const QString decl = typeText + u' ' + name + args;
             addHere(-1, decl, typeText, name, args, lineOf(i), TStatementKind::Enum, false, true,
                     false);
             logStatement("-E- ", lineOf(i), decl);
@@ -542,7 +542,7 @@ void TCppParser::handleVariable()
         }
         if (c != ',') {
             const auto [name, args] = splitBrackets(tok(k));
-            const QString decl = typeText + u' ' + text(k);
+            const QString decl = typeText + u' ' + name + args;
             addHere(-1, decl, typeText, name, args, lineOf(k), TStatementKind::Variable, true, true,
                     false);
             logStatement("-V- ", lineOf(k), decl);

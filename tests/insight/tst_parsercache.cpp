@@ -237,6 +237,8 @@ void TestParserCache::foreignFileLoadsNothing()
     QCOMPARE(p.parser.NextId(), 2);
     QVERIFY(!p.parser.LoadCacheFile(dir.filePath(QStringLiteral("missing.prs"))));
     QCOMPARE(p.parser.NextId(), 3);
+    QVERIFY(!p.parser.LoadCacheFile(dir.path())); // a folder, not a file
+    QCOMPARE(p.parser.NextId(), 4);
 }
 
 // Cut anywhere, a cache loads the entries that are whole before the cut and nothing after.
