@@ -197,8 +197,7 @@ int main(int argc, char *argv[])
                              median(parseCpu) / median(ctagsCpu),
                              median(loadCpu) / median(parseCpu))
         << QString::asprintf("peak RSS (bench):   %8.1f MB (target < 150)\n",
-                             maxRssKb(RUSAGE_SELF) / 1024.0)
-        << QString::asprintf("peak RSS (ctags):   %8.1f MB\n", maxRssKb(RUSAGE_CHILDREN) / 1024.0);
+                             maxRssKb(RUSAGE_SELF) / 1024.0);
     const bool met = parse <= tags / 5 && load < parse / 10 && maxRssKb(RUSAGE_SELF) < 150 * 1024;
     out << (met ? "all targets met\n" : "TARGET MISSED\n");
     return met ? 0 : 2;
