@@ -14,7 +14,6 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=${*:-cache tokenizer parser}
 cxx=${CXX:-clang++-14}
-jobs=${JOBS:-6}
 
 command -v "$cxx" >/dev/null || { echo "$cxx not found (apt-get install clang-14 libclang-rt-14-dev)"; exit 1; }
 mkdir -p "$out"
