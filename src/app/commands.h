@@ -12,5 +12,6 @@ constexpr int kCannotOpen = 2;
 // `args` are the arguments after the mode's switch.
 int WriteMakefileCommand(const QStringList &args);
 int BuildCommand(const QStringList &args);
+int ListSymbolsCommand(const QStringList &args);
 
 } // namespace Quilor::CommandLine

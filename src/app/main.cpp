@@ -25,6 +25,7 @@ struct Mode
 constexpr Mode kModes[] = {
     {"--makefile", Quilor::CommandLine::WriteMakefileCommand},
     {"--build", Quilor::CommandLine::BuildCommand},
+    {"--symbols", Quilor::CommandLine::ListSymbolsCommand},
 };
 
 } // namespace

@@ -1,0 +1,245 @@
+#pragma once
+
+#include "insight/cpptokenizer.h"
+#include "insight/intlist.h"
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Quilor {
+
+enum class TStatementKind : quint8
+{
+    Class,
+    Function,
+    Constructor,
+    Destructor,
+    Variable,
+    Typedef,
+    Enum,
+    Preprocessor,
+    Unknown
+};
+constexpr int kStatementKindCount = 9;
+
+enum class TStatementScope : quint8
+{
+    Global,
+    Local,
+    Member
+};
+
+enum class TStatementVisibility : quint8
+{
+    Public,
+    Published,
+    Private,
+    Protected,
+    None
+};
+
+// One recognised declaration. Paths are absolute, spelled as the file system spells them.
+struct TStatement
+{
+    int Id = -1;
+    int ParentId = -1;
+    QString DeclText;
+    QString TypeText;
+    QString Name;
+    QString Args;
+    QString ShortName;
+    TStatementKind Kind = TStatementKind::Unknown;
+    QString BaseIds;
+    QString BaseNames;
+    TStatementScope Scope = TStatementScope::Global;
+    TStatementVisibility Visibility = TStatementVisibility::None;
+    bool IsDeclaration = false;
+    int OtherLine = 0;
+    int Line = 0;
+    QString OtherFile;
+    QString FileName;
+    bool InBrowser = false;
+    bool FromCache = false;
+    bool InProjectFile = false;
+
+    bool operator==(const TStatement &) const = default;
+};
+
+} // namespace Quilor
+
+// Moving a statement is moving its strings, which Qt relocates by copying bytes.
+Q_DECLARE_TYPEINFO(Quilor::TStatement, Q_RELOCATABLE_TYPE);
+
+namespace Quilor {
+
+// An alias met before the structure it names.
+struct TOutstandingTypedef
+{
+    QString Name;
+    int Id;
+};
+
+// The `#include` targets of one parsed file: each path in double quotes (inner quotes doubled),
+// separated by commas.
+struct TIncludesRec
+{
+    QString FileName;
+    QString IncludeList;
+
+    bool operator==(const TIncludesRec &) const = default;
+};
+
+// The heuristic C parser: keeps one flat list of the structures, functions, variables and
+// enumeration values of the parsed files and of the cached library headers. It never reports a
+// syntax error; what it does not understand it steps over.
+class TCppParser
+{
+public:
+    using TNotifyEvent = std::function<void()>;
+    using TLogStatementEvent = std::function<void(const QString &Msg)>;
+    using TProgressEvent = std::function<void(const QString &FileName, int Total, int Current)>;
+
+    bool Enabled = true;
+    TCppTokenizer *Tokenizer = nullptr;
+    bool ParseLocalHeaders = false;
+    bool ParseGlobalHeaders = false;
+    bool LogStatements = false;
+    // A folder searched for include files after the including file's own.
+    QString ProjectDir;
+    // A file below one of these folders is a system file, hidden from the browser.
+    QStringList SystemIncludeFolders;
+
+    TNotifyEvent OnStartParsing;
+    TNotifyEvent OnEndParsing;
+    TNotifyEvent OnUpdate;
+    TNotifyEvent OnBusy;
+    TLogStatementEvent OnLogStatement;
+    TProgressEvent OnFileProgress;
+    TProgressEvent OnTotalProgress;
+
+    const QList<TStatement> &Statements() const { return m_statements; }
+    const QStringList &ScannedFiles() const { return m_scannedFiles; }
+    const QStringList &CacheContents() const { return m_cacheContents; }
+    const QStringList &FilesToScan() const { return m_filesToScan; }
+    const QStringList &ProjectFiles() const { return m_projectFiles; }
+    const QList<TIncludesRec> &Includes() const { return m_includes; }
+    int NextId() const { return m_nextId; }
+    int BaseIndex() const { return m_baseIndex; }
+
+    void QueueFile(const QString &FileName, bool IsProjectFile);
+    void ParseQueue();
+    void RefreshFile(const QString &FileName, bool IsProjectFile, bool OnlyIfNotParsed,
+                     bool UpdateView);
+    void ParseOneFile(const QString &FileName, bool Visible, bool Silent, bool ResolveBases);
+    void ClearStatements(bool KeepCached);
+    void ResolveBaseLinks();
+    int IndexOfStatementId(int Id) const;
+    static QString KindName(TStatementKind Kind);
+
+    // The cache of parsed library headers. Saving replaces the file whole or leaves it alone.
+    bool SaveCacheFile(const QString &FileName);
+    // Appends what a cache holds after dropping everything not cached; a damaged file loads the
+    // entries before the damage. Returns true when the whole file was read.
+    bool LoadCacheFile(const QString &FileName);
+    // The cache's bytes for the current list, as SaveCacheFile writes them.
+    QByteArray CacheBytes() const;
+    bool LoadCacheBytes(QByteArrayView Bytes);
+
+    static bool IsSourceFile(const QString &FileName);
+    static bool IsHeaderFile(const QString &FileName);
+    // (source, header) partners of a file; a missing partner is empty.
+    static std::pair<QString, QString> SourcePair(const QString &FileName);
+
+private:
+    void log(const QString &msg) const;
+    void logStatement(const char *prefix, int line, const QString &text) const;
+    bool isSystemFile(const QString &path) const;
+    QString locateInclude(const QString &name) const;
+    void removeFile(const QString &path);
+    void refreshDependants(QStringList &refreshed);
+    void refreshFile(const QString &FileName, bool IsProjectFile, bool OnlyIfNotParsed,
+                     bool UpdateView, QStringList &refreshed);
+    int addStatement(int Id, int ParentId, const QString &DeclText, const QString &TypeText,
+                     const QString &Name, const QString &Args, int Line, TStatementKind Kind,
+                     TStatementScope Scope, TStatementVisibility Visibility, bool InBrowser,
+                     bool ForceNew, bool IsDeclaration);
+    int addHere(int Id, const QString &DeclText, const QString &TypeText, const QString &Name,
+                const QString &Args, int Line, TStatementKind Kind, bool InBrowser, bool ForceNew,
+                bool IsDeclaration);
+    int findMatch(const QString &Name, TStatementKind Kind);
+    void appendStatement(TStatement &&s);
+    void statementsChanged() { m_nameIndexValid = false; }
+    int takeOutstanding(const QString &Name);
+
+    // Construct recognition over the tokenizer's list.
+    // Past either end of the list every token reads as the end marker.
+    QByteArrayView tok(int i) const
+    {
+        if (i < 0 || i >= m_tokenCount)
+            return {"", 1};
+        return Tokenizer->Text(i);
+    }
+    char first(int i) const { return tok(i).front(); }
+    char last(int i) const { return tok(i).back(); }
+    int lineOf(int i) const;
+    QString text(int i) const;
+    void mainStep();
+    int handlePreprocessor(int i);
+    void handleKeyword();
+    void handleVisibility();
+    void handleEnum();
+    void handleStructure(bool IsAlias);
+    bool functionTest();
+    void handleFunction();
+    bool variableTest() const;
+    void handleVariable();
+    int skipBraceBlock(int i) const;
+    TStatementScope currentScope() const;
+    int currentParent() const;
+
+    QList<TStatement> m_statements;
+    QStringList m_scannedFiles;
+    QStringList m_cacheContents;
+    QStringList m_filesToScan;
+    QStringList m_projectFiles;
+    QList<TIncludesRec> m_includes;
+    QList<TOutstandingTypedef> m_outstanding;
+    TIntList m_removedClasses;
+    // List indices of the structures and functions at or above BaseIndex by name, in list order,
+    // so a match is found without walking the whole list. Rebuilt after anything but an append.
+    QHash<QString, QList<int>> m_nameIndex;
+    bool m_nameIndexValid = false;
+    int m_nextId = 0;
+    int m_baseIndex = 0;
+
+    // The file being parsed and its recognition state.
+    QString m_currentFile;
+    std::optional<std::pair<QString, QString>> m_currentPair;
+    bool m_currentIsHeader = false;
+    bool m_currentInProject = false;
+    bool m_currentVisible = true;
+    int m_includeRec = -1;
+    int m_index = 0;
+    int m_tokenCount = 0;
+    int m_level = 0;
+    int m_lastId = -1;
+    TIntList m_classStack;
+    TIntList m_skipList;
+    TStatementVisibility m_visibility = TStatementVisibility::None;
+};
+
+// A path made absolute and cleaned, with '/' separators, letter case untouched.
+QString NormalFilePath(const QString &path);
+
+// One statement as a tab-separated line: Id, ParentId, kind name, scope, visibility,
+// declaration flag, line, other line, file, other file, name, type, args, declaration text.
+QString StatementLine(const TStatement &s);
+
+} // namespace Quilor
