@@ -11,17 +11,6 @@ using namespace Quilor;
 
 namespace {
 
-// A new project saved as /work/p/p.qlr, without files.
-void newProject(TProject &project)
-{
-    project.BuildProjectSkeleton();
-    project.ApplyNewProjectDefaults();
-    project.Name = QStringLiteral("p");
-    project.FileName = QStringLiteral("/work/p/p.qlr");
-    project.Folder = QStringLiteral("/work/p");
-    project.IsOpen = true;
-}
-
 void addSegment(TProject &project, ProjectNode *list, const QString &name, const QString &address)
 {
     project.InsertNode(list, list->childCount(),
@@ -128,7 +117,7 @@ void tst_MakeGen::settings()
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
     TProject project;
-    newProject(project);
+    Test::MakeSavedProject(project);
     if (key == u"list" || key == u"map") {
         project.SetImageIndex(key == u"list" ? project.ListNode : project.MapNode, ImageTag::Unchecked);
     } else {
@@ -188,7 +177,7 @@ void tst_MakeGen::segments()
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
     TProject project;
-    newProject(project);
+    Test::MakeSavedProject(project);
     ProjectNode *node = list == u"ram"      ? project.RamSegmentsNode
                         : list == u"eeprom" ? project.EepromSegmentsNode
                                             : project.FlashSegmentsNode;
@@ -227,7 +216,7 @@ void tst_MakeGen::sources()
     QFETCH(QStringList, files);
     QFETCH(QString, expected);
     TProject project;
-    newProject(project);
+    Test::MakeSavedProject(project);
     for (const QString &file : files)
         project.FileList.push_back(std::make_unique<ProjectFileEntry>(ProjectFileEntry{file}));
     const QString text = QString::fromUtf8(MakeGen::MakefileText(project));
@@ -247,7 +236,7 @@ void tst_MakeGen::writeMakefile()
 {
     QTemporaryDir dir;
     TProject project;
-    newProject(project);
+    Test::MakeSavedProject(project);
     project.FileName = dir.filePath("p.qlr");
     QDir::setCurrent(QDir::rootPath());
     QVERIFY(MakeGen::WriteMakefile(project, "p.qlm"));

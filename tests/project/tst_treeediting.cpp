@@ -5,6 +5,8 @@
 #include "project/valueinput.h"
 #include "shell/filenames.h"
 
+#include "support/testsupport.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,18 +18,6 @@ Q_DECLARE_METATYPE(Quilor::InputRule)
 Q_DECLARE_METATYPE(Quilor::TreeMenu)
 
 namespace {
-
-// A new project right after its first save: nothing modified yet.
-void savedProject(TProject &project)
-{
-    project.BuildProjectSkeleton();
-    project.ApplyNewProjectDefaults();
-    project.Name = QStringLiteral("p");
-    project.FileName = QStringLiteral("/work/p/p.qlr");
-    project.Folder = QStringLiteral("/work/p");
-    project.IsOpen = true;
-    project.SetModified(false);
-}
 
 ProjectNode *childNamed(const ProjectNode *parent, const QString &label)
 {
@@ -42,7 +32,7 @@ ProjectNode *childNamed(const ProjectNode *parent, const QString &label)
 // a RAM segment "buf" at 100.
 void richProject(TProject &project)
 {
-    savedProject(project);
+    Test::MakeSavedProject(project);
     ProjectNode *include = project.FilesNode->child(0);
     AddFiles(project, include, {QStringLiteral("/work/p/inc.h")});
     ProjectNode *src = NewFolder(project, project.FilesNode);
@@ -220,7 +210,7 @@ void tst_TreeEditing::valueEdit()
 void tst_TreeEditing::valueEditorClosedWithoutChange()
 {
     TProject project;
-    savedProject(project);
+    Test::MakeSavedProject(project);
     QSignalSpy marker(&project, &TProject::modifiedChanged);
     const QString caption = project.ClockNode->Caption;
 
@@ -277,7 +267,7 @@ void tst_TreeEditing::choiceMenu()
     QFETCH(int, item);
     QFETCH(QString, makefileLine);
     TProject project;
-    savedProject(project);
+    Test::MakeSavedProject(project);
     ProjectNode *node = project.NodeForKey(key);
     const AnchorClick click = AnchorClickAction(project, node, key);
     QVERIFY(click.menu);
@@ -298,7 +288,7 @@ void tst_TreeEditing::choiceMenu()
 void tst_TreeEditing::checkBox()
 {
     TProject project;
-    savedProject(project);
+    Test::MakeSavedProject(project);
     QVERIFY(ToggleCheckBox(project, project.ListNode));
     QCOMPARE(project.ListNode->ImageIndex, ImageTag::Unchecked);
     QVERIFY(project.ModifiedMarkerShown());
@@ -446,7 +436,7 @@ void tst_TreeEditing::addFiles()
     QFETCH(QString, entries);
     QFETCH(QString, error);
     TProject project;
-    savedProject(project);
+    Test::MakeSavedProject(project);
     ProjectNode *include = project.FilesNode->child(0);
     AddFiles(project, project.FilesNode, existing);
     project.SetModified(false);
@@ -490,7 +480,7 @@ void tst_TreeEditing::removeFromFiles()
 void tst_TreeEditing::segments()
 {
     TProject project;
-    savedProject(project);
+    Test::MakeSavedProject(project);
     QCOMPARE(NewSegmentTitle(project, project.EepromSegmentsNode), "New EEPROM Segment");
     QCOMPARE(NewSegmentTitle(project, project.MemoryNode), "");
 

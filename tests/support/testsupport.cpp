@@ -1,5 +1,7 @@
 #include "support/testsupport.h"
 
+#include "project/project.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -14,6 +16,19 @@
 #include <unistd.h>
 
 namespace Quilor::Test {
+
+void MakeSavedProject(TProject &project)
+{
+    project.BuildProjectSkeleton();
+    project.ApplyNewProjectDefaults();
+    project.Name = QStringLiteral("p");
+    project.MakefileName = QStringLiteral("p.qlm");
+    project.FileName = QStringLiteral("/work/p/p.qlr");
+    project.Folder = QStringLiteral("/work/p");
+    project.IsOpen = true;
+    project.IsNew = false;
+    project.SetModified(false);
+}
 
 QString dataPath(const QString &relative)
 {

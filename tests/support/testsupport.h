@@ -6,7 +6,15 @@
 
 #include <functional>
 
+namespace Quilor {
+class TProject;
+}
+
 namespace Quilor::Test {
+
+// A new project with its defaults, as right after its first save as /work/p/p.qlr: open, not new,
+// not modified. Nothing is written to disk.
+void MakeSavedProject(TProject &project);
 
 // tests/data/<relative>
 QString dataPath(const QString &relative);

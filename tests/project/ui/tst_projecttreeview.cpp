@@ -3,6 +3,8 @@
 #include "project/ui/projecttreemodel.h"
 #include "project/ui/projecttreeview.h"
 
+#include "support/testsupport.h"
+
 #include <QTest>
 
 using namespace Quilor;
@@ -19,14 +21,6 @@ private slots:
     void linksAreAnchorsWhereTheyAreDrawn();
     void checkBoxShowsTheImageTag();
     void treeFollowsInsertsAndRemovals();
-
-private:
-    void newProject(TProject &project)
-    {
-        project.BuildProjectSkeleton();
-        project.ApplyNewProjectDefaults();
-        project.IsOpen = true;
-    }
 };
 
 void TstProjectTreeView::captionToRichText_data()
@@ -84,7 +78,7 @@ void TstProjectTreeView::plainTextOfNewProjectCaptions()
     QFETCH(QString, key);
     QFETCH(QString, text);
     TProject project;
-    newProject(project);
+    Test::MakeSavedProject(project);
     ProjectTreeView view(project);
     const ProjectNode *node = key == u"root" ? project.RootNode : project.NodeForKey(key);
     QCOMPARE(view.projectModel()->indexOf(node).data().toString(), text);
@@ -93,7 +87,7 @@ void TstProjectTreeView::plainTextOfNewProjectCaptions()
 void TstProjectTreeView::linksAreAnchorsWhereTheyAreDrawn()
 {
     TProject project;
-    newProject(project);
+    Test::MakeSavedProject(project);
     ProjectTreeView view(project);
     view.resize(400, 600);
     view.show();
@@ -121,7 +115,7 @@ void TstProjectTreeView::linksAreAnchorsWhereTheyAreDrawn()
 void TstProjectTreeView::checkBoxShowsTheImageTag()
 {
     TProject project;
-    newProject(project);
+    Test::MakeSavedProject(project);
     ProjectTreeView view(project);
     view.resize(400, 600);
     view.show();
@@ -147,7 +141,7 @@ void TstProjectTreeView::checkBoxShowsTheImageTag()
 void TstProjectTreeView::treeFollowsInsertsAndRemovals()
 {
     TProject project;
-    newProject(project);
+    Test::MakeSavedProject(project);
     ProjectTreeView view(project);
     ProjectTreeModel *model = view.projectModel();
     const QModelIndex files = model->indexOf(project.FilesNode);

@@ -3,22 +3,13 @@
 #include "project/ui/treeeditcommands.h"
 #include "support/ui/scriptedasker.h"
 
+#include "support/testsupport.h"
+
 #include <QTest>
 
 using namespace Quilor;
 
 namespace {
-
-void savedProject(TProject &project)
-{
-    project.BuildProjectSkeleton();
-    project.ApplyNewProjectDefaults();
-    project.Name = QStringLiteral("p");
-    project.FileName = QStringLiteral("/work/p/p.qlr");
-    project.IsOpen = true;
-    project.IsNew = false;
-    project.SetModified(false);
-}
 
 } // namespace
 
@@ -36,7 +27,7 @@ private slots:
 void tst_TreeEditCommands::addFileStopsAtNameClash()
 {
     TProject project;
-    savedProject(project);
+    Test::MakeSavedProject(project);
     AddFiles(project, project.FilesNode, {"/work/p/main.s"});
     Test::ScriptedAsker asker;
     asker.answers = {QStringList{"/work/p/uart.c", "/work/p/main.c", "/work/p/spi.c"},
@@ -74,7 +65,7 @@ void tst_TreeEditCommands::addFileToNewProject()
     QFETCH(bool, stop);
     QFETCH(QStringList, chosen);
     TProject project;
-    savedProject(project);
+    Test::MakeSavedProject(project);
     Test::ScriptedAsker asker;
     if (!stop)
         asker.answers = {chosen};
@@ -93,7 +84,7 @@ void tst_TreeEditCommands::addFileToNewProject()
 void tst_TreeEditCommands::removeAsksFirst()
 {
     TProject project;
-    savedProject(project);
+    Test::MakeSavedProject(project);
     AddFiles(project, project.FilesNode, {"/work/p/main.c"});
     ProjectNode *segment = AddNewSegment(project, project.RamSegmentsNode, "buf", "100");
     ProjectNode *file = project.FilesNode->child(1);

@@ -6,6 +6,8 @@
 #include "shell/ui/mainform.h"
 #include "support/ui/scriptedasker.h"
 
+#include "support/testsupport.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,14 +24,6 @@ using namespace Quilor;
 Q_DECLARE_METATYPE(Quilor::InputRule)
 
 namespace {
-
-void savedProject(TProject &project)
-{
-    project.BuildProjectSkeleton();
-    project.ApplyNewProjectDefaults();
-    project.IsOpen = true;
-    project.SetModified(false);
-}
 
 // Runs `user` once the dialog's modal loop has started.
 void whenShown(QDialog *dialog, std::function<void()> user)
@@ -80,7 +74,7 @@ void tst_TreeEditWidgets::valueEditorInput()
     QFETCH(QString, typed);
     QFETCH(QString, pasted);
     TProject project;
-    savedProject(project);
+    Test::MakeSavedProject(project);
     TForm1 editor(project);
     whenShown(&editor, [&] {
         editor.Edit1->clear();
@@ -99,7 +93,7 @@ void tst_TreeEditWidgets::valueEditorInput()
 void tst_TreeEditWidgets::valueEditorCancelAfterEdit()
 {
     TProject project;
-    savedProject(project);
+    Test::MakeSavedProject(project);
     TForm1 editor(project);
     whenShown(&editor, [&] {
         QTest::keyClicks(editor.Edit1, "9");
@@ -149,7 +143,7 @@ void tst_TreeEditWidgets::contextMenuItems()
     Test::ScriptedAsker asker;
     TMainForm form;
     TProject &project = *form.Project;
-    savedProject(project);
+    Test::MakeSavedProject(project);
     const TreeMenus menus = TreeMenusOf(form);
     const auto shown = [](QMenu *menu) {
         QStringList texts;
