@@ -11,11 +11,13 @@ namespace Quilor {
 
 namespace {
 
-// Element text: the two characters that XML never allows raw in text.
+// Element text: the two characters that XML never allows raw in text, and the '>' of "]]>",
+// which a reader refuses in text (a folder may be named so; the rest of the file would be lost).
 QString escapedText(QString text)
 {
     text.replace(u'&', QStringLiteral("&amp;"));
     text.replace(u'<', QStringLiteral("&lt;"));
+    text.replace(QStringLiteral("]]>"), QStringLiteral("]]&gt;"));
     return text;
 }
 

@@ -76,6 +76,8 @@ private slots:
     void readsEveryPart();
     void roundTripIsByteExact_data();
     void roundTripIsByteExact();
+    void namesSurviveSaving_data();
+    void namesSurviveSaving();
     void fileElements_data();
     void fileElements();
     void settingsElements_data();
@@ -148,6 +150,35 @@ void tst_ProjectFile::roundTripIsByteExact()
     project.FileName = folder + "/copy.qlr";
     QVERIFY(project.SaveToFile());
     QCOMPARE(Test::readBytes(project.FileName), original);
+}
+
+void tst_ProjectFile::namesSurviveSaving_data()
+{
+    QTest::addColumn<QString>("projectName");
+    QTest::addColumn<QString>("folderName");
+    // "]]>" is not allowed raw in XML text: the rest of the file would be lost on reading.
+    QTest::newRow("]]> in a folder name") << "p" << "a]]>b";
+    QTest::newRow("]]> in the project name") << "x]]>y" << "f";
+}
+
+void tst_ProjectFile::namesSurviveSaving()
+{
+    QFETCH(QString, projectName);
+    QFETCH(QString, folderName);
+    TProject project;
+    project.BuildProjectSkeleton();
+    project.ApplyNewProjectDefaults();
+    project.Name = projectName;
+    project.SetCaption(project.FilesNode->child(0), "<IMG src=\"idx:26\"> " + folderName);
+    project.FileName = m_dir.filePath("names.qlr");
+    QVERIFY(project.SaveToFile());
+
+    TProject read;
+    QVERIFY(LoadProject(read, project.FileName));
+    QCOMPARE(read.Name, projectName);
+    QCOMPARE(read.FilesNode->childCount(), 1);
+    QCOMPARE(TProject::GetNodeLabel(read.FilesNode->child(0)), folderName);
+    QCOMPARE(TProject::GetAnchorValue(read.ClockNode, "clock"), "8000000");
 }
 
 void tst_ProjectFile::fileElements_data()
