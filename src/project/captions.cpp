@@ -69,6 +69,17 @@ QString CaptionLabel(const QString &caption)
     return count > 0 ? TrimmedText(QStringView(caption).right(count)) : QString();
 }
 
+QString FolderCaption(const QString &name)
+{
+    return QStringLiteral("<IMG src=\"idx:26\"> ") + name;
+}
+
+QString SegmentCaption(const QString &name, const QString &address)
+{
+    return QStringLiteral("<IMG src=\"idx:19\"> <a href=\"name\">") + name +
+           QStringLiteral("</A>  at  <a href=\"addr\">") + address + QStringLiteral("</A>");
+}
+
 QString FileIconPrefix(const QString &path)
 {
     int picture = 8;

@@ -14,6 +14,10 @@ QString WithAnchorValue(const QString &caption, const QString &key, const QStrin
 // The caption text after its picture tag: a folder's or a file's name.
 QString CaptionLabel(const QString &caption);
 
+// The caption of a folder node and of a memory segment node.
+QString FolderCaption(const QString &name);
+QString SegmentCaption(const QString &name, const QString &address);
+
 // The picture tag that starts a file node's caption, chosen by the file's extension.
 QString FileIconPrefix(const QString &path);
 // The file name without its extension; "" for a name without a dot.

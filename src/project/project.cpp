@@ -273,7 +273,7 @@ void TProject::ApplyNewProjectDefaults()
     MakefileName = Name + QStringLiteral(".qlm");
     RootNode->Caption += QStringLiteral("<b> ") + Name + QStringLiteral("</b>");
     FilesNode->appendChild(
-        std::make_unique<ProjectNode>(QStringLiteral("<IMG src=\"idx:26\"> Include"), ImageTag::Folder));
+        std::make_unique<ProjectNode>(FolderCaption(QStringLiteral("Include")), ImageTag::Folder));
     CpuTypeNode->Caption += QStringLiteral("atmega128</A>");
     ClockNode->Caption += QStringLiteral("8000000</A> Hz");
     OptimNode->Caption += QStringLiteral("Size</A><BR>");

@@ -178,9 +178,7 @@ private:
     {
         const QString name = attributes.value(QLatin1String("name")).toString();
         const QString address = attributes.value(QLatin1String("address")).toString();
-        m_current->appendChild(std::make_unique<ProjectNode>(
-            QStringLiteral("<IMG src=\"idx:19\"> <a href=\"name\">") + name +
-            QStringLiteral("</A>  at  <a href=\"addr\">") + address + QStringLiteral("</A>")));
+        m_current->appendChild(std::make_unique<ProjectNode>(SegmentCaption(name, address)));
     }
 
     void textAfter(const QString &name, const QString &text)
@@ -192,8 +190,8 @@ private:
             p.RootNode->Caption += QStringLiteral("<b> ") + text + QStringLiteral("</b>");
         } else if (name == u"Folder") {
             if (m_inFiles) {
-                m_current = m_current->appendChild(std::make_unique<ProjectNode>(
-                    QStringLiteral("<IMG src=\"idx:26\"> ") + text, ImageTag::Folder));
+                m_current = m_current->appendChild(
+                    std::make_unique<ProjectNode>(FolderCaption(text), ImageTag::Folder));
             }
         } else if (m_current == p.CpuNode) {
             if (name == u"type")

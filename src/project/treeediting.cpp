@@ -11,8 +11,6 @@ namespace Quilor {
 
 namespace {
 
-const QString kFolderPrefix = QStringLiteral("<IMG src=\"idx:26\"> ");
-
 bool isCompiledSource(const QString &path)
 {
     return HasExtension(path, u".c") || HasExtension(path, u".s");
@@ -142,8 +140,8 @@ ProjectNode *NewFolder(TProject &project, ProjectNode *context)
         return nullptr;
     ProjectNode *folder =
         project.InsertNode(parent, parent->childCount(),
-                           std::make_unique<ProjectNode>(
-                               kFolderPrefix + QStringLiteral("New_Folder"), ImageTag::Folder));
+                           std::make_unique<ProjectNode>(FolderCaption(QStringLiteral("New_Folder")),
+                                                         ImageTag::Folder));
     project.ExpandNode(parent);
     project.MarkModified();
     return folder;
@@ -153,7 +151,7 @@ bool RenameFolder(TProject &project, ProjectNode *folder, const QString &name)
 {
     if (!IsFolderNode(folder) || name.isEmpty())
         return false;
-    project.SetCaption(folder, kFolderPrefix + name);
+    project.SetCaption(folder, FolderCaption(name));
     project.MarkModified();
     return true;
 }
@@ -243,10 +241,8 @@ ProjectNode *AddNewSegment(TProject &project, ProjectNode *listNode, const QStri
         return nullptr;
     ProjectNode *segment = project.InsertNode(
         listNode, listNode->childCount(),
-        std::make_unique<ProjectNode>(QStringLiteral("<IMG src=\"idx:19\"> <a href=\"name\">") +
-                                      name + QStringLiteral("</A>  at  <a href=\"addr\">") +
-                                      StoredValue(InputRule::Hexadecimal, address) +
-                                      QStringLiteral("</A>")));
+        std::make_unique<ProjectNode>(
+            SegmentCaption(name, StoredValue(InputRule::Hexadecimal, address))));
     project.ExpandNode(listNode);
     project.MarkModified();
     return segment;
