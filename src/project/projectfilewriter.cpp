@@ -11,10 +11,35 @@ namespace Quilor {
 
 namespace {
 
+// XML 1.0 cannot carry control characters (not even as references), lone surrogates, U+FFFE
+// or U+FFFF; a reader stops at the first one and the rest of the project would be lost. A name
+// or path holding one (a Linux file name may) loses just that character.
+QString withoutNonXmlCharacters(QString text)
+{
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+                          QChar::isLowSurrogate(text[i + 1].unicode());
+        if (pair) {
+            text[kept++] = text[i++];
+            text[kept++] = text[i];
+            continue;
+        }
+        const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' ||
+                             (c >= 0x20 && !QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF);
+        if (allowed)
+            text[kept++] = text[i];
+    }
+    text.truncate(kept);
+    return text;
+}
+
 // Element text: the two characters that XML never allows raw in text, and the '>' of "]]>",
 // which a reader refuses in text (a folder may be named so; the rest of the file would be lost).
 QString escapedText(QString text)
 {
+    text = withoutNonXmlCharacters(std::move(text));
     text.replace(u'&', QStringLiteral("&amp;"));
     text.replace(u'<', QStringLiteral("&lt;"));
     text.replace(QStringLiteral("]]>"), QStringLiteral("]]&gt;"));

@@ -156,9 +156,12 @@ void tst_ProjectFile::namesSurviveSaving_data()
 {
     QTest::addColumn<QString>("projectName");
     QTest::addColumn<QString>("folderName");
-    // "]]>" is not allowed raw in XML text: the rest of the file would be lost on reading.
-    QTest::newRow("]]> in a folder name") << "p" << "a]]>b";
-    QTest::newRow("]]> in the project name") << "x]]>y" << "f";
+    QTest::addColumn<QString>("folderReadBack");
+    // Neither may end the file's readable part there: the rest of the project would be lost.
+    QTest::newRow("]]> in a folder name") << "p" << "a]]>b" << "a]]>b";
+    QTest::newRow("]]> in the project name") << "x]]>y" << "f" << "f";
+    QTest::newRow("control character in a folder name: dropped")
+        << "p" << QStringLiteral("a\x1b b\x01") << "a b";
 }
 
 void tst_ProjectFile::namesSurviveSaving()
@@ -177,7 +180,7 @@ void tst_ProjectFile::namesSurviveSaving()
     QVERIFY(LoadProject(read, project.FileName));
     QCOMPARE(read.Name, projectName);
     QCOMPARE(read.FilesNode->childCount(), 1);
-    QCOMPARE(TProject::GetNodeLabel(read.FilesNode->child(0)), folderName);
+    QTEST(TProject::GetNodeLabel(read.FilesNode->child(0)), "folderReadBack");
     QCOMPARE(TProject::GetAnchorValue(read.ClockNode, "clock"), "8000000");
 }
 
