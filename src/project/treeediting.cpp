@@ -140,8 +140,8 @@ ProjectNode *NewFolder(TProject &project, ProjectNode *context)
         return nullptr;
     ProjectNode *folder =
         project.InsertNode(parent, parent->childCount(),
-                           std::make_unique<ProjectNode>(FolderCaption(QStringLiteral("New_Folder")),
-                                                         ImageTag::Folder));
+                           std::make_unique<ProjectNode>(
+                               FolderCaption(QStringLiteral("New_Folder")), ImageTag::Folder));
     project.ExpandNode(parent);
     project.MarkModified();
     return folder;
@@ -239,10 +239,10 @@ ProjectNode *AddNewSegment(TProject &project, ProjectNode *listNode, const QStri
         !IsAcceptedText(InputRule::LettersAndDigits, name) ||
         !IsAcceptedText(InputRule::Hexadecimal, address))
         return nullptr;
-    ProjectNode *segment = project.InsertNode(
-        listNode, listNode->childCount(),
-        std::make_unique<ProjectNode>(
-            SegmentCaption(name, StoredValue(InputRule::Hexadecimal, address))));
+    ProjectNode *segment =
+        project.InsertNode(listNode, listNode->childCount(),
+                           std::make_unique<ProjectNode>(
+                               SegmentCaption(name, StoredValue(InputRule::Hexadecimal, address))));
     project.ExpandNode(listNode);
     project.MarkModified();
     return segment;
