@@ -72,24 +72,44 @@ int EditControl::LineCount() const
     return m_sci->lines();
 }
 
+// QsciScintilla's text calls stop at the first NUL byte; these read and write the bytes whole.
+QString EditControl::textRange(int start, int end) const
+{
+    if (end <= start)
+        return {};
+    const auto *bytes = reinterpret_cast<const char *>(
+        m_sci->SendScintilla(QsciScintilla::SCI_GETRANGEPOINTER, start, end - start));
+    return QString::fromUtf8(bytes, end - start);
+}
+
+void EditControl::replaceAllText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const bool wasReadOnly = m_sci->isReadOnly();
+    m_sci->setReadOnly(false);
+    m_sci->SendScintilla(QsciScintilla::SCI_CLEARALL);
+    m_sci->SendScintilla(QsciScintilla::SCI_APPENDTEXT, bytes.size(), bytes.constData());
+    m_sci->setReadOnly(wasReadOnly);
+    m_sci->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+}
+
 QString EditControl::Line(int line) const
 {
     if (line < 1 || line > m_sci->lines())
         return {};
-    QString text = m_sci->text(line - 1);
-    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-        text.chop(1);
-    return text;
+    return textRange(
+        int(m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line - 1)),
+        int(m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1)));
 }
 
 QString EditControl::Text() const
 {
-    return m_sci->text();
+    return textRange(0, m_sci->length());
 }
 
 void EditControl::SetText(const QString &text)
 {
-    m_sci->setText(text);
+    replaceAllText(text);
 }
 
 void EditControl::ClearAll()
@@ -104,18 +124,14 @@ bool EditControl::LoadFromFile(const QString &path, QString *error)
         return false;
     m_format = decoded->format;
     m_sci->setEolMode(m_format.crlf ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
-    const bool wasReadOnly = m_sci->isReadOnly();
-    m_sci->setReadOnly(false);
-    m_sci->setText(decoded->text);
-    m_sci->setReadOnly(wasReadOnly);
-    m_sci->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+    replaceAllText(decoded->text);
     m_sci->setModified(false);
     return true;
 }
 
 bool EditControl::SaveToFile(const QString &path, QString *error)
 {
-    return WriteTextFile(path, m_sci->text(), m_format, error);
+    return WriteTextFile(path, Text(), m_format, error);
 }
 
 int EditControl::bytePosition(TextPosition position) const

@@ -125,6 +125,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QString textRange(int start, int end) const; // Scintilla byte positions
+    // Replaces the text even when read-only, and forgets the undo history.
+    void replaceAllText(const QString &text);
     int bytePosition(TextPosition position) const;
     TextPosition positionOfByte(int bytePos) const;
     void applyLineColors(int line);

@@ -295,6 +295,8 @@ void TstEditorTabs::savingKeepsBytesEncodingAndLineEnds_data()
     QTest::newRow("utf-8 BOM LF") << QByteArray("\xEF\xBB\xBF// \xC3\xA9\nint i;\n")
                                   << QByteArray("\xEF\xBB\xBFx\xC2\xB0\n// \xC3\xA9\nint i;\n");
     QTest::newRow("no line end at all") << QByteArray("int i;") << QByteArray("x\xC2\xB0\nint i;");
+    QTest::newRow("NUL bytes") << QByteArray("int a;\0int b;\n", 14)
+                               << QByteArray("x\xC2\xB0\nint a;\0int b;\n", 18);
 }
 
 void TstEditorTabs::savingKeepsBytesEncodingAndLineEnds()
