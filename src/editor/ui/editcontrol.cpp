@@ -125,7 +125,7 @@ bool EditControl::LoadFromFile(const QString &path, QString *error)
     m_format = decoded->format;
     m_sci->setEolMode(m_format.crlf ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
     replaceAllText(decoded->text);
-    m_sci->setModified(false);
+    SetModified(false);
     return true;
 }
 
@@ -278,12 +278,13 @@ void EditControl::Paste()
 
 bool EditControl::Modified() const
 {
-    return m_sci->isModified();
+    return m_modifiedSet || m_sci->isModified();
 }
 
 void EditControl::SetModified(bool modified)
 {
     // Scintilla can only clear its flag (by moving its save point); a set flag is kept here.
+    m_modifiedSet = modified;
     m_sci->setModified(modified);
 }
 

@@ -138,6 +138,7 @@ private:
     LineColorsQuery m_lineColorsQuery;
     int m_coloredLine = 0; // the line painted by the query's answer, 0 when none
     std::optional<QColor> m_activeLineColor;
+    bool m_modifiedSet = false; // SetModified(true) until SetModified(false)
 };
 
 } // namespace Quilor

@@ -18,6 +18,7 @@ private slots:
     void specialLineColourWinsOverActiveLine();
     void releasedKeyNoLongerEdits();
     void loadErrorReachesTheCaller();
+    void modifiedFlagIsSetAndCleared();
 };
 
 void TstEditControl::positionsAndOffsets_data()
@@ -154,6 +155,20 @@ void TstEditControl::loadErrorReachesTheCaller()
     QVERIFY(!edit.LoadFromFile(QStringLiteral("/nonexistent/x.c"), &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(edit.Text(), QStringLiteral("kept"));
+}
+
+void TstEditControl::modifiedFlagIsSetAndCleared()
+{
+    EditControl edit;
+    edit.SetText(QStringLiteral("text"));
+    edit.SetModified(false);
+    QVERIFY(!edit.Modified());
+    edit.SetModified(true);
+    QVERIFY(edit.Modified());
+    edit.SetModified(false);
+    QVERIFY(!edit.Modified());
+    QTest::keyClicks(edit.TextArea(), QStringLiteral("x"));
+    QVERIFY(edit.Modified());
 }
 
 QTEST_MAIN(TstEditControl)
