@@ -355,7 +355,8 @@ void EditControl::RepaintLine(int line)
     if (line < 1)
         return;
     if (m_coloredLine == line) {
-        m_sci->markerDelete(line - 1, kLineColorMarker);
+        // Edits may have moved the marker off the line it was put on.
+        m_sci->markerDeleteAll(kLineColorMarker);
         m_sci->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, kLineTextIndicator);
         m_sci->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0, m_sci->length());
         m_coloredLine = 0;

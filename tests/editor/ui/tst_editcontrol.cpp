@@ -131,6 +131,18 @@ void TstEditControl::specialLineColourWinsOverActiveLine()
     marked = 0;
     edit.RepaintLine(3);
     QCOMPARE(pixelOfLine(3), active);
+
+    // Lines inserted above a marked line (a replace-all, a drop) move it: unmarking leaves no
+    // colour behind where it went.
+    marked = 3;
+    edit.RepaintLine(3);
+    edit.SetCaretXY({1, 1});
+    QTest::keyClick(edit.TextArea(), Qt::Key_Return);
+    marked = 0;
+    edit.RepaintLine(3);
+    edit.SetCaretXY({1, 6});
+    for (int line = 1; line <= 5; ++line)
+        QVERIFY2(pixelOfLine(line) != mark, qPrintable(QString::number(line)));
 }
 
 void TstEditControl::releasedKeyNoLongerEdits()
