@@ -284,6 +284,7 @@ void TstEditorTabs::missingFileIsReported()
              qPrintable(asker.questions[1].text));
     QCOMPARE(w.pages.count(), 0);
     QCOMPARE(w.tabs.findChildren<TEditor *>().size(), 0);
+    QVERIFY(!w.saveFileAs.isEnabled() && !w.closeFile.isEnabled());
 }
 
 void TstEditorTabs::savingKeepsBytesEncodingAndLineEnds_data()
