@@ -45,11 +45,7 @@ EditControl::EditControl(QWidget *parent) : QWidget(parent), m_sci(new QsciScint
 
     m_sci->installEventFilter(this);
     connect(m_sci, &QsciScintilla::textChanged, this, &EditControl::textChanged);
-    connect(m_sci, &QsciScintilla::linesChanged, this, [this] {
-        // Auto-sized gutter: room for the largest line number and one digit more.
-        m_sci->setMarginWidth(kLineNumberMargin,
-                              QString(QString::number(m_sci->lines()).size() + 1, u'0'));
-    });
+    connect(m_sci, &QsciScintilla::linesChanged, this, &EditControl::sizeLineNumbers);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated &
             (QsciScintillaBase::SC_UPDATE_CONTENT | QsciScintillaBase::SC_UPDATE_SELECTION))
@@ -324,9 +320,17 @@ void EditControl::SetGutterLeftOffset(int pixels)
 
 void EditControl::SetLineNumbersVisible(bool visible)
 {
+    m_lineNumbersVisible = visible;
+    sizeLineNumbers();
+}
+
+void EditControl::sizeLineNumbers()
+{
+    // Auto-sized gutter: room for the largest line number and one digit more.
     m_sci->setMarginWidth(kLineNumberMargin,
-                          visible ? QString(QString::number(m_sci->lines()).size() + 1, u'0')
-                                  : QString());
+                          m_lineNumbersVisible
+                              ? QString(QString::number(m_sci->lines()).size() + 1, u'0')
+                              : QString());
 }
 
 void EditControl::SetHighlighter(QsciLexer *lexer)

@@ -131,6 +131,7 @@ private:
     int bytePosition(TextPosition position) const;
     TextPosition positionOfByte(int bytePos) const;
     void applyLineColors(int line);
+    void sizeLineNumbers();
     void updateCaretLine();
 
     QsciScintilla *m_sci;
@@ -139,6 +140,7 @@ private:
     int m_coloredLine = 0; // the line painted by the query's answer, 0 when none
     std::optional<QColor> m_activeLineColor;
     bool m_modifiedSet = false; // SetModified(true) until SetModified(false)
+    bool m_lineNumbersVisible = true;
 };
 
 } // namespace Quilor

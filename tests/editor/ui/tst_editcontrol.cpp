@@ -19,6 +19,7 @@ private slots:
     void releasedKeyNoLongerEdits();
     void loadErrorReachesTheCaller();
     void modifiedFlagIsSetAndCleared();
+    void hiddenLineNumbersStayHidden();
 };
 
 void TstEditControl::positionsAndOffsets_data()
@@ -181,6 +182,23 @@ void TstEditControl::modifiedFlagIsSetAndCleared()
     QVERIFY(!edit.Modified());
     QTest::keyClicks(edit.TextArea(), QStringLiteral("x"));
     QVERIFY(edit.Modified());
+}
+
+void TstEditControl::hiddenLineNumbersStayHidden()
+{
+    EditControl edit;
+    edit.resize(400, 300);
+    edit.show();
+    edit.SetText(QStringLiteral("a"));
+    const int withNumbers = edit.PositionToPixel({1, 1}).x();
+    edit.SetLineNumbersVisible(false);
+    const int hidden = edit.PositionToPixel({1, 1}).x();
+    QVERIFY(hidden < withNumbers);
+    // More lines resize a shown gutter; they must not show a hidden one again.
+    edit.SetText(QStringLiteral("a\n").repeated(2000));
+    QCOMPARE(edit.PositionToPixel({1, 1}).x(), hidden);
+    edit.SetLineNumbersVisible(true);
+    QVERIFY(edit.PositionToPixel({1, 1}).x() > withNumbers);
 }
 
 QTEST_MAIN(TstEditControl)
