@@ -109,6 +109,21 @@ void ScannerFigures(const char *label, const QByteArray &text)
                 static_cast<long long>(cTokens), aSpeed, sSpeed);
 }
 
+// A generated file may hold a whole program on one line: the scheme must stay linear in it.
+void LongLineFigure()
+{
+    QByteArray line;
+    for (int i = 0; i < 10000; ++i)
+        line += "asm(\"nop\"); ";
+    AsmInCScheme scheme;
+    QList<AsmInCScheme::Token> tokens;
+    QElapsedTimer timer;
+    timer.start();
+    scheme.scanLine(line.constData(), int(line.size()), 0, tokens);
+    std::printf("one %lld KB line with 10000 inline assembler blocks, C with asm: %.1f ms\n",
+                static_cast<long long>(line.size() / 1024), double(timer.nsecsElapsed()) / 1e6);
+}
+
 void EditorFigures(const QByteArray &source)
 {
     QByteArray text;
@@ -180,6 +195,7 @@ int main(int argc, char **argv)
     ScannerFigures(qPrintable(QFileInfo(header).fileName()), Repeat(ReadOrDie(header)));
     ScannerFigures(qPrintable(QFileInfo(source).fileName()), Repeat(sourceText));
     ScannerFigures(qPrintable(QFileInfo(assembler).fileName()), Repeat(ReadOrDie(assembler)));
+    LongLineFigure();
     EditorFigures(sourceText);
     return 0;
 }

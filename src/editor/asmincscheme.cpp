@@ -23,32 +23,39 @@ const QRegularExpression &EndPattern()
 }
 
 // The patterns are ASCII, so matching the bytes read as Latin-1 gives the same matches as the
-// text would, and offsets stay byte offsets.
-bool Find(const QRegularExpression &re, const char *needle, const char *text, int length, int from,
-          int &start, int &end)
+// text would, and offsets stay byte offsets. The line becomes text once, and only when a pattern
+// can match in it, so a long line with many assembler parts is scanned in linear time.
+class Subject
 {
-    if (from >= length || QByteArrayView(text + from, length - from).indexOf(needle) < 0)
-        return false;
-    const QString subject = QString::fromLatin1(text, length);
-    const QRegularExpressionMatch m = re.match(subject, from);
-    if (!m.hasMatch())
-        return false;
-    start = int(m.capturedStart());
-    end = int(m.capturedEnd());
-    return true;
-}
+public:
+    Subject(const char *text, int length) : m_text(text), m_length(length) {}
+
+    // [start, end) of the first match at or after `from`; false when there is none.
+    bool find(const QRegularExpression &re, const char *needle, int from, int &start, int &end)
+    {
+        if (from >= m_length || QByteArrayView(m_text + from, m_length - from).indexOf(needle) < 0)
+            return false;
+        if (m_string.isNull())
+            m_string = QString::fromLatin1(m_text, m_length);
+        // Latin-1 text is valid UTF-16; checking the whole line again at every match would not
+        // be linear.
+        const QRegularExpressionMatch m =
+            re.match(m_string, from, QRegularExpression::NormalMatch,
+                     QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (!m.hasMatch())
+            return false;
+        start = int(m.capturedStart());
+        end = int(m.capturedEnd());
+        return true;
+    }
+
+private:
+    const char *m_text;
+    int m_length;
+    QString m_string;
+};
 
 } // namespace
-
-bool AsmInCScheme::findStart(const char *text, int length, int from, int &start, int &end)
-{
-    return Find(StartPattern(), "asm", text, length, from, start, end);
-}
-
-bool AsmInCScheme::findEnd(const char *text, int length, int from, int &start, int &end)
-{
-    return Find(EndPattern(), "\"", text, length, from, start, end);
-}
 
 int AsmInCScheme::scanLine(const char *text, int length, int state, QList<Token> &tokens)
 {
@@ -57,10 +64,11 @@ int AsmInCScheme::scanLine(const char *text, int length, int state, QList<Token>
     int a = asmState(state);
     bool inAsm = insideAsm(state);
     int pos = 0;
+    Subject subject(text, length);
     for (;;) {
         int ms = length, me = length;
-        const bool found =
-            inAsm ? findEnd(text, length, pos, ms, me) : findStart(text, length, pos, ms, me);
+        const bool found = inAsm ? subject.find(EndPattern(), "\"", pos, ms, me)
+                                 : subject.find(StartPattern(), "asm", pos, ms, me);
         if (!found)
             ms = me = length;
         if (inAsm) {

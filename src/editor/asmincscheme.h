@@ -46,10 +46,6 @@ public:
     // The line without its line end; gives the state after it.
     int scanLine(const char *text, int length, int state, QList<Token> &tokens);
 
-    // [start, end) of the first match at or after `from`; false when there is none.
-    static bool findStart(const char *text, int length, int from, int &start, int &end);
-    static bool findEnd(const char *text, int length, int from, int &start, int &end);
-
 private:
     AvrCScanner m_c;
     AsmScanner m_asm;

@@ -40,7 +40,9 @@ DecodedText DecodeText(const QByteArray &bytes)
     QByteArrayView body(bytes);
     if (body.startsWith(kUtf8Bom))
         body = body.sliced(kUtf8Bom.size());
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The mark is taken off above; the decoder must not drop a second one as well.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(body);
     if (!utf8.hasError()) {
         result.format.encoding = TextFormat::Encoding::Utf8;

@@ -41,6 +41,8 @@ void TstTextFile::decodeAndEncodeAgain_data()
         << QByteArray("ok \xC3") << true << false << false << QStringLiteral("ok \u00C3");
     QTest::newRow("empty") << QByteArray() << false << false << false << QString();
     QTest::newRow("BOM alone") << QByteArray("\xEF\xBB\xBF") << false << true << false << QString();
+    QTest::newRow("second BOM is text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << false << true
+                                        << false << QStringLiteral("\uFEFFx");
 }
 
 void TstTextFile::decodeAndEncodeAgain()

@@ -45,11 +45,7 @@ EditControl::EditControl(QWidget *parent) : QWidget(parent), m_sci(new QsciScint
 
     m_sci->installEventFilter(this);
     connect(m_sci, &QsciScintilla::textChanged, this, &EditControl::textChanged);
-    connect(m_sci, &QsciScintilla::linesChanged, this, [this] {
-        // Auto-sized gutter: room for the largest line number and one digit more.
-        m_sci->setMarginWidth(kLineNumberMargin,
-                              QString(QString::number(m_sci->lines()).size() + 1, u'0'));
-    });
+    connect(m_sci, &QsciScintilla::linesChanged, this, &EditControl::sizeLineNumbers);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated &
             (QsciScintillaBase::SC_UPDATE_CONTENT | QsciScintillaBase::SC_UPDATE_SELECTION))
@@ -72,24 +68,44 @@ int EditControl::LineCount() const
     return m_sci->lines();
 }
 
+// QsciScintilla's text calls stop at the first NUL byte; these read and write the bytes whole.
+QString EditControl::textRange(int start, int end) const
+{
+    if (end <= start)
+        return {};
+    const auto *bytes = reinterpret_cast<const char *>(
+        m_sci->SendScintilla(QsciScintilla::SCI_GETRANGEPOINTER, start, end - start));
+    return QString::fromUtf8(bytes, end - start);
+}
+
+void EditControl::replaceAllText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const bool wasReadOnly = m_sci->isReadOnly();
+    m_sci->setReadOnly(false);
+    m_sci->SendScintilla(QsciScintilla::SCI_CLEARALL);
+    m_sci->SendScintilla(QsciScintilla::SCI_APPENDTEXT, bytes.size(), bytes.constData());
+    m_sci->setReadOnly(wasReadOnly);
+    m_sci->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+}
+
 QString EditControl::Line(int line) const
 {
     if (line < 1 || line > m_sci->lines())
         return {};
-    QString text = m_sci->text(line - 1);
-    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-        text.chop(1);
-    return text;
+    return textRange(
+        int(m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line - 1)),
+        int(m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1)));
 }
 
 QString EditControl::Text() const
 {
-    return m_sci->text();
+    return textRange(0, m_sci->length());
 }
 
 void EditControl::SetText(const QString &text)
 {
-    m_sci->setText(text);
+    replaceAllText(text);
 }
 
 void EditControl::ClearAll()
@@ -104,18 +120,14 @@ bool EditControl::LoadFromFile(const QString &path, QString *error)
         return false;
     m_format = decoded->format;
     m_sci->setEolMode(m_format.crlf ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
-    const bool wasReadOnly = m_sci->isReadOnly();
-    m_sci->setReadOnly(false);
-    m_sci->setText(decoded->text);
-    m_sci->setReadOnly(wasReadOnly);
-    m_sci->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
-    m_sci->setModified(false);
+    replaceAllText(decoded->text);
+    SetModified(false);
     return true;
 }
 
 bool EditControl::SaveToFile(const QString &path, QString *error)
 {
-    return WriteTextFile(path, m_sci->text(), m_format, error);
+    return WriteTextFile(path, Text(), m_format, error);
 }
 
 int EditControl::bytePosition(TextPosition position) const
@@ -262,12 +274,13 @@ void EditControl::Paste()
 
 bool EditControl::Modified() const
 {
-    return m_sci->isModified();
+    return m_modifiedSet || m_sci->isModified();
 }
 
 void EditControl::SetModified(bool modified)
 {
     // Scintilla can only clear its flag (by moving its save point); a set flag is kept here.
+    m_modifiedSet = modified;
     m_sci->setModified(modified);
 }
 
@@ -307,9 +320,17 @@ void EditControl::SetGutterLeftOffset(int pixels)
 
 void EditControl::SetLineNumbersVisible(bool visible)
 {
+    m_lineNumbersVisible = visible;
+    sizeLineNumbers();
+}
+
+void EditControl::sizeLineNumbers()
+{
+    // Auto-sized gutter: room for the largest line number and one digit more.
     m_sci->setMarginWidth(kLineNumberMargin,
-                          visible ? QString(QString::number(m_sci->lines()).size() + 1, u'0')
-                                  : QString());
+                          m_lineNumbersVisible
+                              ? QString(QString::number(m_sci->lines()).size() + 1, u'0')
+                              : QString());
 }
 
 void EditControl::SetHighlighter(QsciLexer *lexer)
@@ -338,7 +359,8 @@ void EditControl::RepaintLine(int line)
     if (line < 1)
         return;
     if (m_coloredLine == line) {
-        m_sci->markerDelete(line - 1, kLineColorMarker);
+        // Edits may have moved the marker off the line it was put on.
+        m_sci->markerDeleteAll(kLineColorMarker);
         m_sci->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, kLineTextIndicator);
         m_sci->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0, m_sci->length());
         m_coloredLine = 0;

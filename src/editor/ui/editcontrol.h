@@ -125,9 +125,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QString textRange(int start, int end) const; // Scintilla byte positions
+    // Replaces the text even when read-only, and forgets the undo history.
+    void replaceAllText(const QString &text);
     int bytePosition(TextPosition position) const;
     TextPosition positionOfByte(int bytePos) const;
     void applyLineColors(int line);
+    void sizeLineNumbers();
     void updateCaretLine();
 
     QsciScintilla *m_sci;
@@ -135,6 +139,8 @@ private:
     LineColorsQuery m_lineColorsQuery;
     int m_coloredLine = 0; // the line painted by the query's answer, 0 when none
     std::optional<QColor> m_activeLineColor;
+    bool m_modifiedSet = false; // SetModified(true) until SetModified(false)
+    bool m_lineNumbersVisible = true;
 };
 
 } // namespace Quilor

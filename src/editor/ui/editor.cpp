@@ -98,11 +98,6 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
     // An active-line colour left at the default means none.
     Edit->SetActiveLineColor(m_tabs.ActiveLineColor);
 
-    if (QAction *action = m_tabs.Actions().SaveFileAs)
-        action->setEnabled(true);
-    if (QAction *action = m_tabs.Actions().CloseFile)
-        action->setEnabled(true);
-
     if (load) {
         QString error;
         if (!Edit->LoadFromFile(FileName, &error)) {
@@ -117,6 +112,11 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
     } else {
         IsNew = true;
     }
+    // Only now: a failed read leaves no tab for these to act on.
+    if (QAction *action = m_tabs.Actions().SaveFileAs)
+        action->setEnabled(true);
+    if (QAction *action = m_tabs.Actions().CloseFile)
+        action->setEnabled(true);
 
     QTabWidget *pages = m_tabs.PageControl();
     const int index = pages->addTab(Sheet, tabText(m_caption));

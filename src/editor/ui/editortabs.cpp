@@ -332,6 +332,7 @@ void EditorTabs::OpenFileExecute()
     request.title = tr("Open File");
     request.filter = QStringLiteral("C files (*.c *.h);;Assembler files (*.s);;"
                                     "Quilor makefiles (*.qlm);;All files (*)");
+    request.defaultSuffix = QStringLiteral("c");
     request.multiple = true;
     if (m_project.IsOpen) {
         m_project.Folder = folderOf(m_project.FileName);
@@ -377,6 +378,7 @@ void EditorTabs::SaveFileAsExecute()
     request.title = tr("Save File As");
     request.filter = QStringLiteral("C file (*.c);;C Header file (*.h);;Assembler file (*.s);;"
                                     "All Files (*)");
+    request.defaultSuffix = QStringLiteral("c");
     if (m_project.IsOpen)
         request.folder = folderOf(m_project.FileName);
     request.fileName = editor->GetCaption();

@@ -18,6 +18,8 @@ private slots:
     void specialLineColourWinsOverActiveLine();
     void releasedKeyNoLongerEdits();
     void loadErrorReachesTheCaller();
+    void modifiedFlagIsSetAndCleared();
+    void hiddenLineNumbersStayHidden();
 };
 
 void TstEditControl::positionsAndOffsets_data()
@@ -130,6 +132,18 @@ void TstEditControl::specialLineColourWinsOverActiveLine()
     marked = 0;
     edit.RepaintLine(3);
     QCOMPARE(pixelOfLine(3), active);
+
+    // Lines inserted above a marked line (a replace-all, a drop) move it: unmarking leaves no
+    // colour behind where it went.
+    marked = 3;
+    edit.RepaintLine(3);
+    edit.SetCaretXY({1, 1});
+    QTest::keyClick(edit.TextArea(), Qt::Key_Return);
+    marked = 0;
+    edit.RepaintLine(3);
+    edit.SetCaretXY({1, 6});
+    for (int line = 1; line <= 5; ++line)
+        QVERIFY2(pixelOfLine(line) != mark, qPrintable(QString::number(line)));
 }
 
 void TstEditControl::releasedKeyNoLongerEdits()
@@ -154,6 +168,37 @@ void TstEditControl::loadErrorReachesTheCaller()
     QVERIFY(!edit.LoadFromFile(QStringLiteral("/nonexistent/x.c"), &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(edit.Text(), QStringLiteral("kept"));
+}
+
+void TstEditControl::modifiedFlagIsSetAndCleared()
+{
+    EditControl edit;
+    edit.SetText(QStringLiteral("text"));
+    edit.SetModified(false);
+    QVERIFY(!edit.Modified());
+    edit.SetModified(true);
+    QVERIFY(edit.Modified());
+    edit.SetModified(false);
+    QVERIFY(!edit.Modified());
+    QTest::keyClicks(edit.TextArea(), QStringLiteral("x"));
+    QVERIFY(edit.Modified());
+}
+
+void TstEditControl::hiddenLineNumbersStayHidden()
+{
+    EditControl edit;
+    edit.resize(400, 300);
+    edit.show();
+    edit.SetText(QStringLiteral("a"));
+    const int withNumbers = edit.PositionToPixel({1, 1}).x();
+    edit.SetLineNumbersVisible(false);
+    const int hidden = edit.PositionToPixel({1, 1}).x();
+    QVERIFY(hidden < withNumbers);
+    // More lines resize a shown gutter; they must not show a hidden one again.
+    edit.SetText(QStringLiteral("a\n").repeated(2000));
+    QCOMPARE(edit.PositionToPixel({1, 1}).x(), hidden);
+    edit.SetLineNumbersVisible(true);
+    QVERIFY(edit.PositionToPixel({1, 1}).x() > withNumbers);
 }
 
 QTEST_MAIN(TstEditControl)

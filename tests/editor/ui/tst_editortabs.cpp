@@ -50,6 +50,22 @@ struct Window
     void type(const QString &text) const { QTest::keyClicks(active()->Edit->TextArea(), text); }
 };
 
+// Answers as the scripted asker does and keeps the file dialogs' requests.
+struct RecordingAsker : ScriptedAsker
+{
+    QList<FileDialogRequest> requests;
+    QStringList OpenFiles(const FileDialogRequest &request) override
+    {
+        requests << request;
+        return ScriptedAsker::OpenFiles(request);
+    }
+    QString SaveFile(const FileDialogRequest &request) override
+    {
+        requests << request;
+        return ScriptedAsker::SaveFile(request);
+    }
+};
+
 QString notFound(const QString &path)
 {
     return QStringLiteral("File: <b>") + path + QStringLiteral("</b> not found!");
@@ -284,6 +300,7 @@ void TstEditorTabs::missingFileIsReported()
              qPrintable(asker.questions[1].text));
     QCOMPARE(w.pages.count(), 0);
     QCOMPARE(w.tabs.findChildren<TEditor *>().size(), 0);
+    QVERIFY(!w.saveFileAs.isEnabled() && !w.closeFile.isEnabled());
 }
 
 void TstEditorTabs::savingKeepsBytesEncodingAndLineEnds_data()
@@ -295,6 +312,8 @@ void TstEditorTabs::savingKeepsBytesEncodingAndLineEnds_data()
     QTest::newRow("utf-8 BOM LF") << QByteArray("\xEF\xBB\xBF// \xC3\xA9\nint i;\n")
                                   << QByteArray("\xEF\xBB\xBFx\xC2\xB0\n// \xC3\xA9\nint i;\n");
     QTest::newRow("no line end at all") << QByteArray("int i;") << QByteArray("x\xC2\xB0\nint i;");
+    QTest::newRow("NUL bytes") << QByteArray("int a;\0int b;\n", 14)
+                               << QByteArray("x\xC2\xB0\nint a;\0int b;\n", 18);
 }
 
 void TstEditorTabs::savingKeepsBytesEncodingAndLineEnds()
@@ -365,13 +384,14 @@ void TstEditorTabs::failedSaveKeepsOldFileAndModifiedTab()
 
 void TstEditorTabs::openFileOpensEachChosenFile()
 {
-    ScriptedAsker asker;
+    RecordingAsker asker;
     Window w;
     const QStringList chosen{file(QStringLiteral("b.c")), file(QStringLiteral("a.h")),
                              file(QStringLiteral("c.s"))};
     asker.answers = {chosen};
     w.tabs.OpenFileExecute();
     QCOMPARE(asker.questions[0].text, QStringLiteral("Open File"));
+    QCOMPARE(asker.requests[0].defaultSuffix, QStringLiteral("c"));
     QCOMPARE(w.pages.count(), 3);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(w.tabs.EditorAt(i)->FullPath, chosen[i]);
@@ -488,7 +508,7 @@ void TstEditorTabs::saveAllSavesNewFilesThroughSaveAs()
 
 void TstEditorTabs::saveAsRenamesAndRechoosesHighlighter()
 {
-    ScriptedAsker asker;
+    RecordingAsker asker;
     Window w;
     const QString path = file(QStringLiteral("notes.txt"), "<a/>");
     w.tabs.OpenFileByPath(path);
@@ -497,6 +517,7 @@ void TstEditorTabs::saveAsRenamesAndRechoosesHighlighter()
     asker.answers = {xml};
     w.tabs.SaveFileAsExecute();
     QCOMPARE(asker.questions[0].text, QStringLiteral("Save File As|notes.txt"));
+    QCOMPARE(asker.requests[0].defaultSuffix, QStringLiteral("c"));
     QCOMPARE(w.active()->FileName, xml);
     QCOMPARE(w.active()->FullPath, xml);
     QCOMPARE(w.pages.tabText(0), QStringLiteral("notes.xml"));
