@@ -75,7 +75,8 @@ void add(ParsedOutput &out, QString kind, QString line, QString file, QStringVie
 }
 
 // Errors that carry no line number: the linker's "FILE:(SECTION+0xOFF): undefined reference to"
-// and "multiple definition of", its region overflows, and the compiler driver's own errors.
+// and "multiple definition of", its region overflows (flash and RAM), and the compiler driver's
+// own errors.
 bool addUnlocated(ParsedOutput &out, QStringView line)
 {
     if (const qsizetype open = line.indexOf(u":("); open > 0) {
@@ -94,6 +95,9 @@ bool addUnlocated(ParsedOutput &out, QStringView line)
     qsizetype phrase = line.indexOf(u"will not fit in region");
     if (phrase < 0 && line.contains(u"' overflowed by "))
         phrase = line.indexOf(u"region `");
+    // A RAM overflow: ".bss" or ".data" placed past the end of the data region.
+    if (phrase < 0)
+        phrase = line.indexOf(u"' is not within region `");
     if (phrase >= 0) {
         const qsizetype prefix = line.first(phrase).lastIndexOf(u": ");
         add(out, QStringLiteral("E"), kNotAvailable, QStringLiteral("link"),

@@ -91,12 +91,32 @@ void terminateGroup(pid_t child)
     ::kill(-child, SIGKILL);
 }
 
-int waitForExit(pid_t child)
+// The pipe can break while the child lives on (it closed its output), so the wait still
+// honours a cancel; `aborted` becomes true when it did.
+int waitForExit(pid_t child, const CheckAbortCallback &checkAbort, bool &aborted)
 {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
+    // A child that has closed the pipe is normally about to end: look again soon, then less often.
+    int pauseMs = 1;
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, aborted ? 0 : WNOHANG);
+        if (done == child)
+            break;
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
             return -1;
+        }
+        bool abort = false;
+        if (checkAbort)
+            checkAbort(abort);
+        if (abort) {
+            terminateGroup(child);
+            aborted = true;
+        } else {
+            sleepMs(pauseMs);
+            pauseMs = qMin(2 * pauseMs, kAbortPollMs);
+        }
     }
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
@@ -226,7 +246,7 @@ void RunCaptured(const QStringList &command, const QString &directory, bool appe
         }
     }
 
-    const int exitCode = waitForExit(child);
+    const int exitCode = waitForExit(child, checkAbort, aborted);
     if (appendExitCode)
         result += u' ' + QString::number(aborted ? 1u : unsigned(exitCode));
 }

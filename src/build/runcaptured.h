@@ -18,10 +18,10 @@ using TextCallback = std::function<void(const QString &text)>;
 // `appendExitCode`, by one space and the exit code. A program that cannot be started gives
 // "<errno>: unable to run program file." and calls no callback.
 //
-// `checkAbort` (may be empty) is asked before every read and while the child is silent; when it
-// says stop, the child's whole process group is ended and the exit code is 1. `onPiece` (may be
-// empty) receives the text read since its last call whenever a read ends in CR or LF, less that
-// one character. `onError` is told of a failed read.
+// `checkAbort` (may be empty) is asked before every read, while the child is silent and while it
+// lives on after the pipe has broken; when it says stop, the child's whole process group is ended
+// and the exit code is 1. `onPiece` (may be empty) receives the text read since its last call
+// whenever a read ends in CR or LF, less that one character. `onError` is told of a failed read.
 void RunCaptured(const QStringList &command, const QString &directory, bool appendExitCode,
                  QString &result, const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
                  const TextCallback &onError);

@@ -114,6 +114,20 @@ void TestBuildCommand::build_data()
            "\\[-Wimplicit-function-declaration\\]\n"
            "E\t\\d+\t[^\t]*main.c\tundefined reference to `uart_start'\n"
         << "Done, with errors." << 1 << false;
+    // The include chain that leads to the header gives no row of its own.
+    QTest::newRow("error in a header")
+        << "blink.h"
+        << "#define BLINK_PERIOD_MS 500"
+        << "extern int broken(void) { return 1 }\n#define BLINK_PERIOD_MS 500"
+        << "E\t@LINE@\tblink.h\texpected ';' before '}' token\n"
+        << "Done, with errors." << 1 << false;
+    QTest::newRow("RAM overflow")
+        << "main.c"
+        << "    uint16_t count = 0;"
+        << "    static char buffer[3000];\n    uint16_t count = 0;\n    uart_puts(buffer);"
+        << "(E\tn/a\tlink\taddress 0x[0-9a-f]+ of blink.elf section `.bss' is not within "
+           "region `data'\n)+"
+        << "Done, with errors." << 1 << false;
 }
 
 void TestBuildCommand::build()

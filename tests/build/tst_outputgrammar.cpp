@@ -112,6 +112,11 @@ void TestOutputGrammar::rows_data()
         << "/usr/lib/gcc/avr/5.4.0/../../../avr/bin/ld: big.elf section `.data' will not fit in "
            "region `data'"
         << QStringList{"E|n/a|link|big.elf section `.data' will not fit in region `data'"};
+    QTest::newRow("not within region")
+        << "/usr/lib/gcc/avr/5.4.0/../../../avr/bin/ld: address 0x800368 of blink.elf section "
+           "`.bss' is not within region `data'"
+        << QStringList{
+               "E|n/a|link|address 0x800368 of blink.elf section `.bss' is not within region `data'"};
     QTest::newRow("driver error") << "avr-gcc: error: x.c: No such file or directory"
                                   << QStringList{"E|n/a|avr-gcc|x.c: No such file or directory"};
     QTest::newRow("driver fatal error")

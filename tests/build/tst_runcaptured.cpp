@@ -145,6 +145,8 @@ void TestRunCaptured::cancel_data()
     QTest::newRow("silent child") << "echo started; exec sleep 30";
     QTest::newRow("grandchild holds the pipe") << "sleep 30 & echo $!; wait";
     QTest::newRow("child ignores SIGTERM") << "trap '' TERM; echo $$; while :; do sleep 1; done";
+    // The pipe has broken, but the child lives on.
+    QTest::newRow("child closes its output") << "echo $$; exec >&- 2>&-; exec sleep 30";
 }
 
 void TestRunCaptured::cancel()
@@ -158,7 +160,8 @@ void TestRunCaptured::cancel()
     const QByteArray tag = QTest::currentDataTag();
     if (tag == "child waits for input")
         QCOMPARE(run.result, QStringLiteral(" 1"));
-    if (tag == "grandchild holds the pipe" || tag == "child ignores SIGTERM") {
+    if (tag == "grandchild holds the pipe" || tag == "child ignores SIGTERM" ||
+        tag == "child closes its output") {
         const qint64 pid = run.result.section(u'\n', 0, 0).toLongLong();
         QVERIFY(pid > 0);
         QTRY_VERIFY(Test::processGone(pid));

@@ -115,10 +115,8 @@ void BuildView::ShowFlashSize(qint64 bytes)
 
 void BuildView::ShowError(const QString &text)
 {
-    if (ErrorBox)
-        ErrorBox(text);
-    else
-        asker().ShowBox(text.toHtmlEscaped(), MsgKind::Error, MsgButton::Ok);
+    // The runner's read error, in a box titled "Error".
+    asker().ShowBox(text.toHtmlEscaped(), MsgKind::Error, MsgButton::Ok);
 }
 
 void BuildView::BuildEnded()

@@ -34,8 +34,6 @@ public:
     std::function<bool(int kind)> Prepare;
     // The full path of the active editor's file, empty when none. Unset: none.
     std::function<QString()> ActiveFile;
-    // The runner's read error, in a box titled "Error". Unset: through the message box.
-    std::function<void(const QString &text)> ErrorBox;
 
     // The progress window of the last build while it is open, else null.
     TCompileProgressForm *ProgressForm() const;
