@@ -42,6 +42,15 @@ bool TCompiler::StartBuild(int kind)
     QDir::setCurrent(m_project.Folder);
     const QString active = observer().ActiveFileName();
     CurrentFile = active.isEmpty() ? QString() : RelativePath(m_project.Folder, active);
+    // make reads a command-line word with '=' as a variable setting, whatever its place: such a
+    // file's object can never be named as a target, and the word would change the makefile.
+    if (kind == BuildKind::Compile && CurrentFile.contains(u'=')) {
+        observer().ShowError(QStringLiteral("<b>") + FileNamePart(CurrentFile).toHtmlEscaped() +
+                             QStringLiteral("</b> cannot be compiled on its own: its path "
+                                            "holds \"=\", which make reads as a variable "
+                                            "setting."));
+        return false;
+    }
 
     OpenProgress(kind == BuildKind::Clean ? QStringLiteral("Cleaning...")
                                           : QStringLiteral("Compiling..."));
@@ -68,6 +77,9 @@ QStringList TCompiler::BuildCommand(int kind) const
         const qsizetype dot = CurrentFile.lastIndexOf(u'.');
         const bool hasExtension = dot > CurrentFile.lastIndexOf(u'/');
         target = (hasExtension ? CurrentFile.left(dot) : CurrentFile) + QStringLiteral(".o");
+        // A file name starting with '-' would reach make as an option; make drops the "./".
+        if (target.startsWith(u'-'))
+            target.prepend(QStringLiteral("./"));
         break;
     }
     case BuildKind::Make:

@@ -65,6 +65,7 @@ public:
         calls << QStringLiteral("ended");
         ended = true;
     }
+    void ShowError(const QString &text) override { calls << u"error " + text; }
 };
 
 class Blink
@@ -102,6 +103,7 @@ private slots:
     void makeReportsInOrder();
     void buildCommand_data();
     void buildCommand();
+    void compileRefusesNameWithEquals();
     void makefileRewrite_data();
     void makefileRewrite();
     void stoppedBeforeBuild();
@@ -148,6 +150,8 @@ void TestCompiler::buildCommand_data()
     QTest::newRow("compile, no extension")
         << BuildKind::Compile << "drivers.x/README" << (make + QStringList{"drivers.x/README.o"})
         << TCompiler::ModeCompile;
+    QTest::newRow("compile, name starting with a dash")
+        << BuildKind::Compile << "-x.c" << (make + QStringList{"./-x.o"}) << TCompiler::ModeCompile;
     QTest::newRow("make") << BuildKind::Make << "" << (make + QStringList{"all"})
                           << TCompiler::ModeLink;
     QTest::newRow("build") << BuildKind::Build << "" << (make + QStringList{"rebuild"})
@@ -174,6 +178,20 @@ void TestCompiler::buildCommand()
     QVERIFY(waitEnded(observer));
     // Only a link is followed by the size report.
     QCOMPARE(observer.calls.contains(QStringLiteral("flash")), mode == TCompiler::ModeLink);
+}
+
+void TestCompiler::compileRefusesNameWithEquals()
+{
+    Blink blink;
+    Test::writeBytes(blink.path("CPU=x.c"), "int x;\n");
+    RecordingObserver observer;
+    observer.activeFile = blink.path("CPU=x.c");
+    TCompiler compiler(blink.project, &observer);
+    QVERIFY(!compiler.StartBuild(BuildKind::Compile));
+    QVERIFY(!compiler.IsBusy());
+    QVERIFY(observer.calls.last().startsWith(u"error <b>CPU=x.c</b> cannot be compiled"));
+    QVERIFY(!observer.calls.contains(QStringLiteral("open Compiling...")));
+    QVERIFY(!QFileInfo::exists(blink.path("blink.qlm")));
 }
 
 void TestCompiler::makefileRewrite_data()
