@@ -200,6 +200,10 @@ void decode(Settings &s, const Key &key, const SettingsElement &element)
         key.member);
 }
 
+// Far deeper than any setting nests. The tree is copied, written and freed recursively, and the
+// indented output grows with the square of the depth, so a deeper file counts as garbled.
+constexpr qsizetype kMaxDepth = 64;
+
 // Reads the whole document into a tree without recursion, so that deep nesting cannot exhaust
 // the stack. Whitespace between elements is not text.
 std::optional<SettingsElement> parseTree(const QByteArray &bytes)
@@ -210,8 +214,8 @@ std::optional<SettingsElement> parseTree(const QByteArray &bytes)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            if (root)
-                return std::nullopt; // a second root element
+            if (root || stack.size() >= kMaxDepth)
+                return std::nullopt; // a second root element, or nesting beyond any setting
             stack.append(SettingsElement{reader.name().toString(), {}, {}});
             break;
         case QXmlStreamReader::Characters:

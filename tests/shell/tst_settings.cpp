@@ -252,6 +252,10 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("deep nesting") << QByteArray("<Configuration><iah>FALSE</iah>") +
                                              QByteArray(100000, 'x').replace("x", "<a>");
+        QTest::newRow("deep well-formed nesting")
+            << QByteArray("<Configuration><iah>FALSE</iah>") +
+                   QByteArray(50000, 'x').replace("x", "<a>") +
+                   QByteArray(50000, 'x').replace("x", "</a>") + "</Configuration>";
     }
     void brokenFilesGiveDefaults()
     {
