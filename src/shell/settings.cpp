@@ -157,8 +157,9 @@ void mergeObject(SettingsElement &object, const SettingsElement &read)
         return;
     }
     for (const SettingsElement &property : read.children) {
-        auto known = std::find_if(object.children.begin(), object.children.end(),
-                                  [&](const SettingsElement &c) { return c.name == property.name; });
+        auto known =
+            std::find_if(object.children.begin(), object.children.end(),
+                         [&](const SettingsElement &c) { return c.name == property.name; });
         if (known == object.children.end())
             object.children.append(property);
         else if (known->children.isEmpty())
