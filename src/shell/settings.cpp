@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <variant>
 
 namespace Quilor {
@@ -147,6 +148,27 @@ SettingsElement encode(const Settings &s, const Key &key)
         key.member);
 }
 
+// An object read from the file keeps the default of every property the file does not name, as
+// reading published properties one by one would; properties the defaults do not know are kept.
+void mergeObject(SettingsElement &object, const SettingsElement &read)
+{
+    if (object.children.isEmpty()) {
+        object = read;
+        return;
+    }
+    for (const SettingsElement &property : read.children) {
+        auto known =
+            std::find_if(object.children.begin(), object.children.end(),
+                         [&](const SettingsElement &c) { return c.name == property.name; });
+        if (known == object.children.end())
+            object.children.append(property);
+        else if (known->children.isEmpty())
+            *known = property;
+        else
+            mergeObject(*known, property);
+    }
+}
+
 void decode(Settings &s, const Key &key, const SettingsElement &element)
 {
     std::visit(
@@ -173,11 +195,15 @@ void decode(Settings &s, const Key &key, const SettingsElement &element)
                 if (const std::optional<FrameSet> frames = parseFrames(element.text))
                     value = *frames;
             } else {
-                value = element;
+                mergeObject(value, element);
             }
         },
         key.member);
 }
+
+// Far deeper than any setting nests. The tree is copied, written and freed recursively, and the
+// indented output grows with the square of the depth, so a deeper file counts as garbled.
+constexpr qsizetype kMaxDepth = 64;
 
 // Reads the whole document into a tree without recursion, so that deep nesting cannot exhaust
 // the stack. Whitespace between elements is not text.
@@ -189,8 +215,8 @@ std::optional<SettingsElement> parseTree(const QByteArray &bytes)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            if (root)
-                return std::nullopt; // a second root element
+            if (root || stack.size() >= kMaxDepth)
+                return std::nullopt; // a second root element, or nesting beyond any setting
             stack.append(SettingsElement{reader.name().toString(), {}, {}});
             break;
         case QXmlStreamReader::Characters:

@@ -219,6 +219,23 @@ private slots:
         QCOMPARE(s.RecentFiles, QStringList({"/a.c", "/b.c"}));
     }
 
+    void objectsKeepTheDefaultsOfPropertiesNotInTheFile()
+    {
+        Settings s;
+        QVERIFY(ParseSettings("<Configuration><PrintMargins><Left>2</Left><Gap>3</Gap>"
+                              "</PrintMargins><PrintFont><Name>Mono</Name></PrintFont>"
+                              "<MarAttr><Background>255</Background></MarAttr></Configuration>",
+                              s));
+        const Settings defaults;
+        QCOMPARE(s.PrintMargins.child(QStringLiteral("Left"))->text, QStringLiteral("2"));
+        QCOMPARE(s.PrintMargins.child(QStringLiteral("Right"))->text, QStringLiteral("0.6"));
+        QCOMPARE(s.PrintMargins.children.size(), defaults.PrintMargins.children.size() + 1);
+        QCOMPARE(s.PrintMargins.children.last().name, QStringLiteral("Gap"));
+        QCOMPARE(s.PrintFont.child(QStringLiteral("Name"))->text, QStringLiteral("Mono"));
+        QCOMPARE(s.PrintFont.child(QStringLiteral("Height"))->text, QStringLiteral("-13"));
+        QCOMPARE(s.MarAttr.child(QStringLiteral("Background"))->text, QStringLiteral("255"));
+    }
+
     void brokenFilesGiveDefaults_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -235,6 +252,10 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("deep nesting") << QByteArray("<Configuration><iah>FALSE</iah>") +
                                              QByteArray(100000, 'x').replace("x", "<a>");
+        QTest::newRow("deep well-formed nesting")
+            << QByteArray("<Configuration><iah>FALSE</iah>") +
+                   QByteArray(50000, 'x').replace("x", "<a>") +
+                   QByteArray(50000, 'x').replace("x", "</a>") + "</Configuration>";
     }
     void brokenFilesGiveDefaults()
     {

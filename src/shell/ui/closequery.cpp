@@ -41,9 +41,9 @@ bool saveProject(TProject &project, const CloseQueryHooks &hooks)
     QString error;
     if (project.SaveToFile(&error))
         return true;
-    asker().ShowBox(QStringLiteral("<p>Unable to save the project <b>") + project.FileName +
-                        QStringLiteral("</b></p><p>") + error.toHtmlEscaped() +
-                        QStringLiteral("</p>"),
+    asker().ShowBox(QStringLiteral("<p>Unable to save the project <b>") +
+                        project.FileName.toHtmlEscaped() + QStringLiteral("</b></p><p>") +
+                        error.toHtmlEscaped() + QStringLiteral("</p>"),
                     MsgKind::Error, MsgButton::Ok);
     return false;
 }

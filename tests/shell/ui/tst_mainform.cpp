@@ -207,6 +207,28 @@ private slots:
         QCOMPARE(QFile::exists(SettingsFilePath()), closes);
     }
 
+    void projectThatCannotBeSavedKeepsTheWindow()
+    {
+        QTemporaryDir dir;
+        Test::ScriptedAsker asker;
+        TMainForm form;
+        TProject &project = *form.Project;
+        project.BuildProjectSkeleton();
+        project.ApplyNewProjectDefaults();
+        project.Name = QStringLiteral("a<b");
+        project.FileName = dir.filePath(QStringLiteral("gone/a<b.qlr"));
+        project.IsOpen = true;
+        project.SetModified(true);
+        showAndSettle(form);
+        asker.answers << QVariant(QVariantList{true}) << MsgResult::Ok;
+        QVERIFY(!form.close());
+        QCOMPARE(asker.questions.size(), 2);
+        QCOMPARE(asker.questions[1].msgKind, MsgKind::Error);
+        QVERIFY(asker.questions[1].text.contains(QStringLiteral("<b>") +
+                                                 project.FileName.toHtmlEscaped() + u"</b>"));
+        QVERIFY(project.IsModified && form.isVisible());
+    }
+
     void firstActivationOnce()
     {
         Test::ScriptedAsker asker;
