@@ -365,12 +365,23 @@ void TCppParser::removeFile(const QString &path)
     if (path.isEmpty())
         return;
     statementsChanged();
-    m_statements.removeIf([&](const TStatement &s) {
-        const bool gone = SameFileName(s.FileName, path) || SameFileName(s.OtherFile, path);
-        if (gone && s.Kind == TStatementKind::Class)
+    const auto belongs = [&](const TStatement &s) {
+        return SameFileName(s.FileName, path) || SameFileName(s.OtherFile, path);
+    };
+    // Statements of a cached file may go too; the ones below BaseIndex must stay the cached ones,
+    // or the file's statements parsed again would count as cached.
+    int removedCached = 0;
+    for (qsizetype i = 0; i < m_statements.size(); ++i) {
+        const TStatement &s = m_statements[i];
+        if (!belongs(s))
+            continue;
+        if (s.Kind == TStatementKind::Class)
             m_removedClasses.Add(s.Id);
-        return gone;
-    });
+        if (i < m_baseIndex)
+            ++removedCached;
+    }
+    m_statements.removeIf(belongs);
+    m_baseIndex -= removedCached;
     removeFileFrom(m_scannedFiles, path);
     for (qsizetype i = 0; i < m_includes.size(); ++i) {
         if (SameFileName(m_includes[i].FileName, path)) {
