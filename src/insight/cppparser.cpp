@@ -249,6 +249,8 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
     m_currentVisible = Visible;
     m_classStack.Clear();
     m_skipList.Clear();
+    m_structureWalk = m_functionWalk = m_variableWalk = m_enumWalk = TokenWalk();
+    m_braceMatch.clear();
     m_visibility = TStatementVisibility::None;
     m_includes.append({path, QString()});
     m_includeRec = int(m_includes.size()) - 1;

@@ -356,6 +356,11 @@ void TestCppParser::hostileInputFinishes_data()
     QTest::addColumn<int>("repeats");
     QTest::addColumn<QByteArray>("tail");
     QTest::newRow("template openers") << QByteArray("a<") << 1000000 << QByteArray();
+    QTest::newRow("words before a group") << QByteArray("a ") << 800000 << QByteArray("(x)");
+    QTest::newRow("structure words before a group")
+        << QByteArray("struct s ") << 400000 << QByteArray("(x)");
+    QTest::newRow("unclosed structures") << QByteArray("struct { ") << 600000 << QByteArray();
+    QTest::newRow("unclosed enumerations") << QByteArray("enum { ; ") << 600000 << QByteArray();
 }
 
 void TestCppParser::hostileInputFinishes()
