@@ -40,11 +40,6 @@ qsizetype indexOfFile(const QStringList &list, const QString &path)
     return -1;
 }
 
-bool containsFile(const QStringList &list, const QString &path)
-{
-    return indexOfFile(list, path) >= 0;
-}
-
 void removeFileFrom(QStringList &list, const QString &path)
 {
     const qsizetype i = indexOfFile(list, path);
@@ -53,6 +48,11 @@ void removeFileFrom(QStringList &list, const QString &path)
 }
 
 } // namespace
+
+bool ContainsFile(const QStringList &list, const QString &path)
+{
+    return indexOfFile(list, path) >= 0;
+}
 
 // Absolute and cleaned, as the file system spells it.
 QString NormalFilePath(const QString &path)
@@ -180,10 +180,10 @@ void TCppParser::QueueFile(const QString &FileName, bool IsProjectFile)
     const QString path = NormalFilePath(locateInclude(FileName));
     if (path.isEmpty())
         return;
-    if (IsProjectFile && !containsFile(m_projectFiles, path))
+    if (IsProjectFile && !ContainsFile(m_projectFiles, path))
         m_projectFiles.append(path);
-    if ((IsSourceFile(path) || IsHeaderFile(path)) && !containsFile(m_filesToScan, path) &&
-        !containsFile(m_scannedFiles, path))
+    if ((IsSourceFile(path) || IsHeaderFile(path)) && !ContainsFile(m_filesToScan, path) &&
+        !ContainsFile(m_scannedFiles, path))
         m_filesToScan.append(path);
 }
 
@@ -202,7 +202,7 @@ void TCppParser::ParseQueue()
         const QString file = m_filesToScan.first();
         if (OnTotalProgress)
             OnTotalProgress(file, int(m_filesToScan.size()), 1);
-        if (!containsFile(m_scannedFiles, file))
+        if (!ContainsFile(m_scannedFiles, file))
             ParseOneFile(file, !isSystemFile(file), true, false);
         // Parsing may have queued more files behind this one.
         if (const qsizetype at = m_filesToScan.indexOf(file); at >= 0)
@@ -240,7 +240,7 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
 
     m_currentFile = path;
     m_currentPair.reset();
-    m_currentInProject = containsFile(m_projectFiles, path);
+    m_currentInProject = ContainsFile(m_projectFiles, path);
     m_index = 0;
     m_tokenCount = Tokenizer->Count();
     m_level = 0;
@@ -277,7 +277,7 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
             ResolveBaseLinks();
         if (OnFileProgress)
             OnFileProgress(path, 0, 0);
-        if (!containsFile(m_scannedFiles, path))
+        if (!ContainsFile(m_scannedFiles, path))
             m_scannedFiles.append(path);
         log(QString::asprintf("Done in %2.3f seconds.", timer.elapsed() / 1000.0));
     } catch (const std::exception &) {
@@ -310,7 +310,7 @@ void TCppParser::refreshFile(const QString &FileName, bool IsProjectFile, bool O
     if (!Enabled)
         return;
     const QString name = NormalFilePath(FileName);
-    if (name.isEmpty() || (OnlyIfNotParsed && containsFile(m_scannedFiles, name)))
+    if (name.isEmpty() || (OnlyIfNotParsed && ContainsFile(m_scannedFiles, name)))
         return;
     if (OnBusy)
         OnBusy();
@@ -329,7 +329,7 @@ void TCppParser::refreshFile(const QString &FileName, bool IsProjectFile, bool O
         if (file.isEmpty())
             continue;
         if (IsProjectFile) {
-            if (!containsFile(m_projectFiles, file))
+            if (!ContainsFile(m_projectFiles, file))
                 m_projectFiles.append(file);
         } else {
             removeFileFrom(m_projectFiles, file);
@@ -347,7 +347,7 @@ void TCppParser::refreshFile(const QString &FileName, bool IsProjectFile, bool O
         const QString file = m_filesToScan[i];
         if (OnTotalProgress)
             OnTotalProgress(file, int(m_filesToScan.size()), 1);
-        if (!containsFile(m_scannedFiles, file)) {
+        if (!ContainsFile(m_scannedFiles, file)) {
             ParseOneFile(file, !isSystemFile(file), true, true);
             if (const qsizetype at = m_filesToScan.indexOf(file); at >= 0)
                 m_filesToScan.removeAt(at);
@@ -406,7 +406,7 @@ void TCppParser::refreshDependants(QStringList &refreshed)
     QStringList files;
     for (qsizetype i = m_baseIndex; i < m_statements.size(); ++i) {
         const TStatement &s = m_statements[i];
-        if (s.BaseIds.isEmpty() || containsFile(files, s.FileName))
+        if (s.BaseIds.isEmpty() || ContainsFile(files, s.FileName))
             continue;
         for (const QString &id : ids) {
             if (s.BaseIds.contains(id)) {
@@ -417,9 +417,9 @@ void TCppParser::refreshDependants(QStringList &refreshed)
     }
     files.sort();
     for (const QString &file : files) {
-        if (containsFile(refreshed, file))
+        if (ContainsFile(refreshed, file))
             continue;
-        refreshFile(file, containsFile(m_projectFiles, file), false, false, refreshed);
+        refreshFile(file, ContainsFile(m_projectFiles, file), false, false, refreshed);
     }
 }
 
@@ -469,8 +469,8 @@ void TCppParser::ClearStatements(bool KeepCached)
             if (s.FromCache)
                 continue;
             const QString &file =
-                containsFile(m_scannedFiles, s.FileName) ? s.FileName : s.OtherFile;
-            if (!containsFile(gone, file))
+                ContainsFile(m_scannedFiles, s.FileName) ? s.FileName : s.OtherFile;
+            if (!ContainsFile(gone, file))
                 gone << file;
         }
         // A file whose statements went is no longer read; its include record goes with it, or

@@ -254,6 +254,8 @@ private:
 
 // A path made absolute and cleaned, with '/' separators, letter case untouched.
 QString NormalFilePath(const QString &path);
+// Whether the list holds that file, its name compared as the platform compares file names.
+bool ContainsFile(const QStringList &list, const QString &path);
 
 // One statement as a tab-separated line: Id, ParentId, kind name, scope, visibility,
 // declaration flag, line, other line, file, other file, name, type, args, declaration text.
