@@ -75,21 +75,36 @@ QString TCppParser::text(int i) const
     return TokenString(tok(i));
 }
 
+template <class Stop> int TCppParser::walkTo(TokenWalk &walk, int i, Stop stop) const
+{
+    if (walk.From <= i && i <= walk.To)
+        return walk.To;
+    // The end marker is the last token and ends every walk.
+    int j = i;
+    while (j < m_tokenCount - 1 && !stop(j))
+        ++j;
+    walk = {i, j};
+    return j;
+}
+
 // Index of the `}` matching the `{` at `i`, or of the end marker.
 int TCppParser::skipBraceBlock(int i) const
 {
-    int depth = 0;
-    for (;; ++i) {
-        const char c = first(i);
-        if (c == '\0')
-            return i >= m_tokenCount ? m_tokenCount - 1 : i;
-        if (c == '{') {
-            ++depth;
-        } else if (c == '}') {
-            if (--depth <= 0)
-                return i;
+    if (m_braceMatch.empty() && m_tokenCount > 0) {
+        m_braceMatch.assign(size_t(m_tokenCount), m_tokenCount - 1);
+        std::vector<int> open;
+        for (int k = 0; k < m_tokenCount; ++k) {
+            if (first(k) == '{') {
+                open.push_back(k);
+            } else if (first(k) == '}' && !open.empty()) {
+                m_braceMatch[size_t(open.back())] = k;
+                open.pop_back();
+            }
         }
     }
+    if (i >= 0 && i < m_tokenCount && first(i) == '{')
+        return m_braceMatch[size_t(i)];
+    return m_tokenCount - 1;
 }
 
 void TCppParser::mainStep()
@@ -151,9 +166,8 @@ void TCppParser::mainStep()
             if (first(m_index + 2) == ';') {
                 structure = true;
             } else {
-                int i = m_index;
-                while (!startsIn(last(i), "),:;]{}") && first(i) != '\0')
-                    ++i;
+                const int i = walkTo(m_structureWalk, m_index,
+                                     [this](int k) { return startsIn(last(k), "),:;]{}"); });
                 structure = first(i) == ':' || first(i) == '{';
             }
         }
@@ -268,9 +282,7 @@ void TCppParser::handleEnum()
     std::string type = "enum ";
     bool named = false;
     if (first(i) == '{') {
-        int close = i + 1;
-        while (first(close) != '}' && first(close) != '\0')
-            ++close;
+        const int close = walkTo(m_enumWalk, i + 1, [this](int k) { return first(k) == '}'; });
         if (first(close) == '}' && first(close + 1) != ';') {
             if (first(close + 1) != '\0')
                 type.append(tok(close + 1).data(), size_t(tok(close + 1).size()));
@@ -437,28 +449,30 @@ bool TCppParser::functionTest()
 {
     if (first(m_index) == '(')
         return false;
-    for (int j = m_index;; ++j) {
-        const char c = first(j);
-        if (c == '\0' || startsIn(c, ",;{}"))
-            return false;
-        const QByteArrayView t = tok(j);
-        if (t.back() == '.' || (t.size() > 1 && t.endsWith("->"))) {
-            while (first(m_index) != '\0' && !startsIn(first(m_index), ",;{}"))
-                ++m_index;
-            return false;
-        }
-        if (c == '(') {
-            const char next = first(j + 1);
-            if (startsIn(next, ":;{}"))
-                return true;
-            if (next == '(')
-                return false;
-            if (j + 2 < m_tokenCount)
-                return !(isVisibilityWord(tok(j + 1)) && first(j + 2) == ':') &&
-                       startsIn(first(j + 2), ":;{}");
-            return false;
-        }
+    const auto endsAccess = [this](int k) {
+        const QByteArrayView t = tok(k);
+        return t.back() == '.' || (t.size() > 1 && t.endsWith("->"));
+    };
+    const int j = walkTo(m_functionWalk, m_index, [&](int k) {
+        return startsIn(first(k), ",;{}(") || endsAccess(k);
+    });
+    const char c = first(j);
+    if (c == '\0' || startsIn(c, ",;{}"))
+        return false;
+    if (endsAccess(j)) {
+        while (first(m_index) != '\0' && !startsIn(first(m_index), ",;{}"))
+            ++m_index;
+        return false;
     }
+    const char next = first(j + 1);
+    if (startsIn(next, ":;{}"))
+        return true;
+    if (next == '(')
+        return false;
+    if (j + 2 < m_tokenCount)
+        return !(isVisibilityWord(tok(j + 1)) && first(j + 2) == ':') &&
+               startsIn(first(j + 2), ":;{}");
+    return false;
 }
 
 void TCppParser::handleFunction()
@@ -508,14 +522,8 @@ bool TCppParser::variableTest() const
                 return false;
         }
     }
-    for (int k = i; k < m_tokenCount - 1; ++k) {
-        const char c = first(k);
-        if (c == ',' || c == ';')
-            return true;
-        if (c == '(' || c == '{' || c == '}')
-            return false;
-    }
-    return true;
+    const int k = walkTo(m_variableWalk, i, [this](int n) { return startsIn(first(n), ",;({}"); });
+    return k == m_tokenCount - 1 || startsIn(first(k), ",;");
 }
 
 void TCppParser::handleVariable()

@@ -40,11 +40,6 @@ qsizetype indexOfFile(const QStringList &list, const QString &path)
     return -1;
 }
 
-bool containsFile(const QStringList &list, const QString &path)
-{
-    return indexOfFile(list, path) >= 0;
-}
-
 void removeFileFrom(QStringList &list, const QString &path)
 {
     const qsizetype i = indexOfFile(list, path);
@@ -53,6 +48,11 @@ void removeFileFrom(QStringList &list, const QString &path)
 }
 
 } // namespace
+
+bool ContainsFile(const QStringList &list, const QString &path)
+{
+    return indexOfFile(list, path) >= 0;
+}
 
 // Absolute and cleaned, as the file system spells it.
 QString NormalFilePath(const QString &path)
@@ -180,10 +180,10 @@ void TCppParser::QueueFile(const QString &FileName, bool IsProjectFile)
     const QString path = NormalFilePath(locateInclude(FileName));
     if (path.isEmpty())
         return;
-    if (IsProjectFile && !containsFile(m_projectFiles, path))
+    if (IsProjectFile && !ContainsFile(m_projectFiles, path))
         m_projectFiles.append(path);
-    if ((IsSourceFile(path) || IsHeaderFile(path)) && !containsFile(m_filesToScan, path) &&
-        !containsFile(m_scannedFiles, path))
+    if ((IsSourceFile(path) || IsHeaderFile(path)) && !ContainsFile(m_filesToScan, path) &&
+        !ContainsFile(m_scannedFiles, path))
         m_filesToScan.append(path);
 }
 
@@ -202,7 +202,7 @@ void TCppParser::ParseQueue()
         const QString file = m_filesToScan.first();
         if (OnTotalProgress)
             OnTotalProgress(file, int(m_filesToScan.size()), 1);
-        if (!containsFile(m_scannedFiles, file))
+        if (!ContainsFile(m_scannedFiles, file))
             ParseOneFile(file, !isSystemFile(file), true, false);
         // Parsing may have queued more files behind this one.
         if (const qsizetype at = m_filesToScan.indexOf(file); at >= 0)
@@ -240,7 +240,7 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
 
     m_currentFile = path;
     m_currentPair.reset();
-    m_currentInProject = containsFile(m_projectFiles, path);
+    m_currentInProject = ContainsFile(m_projectFiles, path);
     m_index = 0;
     m_tokenCount = Tokenizer->Count();
     m_level = 0;
@@ -249,6 +249,8 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
     m_currentVisible = Visible;
     m_classStack.Clear();
     m_skipList.Clear();
+    m_structureWalk = m_functionWalk = m_variableWalk = m_enumWalk = TokenWalk();
+    m_braceMatch.clear();
     m_visibility = TStatementVisibility::None;
     m_includes.append({path, QString()});
     m_includeRec = int(m_includes.size()) - 1;
@@ -275,7 +277,7 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
             ResolveBaseLinks();
         if (OnFileProgress)
             OnFileProgress(path, 0, 0);
-        if (!containsFile(m_scannedFiles, path))
+        if (!ContainsFile(m_scannedFiles, path))
             m_scannedFiles.append(path);
         log(QString::asprintf("Done in %2.3f seconds.", timer.elapsed() / 1000.0));
     } catch (const std::exception &) {
@@ -308,7 +310,7 @@ void TCppParser::refreshFile(const QString &FileName, bool IsProjectFile, bool O
     if (!Enabled)
         return;
     const QString name = NormalFilePath(FileName);
-    if (name.isEmpty() || (OnlyIfNotParsed && containsFile(m_scannedFiles, name)))
+    if (name.isEmpty() || (OnlyIfNotParsed && ContainsFile(m_scannedFiles, name)))
         return;
     if (OnBusy)
         OnBusy();
@@ -327,7 +329,7 @@ void TCppParser::refreshFile(const QString &FileName, bool IsProjectFile, bool O
         if (file.isEmpty())
             continue;
         if (IsProjectFile) {
-            if (!containsFile(m_projectFiles, file))
+            if (!ContainsFile(m_projectFiles, file))
                 m_projectFiles.append(file);
         } else {
             removeFileFrom(m_projectFiles, file);
@@ -345,7 +347,7 @@ void TCppParser::refreshFile(const QString &FileName, bool IsProjectFile, bool O
         const QString file = m_filesToScan[i];
         if (OnTotalProgress)
             OnTotalProgress(file, int(m_filesToScan.size()), 1);
-        if (!containsFile(m_scannedFiles, file)) {
+        if (!ContainsFile(m_scannedFiles, file)) {
             ParseOneFile(file, !isSystemFile(file), true, true);
             if (const qsizetype at = m_filesToScan.indexOf(file); at >= 0)
                 m_filesToScan.removeAt(at);
@@ -365,12 +367,23 @@ void TCppParser::removeFile(const QString &path)
     if (path.isEmpty())
         return;
     statementsChanged();
-    m_statements.removeIf([&](const TStatement &s) {
-        const bool gone = SameFileName(s.FileName, path) || SameFileName(s.OtherFile, path);
-        if (gone && s.Kind == TStatementKind::Class)
+    const auto belongs = [&](const TStatement &s) {
+        return SameFileName(s.FileName, path) || SameFileName(s.OtherFile, path);
+    };
+    // Statements of a cached file may go too; the ones below BaseIndex must stay the cached ones,
+    // or the file's statements parsed again would count as cached.
+    int removedCached = 0;
+    for (qsizetype i = 0; i < m_statements.size(); ++i) {
+        const TStatement &s = m_statements[i];
+        if (!belongs(s))
+            continue;
+        if (s.Kind == TStatementKind::Class)
             m_removedClasses.Add(s.Id);
-        return gone;
-    });
+        if (i < m_baseIndex)
+            ++removedCached;
+    }
+    m_statements.removeIf(belongs);
+    m_baseIndex -= removedCached;
     removeFileFrom(m_scannedFiles, path);
     for (qsizetype i = 0; i < m_includes.size(); ++i) {
         if (SameFileName(m_includes[i].FileName, path)) {
@@ -393,7 +406,7 @@ void TCppParser::refreshDependants(QStringList &refreshed)
     QStringList files;
     for (qsizetype i = m_baseIndex; i < m_statements.size(); ++i) {
         const TStatement &s = m_statements[i];
-        if (s.BaseIds.isEmpty() || containsFile(files, s.FileName))
+        if (s.BaseIds.isEmpty() || ContainsFile(files, s.FileName))
             continue;
         for (const QString &id : ids) {
             if (s.BaseIds.contains(id)) {
@@ -404,9 +417,9 @@ void TCppParser::refreshDependants(QStringList &refreshed)
     }
     files.sort();
     for (const QString &file : files) {
-        if (containsFile(refreshed, file))
+        if (ContainsFile(refreshed, file))
             continue;
-        refreshFile(file, containsFile(m_projectFiles, file), false, false, refreshed);
+        refreshFile(file, ContainsFile(m_projectFiles, file), false, false, refreshed);
     }
 }
 
@@ -456,8 +469,8 @@ void TCppParser::ClearStatements(bool KeepCached)
             if (s.FromCache)
                 continue;
             const QString &file =
-                containsFile(m_scannedFiles, s.FileName) ? s.FileName : s.OtherFile;
-            if (!containsFile(gone, file))
+                ContainsFile(m_scannedFiles, s.FileName) ? s.FileName : s.OtherFile;
+            if (!ContainsFile(gone, file))
                 gone << file;
         }
         // A file whose statements went is no longer read; its include record goes with it, or

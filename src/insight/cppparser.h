@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Quilor {
 
@@ -201,6 +202,15 @@ private:
     bool variableTest() const;
     void handleVariable();
     int skipBraceBlock(int i) const;
+    // Where a forward walk over the tokens ended. The walks look for tokens by their own text
+    // only, so a walk from any token that an earlier one passed over ends where that one did;
+    // without this, every token of a long stretch would walk to its end again.
+    struct TokenWalk
+    {
+        int From = -1;
+        int To = -1;
+    };
+    template <class Stop> int walkTo(TokenWalk &walk, int i, Stop stop) const;
     TStatementScope currentScope() const;
     int currentParent() const;
 
@@ -232,11 +242,20 @@ private:
     int m_lastId = -1;
     TIntList m_classStack;
     TIntList m_skipList;
+    // Per file: the walks of the structure, function, variable and enumeration tests, and the
+    // index of the `}` matching each `{` (or of the end marker), found on first use.
+    mutable TokenWalk m_structureWalk;
+    mutable TokenWalk m_functionWalk;
+    mutable TokenWalk m_variableWalk;
+    mutable TokenWalk m_enumWalk;
+    mutable std::vector<int> m_braceMatch;
     TStatementVisibility m_visibility = TStatementVisibility::None;
 };
 
 // A path made absolute and cleaned, with '/' separators, letter case untouched.
 QString NormalFilePath(const QString &path);
+// Whether the list holds that file, its name compared as the platform compares file names.
+bool ContainsFile(const QStringList &list, const QString &path);
 
 // One statement as a tab-separated line: Id, ParentId, kind name, scope, visibility,
 // declaration flag, line, other line, file, other file, name, type, args, declaration text.

@@ -350,6 +350,7 @@ void TCppTokenizer::ScanText(const char *Source)
         return;
     ClearTokens();
     m_text = m_pos = m_linePos = Source;
+    m_templateFrom = m_templateEnd = nullptr;
     m_line = 1;
     const size_t total = std::strlen(Source);
     // A token costs at least one byte of text, so this bounds the reservation.
@@ -383,6 +384,7 @@ void TCppTokenizer::ScanText(const char *Source)
     m_joined.clear();
     m_joined.shrink_to_fit();
     m_text = m_pos = m_linePos = nullptr;
+    m_templateFrom = m_templateEnd = nullptr;
 }
 
 char *TCppTokenizer::poolSpace(size_t bytes)
@@ -623,9 +625,14 @@ void TCppTokenizer::readWord(bool joinBrackets, bool skipBraces)
             const char *semicolon = std::strchr(m_pos, ';');
             m_pos = semicolon ? semicolon : m_pos + std::strlen(m_pos);
         } else if (*m_pos == '<') {
-            const char *scan = m_pos;
+            // A scan that passed over this '<' met no stop before its end, so it ends there for
+            // this one too; otherwise every '<' of a long run would scan the rest of the text.
+            const bool known = m_templateFrom && m_templateFrom <= m_pos && m_pos < m_templateEnd;
+            const char *scan = known ? m_templateEnd : m_pos;
             while (*scan && !kTemplateStop[uc(*scan)])
                 ++scan;
+            m_templateFrom = m_pos;
+            m_templateEnd = scan;
             if (*scan == '>')
                 m_pos = scan + 1;
         }

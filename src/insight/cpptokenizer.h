@@ -91,6 +91,9 @@ private:
     size_t m_tokenLength = 0;
     bool m_tokenMayHoldBreaks = true;
     bool m_lineWasJoined = false;
+    // The last template argument scan: from where, and the stop (or NUL) it ended on.
+    const char *m_templateFrom = nullptr;
+    const char *m_templateEnd = nullptr;
     std::string m_raw;
     std::string m_joined;
     static constexpr size_t kKeptBufferSize = size_t(4) << 20;

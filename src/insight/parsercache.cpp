@@ -4,7 +4,6 @@
 #include "insight/cppparser.h"
 
 #include "shell/atomicfile.h"
-#include "shell/filenames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -100,14 +99,6 @@ private:
     qsizetype m_pos = 0;
     bool m_ok = true;
 };
-
-bool containsFile(const QStringList &list, const QString &path)
-{
-    for (const QString &entry : list)
-        if (entry.size() == path.size() && SameFileName(entry, path))
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -272,9 +263,9 @@ bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)
         const QString name = in.readString();
         if (!in.ok())
             break;
-        if (!containsFile(m_scannedFiles, name))
+        if (!ContainsFile(m_scannedFiles, name))
             m_scannedFiles.append(name);
-        if (!containsFile(m_cacheContents, name))
+        if (!ContainsFile(m_cacheContents, name))
             m_cacheContents.append(name);
     }
     if (!in.ok())

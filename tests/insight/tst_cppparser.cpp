@@ -78,6 +78,8 @@ private slots:
     void baseLinks();
     void includesRecorded();
     void unbalancedBracesDoNotLeak();
+    void hostileInputFinishes_data();
+    void hostileInputFinishes();
     void eventsInOrder();
 };
 
@@ -344,6 +346,32 @@ void TestCppParser::unbalancedBracesDoNotLeak()
     QVERIFY(v);
     QCOMPARE(v->Scope, TStatementScope::Global);
     QCOMPARE(v->ParentId, -1);
+}
+
+// Texts where every token would look ahead to the end of the file: a few megabytes must not
+// take hours.
+void TestCppParser::hostileInputFinishes_data()
+{
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::newRow("template openers") << QByteArray("a<") << 1000000 << QByteArray();
+    QTest::newRow("words before a group") << QByteArray("a ") << 800000 << QByteArray("(x)");
+    QTest::newRow("structure words before a group")
+        << QByteArray("struct s ") << 400000 << QByteArray("(x)");
+    QTest::newRow("unclosed structures") << QByteArray("struct { ") << 600000 << QByteArray();
+    QTest::newRow("unclosed enumerations") << QByteArray("enum { ; ") << 600000 << QByteArray();
+}
+
+void TestCppParser::hostileInputFinishes()
+{
+    QFETCH(QByteArray, piece);
+    QFETCH(int, repeats);
+    QFETCH(QByteArray, tail);
+    Fixture f;
+    f.write(QStringLiteral("big.h"), piece.repeated(repeats) + tail);
+    f.parse({"big.h"});
+    QCOMPARE(f.parser.ScannedFiles(), QStringList{f.path("big.h")});
 }
 
 void TestCppParser::eventsInOrder()

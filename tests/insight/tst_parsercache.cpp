@@ -67,6 +67,7 @@ private slots:
     void emptyList();
     void longDeclarationLeftOut();
     void clearKeepsCached();
+    void refreshOfCachedFile();
     void loadTwiceAfterClose();
     void foreignFileLoadsNothing_data();
     void foreignFileLoadsNothing();
@@ -198,6 +199,33 @@ void TestParserCache::clearKeepsCached()
     QVERIFY(p.parser.Includes().isEmpty());
     QCOMPARE(p.parser.NextId(), 0);
     QCOMPARE(p.parser.BaseIndex(), 0);
+}
+
+// A file whose statements came from the cache is read again: its new statements are parsed ones,
+// so a clear that keeps the cache drops them, and they take part in matching.
+void TestParserCache::refreshOfCachedFile()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.h"));
+    Test::writeBytes(a, "int a_one(void);\n");
+    Test::writeBytes(dir.filePath(QStringLiteral("b.h")), "int b_one;\n");
+    Parser source;
+    source.parser.QueueFile(a, false);
+    source.parser.QueueFile(dir.filePath(QStringLiteral("b.h")), false);
+    source.parser.ParseQueue();
+    Parser p;
+    QVERIFY(p.parser.LoadCacheBytes(source.parser.CacheBytes()));
+    p.parser.RefreshFile(a, true, false, true);
+    QCOMPARE(p.parser.Statements().size(), 2);
+    QCOMPARE(p.parser.BaseIndex(), 1);
+    Test::writeBytes(dir.filePath(QStringLiteral("a.c")), "int a_one(void) {}\n");
+    p.parser.RefreshFile(dir.filePath(QStringLiteral("a.c")), true, false, true);
+    QCOMPARE(p.parser.Statements().size(), 2);
+    QCOMPARE(p.parser.Statements().last().OtherFile, dir.filePath(QStringLiteral("a.c")));
+
+    p.parser.ClearStatements(true);
+    QCOMPARE(p.parser.Statements().size(), 1);
+    QCOMPARE(p.parser.Statements().first().Name, QStringLiteral("b_one"));
 }
 
 // Two projects opened one after the other: the close in between drops everything.
