@@ -384,18 +384,23 @@ void AvrCScanner::number()
         const bool second = i == start + 1;
         const unsigned char before = i > start ? at(i - 1) : 0;
         bool ends = false;
+        // An 'x' or 'b' that starts no hex or binary number ends the token; right after the
+        // first digit and before a non-identifier character ("0x", "0b") it is taken in, illegal.
+        const auto prefixLetterEnds = [&] {
+            if (second && !IsIdentifierByte(at(i + 1))) {
+                ++i;
+                kind = Illegal;
+                finalIllegal = true;
+            }
+            ends = true;
+        };
         switch (c) {
         case 'x':
         case 'X':
             if (second && firstZero && IsHexDigit(at(i + 1))) {
                 kind = Hex;
             } else {
-                if (second && !IsIdentifierByte(at(i + 1))) {
-                    ++i;
-                    kind = Illegal;
-                    finalIllegal = true;
-                }
-                ends = true;
+                prefixLetterEnds();
             }
             break;
         case 'b':
@@ -405,12 +410,7 @@ void AvrCScanner::number()
             if (second && firstZero && (at(i + 1) == '0' || at(i + 1) == '1')) {
                 kind = Binary;
             } else {
-                if (second && !IsIdentifierByte(at(i + 1))) {
-                    ++i;
-                    kind = Illegal;
-                    finalIllegal = true;
-                }
-                ends = true;
+                prefixLetterEnds();
             }
             break;
         case 'a':
