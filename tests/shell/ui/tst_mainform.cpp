@@ -45,6 +45,17 @@ QStringList enabledNames(const TMainActions &actions, bool enabled)
     return names;
 }
 
+// A new project named `name` that would be saved as `fileName`, open and modified.
+void openModifiedProject(TProject &project, const QString &name, const QString &fileName)
+{
+    project.BuildProjectSkeleton();
+    project.ApplyNewProjectDefaults();
+    project.Name = name;
+    project.FileName = fileName;
+    project.IsOpen = true;
+    project.SetModified(true);
+}
+
 } // namespace
 
 class TestMainForm : public QObject
@@ -175,12 +186,7 @@ private slots:
         Test::ScriptedAsker asker;
         TMainForm form;
         TProject &project = *form.Project;
-        project.BuildProjectSkeleton();
-        project.ApplyNewProjectDefaults();
-        project.Name = QStringLiteral("blink");
-        project.FileName = dir.filePath(QStringLiteral("blink.qlr"));
-        project.IsOpen = true;
-        project.SetModified(true);
+        openModifiedProject(project, QStringLiteral("blink"), dir.filePath(QStringLiteral("blink.qlr")));
         bool saveCalled = false;
         form.CloseHooks.modifiedEditors = [&] {
             ModifiedEditor editor;
@@ -213,12 +219,7 @@ private slots:
         Test::ScriptedAsker asker;
         TMainForm form;
         TProject &project = *form.Project;
-        project.BuildProjectSkeleton();
-        project.ApplyNewProjectDefaults();
-        project.Name = QStringLiteral("a<b");
-        project.FileName = dir.filePath(QStringLiteral("gone/a<b.qlr"));
-        project.IsOpen = true;
-        project.SetModified(true);
+        openModifiedProject(project, QStringLiteral("a<b"), dir.filePath(QStringLiteral("gone/a<b.qlr")));
         showAndSettle(form);
         asker.answers << QVariant(QVariantList{true}) << MsgResult::Ok;
         QVERIFY(!form.close());
