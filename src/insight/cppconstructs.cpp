@@ -220,10 +220,10 @@ int TCppParser::handlePreprocessor(int i)
     if (name.isEmpty())
         return i + 1;
     const QString path = NormalFilePath(locateInclude(name));
-    if (m_includeRec >= 0 && m_includeRec < m_includes.size()) {
+    if (QString *list = m_includeRec ? m_includes.ListOf(*m_includeRec) : nullptr) {
         QString quoted = path;
         quoted.replace(u'"', QLatin1String("\"\""));
-        m_includes[m_includeRec].IncludeList += u'"' + quoted + QLatin1String("\",");
+        *list += u'"' + quoted + QLatin1String("\",");
     }
     const bool system = isSystemFile(path);
     if ((system && ParseGlobalHeaders) || (!system && ParseLocalHeaders)) {
@@ -341,7 +341,7 @@ void TCppParser::handleStructure(bool IsAlias)
                 const QString alias = text(k);
                 const int match = findMatch(tag, TStatementKind::Class);
                 const int id =
-                    addHere(match >= 0 ? m_statements[match].Id : -1, prefix + alias, prefix, alias,
+                    addHere(match >= 0 ? m_statements.IdAt(match) : -1, prefix + alias, prefix, alias,
                             QString(), lineOf(k), TStatementKind::Class, firstAlias, false, false);
                 firstAlias = false;
                 if (match < 0)
@@ -373,7 +373,7 @@ void TCppParser::handleStructure(bool IsAlias)
                 const QString name =
                     TokenString(QByteArrayView(gathered.data(), qsizetype(gathered.size())));
                 const int match = findMatch(name, TStatementKind::Class);
-                const int id = match >= 0 ? m_statements[match].Id : takeOutstanding(name);
+                const int id = match >= 0 ? m_statements.IdAt(match) : takeOutstanding(name);
                 structId = addHere(
                     id, prefix + name, prefix, candidate >= 0 ? text(candidate) : QString(),
                     QString(), lineOf(candidate), TStatementKind::Class, browserFlag, false, false);
@@ -389,7 +389,7 @@ void TCppParser::handleStructure(bool IsAlias)
                     continue;
                 bases << text(k);
             }
-            m_statements.last().BaseNames = bases.join(u',');
+            m_statements.SetLastBaseNames(bases.join(u','));
         }
     }
 

@@ -31,28 +31,7 @@ bool extensionIn(const QString &path, std::initializer_list<const char16_t *> ex
     return false;
 }
 
-qsizetype indexOfFile(const QStringList &list, const QString &path)
-{
-    // Names that are the same file have the same length, under either letter-case rule.
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (list[i].size() == path.size() && SameFileName(list[i], path))
-            return i;
-    return -1;
-}
-
-void removeFileFrom(QStringList &list, const QString &path)
-{
-    const qsizetype i = indexOfFile(list, path);
-    if (i >= 0)
-        list.removeAt(i);
-}
-
 } // namespace
-
-bool ContainsFile(const QStringList &list, const QString &path)
-{
-    return indexOfFile(list, path) >= 0;
-}
 
 // Absolute and cleaned, as the file system spells it.
 QString NormalFilePath(const QString &path)
@@ -72,6 +51,21 @@ QString withExtension(const QString &path, const char16_t *ext)
     return path.left(path.size() - current.size()) + QString::fromUtf16(ext);
 }
 
+// The names a file's partner may have, in the order they are tried; none for a file that is
+// neither a source nor a header.
+QStringList partnerNames(const QString &path)
+{
+    QStringList names;
+    if (TCppParser::IsSourceFile(path)) {
+        for (const char16_t *e : {u".h", u".hpp", u".hh"})
+            names << withExtension(path, e);
+    } else if (TCppParser::IsHeaderFile(path)) {
+        for (const char16_t *e : {u".c", u".cpp", u".cc"})
+            names << withExtension(path, e);
+    }
+    return names;
+}
+
 } // namespace
 
 bool TCppParser::IsSourceFile(const QString &FileName)
@@ -86,19 +80,16 @@ bool TCppParser::IsHeaderFile(const QString &FileName)
 
 std::pair<QString, QString> TCppParser::SourcePair(const QString &FileName)
 {
-    auto firstExisting = [&](std::initializer_list<const char16_t *> exts) {
-        for (const char16_t *e : exts) {
-            const QString candidate = withExtension(FileName, e);
-            if (QFileInfo::exists(candidate))
-                return candidate;
+    QString partner;
+    for (const QString &candidate : partnerNames(FileName)) {
+        if (QFileInfo::exists(candidate)) {
+            partner = candidate;
+            break;
         }
-        return QString();
-    };
-    if (IsSourceFile(FileName))
-        return {FileName, firstExisting({u".h", u".hpp", u".hh"})};
-    if (IsHeaderFile(FileName))
-        return {firstExisting({u".c", u".cpp", u".cc"}), FileName};
-    return {FileName, QString()};
+    }
+    if (IsHeaderFile(FileName) && !IsSourceFile(FileName))
+        return {partner, FileName};
+    return {FileName, partner};
 }
 
 QString TCppParser::KindName(TStatementKind Kind)
@@ -131,10 +122,7 @@ QString StatementLine(const TStatement &s)
 
 int TCppParser::IndexOfStatementId(int Id) const
 {
-    for (qsizetype i = 0; i < m_statements.size(); ++i)
-        if (m_statements[i].Id == Id)
-            return int(i);
-    return -1;
+    return int(m_statements.IndexOfId(Id));
 }
 
 void TCppParser::log(const QString &msg) const
@@ -180,11 +168,10 @@ void TCppParser::QueueFile(const QString &FileName, bool IsProjectFile)
     const QString path = NormalFilePath(locateInclude(FileName));
     if (path.isEmpty())
         return;
-    if (IsProjectFile && !ContainsFile(m_projectFiles, path))
-        m_projectFiles.append(path);
-    if ((IsSourceFile(path) || IsHeaderFile(path)) && !ContainsFile(m_filesToScan, path) &&
-        !ContainsFile(m_scannedFiles, path))
-        m_filesToScan.append(path);
+    if (IsProjectFile)
+        m_projectFiles.Append(path);
+    if ((IsSourceFile(path) || IsHeaderFile(path)) && !m_scannedFiles.Contains(path))
+        m_filesToScan.Append(path);
 }
 
 void TCppParser::ParseQueue()
@@ -199,14 +186,13 @@ void TCppParser::ParseQueue()
     if (OnStartParsing)
         OnStartParsing();
     while (!m_filesToScan.isEmpty()) {
-        const QString file = m_filesToScan.first();
+        const QString file = m_filesToScan.at(0);
         if (OnTotalProgress)
             OnTotalProgress(file, int(m_filesToScan.size()), 1);
-        if (!ContainsFile(m_scannedFiles, file))
+        if (!m_scannedFiles.Contains(file))
             ParseOneFile(file, !isSystemFile(file), true, false);
         // Parsing may have queued more files behind this one.
-        if (const qsizetype at = m_filesToScan.indexOf(file); at >= 0)
-            m_filesToScan.removeAt(at);
+        m_filesToScan.Remove(file);
     }
     ResolveBaseLinks();
     if (OnEndParsing)
@@ -239,8 +225,9 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
     }
 
     m_currentFile = path;
+    m_statements.SetCurrentFile(path);
     m_currentPair.reset();
-    m_currentInProject = ContainsFile(m_projectFiles, path);
+    m_currentInProject = m_projectFiles.Contains(path);
     m_index = 0;
     m_tokenCount = Tokenizer->Count();
     m_level = 0;
@@ -252,8 +239,7 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
     m_structureWalk = m_functionWalk = m_variableWalk = m_enumWalk = TokenWalk();
     m_braceMatch.clear();
     m_visibility = TStatementVisibility::None;
-    m_includes.append({path, QString()});
-    m_includeRec = int(m_includes.size()) - 1;
+    m_includeRec = m_includes.Append({path, QString()});
 
     if (OnFileProgress)
         OnFileProgress(path, m_tokenCount, 0);
@@ -277,17 +263,16 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
             ResolveBaseLinks();
         if (OnFileProgress)
             OnFileProgress(path, 0, 0);
-        if (!ContainsFile(m_scannedFiles, path))
-            m_scannedFiles.append(path);
+        m_scannedFiles.Append(path);
         log(QString::asprintf("Done in %2.3f seconds.", timer.elapsed() / 1000.0));
     } catch (const std::exception &) {
         log(QStringLiteral("Error scanning file %1").arg(path));
     }
-    if (m_includeRec >= 0 && m_includeRec < m_includes.size()) {
-        QString &list = m_includes[m_includeRec].IncludeList;
-        list.chop(1);
+    if (QString *list = m_includes.ListOf(*m_includeRec)) {
+        list->chop(1);
+        m_includes.Finish(*m_includeRec);
     }
-    m_includeRec = -1;
+    m_includeRec.reset();
     m_classStack.Clear();
     m_skipList.Clear();
     if (!Silent && OnEndParsing)
@@ -300,17 +285,17 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
 void TCppParser::RefreshFile(const QString &FileName, bool IsProjectFile, bool OnlyIfNotParsed,
                              bool UpdateView)
 {
-    QStringList refreshed;
+    TFileList refreshed;
     refreshFile(FileName, IsProjectFile, OnlyIfNotParsed, UpdateView, refreshed);
 }
 
 void TCppParser::refreshFile(const QString &FileName, bool IsProjectFile, bool OnlyIfNotParsed,
-                             bool UpdateView, QStringList &refreshed)
+                             bool UpdateView, TFileList &refreshed)
 {
     if (!Enabled)
         return;
     const QString name = NormalFilePath(FileName);
-    if (name.isEmpty() || (OnlyIfNotParsed && ContainsFile(m_scannedFiles, name)))
+    if (name.isEmpty() || (OnlyIfNotParsed && m_scannedFiles.Contains(name)))
         return;
     if (OnBusy)
         OnBusy();
@@ -320,7 +305,9 @@ void TCppParser::refreshFile(const QString &FileName, bool IsProjectFile, bool O
         std::tie(source, header) = SourcePair(name);
     else if (IsHeaderFile(name))
         header = name;
-    refreshed << source << header;
+    for (const QString &file : {source, header})
+        if (!file.isEmpty())
+            refreshed.Append(file);
 
     m_removedClasses.Clear();
     removeFile(source);
@@ -328,14 +315,12 @@ void TCppParser::refreshFile(const QString &FileName, bool IsProjectFile, bool O
     for (const QString &file : {source, header}) {
         if (file.isEmpty())
             continue;
-        if (IsProjectFile) {
-            if (!ContainsFile(m_projectFiles, file))
-                m_projectFiles.append(file);
-        } else {
-            removeFileFrom(m_projectFiles, file);
-        }
+        if (IsProjectFile)
+            m_projectFiles.Append(file);
+        else
+            m_projectFiles.Remove(file);
     }
-    m_filesToScan.clear();
+    m_filesToScan.Clear();
     if (!header.isEmpty())
         ParseOneFile(header, !isSystemFile(header), true, true);
     if (!source.isEmpty())
@@ -344,13 +329,12 @@ void TCppParser::refreshFile(const QString &FileName, bool IsProjectFile, bool O
         OnStartParsing();
     qsizetype i = 0;
     while (i < m_filesToScan.size()) {
-        const QString file = m_filesToScan[i];
+        const QString file = m_filesToScan.at(i);
         if (OnTotalProgress)
             OnTotalProgress(file, int(m_filesToScan.size()), 1);
-        if (!ContainsFile(m_scannedFiles, file)) {
+        if (!m_scannedFiles.Contains(file)) {
             ParseOneFile(file, !isSystemFile(file), true, true);
-            if (const qsizetype at = m_filesToScan.indexOf(file); at >= 0)
-                m_filesToScan.removeAt(at);
+            m_filesToScan.Remove(file);
         } else {
             ++i;
         }
@@ -366,89 +350,38 @@ void TCppParser::removeFile(const QString &path)
 {
     if (path.isEmpty())
         return;
-    statementsChanged();
-    const auto belongs = [&](const TStatement &s) {
-        return SameFileName(s.FileName, path) || SameFileName(s.OtherFile, path);
-    };
     // Statements of a cached file may go too; the ones below BaseIndex must stay the cached ones,
     // or the file's statements parsed again would count as cached.
-    int removedCached = 0;
-    for (qsizetype i = 0; i < m_statements.size(); ++i) {
-        const TStatement &s = m_statements[i];
-        if (!belongs(s))
-            continue;
-        if (s.Kind == TStatementKind::Class)
-            m_removedClasses.Add(s.Id);
-        if (i < m_baseIndex)
-            ++removedCached;
-    }
-    m_statements.removeIf(belongs);
-    m_baseIndex -= removedCached;
-    removeFileFrom(m_scannedFiles, path);
-    for (qsizetype i = 0; i < m_includes.size(); ++i) {
-        if (SameFileName(m_includes[i].FileName, path)) {
-            m_includes.removeAt(i);
-            break;
-        }
-    }
+    const TStatementList::TRemoved removed = m_statements.RemoveFile(path, m_baseIndex);
+    for (const int id : removed.ClassIds)
+        m_removedClasses.Add(id);
+    m_baseIndex -= int(removed.BelowBase);
+    m_scannedFiles.Remove(path);
+    m_includes.RemoveFirstOf(path);
 }
 
 // `refreshed` holds the files re-read during this refresh; re-reading them again could only
 // repeat the work, and structures that name each other as bases would otherwise refresh each
 // other without end.
-void TCppParser::refreshDependants(QStringList &refreshed)
+void TCppParser::refreshDependants(TFileList &refreshed)
 {
     if (m_removedClasses.Count() == 0)
         return;
-    QStringList ids;
+    QList<int> ids;
     for (int i = 0; i < m_removedClasses.Count(); ++i)
-        ids << QString::number(m_removedClasses.Items(i));
-    QStringList files;
-    for (qsizetype i = m_baseIndex; i < m_statements.size(); ++i) {
-        const TStatement &s = m_statements[i];
-        if (s.BaseIds.isEmpty() || ContainsFile(files, s.FileName))
-            continue;
-        for (const QString &id : ids) {
-            if (s.BaseIds.contains(id)) {
-                files << s.FileName;
-                break;
-            }
-        }
-    }
+        ids << m_removedClasses.Items(i);
+    QStringList files = m_statements.FilesWithBaseIds(ids, m_baseIndex);
     files.sort();
-    for (const QString &file : files) {
-        if (ContainsFile(refreshed, file))
+    for (const QString &file : std::as_const(files)) {
+        if (refreshed.Contains(file))
             continue;
-        refreshFile(file, ContainsFile(m_projectFiles, file), false, false, refreshed);
+        refreshFile(file, m_projectFiles.Contains(file), false, false, refreshed);
     }
 }
 
 void TCppParser::ResolveBaseLinks()
 {
-    for (qsizetype i = m_baseIndex; i < m_statements.size(); ++i) {
-        TStatement &s = m_statements[i];
-        if (s.Kind != TStatementKind::Class || s.BaseNames.isEmpty())
-            continue;
-        const QStringList names = s.BaseNames.split(u',');
-        QString result;
-        int matches = 0;
-        for (const TStatement &candidate : std::as_const(m_statements)) {
-            if (candidate.Kind != TStatementKind::Class)
-                continue;
-            for (const QString &name : names) {
-                if (candidate.ShortName.compare(name, Qt::CaseInsensitive) == 0) {
-                    result += QString::number(candidate.Id) + u',';
-                    if (++matches == names.size())
-                        break;
-                }
-            }
-        }
-        if (matches == names.size()) {
-            result.chop(1);
-            s.BaseNames.clear();
-            s.BaseIds = result;
-        }
-    }
+    m_statements.ResolveBaseLinks(m_baseIndex);
 }
 
 void TCppParser::ClearStatements(bool KeepCached)
@@ -456,109 +389,59 @@ void TCppParser::ClearStatements(bool KeepCached)
     if (OnBusy)
         OnBusy();
     m_outstanding.clear();
-    m_filesToScan.clear();
+    m_filesToScan.Clear();
     if (Tokenizer)
         Tokenizer->ClearTokens();
     if (OnStartParsing)
         OnStartParsing();
-    statementsChanged();
     if (KeepCached) {
-        QStringList gone;
-        for (qsizetype i = m_baseIndex; i < m_statements.size(); ++i) {
-            const TStatement &s = m_statements[i];
-            if (s.FromCache)
-                continue;
-            const QString &file =
-                ContainsFile(m_scannedFiles, s.FileName) ? s.FileName : s.OtherFile;
-            if (!ContainsFile(gone, file))
-                gone << file;
-        }
-        // A file whose statements went is no longer read; its include record goes with it, or
+        const QStringList gone = m_statements.RemoveParsed(
+            m_baseIndex, [this](const QString &file) { return m_scannedFiles.Contains(file); });
+        // A file whose statements went is no longer read; its include records go with it, or
         // reading it again would leave two.
-        for (const QString &file : std::as_const(gone)) {
-            removeFileFrom(m_scannedFiles, file);
-            removeFileFrom(m_cacheContents, file);
-            m_includes.removeIf(
-                [&](const TIncludesRec &rec) { return SameFileName(rec.FileName, file); });
+        for (const QString &file : gone) {
+            m_scannedFiles.Remove(file);
+            m_cacheContents.Remove(file);
+            m_includes.RemoveAllOf(file);
         }
-        QList<TStatement> kept = m_statements.mid(0, m_baseIndex);
-        for (qsizetype i = m_baseIndex; i < m_statements.size(); ++i)
-            if (m_statements[i].FromCache)
-                kept.append(m_statements[i]);
-        m_statements = std::move(kept);
     } else {
         // Everything goes, so do the lists of what was read: a file left in them would never be
         // read again, and its include record is gone.
-        m_statements.clear();
-        m_scannedFiles.clear();
-        m_cacheContents.clear();
-        m_includes.clear();
+        m_statements.Clear();
+        m_scannedFiles.Clear();
+        m_cacheContents.Clear();
+        m_includes.Clear();
         m_nextId = 0;
         m_baseIndex = 0;
     }
-    m_projectFiles.clear();
+    m_projectFiles.Clear();
     if (OnEndParsing)
         OnEndParsing();
     if (OnUpdate)
         OnUpdate();
 }
 
-namespace {
-
-bool isMatchable(TStatementKind kind)
-{
-    return kind == TStatementKind::Class || kind == TStatementKind::Function ||
-           kind == TStatementKind::Constructor || kind == TStatementKind::Destructor;
-}
-
-} // namespace
-
-void TCppParser::appendStatement(TStatement &&s)
-{
-    if (m_nameIndexValid && isMatchable(s.Kind))
-        m_nameIndex[s.Name].append(int(m_statements.size()));
-    m_statements.append(std::move(s));
-}
-
 // The newest statement of an accepted kind with that name in the current file or its partner.
 int TCppParser::findMatch(const QString &Name, TStatementKind Kind)
 {
-    if (!m_nameIndexValid) {
-        m_nameIndex.clear();
-        for (qsizetype i = m_baseIndex; i < m_statements.size(); ++i)
-            if (isMatchable(m_statements[i].Kind))
-                m_nameIndex[m_statements[i].Name].append(int(i));
-        m_nameIndexValid = true;
+    if (!m_currentPair) {
+        // A partner that holds no statements cannot match, so whether it exists on disk is
+        // asked only when one of its names does.
+        const QStringList names = partnerNames(m_currentFile);
+        TStatementList::TFilePair pair{m_statements.FileKeyOf(m_currentFile), -1};
+        const auto known = [this](const QString &name) {
+            return m_statements.FileKeyOf(name) >= 0;
+        };
+        if (std::any_of(names.begin(), names.end(), known)) {
+            const auto partner = std::find_if(names.begin(), names.end(), [](const QString &n) {
+                return QFileInfo::exists(n);
+            });
+            if (partner != names.end())
+                pair.B = m_statements.FileKeyOf(*partner);
+        }
+        m_currentPair = pair;
     }
-    const auto found = m_nameIndex.constFind(Name);
-    if (found == m_nameIndex.constEnd())
-        return -1;
-    const bool functionLike = Kind == TStatementKind::Function ||
-                              Kind == TStatementKind::Constructor ||
-                              Kind == TStatementKind::Destructor;
-    const QList<int> &indices = found.value();
-    for (qsizetype n = indices.size() - 1; n >= 0; --n) {
-        const int i = indices[n];
-        if (i < m_baseIndex)
-            break;
-        const TStatement &s = m_statements[i];
-        const bool kindOk = functionLike ? (s.Kind == TStatementKind::Function ||
-                                            s.Kind == TStatementKind::Constructor ||
-                                            s.Kind == TStatementKind::Destructor)
-                                         : s.Kind == Kind;
-        // The index holds only statements of this name.
-        if (!kindOk)
-            continue;
-        // The partner is looked up on the first search in a file; many files never search.
-        if (!m_currentPair)
-            m_currentPair = SourcePair(m_currentFile);
-        const QString &a = m_currentPair->first;
-        const QString &b = m_currentPair->second;
-        if ((!a.isEmpty() && s.FileName.size() == a.size() && SameFileName(s.FileName, a)) ||
-            (!b.isEmpty() && s.FileName.size() == b.size() && SameFileName(s.FileName, b)))
-            return i;
-    }
-    return -1;
+    return int(m_statements.FindMatch(Name, Kind, *m_currentPair, m_baseIndex));
 }
 
 int TCppParser::addStatement(int Id, int ParentId, const QString &DeclText, const QString &TypeText,
@@ -591,15 +474,14 @@ int TCppParser::addStatement(int Id, int ParentId, const QString &DeclText, cons
     }
     if (!ForceNew) {
         const int match = findMatch(shortName, Kind);
-        if (match >= 0 && m_statements[match].IsDeclaration != IsDeclaration) {
-            TStatement &other = m_statements[match];
-            other.OtherLine = Line;
-            other.OtherFile = m_currentFile;
+        if (match >= 0 && m_statements.IsDeclarationAt(match) != IsDeclaration) {
+            TStatementKind kind = m_statements.KindAt(match);
             if ((Kind == TStatementKind::Constructor || Kind == TStatementKind::Destructor) &&
-                other.Kind == TStatementKind::Function)
-                other.Kind = Kind;
-            m_lastId = other.Id;
-            return other.Id;
+                kind == TStatementKind::Function)
+                kind = Kind;
+            m_statements.SetOtherHalf(match, Line, kind);
+            m_lastId = m_statements.IdAt(match);
+            return m_lastId;
         }
     }
     TStatement s;
@@ -615,13 +497,12 @@ int TCppParser::addStatement(int Id, int ParentId, const QString &DeclText, cons
     s.Visibility = Visibility;
     s.IsDeclaration = IsDeclaration;
     s.Line = s.OtherLine = Line;
-    s.FileName = s.OtherFile = m_currentFile;
     s.InBrowser = m_currentVisible && InBrowser;
     s.FromCache = false;
     s.InProjectFile = m_currentInProject;
-    appendStatement(std::move(s));
+    m_statements.Append(s);
     ++m_nextId;
-    m_lastId = m_statements.last().Id;
+    m_lastId = s.Id;
     return m_lastId;
 }
 

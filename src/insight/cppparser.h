@@ -1,7 +1,9 @@
 #pragma once
 
 #include "insight/cpptokenizer.h"
+#include "insight/filelists.h"
 #include "insight/intlist.h"
+#include "insight/statementlist.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -16,85 +18,11 @@
 
 namespace Quilor {
 
-enum class TStatementKind : quint8
-{
-    Class,
-    Function,
-    Constructor,
-    Destructor,
-    Variable,
-    Typedef,
-    Enum,
-    Preprocessor,
-    Unknown
-};
-constexpr int kStatementKindCount = 9;
-
-enum class TStatementScope : quint8
-{
-    Global,
-    Local,
-    Member
-};
-
-enum class TStatementVisibility : quint8
-{
-    Public,
-    Published,
-    Private,
-    Protected,
-    None
-};
-
-// One recognised declaration. Paths are absolute, spelled as the file system spells them.
-struct TStatement
-{
-    int Id = -1;
-    int ParentId = -1;
-    QString DeclText;
-    QString TypeText;
-    QString Name;
-    QString Args;
-    QString ShortName;
-    TStatementKind Kind = TStatementKind::Unknown;
-    QString BaseIds;
-    QString BaseNames;
-    TStatementScope Scope = TStatementScope::Global;
-    TStatementVisibility Visibility = TStatementVisibility::None;
-    bool IsDeclaration = false;
-    int OtherLine = 0;
-    int Line = 0;
-    QString OtherFile;
-    QString FileName;
-    bool InBrowser = false;
-    bool FromCache = false;
-    bool InProjectFile = false;
-
-    bool operator==(const TStatement &) const = default;
-};
-
-} // namespace Quilor
-
-// Moving a statement is moving its strings, which Qt relocates by copying bytes.
-Q_DECLARE_TYPEINFO(Quilor::TStatement, Q_RELOCATABLE_TYPE);
-
-namespace Quilor {
-
 // An alias met before the structure it names.
 struct TOutstandingTypedef
 {
     QString Name;
     int Id;
-};
-
-// The `#include` targets of one parsed file: each path in double quotes (inner quotes doubled),
-// separated by commas.
-struct TIncludesRec
-{
-    QString FileName;
-    QString IncludeList;
-
-    bool operator==(const TIncludesRec &) const = default;
 };
 
 // The heuristic C parser: keeps one flat list of the structures, functions, variables and
@@ -125,12 +53,12 @@ public:
     TProgressEvent OnFileProgress;
     TProgressEvent OnTotalProgress;
 
-    const QList<TStatement> &Statements() const { return m_statements; }
-    const QStringList &ScannedFiles() const { return m_scannedFiles; }
-    const QStringList &CacheContents() const { return m_cacheContents; }
-    const QStringList &FilesToScan() const { return m_filesToScan; }
-    const QStringList &ProjectFiles() const { return m_projectFiles; }
-    const QList<TIncludesRec> &Includes() const { return m_includes; }
+    const TStatementList &Statements() const { return m_statements; }
+    const QStringList &ScannedFiles() const { return m_scannedFiles.List(); }
+    const QStringList &CacheContents() const { return m_cacheContents.List(); }
+    const QStringList &FilesToScan() const { return m_filesToScan.List(); }
+    const QStringList &ProjectFiles() const { return m_projectFiles.List(); }
+    const QList<TIncludesRec> &Includes() const { return m_includes.List(); }
     int NextId() const { return m_nextId; }
     int BaseIndex() const { return m_baseIndex; }
 
@@ -164,9 +92,9 @@ private:
     bool isSystemFile(const QString &path) const;
     QString locateInclude(const QString &name) const;
     void removeFile(const QString &path);
-    void refreshDependants(QStringList &refreshed);
+    void refreshDependants(TFileList &refreshed);
     void refreshFile(const QString &FileName, bool IsProjectFile, bool OnlyIfNotParsed,
-                     bool UpdateView, QStringList &refreshed);
+                     bool UpdateView, TFileList &refreshed);
     int addStatement(int Id, int ParentId, const QString &DeclText, const QString &TypeText,
                      const QString &Name, const QString &Args, int Line, TStatementKind Kind,
                      TStatementScope Scope, TStatementVisibility Visibility, bool InBrowser,
@@ -175,8 +103,6 @@ private:
                 const QString &Args, int Line, TStatementKind Kind, bool InBrowser, bool ForceNew,
                 bool IsDeclaration);
     int findMatch(const QString &Name, TStatementKind Kind);
-    void appendStatement(TStatement &&s);
-    void statementsChanged() { m_nameIndexValid = false; }
     int takeOutstanding(const QString &Name);
 
     // Construct recognition over the tokenizer's list.
@@ -214,28 +140,26 @@ private:
     TStatementScope currentScope() const;
     int currentParent() const;
 
-    QList<TStatement> m_statements;
-    QStringList m_scannedFiles;
-    QStringList m_cacheContents;
-    QStringList m_filesToScan;
-    QStringList m_projectFiles;
-    QList<TIncludesRec> m_includes;
+    TStatementList m_statements;
+    TFileList m_scannedFiles;
+    TFileList m_cacheContents;
+    TFileList m_filesToScan;
+    TFileList m_projectFiles;
+    TIncludeRecords m_includes;
     QList<TOutstandingTypedef> m_outstanding;
     TIntList m_removedClasses;
-    // List indices of the structures and functions at or above BaseIndex by name, in list order,
-    // so a match is found without walking the whole list. Rebuilt after anything but an append.
-    QHash<QString, QList<int>> m_nameIndex;
-    bool m_nameIndexValid = false;
     int m_nextId = 0;
     int m_baseIndex = 0;
 
     // The file being parsed and its recognition state.
     QString m_currentFile;
-    std::optional<std::pair<QString, QString>> m_currentPair;
+    // The current file and its partner, found on the first search for a match.
+    std::optional<TStatementList::TFilePair> m_currentPair;
     bool m_currentIsHeader = false;
     bool m_currentInProject = false;
     bool m_currentVisible = true;
-    int m_includeRec = -1;
+    // The include record of the current file, while it is read.
+    std::optional<quint64> m_includeRec;
     int m_index = 0;
     int m_tokenCount = 0;
     int m_level = 0;
@@ -254,8 +178,6 @@ private:
 
 // A path made absolute and cleaned, with '/' separators, letter case untouched.
 QString NormalFilePath(const QString &path);
-// Whether the list holds that file, its name compared as the platform compares file names.
-bool ContainsFile(const QStringList &list, const QString &path);
 
 // One statement as a tab-separated line: Id, ParentId, kind name, scope, visibility,
 // declaration flag, line, other line, file, other file, name, type, args, declaration text.

@@ -71,15 +71,14 @@ public:
         return data ? QByteArrayView(data, length) : QByteArrayView();
     }
 
-    QString readString() { return textOf(readBytes()); }
+    QString readString() { return QString::fromUtf8(stored(readBytes())); }
 
-    static QString textOf(QByteArrayView stored)
+    // A stored string's text bytes: those before the first zero byte.
+    static QByteArrayView stored(QByteArrayView bytes)
     {
-        if (stored.isEmpty())
-            return QString();
-        const void *zero = std::memchr(stored.data(), 0, size_t(stored.size()));
-        return QString::fromUtf8(
-            stored.first(zero ? static_cast<const char *>(zero) - stored.data() : stored.size()));
+        const void *zero =
+            bytes.isEmpty() ? nullptr : std::memchr(bytes.data(), 0, size_t(bytes.size()));
+        return zero ? bytes.first(static_cast<const char *>(zero) - bytes.data()) : bytes;
     }
 
     // A count stored minus one; -1 means none. Nothing is reserved for it: a count larger than
@@ -137,10 +136,10 @@ QByteArray TCppParser::CacheBytes() const
     }
     qToLittleEndian(written - 1, out.data() + kSignatureSize);
     putInt(out, qint32(m_scannedFiles.size()) - 1);
-    for (const QString &file : m_scannedFiles)
+    for (const QString &file : m_scannedFiles.List())
         putString(out, file.toUtf8());
-    putInt(out, qint32(m_includes.size()) - 1);
-    for (const TIncludesRec &rec : m_includes) {
+    putInt(out, qint32(m_includes.List().size()) - 1);
+    for (const TIncludesRec &rec : m_includes.List()) {
         putString(out, rec.FileName.toUtf8());
         putString(out, rec.IncludeList.toUtf8());
     }
@@ -152,7 +151,6 @@ bool TCppParser::SaveCacheFile(const QString &FileName)
     m_cacheContents = m_scannedFiles;
     const bool saved = WriteFileAtomically(FileName, CacheBytes());
     m_baseIndex = int(m_statements.size());
-    statementsChanged();
     return saved;
 }
 
@@ -178,7 +176,6 @@ bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)
     const int base = m_nextId;
     int lastId = base;
     auto finish = [&](bool loaded) {
-        statementsChanged();
         m_nextId = int(quint32(lastId) + 1);
         m_baseIndex = int(m_statements.size());
         ResolveBaseLinks();
@@ -191,69 +188,38 @@ bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)
     Reader in(Bytes.sliced(kSignatureSize));
     const qint64 count = in.readCount();
     // An entry takes at least 62 bytes, which bounds what a damaged count can reserve.
-    m_statements.reserve(m_statements.size() + qsizetype(std::min<qint64>(count, in.left() / 62)));
-    // Neighbouring entries mostly share their files and often their type; sharing the decoded
-    // text spares most of the allocations.
-    struct Shared
-    {
-        QByteArrayView bytes;
-        QString text;
-        const QString &get(QByteArrayView b)
-        {
-            if (b != bytes || (text.isNull() && !b.isEmpty())) {
-                bytes = b;
-                text = Reader::textOf(b);
-            }
-            return text;
-        }
-    };
-    Shared typeText, otherFile, fileName;
+    m_statements.Reserve(m_statements.size() +
+                         qsizetype(std::min<qint64>(count, in.left() / 62)));
     for (qint64 n = 0; n < count && in.ok(); ++n) {
-        // Built in place; dropped again when the entry turns out damaged.
-        TStatement &s = m_statements.emplaceBack();
-        s.Id = in.readInt();
-        s.ParentId = in.readInt();
+        TStatementList::TCacheEntry e;
+        e.Id = in.readInt();
+        e.ParentId = in.readInt();
         const char *fixed = in.readRaw(10);
-        s.OtherLine = in.readInt();
-        s.Line = in.readInt();
-        s.DeclText = in.readString();
-        s.TypeText = typeText.get(in.readBytes());
-        const QByteArrayView name = in.readBytes();
-        s.Name = Reader::textOf(name);
-        s.Args = in.readString();
-        const QByteArrayView shortName = in.readBytes();
-        s.ShortName = shortName == name ? s.Name : Reader::textOf(shortName);
-        s.OtherFile = otherFile.get(in.readBytes());
-        s.FileName = fileName.get(in.readBytes());
-        s.BaseIds = in.readString();
-        s.BaseNames = in.readString();
-        if (!in.ok()) {
-            m_statements.removeLast();
+        e.OtherLine = in.readInt();
+        e.Line = in.readInt();
+        for (QByteArrayView &text : e.Texts)
+            text = Reader::stored(in.readBytes());
+        if (!in.ok())
             break;
-        }
         const auto kind = quint8(fixed[0]);
         const auto scope = quint8(fixed[1]);
         const auto visibility = quint8(fixed[5]);
         // Values outside the enumerations, or Ids that the shift would carry past the 32-bit
         // range, are damage: the entry and all after it are dropped.
-        const qint64 id = s.Id == -1 ? -1 : qint64(s.Id) + base;
-        const qint64 parent = s.ParentId == -1 ? -1 : qint64(s.ParentId) + base;
-        if (kind >= kStatementKindCount || scope > 2 || visibility > 4 || s.Id < -1 ||
-            s.ParentId < -1 || id >= INT_MAX || parent >= INT_MAX) {
-            m_statements.removeLast();
+        const qint64 id = e.Id == -1 ? -1 : qint64(e.Id) + base;
+        const qint64 parent = e.ParentId == -1 ? -1 : qint64(e.ParentId) + base;
+        if (kind >= kStatementKindCount || scope > 2 || visibility > 4 || e.Id < -1 ||
+            e.ParentId < -1 || id >= INT_MAX || parent >= INT_MAX)
             return finish(false);
-        }
-        s.Kind = TStatementKind(kind);
-        s.Scope = TStatementScope(scope);
-        s.Visibility = TStatementVisibility(visibility);
-        s.IsDeclaration = fixed[9] != 0;
-        s.Id = int(id);
-        s.ParentId = int(parent);
-        if (s.Id != -1)
-            lastId = s.Id;
-        s.InBrowser = false;
-        s.FromCache = true;
-        s.InProjectFile = false;
+        e.Kind = TStatementKind(kind);
+        e.Scope = TStatementScope(scope);
+        e.Visibility = TStatementVisibility(visibility);
+        e.IsDeclaration = fixed[9] != 0;
+        e.Id = int(id);
+        e.ParentId = int(parent);
+        if (e.Id != -1)
+            lastId = e.Id;
+        m_statements.AppendCached(e);
     }
     if (!in.ok())
         return finish(false);
@@ -263,10 +229,8 @@ bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)
         const QString name = in.readString();
         if (!in.ok())
             break;
-        if (!ContainsFile(m_scannedFiles, name))
-            m_scannedFiles.append(name);
-        if (!ContainsFile(m_cacheContents, name))
-            m_cacheContents.append(name);
+        m_scannedFiles.Append(name);
+        m_cacheContents.Append(name);
     }
     if (!in.ok())
         return finish(false);
@@ -277,7 +241,7 @@ bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)
         rec.FileName = in.readString();
         rec.IncludeList = in.readString();
         if (in.ok())
-            m_includes.append(std::move(rec));
+            m_includes.Finish(m_includes.Append(rec));
     }
     return finish(in.ok());
 }

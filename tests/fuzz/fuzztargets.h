@@ -32,13 +32,13 @@ inline bool reloadsTheSame(const TCppParser &from)
     again.Tokenizer = &tokenizer;
     if (!again.LoadCacheBytes(from.CacheBytes()))
         return false;
-    QList<TStatement> expected = cacheable(from.Statements());
+    QList<TStatement> expected = cacheable(from.Statements().toList());
     for (TStatement &s : expected) {
         s.FromCache = true;
         s.InBrowser = false;
         s.InProjectFile = false;
     }
-    return again.Statements() == expected && again.ScannedFiles() == from.ScannedFiles() &&
+    return again.Statements().toList() == expected && again.ScannedFiles() == from.ScannedFiles() &&
            again.Includes() == from.Includes();
 }
 

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace Quilor;
 
 namespace {
@@ -50,12 +52,12 @@ struct Fixture
             parser.QueueFile(path(name), false);
         parser.ParseQueue();
     }
-    const TStatement *find(const QString &name) const
+    std::optional<TStatement> find(const QString &name) const
     {
         for (const TStatement &s : parser.Statements())
             if (s.Name == name)
-                return &s;
-        return nullptr;
+                return s;
+        return std::nullopt;
     }
 };
 
@@ -165,7 +167,7 @@ void TestCppParser::recognition()
     Fixture f;
     f.write(file, source);
     f.parse({file});
-    QCOMPARE(brief(f.parser.Statements()), expected);
+    QCOMPARE(brief(f.parser.Statements().toList()), expected);
     for (const TStatement &s : f.parser.Statements()) {
         QCOMPARE(s.FileName, f.path(file));
         QCOMPARE(s.ShortName, s.Name.mid(s.Name.lastIndexOf(QLatin1String("::")) + 1));
@@ -239,14 +241,14 @@ void TestCppParser::refreshFilePair()
     f.write(QStringLiteral("main.c"), "int helper(void) {}\nint count;\n");
     f.write(QStringLiteral("other.c"), "int other;\n");
     f.parse({"other.c", "main.h", "main.c"});
-    QCOMPARE(brief(f.parser.Statements()),
+    QCOMPARE(brief(f.parser.Statements().toList()),
              QStringLiteral("Variable|other|int||0|-1|0|4|0|1\n"
                             "Function|helper|int|(void)|1|-1|0|4|1|1\n"
                             "Variable|count|int||2|-1|0|4|0|1"));
     f.write(QStringLiteral("main.c"), "int helper(void) {}\nint count, total;\n");
     f.parser.RefreshFile(f.path("main.c"), true, false, true);
     // The pair is read again, header first; what other files hold keeps its Id.
-    QCOMPARE(brief(f.parser.Statements()),
+    QCOMPARE(brief(f.parser.Statements().toList()),
              QStringLiteral("Variable|other|int||0|-1|0|4|0|1\n"
                             "Function|helper|int|(void)|3|-1|0|4|1|1\n"
                             "Variable|count|int||4|-1|0|4|0|1\n"
@@ -342,7 +344,7 @@ void TestCppParser::unbalancedBracesDoNotLeak()
     f.write(QStringLiteral("a.h"), "struct open { int a;\nvoid f(void) {\n");
     f.write(QStringLiteral("b.h"), "int v;\n");
     f.parse({"a.h", "b.h"});
-    const TStatement *v = f.find("v");
+    const std::optional<TStatement> v = f.find("v");
     QVERIFY(v);
     QCOMPARE(v->Scope, TStatementScope::Global);
     QCOMPARE(v->ParentId, -1);

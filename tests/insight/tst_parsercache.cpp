@@ -93,7 +93,7 @@ void TestParserCache::roundTripShiftsIds()
     loaded.parser.ParseQueue();
     QCOMPARE(loaded.parser.NextId(), 3);
     QVERIFY(loaded.parser.LoadCacheFile(cache));
-    compareShifted(loaded.parser.Statements(), saved.parser.Statements(), 3);
+    compareShifted(loaded.parser.Statements().toList(), saved.parser.Statements().toList(), 3);
     QCOMPARE(loaded.parser.ScannedFiles(), saved.parser.ScannedFiles());
     QCOMPARE(loaded.parser.CacheContents(), saved.parser.ScannedFiles());
     QCOMPARE(loaded.parser.Includes(), saved.parser.Includes());
@@ -238,7 +238,7 @@ void TestParserCache::loadTwiceAfterClose()
     QVERIFY(p.parser.LoadCacheBytes(bytes));
     p.parser.ClearStatements(false);
     QVERIFY(p.parser.LoadCacheBytes(bytes));
-    compareShifted(p.parser.Statements(), source.parser.Statements(), 0);
+    compareShifted(p.parser.Statements().toList(), source.parser.Statements().toList(), 0);
     QCOMPARE(p.parser.ScannedFiles(), source.parser.ScannedFiles());
 }
 
@@ -275,12 +275,12 @@ void TestParserCache::truncatedLoadsValidPrefix()
     Parser source;
     parseGolden(source.parser);
     const QByteArray bytes = source.parser.CacheBytes();
-    const QList<TStatement> &all = source.parser.Statements();
+    const QList<TStatement> all = source.parser.Statements().toList();
     qsizetype previous = 0;
     for (qsizetype cut = 0; cut < bytes.size(); ++cut) {
         Parser p;
         QVERIFY(!p.parser.LoadCacheBytes(QByteArrayView(bytes).first(cut)));
-        const QList<TStatement> &got = p.parser.Statements();
+        const QList<TStatement> got = p.parser.Statements().toList();
         QVERIFY(got.size() >= previous);
         previous = got.size();
         compareShifted(got, all.mid(0, got.size()), 0);

@@ -1,0 +1,171 @@
+#include "insight/textpool.h"
+
+#include <QHashFunctions>
+
+#include <cstring>
+
+namespace Quilor {
+
+namespace {
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+quint32 hashOf(QByteArrayView bytes, quint64 flags)
+{
+    return quint32(qHashBits(bytes.data(), size_t(bytes.size()), size_t(flags & 1)));
+}
+
+} // namespace
+
+TTextPool::TTextPool()
+{
+    Clear();
+}
+
+void TTextPool::Clear()
+{
+    m_bytes.clear();
+    m_entries.clear();
+    m_entries.append({kAscii, 0, 0});
+    m_slots = QList<quint32>(64, 0);
+}
+
+bool TTextPool::narrow(QStringView text) const
+{
+    m_narrow.resize(text.size());
+    char *out = m_narrow.data();
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return false;
+        *out++ = char(c.unicode());
+    }
+    return true;
+}
+
+quint32 TTextPool::Add(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (narrow(text)) {
+        const quint64 flags = isAscii(m_narrow) ? kAscii : 0;
+        return add(m_narrow, flags, hashOf(m_narrow, flags));
+    }
+    const QByteArrayView wide(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return add(wide, kWide, hashOf(wide, kWide));
+}
+
+quint32 TTextPool::AddUtf8(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return 0;
+    if (isAscii(bytes))
+        return add(bytes, kAscii, hashOf(bytes, kAscii));
+    return Add(QString::fromUtf8(bytes));
+}
+
+qint64 TTextPool::Find(QStringView text) const
+{
+    if (text.isEmpty())
+        return 0;
+    if (narrow(text)) {
+        const quint64 flags = isAscii(m_narrow) ? kAscii : 0;
+        return find(m_narrow, flags, hashOf(m_narrow, flags));
+    }
+    const QByteArrayView wide(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return find(wide, kWide, hashOf(wide, kWide));
+}
+
+qint64 TTextPool::find(QByteArrayView bytes, quint64 flags, quint32 hash) const
+{
+    const qsizetype mask = m_slots.size() - 1;
+    for (qsizetype slot = hash & mask;; slot = (slot + 1) & mask) {
+        const quint32 id = m_slots[slot];
+        if (id == 0)
+            return -1;
+        const Entry &e = m_entries[id];
+        // Latin-1 and ASCII texts hash alike, so the flags compare only the width.
+        if (e.Hash == hash && e.Size == quint32(bytes.size()) && (e.Where & kWide) == (flags & kWide) &&
+            std::memcmp(e.bytes(m_bytes), bytes.data(), size_t(bytes.size())) == 0)
+            return id;
+    }
+}
+
+quint32 TTextPool::add(QByteArrayView bytes, quint64 flags, quint32 hash)
+{
+    if (const qint64 found = find(bytes, flags, hash); found >= 0)
+        return quint32(found);
+    const auto id = quint32(m_entries.size());
+    m_entries.append({quint64(m_bytes.size()) << 2 | flags, quint32(bytes.size()), hash});
+    m_bytes.append(bytes.data(), bytes.size());
+    if (qsizetype(m_entries.size()) * 2 > m_slots.size())
+        grow();
+    else {
+        const qsizetype mask = m_slots.size() - 1;
+        qsizetype slot = hash & mask;
+        while (m_slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = id;
+    }
+    return id;
+}
+
+void TTextPool::grow()
+{
+    m_slots = QList<quint32>(m_slots.size() * 2, 0);
+    const qsizetype mask = m_slots.size() - 1;
+    for (qsizetype id = 1; id < m_entries.size(); ++id) {
+        qsizetype slot = m_entries[id].Hash & mask;
+        while (m_slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = quint32(id);
+    }
+}
+
+QString TTextPool::Text(quint32 id) const
+{
+    if (id == 0)
+        return QString();
+    const Entry &e = m_entries[id];
+    if (!(e.Where & kWide))
+        return QString::fromLatin1(e.bytes(m_bytes), e.Size);
+    QString text(e.Size / 2, Qt::Uninitialized);
+    std::memcpy(text.data(), e.bytes(m_bytes), e.Size);
+    return text;
+}
+
+qsizetype TTextPool::Length(quint32 id) const
+{
+    const Entry &e = m_entries[id];
+    return (e.Where & kWide) ? e.Size / 2 : e.Size;
+}
+
+std::optional<QByteArrayView> TTextPool::Ascii(quint32 id) const
+{
+    const Entry &e = m_entries[id];
+    if (!(e.Where & kAscii))
+        return std::nullopt;
+    return QByteArrayView(e.bytes(m_bytes), e.Size);
+}
+
+void TTextPool::AppendUtf8(QByteArray &out, quint32 id) const
+{
+    if (const auto ascii = Ascii(id))
+        out.append(ascii->data(), ascii->size());
+    else
+        out.append(Text(id).toUtf8());
+}
+
+qsizetype TTextPool::Utf8Size(quint32 id) const
+{
+    if (const auto ascii = Ascii(id))
+        return ascii->size();
+    return Text(id).toUtf8().size();
+}
+
+} // namespace Quilor

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace Quilor {
+
+// Texts kept once each, by number: the statement list of a large project repeats the same
+// types, argument lists and file names many thousand times. Number 0 is the empty text. A text
+// whose characters all fit in Latin-1 takes one byte a character, any other two. Numbers stay
+// valid until Clear; a text is never dropped on its own.
+class TTextPool
+{
+public:
+    TTextPool();
+
+    quint32 Add(QStringView text);
+    // The text that QString::fromUtf8 makes of these bytes.
+    quint32 AddUtf8(QByteArrayView bytes);
+    // The number of a text already held, or -1.
+    qint64 Find(QStringView text) const;
+
+    QString Text(quint32 id) const;
+    qsizetype Length(quint32 id) const;
+    // Appends the text as UTF-8, as QString::toUtf8 would write it.
+    void AppendUtf8(QByteArray &out, quint32 id) const;
+    qsizetype Utf8Size(quint32 id) const;
+    // The text's bytes when it is plain ASCII, which is then its UTF-8 and its Latin-1 as well.
+    std::optional<QByteArrayView> Ascii(quint32 id) const;
+    void Clear();
+
+private:
+    // Where the bytes start, shifted left by two over the flags below.
+    static constexpr quint64 kWide = 1;
+    static constexpr quint64 kAscii = 2;
+    struct Entry
+    {
+        quint64 Where;
+        quint32 Size;
+        quint32 Hash;
+        const char *bytes(const QByteArray &pool) const { return pool.constData() + (Where >> 2); }
+    };
+
+    quint32 add(QByteArrayView bytes, quint64 flags, quint32 hash);
+    qint64 find(QByteArrayView bytes, quint64 flags, quint32 hash) const;
+    // The Latin-1 bytes of a text, in m_narrow, or false when it holds a wider character.
+    bool narrow(QStringView text) const;
+    void grow();
+
+    QByteArray m_bytes;
+    QList<Entry> m_entries;
+    // Open addressing over the entries: an entry's number, or 0 for a free slot (the empty text
+    // is never looked up). At most half full.
+    QList<quint32> m_slots;
+    // Characters of the text being added, narrowed to Latin-1.
+    mutable QByteArray m_narrow;
+};
+
+} // namespace Quilor
