@@ -5,6 +5,11 @@
 //
 // Prints the median of each and the ratios the code-insight engine is held to: parsing at most a
 // fifth of ctags' time, loading the cache under a tenth of the parse, peak memory under 150 MB.
+//
+//   build/bench/bench_insight --parse LIST_FILE
+//
+// Parses the files named in the list (one a line) as the header scan does and prints how many
+// statements resulted: the process that bench/bench_insight.sh times against ctags.
 
 #include "insight/cppparser.h"
 #include "insight/cpptokenizer.h"
@@ -81,10 +86,34 @@ long maxRssKb(int who)
 
 } // namespace
 
+int parseList(const QString &listFile, QTextStream &out)
+{
+    QFile list(listFile);
+    if (!list.open(QIODevice::ReadOnly)) {
+        out << "cannot read " << listFile << '\n';
+        return 1;
+    }
+    TCppTokenizer tokenizer;
+    TCppParser parser;
+    parser.Tokenizer = &tokenizer;
+    while (!list.atEnd()) {
+        const QByteArray line = list.readLine().trimmed();
+        if (!line.isEmpty())
+            parser.QueueFile(QString::fromLocal8Bit(line), false);
+    }
+    parser.ParseQueue();
+    out << parser.Statements().size() << " statements\n";
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--parse")) {
+        QTextStream out(stdout);
+        return parseList(args[2], out);
+    }
     const QString includeDir = args.size() > 1 ? args[1] : QStringLiteral("/usr/lib/avr/include");
     const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 11;
     QTextStream out(stdout);

@@ -1,10 +1,104 @@
 #!/bin/sh
-# Builds and runs the code-insight benchmark: tokenising and parsing the avr-libc headers that the
-# header scan queues, against universal-ctags on the same list, and loading the cache.
+# The code-insight benchmarks, against universal-ctags:
+#  1. tokenising and parsing the avr-libc headers that the header scan queues, and loading the
+#     cache (build/bench/bench_insight, in process);
+#  2. a file-count series: 1 000, 10 000 and 30 000 generated C files of about 1 KB, with names
+#     unique to each file and with the same names in every file, parsed as the header scan parses
+#     (one process, `bench_insight --parse LIST`) and tagged by ctags from the same list. Each
+#     row prints the median wall time of both, their ratio, and both peak memories.
 #
-#   bench/bench_insight.sh [INCLUDE_DIR] [ROUNDS]
+#   bench/bench_insight.sh [BUILD_DIR] [INCLUDE_DIR] [ROUNDS] [SERIES_COUNTS]
+#   (defaults: build, /usr/lib/avr/include, 11, "1000 10000 30000"; ROUNDS counts for the
+#   headers, the series runs each side 3 times)
+#
+# Targets: headers parse <= 0.2 x ctags; at 30 000 files, <= 0.5 x ctags' time and no more
+# memory than ctags, with either kind of names.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build}
+build=$(cd "${1:-build}" && pwd)
+include=${2:-/usr/lib/avr/include}
+rounds=${3:-11}
+counts=${4:-1000 10000 30000}
+command -v ctags >/dev/null || { echo "ctags not found (apt-get install universal-ctags)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time not found (apt-get install time)" >&2; exit 1; }
 cmake --build "$build" --target bench_insight >/dev/null
-"$build/bench/bench_insight" "${1:-/usr/lib/avr/include}" "${2:-11}"
+bench="$build/bench/bench_insight"
+
+status=0
+"$bench" "$include" "$rounds" || status=$?
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Writes N files into DIR; with UNIQUE=1 every name carries the file's number.
+generate() {
+    awk -v n="$1" -v dir="$2" -v unique="$3" 'BEGIN {
+        for (f = 0; f < n; f++) {
+            file = sprintf("%s/f%05d.c", dir, f)
+            s = unique ? f : ""
+            print "/* Sensor channel " f ": readings are kept in a ring of four\n * entries and summed into the channel total. */" > file
+            print "#include <stdint.h>\n#include \"config.h\"\n" > file
+            print "#define LIMIT" s " 16\n" > file
+            print "typedef struct sensor" s " {\n    uint8_t id;\n    uint16_t value;\n    uint8_t flags;\n} sensor" s "_t;\n" > file
+            print "enum mode" s " { MODE" s "_OFF, MODE" s "_ON, MODE" s "_AUTO };\n" > file
+            print "static sensor" s "_t sensors" s "[4];\nuint16_t total" s ";\n" > file
+            print "void sensor" s "_init(void);\nuint16_t sensor" s "_read(uint8_t id);\n" > file
+            print "void sensor" s "_init(void)\n{\n    for (uint8_t i = 0; i < 4; ++i) {\n        sensors" s "[i].id = i;\n        sensors" s "[i].value = 0;\n    }\n    total" s " = 0;\n}\n" > file
+            print "uint16_t sensor" s "_read(uint8_t id)\n{\n    if (id >= 4)\n        return 0;\n    total" s " += sensors" s "[id].value;\n    return sensors" s "[id].value;\n}\n" > file
+            print "uint8_t sensor" s "_mode(enum mode" s " m)\n{\n    switch (m) {\n    case MODE" s "_OFF:\n        return 0;\n    default:\n        return 1;\n    }\n}\n" > file
+            print "static int helper" s "(int a, int b)\n{\n    return a * b + LIMIT" s ";\n}" > file
+            close(file)
+        }
+    }'
+}
+
+# Runs the command, appending its wall time (ms) to the file $1.ms and its peak RSS (KB) to $1.kb.
+measure() {
+    out=$1
+    shift
+    t0=$(date +%s%N)
+    /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null
+    t1=$(date +%s%N)
+    echo $(((t1 - t0) / 1000000)) >>"$out.ms"
+    cat "$work/rss" >>"$out.kb"
+}
+
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo
+echo "file-count series (median of 3 runs each, alternating; peak RSS of each process)"
+printf '%7s %-7s %10s %10s %7s %11s %11s %7s\n' files names quilor ctags ratio "quilor RSS" "ctags RSS" ratio
+for n in $counts; do
+    for kind in unique same; do
+        dir="$work/$kind-$n"
+        mkdir -p "$dir"
+        generate "$n" "$dir" "$([ $kind = unique ] && echo 1 || echo 0)"
+        find "$dir" -name '*.c' | LC_ALL=C sort >"$work/list"
+        rm -f "$work"/q.* "$work"/c.*
+        for r in 1 2 3; do
+            # Alternating which goes first spreads the machine's drift over both.
+            if [ $((r % 2)) -eq 1 ]; then
+                measure "$work/q" "$bench" --parse "$work/list"
+                measure "$work/c" ctags --kinds-C=-d+px -L "$work/list" -f "$work/tags"
+            else
+                measure "$work/c" ctags --kinds-C=-d+px -L "$work/list" -f "$work/tags"
+                measure "$work/q" "$bench" --parse "$work/list"
+            fi
+        done
+        q=$(median "$work/q.ms")
+        c=$(median "$work/c.ms")
+        qm=$(median "$work/q.kb")
+        cm=$(median "$work/c.kb")
+        awk -v n="$n" -v k="$kind" -v q="$q" -v c="$c" -v qm="$qm" -v cm="$cm" 'BEGIN {
+            printf "%7d %-7s %8.3f s %8.3f s %7.3f %8.1f MB %8.1f MB %7.3f\n",
+                n, k, q / 1000, c / 1000, q / c, qm / 1024, cm / 1024, qm / cm }'
+        if [ "$n" -ge 30000 ] && ! awk -v q="$q" -v c="$c" -v qm="$qm" -v cm="$cm" \
+            'BEGIN { exit !(q <= c / 2 && qm <= cm) }'; then
+            status=2
+        fi
+        rm -rf "$dir"
+    done
+done
+echo "targets at 30 000 files: time <= 0.5 x ctags, peak memory <= ctags"
+[ $status -eq 0 ] && echo "all targets met" || echo "TARGET MISSED"
+exit $status

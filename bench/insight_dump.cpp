@@ -7,8 +7,9 @@
 // A script holds one command a line, fields separated by tabs:
 //   queue PATH PROJECT | parsequeue | refresh PATH PROJECT ONLYIFNOTPARSED UPDATEVIEW |
 //   parseone PATH VISIBLE SILENT RESOLVE | clear KEEPCACHED | save FILE | load FILE |
-//   headers LOCAL GLOBAL | system FOLDER | dump
+//   headers LOCAL GLOBAL | system FOLDER | nolog | dump
 // (flags 0 or 1). Timings are left out of the log lines; everything else is printed as it comes.
+// `nolog` takes the log handler away, as the program runs the parser.
 
 #include "insight/cppparser.h"
 #include "insight/cpptokenizer.h"
@@ -167,7 +168,10 @@ int runScript(const QString &scriptFile, QTextStream &out)
             parser.ParseGlobalHeaders = flag(2);
         } else if (command == QLatin1String("system"))
             parser.SystemIncludeFolders << f.value(1);
-        else if (command == QLatin1String("dump"))
+        else if (command == QLatin1String("nolog")) {
+            parser.LogStatements = false;
+            parser.OnLogStatement = nullptr;
+        } else if (command == QLatin1String("dump"))
             dumpState(out, parser);
         else if (!command.isEmpty()) {
             out << "unknown command " << command << '\n';

@@ -219,7 +219,7 @@ int TCppParser::handlePreprocessor(int i)
     name.remove(u'"');
     if (name.isEmpty())
         return i + 1;
-    const QString path = NormalFilePath(locateInclude(name));
+    const QString path = includePath(name);
     if (QString *list = m_includeRec ? m_includes.ListOf(*m_includeRec) : nullptr) {
         QString quoted = path;
         quoted.replace(u'"', QLatin1String("\"\""));

@@ -33,10 +33,29 @@ bool extensionIn(const QString &path, std::initializer_list<const char16_t *> ex
 
 } // namespace
 
+namespace {
+
+// Whether cleaning leaves the path as it is: absolute, with '/' separators only, and no empty,
+// "." or ".." part. Most paths the parser meets are, and need no copy.
+bool isClean(const QString &path)
+{
+    if (!path.startsWith(u'/') || path.endsWith(u'/') || path.contains(u'\\'))
+        return false;
+    for (qsizetype slash = 0; slash >= 0; slash = path.indexOf(u'/', slash + 1)) {
+        const QStringView part = QStringView(path).sliced(slash + 1);
+        if (part.startsWith(u'/') || part == u"." || part == u".." || part.startsWith(u"./") ||
+            part.startsWith(u"../"))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // Absolute and cleaned, as the file system spells it.
 QString NormalFilePath(const QString &path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || isClean(path))
         return path;
     QString unified = path;
     unified.replace(u'\\', u'/');
@@ -147,25 +166,64 @@ bool TCppParser::isSystemFile(const QString &path) const
     return false;
 }
 
-QString TCppParser::locateInclude(const QString &name) const
+TCppParser::Batch::Batch(TCppParser &parser) : m_parser(parser)
 {
+    ++m_parser.m_batchDepth;
+}
+
+TCppParser::Batch::~Batch()
+{
+    if (--m_parser.m_batchDepth == 0)
+        m_parser.m_includeTargets.clear();
+}
+
+QString TCppParser::includePath(const QString &name)
+{
+    // What an include name leads to depends only on the including file's folder, and files of
+    // one folder mostly include the same headers; during a batch the answer is kept.
+    QString key;
+    if (m_batchDepth > 0) {
+        key = (m_currentFile.isEmpty()
+                   ? QStringView(u"\n")
+                   : QStringView(m_currentFile).first(m_currentFile.lastIndexOf(u'/') + 1)) +
+              u'\n' + name;
+        const auto known = m_includeTargets.constFind(key);
+        if (known != m_includeTargets.constEnd()) {
+            if (!known->Found)
+                log(QStringLiteral("File %1 not found...").arg(name));
+            return known->Path;
+        }
+    }
     QString unified = name;
     unified.replace(u'\\', u'/');
+    QString located;
+    bool found = true;
     if (!m_currentFile.isEmpty() && !QDir::isAbsolutePath(unified)) {
         const QString beside = QFileInfo(m_currentFile).path() + u'/' + unified;
         if (QFileInfo::exists(beside))
-            return beside;
+            located = beside;
     }
-    const QString inProject = ProjectDir.isEmpty() ? unified : ProjectDir + u'/' + unified;
-    if (QFileInfo::exists(inProject))
-        return inProject;
-    log(QStringLiteral("File %1 not found...").arg(name));
-    return unified;
+    if (located.isNull()) {
+        const QString inProject = ProjectDir.isEmpty() ? unified : ProjectDir + u'/' + unified;
+        // Found or not, the bare name is the answer; only the log line needs to know.
+        if ((inProject != unified || OnLogStatement) && QFileInfo::exists(inProject)) {
+            located = inProject;
+        } else {
+            found = inProject == unified && !OnLogStatement;
+            if (!found)
+                log(QStringLiteral("File %1 not found...").arg(name));
+            located = unified;
+        }
+    }
+    const QString path = NormalFilePath(located);
+    if (m_batchDepth > 0)
+        m_includeTargets.insert(key, {path, found});
+    return path;
 }
 
 void TCppParser::QueueFile(const QString &FileName, bool IsProjectFile)
 {
-    const QString path = NormalFilePath(locateInclude(FileName));
+    const QString path = includePath(FileName);
     if (path.isEmpty())
         return;
     if (IsProjectFile)
@@ -178,6 +236,7 @@ void TCppParser::ParseQueue()
 {
     if (!Enabled)
         return;
+    const Batch batch(*this);
     if (OnBusy)
         OnBusy();
     log(QStringLiteral("Starting."));
@@ -209,6 +268,7 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
     const QString path = NormalFilePath(FileName);
     if (!Enabled || !Tokenizer || path.isEmpty() || !(IsSourceFile(path) || IsHeaderFile(path)))
         return;
+    const Batch batch(*this);
     if (!Silent && OnStartParsing)
         OnStartParsing();
     m_outstanding.clear();
@@ -285,6 +345,7 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
 void TCppParser::RefreshFile(const QString &FileName, bool IsProjectFile, bool OnlyIfNotParsed,
                              bool UpdateView)
 {
+    const Batch batch(*this);
     TFileList refreshed;
     refreshFile(FileName, IsProjectFile, OnlyIfNotParsed, UpdateView, refreshed);
 }

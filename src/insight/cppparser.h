@@ -90,7 +90,22 @@ private:
     void log(const QString &msg) const;
     void logStatement(const char *prefix, int line, const QString &text) const;
     bool isSystemFile(const QString &path) const;
-    QString locateInclude(const QString &name) const;
+    // Where an `#include` name (or a queued name) leads: beside the current file, else in
+    // ProjectDir, else the name itself; normalised.
+    QString includePath(const QString &name);
+    // Parsing runs in batches (a queue, a refresh, one file) during which the file system is
+    // taken to stay as it is.
+    class Batch
+    {
+    public:
+        explicit Batch(TCppParser &parser);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        TCppParser &m_parser;
+    };
     void removeFile(const QString &path);
     void refreshDependants(TFileList &refreshed);
     void refreshFile(const QString &FileName, bool IsProjectFile, bool OnlyIfNotParsed,
@@ -146,6 +161,14 @@ private:
     TFileList m_filesToScan;
     TFileList m_projectFiles;
     TIncludeRecords m_includes;
+    // Include targets found during the current batch, by the including file's folder and name.
+    struct TIncludeTarget
+    {
+        QString Path;
+        bool Found;
+    };
+    QHash<QString, TIncludeTarget> m_includeTargets;
+    int m_batchDepth = 0;
     QList<TOutstandingTypedef> m_outstanding;
     TIntList m_removedClasses;
     int m_nextId = 0;

@@ -3,6 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -296,15 +301,63 @@ void TCppTokenizer::advanceOnto()
     }
 }
 
+namespace {
+
+// An open file, read with plain system calls: a batch of thousands of small files spends much
+// of its time opening them.
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const QString &name)
+        : m_fd(::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~ReadOnlyFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+
+    // The size of a regular file, 0 for anything else; -1 when it cannot be opened.
+    qint64 size() const
+    {
+        struct stat info;
+        if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode))
+            return -1;
+        return S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    }
+    // Reads until `size` bytes or the end; returns how many came.
+    qint64 read(char *into, qint64 size) const
+    {
+        qint64 got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(m_fd, into + got, size_t(size - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        return got;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
 void TCppTokenizer::ScanFile(const QString &FileName)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const ReadOnlyFile file(FileName);
+    const qint64 size = file.size();
+    if (size < 0) {
         log(QFileInfo::exists(FileName) ? QStringLiteral("[tokenizer]: Could not open file.")
                                         : QStringLiteral("[tokenizer]: File not found."));
         return;
     }
-    const qint64 size = file.size();
     qint64 got = -1;
     // The buffer is kept between files of ordinary size, so a batch of files costs one.
     if (size > 0) {

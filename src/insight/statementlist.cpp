@@ -208,7 +208,12 @@ void TStatementList::SetCurrentFile(const QString &FileName)
 
 void TStatementList::addToFile(quint32 key, quint64 stamp)
 {
-    QList<Range> &ranges = m_byFile[key];
+    // Statements come file by file, so the file of the last call is asked for again and again.
+    if (!m_lastRanges || m_lastRangesKey != key) {
+        m_lastRanges = &m_byFile[key];
+        m_lastRangesKey = key;
+    }
+    QList<Range> &ranges = *m_lastRanges;
     if (!ranges.isEmpty() && ranges.last().To + 1 >= stamp && ranges.last().From <= stamp) {
         ranges.last().To = std::max(ranges.last().To, stamp);
         return;
@@ -227,19 +232,24 @@ void TStatementList::push(const Record &record)
     const quint64 stamp = m_nextStamp++;
     const quint32 key = keyOf(r.FileName);
     r.PrevSameKey = 0;
-    if (const int group = groupOf(r.Kind); group >= 0) {
+    // A statement from the cache stands below BaseIndex from the moment its load ends, and what
+    // stands there is never matched nor resolved again: it joins no match chain and no list of
+    // pending bases.
+    const bool cached = r.Flags & kFromCache;
+    if (const int group = groupOf(r.Kind); group >= 0 && !cached) {
         quint64 &head = m_matchHeads[matchKey(r.Name, key, group)];
         r.PrevSameKey = head;
         head = stamp;
+        r.Flags |= kChained;
     }
     m_records.append(r);
     m_stamps.append(stamp);
     addToFile(key, stamp);
     if (const quint32 other = keyOf(r.OtherFile); other != key)
         addToFile(other, stamp);
-    if (r.BaseNames != 0)
+    if (r.BaseNames != 0 && !cached)
         m_pendingBases.append(stamp);
-    if (r.BaseIds != 0)
+    if (r.BaseIds != 0 && !cached)
         m_withBaseIds.append(stamp);
     if (m_classesIndexed && TStatementKind(r.Kind) == TStatementKind::Class)
         indexClass(m_records.size() - 1);
@@ -310,9 +320,9 @@ void TStatementList::SetLastBaseNames(const QString &BaseNames)
 void TStatementList::unlink(qsizetype i)
 {
     const Record &r = m_records[i];
-    const int group = groupOf(r.Kind);
-    if (group < 0)
+    if (!(r.Flags & kChained))
         return;
+    const int group = groupOf(r.Kind);
     const auto head = m_matchHeads.find(matchKey(r.Name, keyOf(r.FileName), group));
     if (head == m_matchHeads.end())
         return;
@@ -364,6 +374,7 @@ TStatementList::TRemoved TStatementList::RemoveFile(const QString &FileName, qsi
     const qint64 key = findFileKey(FileName);
     if (key < 0)
         return removed;
+    m_lastRanges = nullptr;
     const QList<Range> ranges = m_byFile.take(quint32(key));
     QList<qsizetype> places;
     for (const Range &range : ranges) {
@@ -412,6 +423,7 @@ QStringList TStatementList::RemoveParsed(qsizetype Base,
     }
     removeMarked(places);
     // The files' entries that pointed at the statements just removed go too.
+    m_lastRanges = nullptr;
     for (const quint32 key : std::as_const(touched)) {
         const auto entry = m_byFile.find(key);
         if (entry == m_byFile.end())
@@ -449,6 +461,7 @@ void TStatementList::Clear()
     m_currentFile = m_currentKey = 0;
     m_fileKeys.clear();
     m_byFile.clear();
+    m_lastRanges = nullptr;
     m_matchHeads.clear();
     m_classesByName.clear();
     m_classesIndexed = false;
@@ -571,11 +584,13 @@ void TStatementList::Reserve(qsizetype n)
 
 void TStatementList::AppendCached(const TCacheEntry &e)
 {
-    // Neighbouring entries mostly share their files and their type.
-    const auto text = [this](quint32 &last, QByteArrayView bytes) {
+    // A cached statement is never matched, so its texts need not be found again: they are kept
+    // apart, unhashed, except its files, by which it is removed. Neighbouring entries mostly
+    // share their files and their type.
+    const auto shared = [this](quint32 &last, QByteArrayView bytes, bool apart) {
         const auto ascii = m_texts.Ascii(last);
         if (!ascii || *ascii != bytes)
-            last = m_texts.AddUtf8(bytes);
+            last = apart ? m_texts.AddUtf8Apart(bytes) : m_texts.AddUtf8(bytes);
         return last;
     };
     Record r{};
@@ -585,13 +600,13 @@ void TStatementList::AppendCached(const TCacheEntry &e)
     r.OtherLine = e.OtherLine;
     const QByteArrayView decl = e.Texts[0], type = e.Texts[1], name = e.Texts[2],
                          args = e.Texts[3];
-    r.TypeText = text(m_lastCached[1], type);
-    r.Name = m_texts.AddUtf8(name);
-    r.Args = m_texts.AddUtf8(args);
-    r.ShortName = e.Texts[4] == name ? r.Name : m_texts.AddUtf8(e.Texts[4]);
+    r.TypeText = shared(m_lastCached[1], type, true);
+    r.Name = m_texts.AddUtf8Apart(name);
+    r.Args = m_texts.AddUtf8Apart(args);
+    r.ShortName = e.Texts[4] == name ? r.Name : m_texts.AddUtf8Apart(e.Texts[4]);
     // The type, name and argument texts, when plain ASCII, are the bytes as stored; a
     // declaration made of them is then recognised on the bytes without decoding it.
-    const auto ascii = [&](quint32 id) { return m_texts.Ascii(id).has_value(); };
+    const auto ascii = [this](quint32 id) { return m_texts.Ascii(id).has_value(); };
     if (ascii(r.TypeText) && ascii(r.Name) && ascii(r.Args)) {
         const qsizetype t = type.size();
         const qsizetype n = name.size();
@@ -599,7 +614,7 @@ void TStatementList::AppendCached(const TCacheEntry &e)
         if (decl.isEmpty())
             r.DeclText = 0;
         else if (!decl.startsWith(type))
-            r.DeclText = m_texts.AddUtf8(decl);
+            r.DeclText = m_texts.AddUtf8Apart(decl);
         else if (decl.size() == t + n + a && bytesAt(decl, t, name) && bytesAt(decl, t + n, args))
             r.DeclText = kDeclJoined;
         else if (decl.size() == t + 1 + n + a && decl[t] == ' ' && bytesAt(decl, t + 1, name) &&
@@ -609,17 +624,17 @@ void TStatementList::AppendCached(const TCacheEntry &e)
                  decl[t + 1 + n] == ' ' && bytesAt(decl, t + 2 + n, args))
             r.DeclText = kDeclTwoSpaces;
         else
-            r.DeclText = m_texts.AddUtf8(decl);
+            r.DeclText = m_texts.AddUtf8Apart(decl);
     } else {
         r.DeclText = declCode(QString::fromUtf8(decl), m_texts.Text(r.TypeText),
                               m_texts.Text(r.Name), m_texts.Text(r.Args));
     }
-    r.OtherFile = text(m_lastCached[5], e.Texts[5]);
-    r.FileName = text(m_lastCached[6], e.Texts[6]);
+    r.OtherFile = shared(m_lastCached[5], e.Texts[5], false);
+    r.FileName = shared(m_lastCached[6], e.Texts[6], false);
     fileKey(r.FileName);
     fileKey(r.OtherFile);
-    r.BaseIds = m_texts.AddUtf8(e.Texts[7]);
-    r.BaseNames = m_texts.AddUtf8(e.Texts[8]);
+    r.BaseIds = m_texts.AddUtf8Apart(e.Texts[7]);
+    r.BaseNames = m_texts.AddUtf8Apart(e.Texts[8]);
     r.Kind = quint8(e.Kind);
     r.Scope = quint8(e.Scope);
     r.Visibility = quint8(e.Visibility);

@@ -223,7 +223,14 @@ private:
         quint8 Visibility;
         quint8 Flags;
     };
-    enum : quint8 { kDeclaration = 1, kInBrowser = 2, kFromCache = 4, kInProjectFile = 8 };
+    enum : quint8 {
+        kDeclaration = 1,
+        kInBrowser = 2,
+        kFromCache = 4,
+        kInProjectFile = 8,
+        // The statement is in its match chain.
+        kChained = 16
+    };
     // DeclText values that stand for the text made of TypeText, Name and Args.
     static constexpr quint32 kDeclSpaced = 0xFFFFFFFFu;     // "type name" + args
     static constexpr quint32 kDeclTwoSpaces = 0xFFFFFFFEu;  // "type name args"
@@ -262,6 +269,9 @@ private:
     // Stamps of the statements whose FileName or OtherFile is a file, by its key; stale entries
     // are passed over.
     QHash<quint32, QList<Range>> m_byFile;
+    // The entry of m_byFile used last; any other change to m_byFile forgets it.
+    QList<Range> *m_lastRanges = nullptr;
+    quint32 m_lastRangesKey = 0;
     // The newest structure and the newest function of each name in each file.
     QHash<quint64, quint64> m_matchHeads;
     // Structures by a key of their ShortName that names equal but for letter case share; built

@@ -34,6 +34,7 @@ void TTextPool::Clear()
     m_entries.clear();
     m_entries.append({kAscii, 0, 0});
     m_slots = QList<quint32>(64, 0);
+    m_listed = 0;
 }
 
 bool TTextPool::narrow(QStringView text) const
@@ -69,6 +70,18 @@ quint32 TTextPool::AddUtf8(QByteArrayView bytes)
     return Add(QString::fromUtf8(bytes));
 }
 
+quint32 TTextPool::AddUtf8Apart(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return 0;
+    if (!isAscii(bytes))
+        return AddUtf8(bytes);
+    const auto id = quint32(m_entries.size());
+    m_entries.append({quint64(m_bytes.size()) << 3 | kAscii | kApart, quint32(bytes.size()), 0});
+    m_bytes.append(bytes.data(), bytes.size());
+    return id;
+}
+
 qint64 TTextPool::Find(QStringView text) const
 {
     if (text.isEmpty())
@@ -101,10 +114,10 @@ quint32 TTextPool::add(QByteArrayView bytes, quint64 flags, quint32 hash)
     if (const qint64 found = find(bytes, flags, hash); found >= 0)
         return quint32(found);
     const auto id = quint32(m_entries.size());
-    m_entries.append({quint64(m_bytes.size()) << 2 | flags, quint32(bytes.size()), hash});
+    m_entries.append({quint64(m_bytes.size()) << 3 | flags, quint32(bytes.size()), hash});
     m_bytes.append(bytes.data(), bytes.size());
-    if (qsizetype(m_entries.size()) * 2 > m_slots.size())
-        grow();
+    if (++m_listed * 2 > m_slots.size())
+        rehash(m_slots.size() * 2);
     else {
         const qsizetype mask = m_slots.size() - 1;
         qsizetype slot = hash & mask;
@@ -115,11 +128,13 @@ quint32 TTextPool::add(QByteArrayView bytes, quint64 flags, quint32 hash)
     return id;
 }
 
-void TTextPool::grow()
+void TTextPool::rehash(qsizetype size)
 {
-    m_slots = QList<quint32>(m_slots.size() * 2, 0);
+    m_slots = QList<quint32>(size, 0);
     const qsizetype mask = m_slots.size() - 1;
     for (qsizetype id = 1; id < m_entries.size(); ++id) {
+        if (m_entries[id].Where & kApart)
+            continue;
         qsizetype slot = m_entries[id].Hash & mask;
         while (m_slots[slot] != 0)
             slot = (slot + 1) & mask;

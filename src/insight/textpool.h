@@ -22,6 +22,9 @@ public:
     quint32 Add(QStringView text);
     // The text that QString::fromUtf8 makes of these bytes.
     quint32 AddUtf8(QByteArrayView bytes);
+    // The same, but kept apart, under a number of its own that no later Add returns: cheaper
+    // for a text that is only ever read back.
+    quint32 AddUtf8Apart(QByteArrayView bytes);
     // The number of a text already held, or -1.
     qint64 Find(QStringView text) const;
 
@@ -35,28 +38,31 @@ public:
     void Clear();
 
 private:
-    // Where the bytes start, shifted left by two over the flags below.
+    // Where the bytes start, shifted left by three over the flags below.
     static constexpr quint64 kWide = 1;
     static constexpr quint64 kAscii = 2;
+    static constexpr quint64 kApart = 4;
     struct Entry
     {
         quint64 Where;
         quint32 Size;
         quint32 Hash;
-        const char *bytes(const QByteArray &pool) const { return pool.constData() + (Where >> 2); }
+        const char *bytes(const QByteArray &pool) const { return pool.constData() + (Where >> 3); }
     };
 
     quint32 add(QByteArrayView bytes, quint64 flags, quint32 hash);
     qint64 find(QByteArrayView bytes, quint64 flags, quint32 hash) const;
     // The Latin-1 bytes of a text, in m_narrow, or false when it holds a wider character.
     bool narrow(QStringView text) const;
-    void grow();
+    void rehash(qsizetype size);
 
     QByteArray m_bytes;
     QList<Entry> m_entries;
     // Open addressing over the entries: an entry's number, or 0 for a free slot (the empty text
     // is never looked up). At most half full.
     QList<quint32> m_slots;
+    // Entries in the slots: all but the empty text and those kept apart.
+    qsizetype m_listed = 0;
     // Characters of the text being added, narrowed to Latin-1.
     mutable QByteArray m_narrow;
 };
