@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace Quilor {
 
@@ -71,14 +72,48 @@ public:
         return data ? QByteArrayView(data, length) : QByteArrayView();
     }
 
-    QString readString() { return QString::fromUtf8(stored(readBytes())); }
-
-    // A stored string's text bytes: those before the first zero byte.
-    static QByteArrayView stored(QByteArrayView bytes)
+    // A stored string's text: its bytes before the first zero byte. Returns whether they are
+    // plain ASCII. One pass finds both, sixteen bytes at a time, the last ones too where the
+    // buffer goes on far enough.
+    bool readText(QByteArrayView &text)
     {
-        const void *zero =
-            bytes.isEmpty() ? nullptr : std::memchr(bytes.data(), 0, size_t(bytes.size()));
-        return zero ? bytes.first(static_cast<const char *>(zero) - bytes.data()) : bytes;
+        text = readBytes();
+        const char *p = text.data();
+        const qsizetype size = text.size();
+        const qsizetype readable = m_bytes.data() + m_bytes.size() - p;
+        unsigned high = 0;
+        for (qsizetype i = 0; i < size; i += 16) {
+            if (readable - i < 16) {
+                for (; i < size; ++i) {
+                    if (p[i] == 0) {
+                        text = text.first(i);
+                        break;
+                    }
+                    high |= uchar(p[i]) >> 7;
+                }
+                break;
+            }
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            const unsigned inside = size - i >= 16 ? 0xFFFFu : (1u << (size - i)) - 1;
+            const unsigned zeros =
+                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_setzero_si128()))) & inside;
+            const unsigned bits = unsigned(_mm_movemask_epi8(chunk)) & inside;
+            if (zeros != 0) {
+                const int at = __builtin_ctz(zeros);
+                high |= bits & ((1u << at) - 1);
+                text = text.first(i + at);
+                break;
+            }
+            high |= bits;
+        }
+        return high == 0;
+    }
+
+    QString readString()
+    {
+        QByteArrayView text;
+        readText(text);
+        return QString::fromUtf8(text);
     }
 
     // A count stored minus one; -1 means none. Nothing is reserved for it: a count larger than
@@ -187,18 +222,20 @@ bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)
 
     Reader in(Bytes.sliced(kSignatureSize));
     const qint64 count = in.readCount();
-    // An entry takes at least 62 bytes, which bounds what a damaged count can reserve.
-    m_statements.Reserve(m_statements.size() +
-                         qsizetype(std::min<qint64>(count, in.left() / 62)));
+    // An entry takes at least 62 bytes, which bounds what a damaged count can reserve; its texts
+    // take less room than the file holds.
+    m_statements.Reserve(qsizetype(std::min<qint64>(count, in.left() / 62)), in.left() / 2);
+    TStatementList::TCacheEntry e;
     for (qint64 n = 0; n < count && in.ok(); ++n) {
-        TStatementList::TCacheEntry e;
         e.Id = in.readInt();
         e.ParentId = in.readInt();
         const char *fixed = in.readRaw(10);
         e.OtherLine = in.readInt();
         e.Line = in.readInt();
-        for (QByteArrayView &text : e.Texts)
-            text = Reader::stored(in.readBytes());
+        e.Ascii = 0;
+        for (int t = 0; t < 9; ++t)
+            if (in.readText(e.Texts[t]))
+                e.Ascii |= quint16(1u << t);
         if (!in.ok())
             break;
         const auto kind = quint8(fixed[0]);

@@ -72,7 +72,7 @@ quint32 TStatementList::keyOf(quint32 fileText) const
 
 quint32 TStatementList::fileKey(quint32 fileText)
 {
-    if (!fileNamesIgnoreCase())
+    if (Q_LIKELY(!fileNamesIgnoreCase()))
         return fileText;
     const auto found = m_fileKeys.constFind(fileText);
     if (found != m_fileKeys.constEnd())
@@ -576,21 +576,30 @@ QStringList TStatementList::FilesWithBaseIds(const QList<int> &Ids, qsizetype Ba
     return files;
 }
 
-void TStatementList::Reserve(qsizetype n)
+void TStatementList::Reserve(qsizetype n, qsizetype textBytes)
 {
-    m_records.reserve(n);
-    m_stamps.reserve(n);
+    m_records.reserve(m_records.size() + n);
+    m_stamps.reserve(m_stamps.size() + n);
+    // Most statements keep two or three texts of their own.
+    m_texts.Reserve(n * 3, textBytes);
 }
 
 void TStatementList::AppendCached(const TCacheEntry &e)
 {
     // A cached statement is never matched, so its texts need not be found again: they are kept
-    // apart, unhashed, except its files, by which it is removed. Neighbouring entries mostly
-    // share their files and their type.
-    const auto shared = [this](quint32 &last, QByteArrayView bytes, bool apart) {
+    // apart, unhashed, except its files, by which it is removed.
+    const auto text = [&](int field, bool apart) -> quint32 {
+        const QByteArrayView bytes = e.Texts[field];
+        if (!(e.Ascii & (1u << field)))
+            return m_texts.Add(QString::fromUtf8(bytes));
+        return apart ? m_texts.AddAsciiApart(bytes) : m_texts.AddAscii(bytes);
+    };
+    // Neighbouring entries mostly share their files and their type.
+    const auto shared = [&](int field, bool apart) {
+        quint32 &last = m_lastCached[field];
         const auto ascii = m_texts.Ascii(last);
-        if (!ascii || *ascii != bytes)
-            last = apart ? m_texts.AddUtf8Apart(bytes) : m_texts.AddUtf8(bytes);
+        if (!ascii || *ascii != e.Texts[field])
+            last = text(field, apart);
         return last;
     };
     Record r{};
@@ -598,43 +607,40 @@ void TStatementList::AppendCached(const TCacheEntry &e)
     r.ParentId = e.ParentId;
     r.Line = e.Line;
     r.OtherLine = e.OtherLine;
+    r.TypeText = shared(1, true);
+    r.Name = text(2, true);
+    r.Args = text(3, true);
+    r.ShortName = e.Texts[4] == e.Texts[2] ? r.Name : text(4, true);
+    // With plain ASCII type, name and argument texts, a declaration made of them is recognised
+    // on the bytes as stored.
     const QByteArrayView decl = e.Texts[0], type = e.Texts[1], name = e.Texts[2],
                          args = e.Texts[3];
-    r.TypeText = shared(m_lastCached[1], type, true);
-    r.Name = m_texts.AddUtf8Apart(name);
-    r.Args = m_texts.AddUtf8Apart(args);
-    r.ShortName = e.Texts[4] == name ? r.Name : m_texts.AddUtf8Apart(e.Texts[4]);
-    // The type, name and argument texts, when plain ASCII, are the bytes as stored; a
-    // declaration made of them is then recognised on the bytes without decoding it.
-    const auto ascii = [this](quint32 id) { return m_texts.Ascii(id).has_value(); };
-    if (ascii(r.TypeText) && ascii(r.Name) && ascii(r.Args)) {
-        const qsizetype t = type.size();
-        const qsizetype n = name.size();
-        const qsizetype a = args.size();
-        if (decl.isEmpty())
-            r.DeclText = 0;
-        else if (!decl.startsWith(type))
-            r.DeclText = m_texts.AddUtf8Apart(decl);
-        else if (decl.size() == t + n + a && bytesAt(decl, t, name) && bytesAt(decl, t + n, args))
-            r.DeclText = kDeclJoined;
-        else if (decl.size() == t + 1 + n + a && decl[t] == ' ' && bytesAt(decl, t + 1, name) &&
-                 bytesAt(decl, t + 1 + n, args))
-            r.DeclText = kDeclSpaced;
-        else if (decl.size() == t + 2 + n + a && decl[t] == ' ' && bytesAt(decl, t + 1, name) &&
-                 decl[t + 1 + n] == ' ' && bytesAt(decl, t + 2 + n, args))
-            r.DeclText = kDeclTwoSpaces;
-        else
-            r.DeclText = m_texts.AddUtf8Apart(decl);
-    } else {
+    const qsizetype t = type.size();
+    const qsizetype n = name.size();
+    const qsizetype a = args.size();
+    if ((e.Ascii & 0xF) != 0xF)
         r.DeclText = declCode(QString::fromUtf8(decl), m_texts.Text(r.TypeText),
                               m_texts.Text(r.Name), m_texts.Text(r.Args));
-    }
-    r.OtherFile = shared(m_lastCached[5], e.Texts[5], false);
-    r.FileName = shared(m_lastCached[6], e.Texts[6], false);
+    else if (decl.isEmpty())
+        r.DeclText = 0;
+    else if (!decl.startsWith(type))
+        r.DeclText = text(0, true);
+    else if (decl.size() == t + n + a && bytesAt(decl, t, name) && bytesAt(decl, t + n, args))
+        r.DeclText = kDeclJoined;
+    else if (decl.size() == t + 1 + n + a && decl[t] == ' ' && bytesAt(decl, t + 1, name) &&
+             bytesAt(decl, t + 1 + n, args))
+        r.DeclText = kDeclSpaced;
+    else if (decl.size() == t + 2 + n + a && decl[t] == ' ' && bytesAt(decl, t + 1, name) &&
+             decl[t + 1 + n] == ' ' && bytesAt(decl, t + 2 + n, args))
+        r.DeclText = kDeclTwoSpaces;
+    else
+        r.DeclText = text(0, true);
+    r.OtherFile = shared(5, false);
+    r.FileName = shared(6, false);
     fileKey(r.FileName);
     fileKey(r.OtherFile);
-    r.BaseIds = m_texts.AddUtf8Apart(e.Texts[7]);
-    r.BaseNames = m_texts.AddUtf8Apart(e.Texts[8]);
+    r.BaseIds = text(7, true);
+    r.BaseNames = text(8, true);
     r.Kind = quint8(e.Kind);
     r.Scope = quint8(e.Scope);
     r.Visibility = quint8(e.Visibility);

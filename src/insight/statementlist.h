@@ -194,11 +194,14 @@ public:
         TStatementVisibility Visibility;
         bool IsDeclaration;
         // DeclText, TypeText, Name, Args, ShortName, OtherFile, FileName, BaseIds, BaseNames,
-        // each its bytes up to the first zero byte.
+        // each its bytes up to the first zero byte, as UTF-8; a bit of Ascii for each that is
+        // plain ASCII.
         QByteArrayView Texts[9];
+        quint16 Ascii;
     };
     void AppendCached(const TCacheEntry &e);
-    void Reserve(qsizetype n);
+    // Room for n more statements of about that many text bytes in all.
+    void Reserve(qsizetype n, qsizetype textBytes);
 
 private:
     struct Record

@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Quilor {
@@ -31,6 +32,7 @@ TTextPool::TTextPool()
 void TTextPool::Clear()
 {
     m_bytes.clear();
+    m_used = 0;
     m_entries.clear();
     m_entries.append({kAscii, 0, 0});
     m_slots = QList<quint32>(64, 0);
@@ -61,24 +63,36 @@ quint32 TTextPool::Add(QStringView text)
     return add(wide, kWide, hashOf(wide, kWide));
 }
 
-quint32 TTextPool::AddUtf8(QByteArrayView bytes)
+void TTextPool::Reserve(qsizetype texts, qsizetype bytes)
 {
-    if (bytes.isEmpty())
-        return 0;
-    if (isAscii(bytes))
-        return add(bytes, kAscii, hashOf(bytes, kAscii));
-    return Add(QString::fromUtf8(bytes));
+    m_entries.reserve(m_entries.size() + texts);
+    if (m_used + bytes > m_bytes.size())
+        m_bytes.resize(m_used + bytes);
 }
 
-quint32 TTextPool::AddUtf8Apart(QByteArrayView bytes)
+qsizetype TTextPool::store(QByteArrayView bytes)
+{
+    const qsizetype at = m_used;
+    if (m_used + bytes.size() > m_bytes.size())
+        m_bytes.resize(std::max(m_bytes.size() * 2, m_used + bytes.size() + 4096));
+    std::memcpy(m_bytes.data() + at, bytes.data(), size_t(bytes.size()));
+    m_used += bytes.size();
+    return at;
+}
+
+quint32 TTextPool::AddAscii(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return 0;
-    if (!isAscii(bytes))
-        return AddUtf8(bytes);
+    return add(bytes, kAscii, hashOf(bytes, kAscii));
+}
+
+quint32 TTextPool::AddAsciiApart(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return 0;
     const auto id = quint32(m_entries.size());
-    m_entries.append({quint64(m_bytes.size()) << 3 | kAscii | kApart, quint32(bytes.size()), 0});
-    m_bytes.append(bytes.data(), bytes.size());
+    m_entries.append({quint64(store(bytes)) << 3 | kAscii | kApart, quint32(bytes.size()), 0});
     return id;
 }
 
@@ -114,8 +128,7 @@ quint32 TTextPool::add(QByteArrayView bytes, quint64 flags, quint32 hash)
     if (const qint64 found = find(bytes, flags, hash); found >= 0)
         return quint32(found);
     const auto id = quint32(m_entries.size());
-    m_entries.append({quint64(m_bytes.size()) << 3 | flags, quint32(bytes.size()), hash});
-    m_bytes.append(bytes.data(), bytes.size());
+    m_entries.append({quint64(store(bytes)) << 3 | flags, quint32(bytes.size()), hash});
     if (++m_listed * 2 > m_slots.size())
         rehash(m_slots.size() * 2);
     else {

@@ -20,11 +20,11 @@ public:
     TTextPool();
 
     quint32 Add(QStringView text);
-    // The text that QString::fromUtf8 makes of these bytes.
-    quint32 AddUtf8(QByteArrayView bytes);
+    // Bytes known to be plain ASCII, which are their own Latin-1.
+    quint32 AddAscii(QByteArrayView bytes);
     // The same, but kept apart, under a number of its own that no later Add returns: cheaper
     // for a text that is only ever read back.
-    quint32 AddUtf8Apart(QByteArrayView bytes);
+    quint32 AddAsciiApart(QByteArrayView bytes);
     // The number of a text already held, or -1.
     qint64 Find(QStringView text) const;
 
@@ -36,6 +36,8 @@ public:
     // The text's bytes when it is plain ASCII, which is then its UTF-8 and its Latin-1 as well.
     std::optional<QByteArrayView> Ascii(quint32 id) const;
     void Clear();
+    // Room for that many more texts of about that many bytes in all.
+    void Reserve(qsizetype texts, qsizetype bytes);
 
 private:
     // Where the bytes start, shifted left by three over the flags below.
@@ -56,7 +58,12 @@ private:
     bool narrow(QStringView text) const;
     void rehash(qsizetype size);
 
+    // Copies the bytes to the end of the held ones; returns where they start.
+    qsizetype store(QByteArrayView bytes);
+
+    // The texts' bytes, back to back, in the first m_used bytes.
     QByteArray m_bytes;
+    qsizetype m_used = 0;
     QList<Entry> m_entries;
     // Open addressing over the entries: an entry's number, or 0 for a free slot (the empty text
     // is never looked up). At most half full.
