@@ -3,13 +3,15 @@
 //
 //   build/bench/bench_highlight [io-header] [c-source] [asm-source]
 //
-// Defaults: the ATmega128 header of avr-libc, bench/data/sample.c, bench/data/sample.s. Each text
-// is repeated to 20 MB and scanned line by line; the best of three runs counts.
+// Defaults: the ATmega128 header of the avr-libc beside the avr-gcc on PATH, bench/data/sample.c,
+// bench/data/sample.s (in the source tree). Each text is repeated to 20 MB and scanned line by
+// line; the best of three runs counts.
 
 #include "editor/asmincscheme.h"
 #include "editor/asmscanner.h"
 #include "editor/avrcscanner.h"
 #include "editor/ui/avrlexer.h"
+#include "shell/toolchain.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -184,12 +186,19 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString header =
-        args.size() > 1 ? args.at(1) : QStringLiteral("/usr/lib/avr/include/avr/iom128.h");
+    const QStringList includes =
+        IncludeFoldersOf(ToolChainOnPath(qEnvironmentVariable("PATH")));
+    const QString header = args.size() > 1   ? args.at(1)
+                           : includes.isEmpty() ? QString()
+                                                : includes.first() + QStringLiteral("avr/iom128.h");
+    if (header.isEmpty()) {
+        std::fprintf(stderr, "no avr-gcc on PATH: name the io header (apt-get install avr-libc)\n");
+        return 2;
+    }
     const QString source =
-        args.size() > 2 ? args.at(2) : QStringLiteral(QUILOR_SOURCE_DIR "/bench/data/sample.c");
+        args.size() > 2 ? args.at(2) : QStringLiteral(QUILOR_BENCH_DATA "/sample.c");
     const QString assembler =
-        args.size() > 3 ? args.at(3) : QStringLiteral(QUILOR_SOURCE_DIR "/bench/data/sample.s");
+        args.size() > 3 ? args.at(3) : QStringLiteral(QUILOR_BENCH_DATA "/sample.s");
 
     const QByteArray sourceText = ReadOrDie(source);
     ScannerFigures(qPrintable(QFileInfo(header).fileName()), Repeat(ReadOrDie(header)));

@@ -3,6 +3,7 @@
 //
 //   build/bench/bench_insight [INCLUDE_DIR] [ROUNDS]
 //
+// INCLUDE_DIR defaults to the avr-libc beside the avr-gcc on PATH.
 // Prints the median of each and the ratios the code-insight engine is held to: parsing at most a
 // fifth of ctags' time, loading the cache under a tenth of the parse, peak memory under 150 MB.
 //
@@ -10,9 +11,16 @@
 //
 // Parses the files named in the list (one a line) as the header scan does and prints how many
 // statements resulted: the process that bench/bench_insight.sh times against ctags.
+//
+//   build/bench/bench_insight --refresh LIST_FILE
+//
+// The same, then times what touches one file: refreshing the middle file of the list, and, with
+// everything loaded as a cache and one file parsed on top, clearing all but the cache. Both
+// should take as long whatever the number of files.
 
 #include "insight/cppparser.h"
 #include "insight/cpptokenizer.h"
+#include "shell/toolchain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace Quilor;
@@ -86,23 +95,57 @@ long maxRssKb(int who)
 
 } // namespace
 
-int parseList(const QString &listFile, QTextStream &out)
+int parseList(const QString &listFile, bool refresh, QTextStream &out)
 {
     QFile list(listFile);
     if (!list.open(QIODevice::ReadOnly)) {
         out << "cannot read " << listFile << '\n';
         return 1;
     }
-    TCppTokenizer tokenizer;
-    TCppParser parser;
-    parser.Tokenizer = &tokenizer;
+    QStringList files;
     while (!list.atEnd()) {
         const QByteArray line = list.readLine().trimmed();
         if (!line.isEmpty())
-            parser.QueueFile(QString::fromLocal8Bit(line), false);
+            files << QString::fromLocal8Bit(line);
     }
+    TCppTokenizer tokenizer;
+    TCppParser parser;
+    parser.Tokenizer = &tokenizer;
+    for (const QString &file : std::as_const(files))
+        parser.QueueFile(file, false);
     parser.ParseQueue();
     out << parser.Statements().size() << " statements\n";
+    if (!refresh || files.isEmpty())
+        return 0;
+
+    const auto medianMs = [](const std::function<void()> &work) {
+        std::vector<double> ms;
+        for (int i = 0; i < 9; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            work();
+            ms.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        return median(ms);
+    };
+    // The first refresh takes the file's statements out of the middle of the list; later ones
+    // find them at its end, where the refresh put them.
+    const QString middle = files[files.size() / 2];
+    QElapsedTimer first;
+    first.start();
+    parser.RefreshFile(middle, false, false, true);
+    const double firstMs = first.nsecsElapsed() / 1e6;
+    const double refreshMs = medianMs([&] { parser.RefreshFile(middle, false, false, true); });
+    parser.LoadCacheBytes(parser.CacheBytes());
+    const double clearMs = medianMs([&] {
+        parser.QueueFile(middle, false);
+        parser.RefreshFile(middle, false, false, false);
+        parser.ClearStatements(true);
+    });
+    out << QString::asprintf("refresh of one file: %.3f ms from the middle of the list, then "
+                             "%.3f ms; refresh and clear of one file over a cache of the rest: "
+                             "%.3f ms\n",
+                             firstMs, refreshMs, clearMs);
     return 0;
 }
 
@@ -110,11 +153,21 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("--parse")) {
+    if (args.size() == 3 && (args[1] == QLatin1String("--parse") ||
+                             args[1] == QLatin1String("--refresh"))) {
         QTextStream out(stdout);
-        return parseList(args[2], out);
+        return parseList(args[2], args[1] == QLatin1String("--refresh"), out);
     }
-    const QString includeDir = args.size() > 1 ? args[1] : QStringLiteral("/usr/lib/avr/include");
+    const QStringList toolChainIncludes =
+        IncludeFoldersOf(ToolChainOnPath(qEnvironmentVariable("PATH")));
+    const QString includeDir = args.size() > 1 && !args[1].isEmpty() ? args[1]
+                               : toolChainIncludes.isEmpty()
+                                   ? QString()
+                                   : QDir::cleanPath(toolChainIncludes.first());
+    if (includeDir.isEmpty()) {
+        QTextStream(stdout) << "no avr-gcc on PATH: name the include folder\n";
+        return 1;
+    }
     const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 11;
     QTextStream out(stdout);
 

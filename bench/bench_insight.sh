@@ -5,18 +5,20 @@
 #  2. a file-count series: 1 000, 10 000 and 30 000 generated C files of about 1 KB, with names
 #     unique to each file and with the same names in every file, parsed as the header scan parses
 #     (one process, `bench_insight --parse LIST`) and tagged by ctags from the same list. Each
-#     row prints the median wall time of both, their ratio, and both peak memories.
+#     row prints the median wall time of both, their ratio, and both peak memories; then, for
+#     each set, what a refresh of one file and a clear over a cache of the rest take
+#     (`bench_insight --refresh LIST`).
 #
 #   bench/bench_insight.sh [BUILD_DIR] [INCLUDE_DIR] [ROUNDS] [SERIES_COUNTS]
-#   (defaults: build, /usr/lib/avr/include, 11, "1000 10000 30000"; ROUNDS counts for the
-#   headers, the series runs each side 3 times)
+#   (defaults: build, the avr-libc beside the avr-gcc on PATH, 11, "1000 10000 30000"; ROUNDS
+#   counts for the headers, the series runs each side 3 times)
 #
 # Targets: headers parse <= 0.2 x ctags; at 30 000 files, <= 0.5 x ctags' time and no more
 # memory than ctags, with either kind of names.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
-include=${2:-/usr/lib/avr/include}
+include=${2:-}
 rounds=${3:-11}
 counts=${4:-1000 10000 30000}
 command -v ctags >/dev/null || { echo "ctags not found (apt-get install universal-ctags)" >&2; exit 1; }
@@ -92,6 +94,8 @@ for n in $counts; do
         awk -v n="$n" -v k="$kind" -v q="$q" -v c="$c" -v qm="$qm" -v cm="$cm" 'BEGIN {
             printf "%7d %-7s %8.3f s %8.3f s %7.3f %8.1f MB %8.1f MB %7.3f\n",
                 n, k, q / 1000, c / 1000, q / c, qm / 1024, cm / 1024, qm / cm }'
+        "$bench" --refresh "$work/list" | awk -v n="$n" -v k="$kind" '/^refresh/ {
+            printf "%7d %-7s %s\n", n, k, $0 }' >>"$work/refresh"
         if [ "$n" -ge 30000 ] && ! awk -v q="$q" -v c="$c" -v qm="$qm" -v cm="$cm" \
             'BEGIN { exit !(q <= c / 2 && qm <= cm) }'; then
             status=2
@@ -100,5 +104,9 @@ for n in $counts; do
     done
 done
 echo "targets at 30 000 files: time <= 0.5 x ctags, peak memory <= ctags"
+echo
+echo "one file touched (taking a file out of the middle moves the list behind it; the rest does"
+echo "not grow with the number of files):"
+cat "$work/refresh"
 [ $status -eq 0 ] && echo "all targets met" || echo "TARGET MISSED"
 exit $status

@@ -6,13 +6,18 @@
 #   bench/insight_dumps.sh build-old /tmp/old && bench/insight_dumps.sh build /tmp/new &&
 #   diff -r /tmp/old /tmp/new
 #
+# INCLUDE_DIR defaults to the avr-libc beside the avr-gcc on PATH. The dumps run with a log
+# handler, which the program does not set; where the tool can drop it (`nolog`), each corpus run
+# is repeated without one and must give the same statements, lists and events.
+#
 # The corpora (fixed seeds) and the cache files go to /tmp/insight-corpus, the same place for
 # every run, because the dumps hold full paths.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 out=$2
-include=${3:-/usr/lib/avr/include}
+prefix=$(dirname "$(dirname "$(command -v avr-gcc)")")
+include=${3:-$([ -d "$prefix/avr/include" ] && echo "$prefix/avr/include" || echo "$prefix/lib/avr/include")}
 dump="$build/bench/insight_dump"
 [ -x "$dump" ] || { echo "no $dump: build the insight_dump target first" >&2; exit 1; }
 mkdir -p "$out"
@@ -52,6 +57,15 @@ for seed in 1 2 3 4 5 6; do
         >"$out/corpus-$seed-tokens.txt"
     for s in refresh cache; do
         (cd "$dir" && "$dump" script "$s.script") >"$out/corpus-$seed-$s.txt"
+        if printf 'nolog\n' | "$dump" script /dev/stdin >/dev/null 2>&1; then
+            # Progress lines are split by the log lines between them; they are left out.
+            keep='^L \|^> nolog\|^E file progress'
+            (echo nolog && cat "$dir/$s.script") >"$corpus/nolog.script"
+            (cd "$dir" && "$dump" script "$corpus/nolog.script") | grep -v "$keep" >"$corpus/a"
+            grep -v "$keep" "$out/corpus-$seed-$s.txt" >"$corpus/b"
+            cmp -s "$corpus/a" "$corpus/b" ||
+                { echo "corpus $seed, $s: results differ without a log handler" >&2; exit 1; }
+        fi
     done
 done
 echo "dumps written to $out"
