@@ -186,9 +186,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QStringList includes =
-        IncludeFoldersOf(ToolChainOnPath(qEnvironmentVariable("PATH")));
-    const QString header = args.size() > 1   ? args.at(1)
+    const QStringList includes = IncludeFoldersOf(ToolChainOnPath(qEnvironmentVariable("PATH")));
+    const QString header = args.size() > 1      ? args.at(1)
                            : includes.isEmpty() ? QString()
                                                 : includes.first() + QStringLiteral("avr/iom128.h");
     if (header.isEmpty()) {

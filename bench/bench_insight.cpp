@@ -153,8 +153,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && (args[1] == QLatin1String("--parse") ||
-                             args[1] == QLatin1String("--refresh"))) {
+    if (args.size() == 3 &&
+        (args[1] == QLatin1String("--parse") || args[1] == QLatin1String("--refresh"))) {
         QTextStream out(stdout);
         return parseList(args[2], args[1] == QLatin1String("--refresh"), out);
     }

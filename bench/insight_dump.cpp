@@ -145,7 +145,9 @@ int runScript(const QString &scriptFile, QTextStream &out)
     while (!script.atEnd()) {
         const QString line = QString::fromUtf8(script.readLine()).chopped(1);
         const QStringList f = line.split(u'\t');
-        const auto flag = [&](int i) { return f.value(i) == QLatin1String("1"); };
+        const auto flag = [&](int i) {
+            return f.value(i) == QLatin1String("1");
+        };
         const QString &command = f[0];
         flushProgress();
         out << "> " << escaped(line) << '\n';

@@ -340,9 +340,9 @@ void TCppParser::handleStructure(bool IsAlias)
                     continue;
                 const QString alias = text(k);
                 const int match = findMatch(tag, TStatementKind::Class);
-                const int id =
-                    addHere(match >= 0 ? m_statements.IdAt(match) : -1, prefix + alias, prefix, alias,
-                            QString(), lineOf(k), TStatementKind::Class, firstAlias, false, false);
+                const int id = addHere(match >= 0 ? m_statements.IdAt(match) : -1, prefix + alias,
+                                       prefix, alias, QString(), lineOf(k), TStatementKind::Class,
+                                       firstAlias, false, false);
                 firstAlias = false;
                 if (match < 0)
                     m_outstanding.append({tag, id});

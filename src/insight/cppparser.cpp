@@ -494,9 +494,8 @@ int TCppParser::findMatch(const QString &Name, TStatementKind Kind)
             return m_statements.FileKeyOf(name) >= 0;
         };
         if (std::any_of(names.begin(), names.end(), known)) {
-            const auto partner = std::find_if(names.begin(), names.end(), [](const QString &n) {
-                return QFileInfo::exists(n);
-            });
+            const auto partner = std::find_if(
+                names.begin(), names.end(), [](const QString &n) { return QFileInfo::exists(n); });
             if (partner != names.end())
                 pair.B = m_statements.FileKeyOf(*partner);
         }

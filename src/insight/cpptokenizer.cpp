@@ -310,8 +310,7 @@ class ReadOnlyFile
 public:
     explicit ReadOnlyFile(const QString &name)
         : m_fd(::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC))
-    {
-    }
+    {}
     ~ReadOnlyFile()
     {
         if (m_fd >= 0)

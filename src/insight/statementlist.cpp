@@ -121,8 +121,7 @@ QString TStatementList::declText(const Record &r) const
     case kDeclSpaced:
         return m_texts.Text(r.TypeText) + u' ' + m_texts.Text(r.Name) + m_texts.Text(r.Args);
     case kDeclTwoSpaces:
-        return m_texts.Text(r.TypeText) + u' ' + m_texts.Text(r.Name) + u' ' +
-               m_texts.Text(r.Args);
+        return m_texts.Text(r.TypeText) + u' ' + m_texts.Text(r.Name) + u' ' + m_texts.Text(r.Args);
     case kDeclJoined:
         return m_texts.Text(r.TypeText) + m_texts.Text(r.Name) + m_texts.Text(r.Args);
     default:
@@ -290,8 +289,8 @@ qsizetype TStatementList::FindMatch(QStringView Name, TStatementKind Kind, TFile
     quint64 newest = 0;
     for (const qint64 file : {Files.A, Files.B})
         if (file >= 0)
-            newest = std::max(newest, m_matchHeads.value(matchKey(quint32(name), quint32(file),
-                                                                  group)));
+            newest =
+                std::max(newest, m_matchHeads.value(matchKey(quint32(name), quint32(file), group)));
     if (newest == 0 || newest < m_stamps[Base])
         return -1;
     return indexOfStamp(newest);
@@ -613,8 +612,7 @@ void TStatementList::AppendCached(const TCacheEntry &e)
     r.ShortName = e.Texts[4] == e.Texts[2] ? r.Name : text(4, true);
     // With plain ASCII type, name and argument texts, a declaration made of them is recognised
     // on the bytes as stored.
-    const QByteArrayView decl = e.Texts[0], type = e.Texts[1], name = e.Texts[2],
-                         args = e.Texts[3];
+    const QByteArrayView decl = e.Texts[0], type = e.Texts[1], name = e.Texts[2], args = e.Texts[3];
     const qsizetype t = type.size();
     const qsizetype n = name.size();
     const qsizetype a = args.size();

@@ -133,7 +133,6 @@ public:
     int IdAt(qsizetype i) const { return m_records[i].Id; }
     TStatementKind KindAt(qsizetype i) const { return TStatementKind(m_records[i].Kind); }
     bool IsDeclarationAt(qsizetype i) const { return m_records[i].Flags & kDeclaration; }
-    QString FileNameAt(qsizetype i) const { return m_texts.Text(m_records[i].FileName); }
     // Index of the first statement with that Id, or -1.
     qsizetype IndexOfId(int Id) const;
 
@@ -226,7 +225,8 @@ private:
         quint8 Visibility;
         quint8 Flags;
     };
-    enum : quint8 {
+    enum : quint8
+    {
         kDeclaration = 1,
         kInBrowser = 2,
         kFromCache = 4,
@@ -235,9 +235,9 @@ private:
         kChained = 16
     };
     // DeclText values that stand for the text made of TypeText, Name and Args.
-    static constexpr quint32 kDeclSpaced = 0xFFFFFFFFu;     // "type name" + args
-    static constexpr quint32 kDeclTwoSpaces = 0xFFFFFFFEu;  // "type name args"
-    static constexpr quint32 kDeclJoined = 0xFFFFFFFDu;     // type + name + args
+    static constexpr quint32 kDeclSpaced = 0xFFFFFFFFu;    // "type name" + args
+    static constexpr quint32 kDeclTwoSpaces = 0xFFFFFFFEu; // "type name args"
+    static constexpr quint32 kDeclJoined = 0xFFFFFFFDu;    // type + name + args
     struct Range
     {
         quint64 From;

@@ -117,7 +117,8 @@ qint64 TTextPool::find(QByteArrayView bytes, quint64 flags, quint32 hash) const
             return -1;
         const Entry &e = m_entries[id];
         // Latin-1 and ASCII texts hash alike, so the flags compare only the width.
-        if (e.Hash == hash && e.Size == quint32(bytes.size()) && (e.Where & kWide) == (flags & kWide) &&
+        if (e.Hash == hash && e.Size == quint32(bytes.size()) &&
+            (e.Where & kWide) == (flags & kWide) &&
             std::memcmp(e.bytes(m_bytes), bytes.data(), size_t(bytes.size())) == 0)
             return id;
     }
@@ -167,33 +168,12 @@ QString TTextPool::Text(quint32 id) const
     return text;
 }
 
-qsizetype TTextPool::Length(quint32 id) const
-{
-    const Entry &e = m_entries[id];
-    return (e.Where & kWide) ? e.Size / 2 : e.Size;
-}
-
 std::optional<QByteArrayView> TTextPool::Ascii(quint32 id) const
 {
     const Entry &e = m_entries[id];
     if (!(e.Where & kAscii))
         return std::nullopt;
     return QByteArrayView(e.bytes(m_bytes), e.Size);
-}
-
-void TTextPool::AppendUtf8(QByteArray &out, quint32 id) const
-{
-    if (const auto ascii = Ascii(id))
-        out.append(ascii->data(), ascii->size());
-    else
-        out.append(Text(id).toUtf8());
-}
-
-qsizetype TTextPool::Utf8Size(quint32 id) const
-{
-    if (const auto ascii = Ascii(id))
-        return ascii->size();
-    return Text(id).toUtf8().size();
 }
 
 } // namespace Quilor

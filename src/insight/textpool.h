@@ -29,10 +29,6 @@ public:
     qint64 Find(QStringView text) const;
 
     QString Text(quint32 id) const;
-    qsizetype Length(quint32 id) const;
-    // Appends the text as UTF-8, as QString::toUtf8 would write it.
-    void AppendUtf8(QByteArray &out, quint32 id) const;
-    qsizetype Utf8Size(quint32 id) const;
     // The text's bytes when it is plain ASCII, which is then its UTF-8 and its Latin-1 as well.
     std::optional<QByteArrayView> Ascii(quint32 id) const;
     void Clear();

@@ -79,6 +79,8 @@ private slots:
     void baseLinks_data();
     void baseLinks();
     void includesRecorded();
+    void normalFilePath_data();
+    void normalFilePath();
     void unbalancedBracesDoNotLeak();
     void hostileInputFinishes_data();
     void hostileInputFinishes();
@@ -301,6 +303,19 @@ void TestCppParser::baseLinks_data()
         << "A,b";
     QTest::newRow("unknown base") << QByteArray("struct d : nowhere {};") << ""
                                   << "nowhere";
+    QTest::newRow("letter case ignored")
+        << QByteArray("struct Alpha {};\nstruct d : ALPHA {};") << "0"
+        << "";
+    QTest::newRow("two structures equal but for case") << QByteArray("struct A {};\nstruct a {};\n"
+                                                                     "struct d : a {};")
+                                                       << ""
+                                                       << "a";
+    QTest::newRow("one structure named twice")
+        << QByteArray("struct a {};\nstruct d : a, a {};") << "0,0"
+        << "";
+    QTest::newRow("base in a later file")
+        << QByteArray("struct d : later {};\n#include \"later.h\"\n") << "1"
+        << "";
 }
 
 void TestCppParser::baseLinks()
@@ -310,6 +325,8 @@ void TestCppParser::baseLinks()
     QFETCH(QString, baseNames);
     Fixture f;
     f.write(QStringLiteral("t.cpp"), source);
+    f.write(QStringLiteral("later.h"), "struct later {};\n");
+    f.parser.ParseLocalHeaders = true;
     f.parse({"t.cpp"});
     QCOMPARE(f.find("d")->BaseIds, baseIds);
     QCOMPARE(f.find("d")->BaseNames, baseNames);
@@ -336,6 +353,60 @@ void TestCppParser::includesRecorded()
     f.parser.ParseQueue();
     QCOMPARE(f.parser.ScannedFiles(), (QStringList{f.path("inc/a.c"), b}));
     QVERIFY(f.find("from_b"));
+
+    // Files of one folder including one name find it the same way, and a name found nowhere is
+    // reported for each of them.
+    f.parser.ClearStatements(false);
+    f.parser.ParseLocalHeaders = false;
+    f.write(QStringLiteral("inc/c.c"), "#include \"missing.h\"\n#include \"b.h\"\n");
+    f.write(QStringLiteral("inc/d.c"), "#include \"missing.h\"\n#include \"b.h\"\n");
+    QStringList log;
+    f.parser.OnLogStatement = [&](const QString &msg) {
+        if (msg.contains(QLatin1String("not found")))
+            log << msg;
+    };
+    f.parse({"inc/c.c", "inc/d.c"});
+    const QString notFound = QStringLiteral("[parser   ]: File missing.h not found...");
+    QCOMPARE(log, (QStringList{notFound, notFound}));
+    QCOMPARE(f.parser.Includes().size(), 2);
+    QCOMPARE(f.parser.Includes()[1].IncludeList, f.parser.Includes()[0].IncludeList);
+    QCOMPARE(f.parser.Includes()[0].IncludeList,
+             u'"' + QDir::current().absoluteFilePath(QStringLiteral("missing.h")) +
+                 QStringLiteral("\",\"") + b + u'"');
+}
+
+void TestCppParser::normalFilePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("clean") << "/a/b.c"
+                           << "/a/b.c";
+    QTest::newRow("hidden file and dots inside names") << "/a/.b/c..h"
+                                                       << "/a/.b/c..h";
+    QTest::newRow("double slash") << "/a//b.c"
+                                  << "/a/b.c";
+    QTest::newRow("dot part") << "/a/./b.c"
+                              << "/a/b.c";
+    QTest::newRow("dot-dot part") << "/a/x/../b.c"
+                                  << "/a/b.c";
+    QTest::newRow("trailing slash") << "/a/b/"
+                                    << "/a/b";
+    QTest::newRow("trailing dot-dot") << "/a/b/.."
+                                      << "/a";
+    QTest::newRow("backslashes") << "/a\\b.c"
+                                 << "/a/b.c";
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("relative") << "x/../b.c" << QDir::current().absoluteFilePath("b.c");
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestCppParser::normalFilePath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(NormalFilePath(path), expected);
 }
 
 void TestCppParser::unbalancedBracesDoNotLeak()
