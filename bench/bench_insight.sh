@@ -4,23 +4,25 @@
 #     cache (build/bench/bench_insight, in process);
 #  2. a file-count series: 1 000, 10 000 and 30 000 generated C files of about 1 KB, with names
 #     unique to each file and with the same names in every file, parsed as the header scan parses
-#     (one process, `bench_insight --parse LIST`) and tagged by ctags from the same list. Each
-#     row prints the median wall time of both, their ratio, and both peak memories; then, for
-#     each set, what a refresh of one file and a clear over a cache of the rest take
+#     (one process, `bench_insight --parse LIST`) and tagged by ctags from the same list; then
+#     those headers copied into COPIES folders (100: 31 800 files), the same way. Each row prints
+#     the median wall time of both, their ratio, and both peak memories; then, for each generated
+#     set, what a refresh of one file and a clear over a cache of the rest take
 #     (`bench_insight --refresh LIST`).
 #
-#   bench/bench_insight.sh [BUILD_DIR] [INCLUDE_DIR] [ROUNDS] [SERIES_COUNTS]
-#   (defaults: build, the avr-libc beside the avr-gcc on PATH, 11, "1000 10000 30000"; ROUNDS
-#   counts for the headers, the series runs each side 3 times)
+#   bench/bench_insight.sh [BUILD_DIR] [INCLUDE_DIR] [ROUNDS] [SERIES_COUNTS] [COPIES]
+#   (defaults: build, the avr-libc beside the avr-gcc on PATH, 11, "1000 10000 30000", 100;
+#   ROUNDS counts for the headers, the series runs each side 3 times; an empty SERIES_COUNTS
+#   leaves the series out, COPIES 0 the copies)
 #
 # Targets: headers parse <= 0.2 x ctags; at 30 000 files, <= 0.5 x ctags' time and no more
 # memory than ctags, with either kind of names.
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 include=${2:-}
 rounds=${3:-11}
-counts=${4:-1000 10000 30000}
+counts=${4-1000 10000 30000}
+copies=${5:-100}
 command -v ctags >/dev/null || { echo "ctags not found (apt-get install universal-ctags)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time not found (apt-get install time)" >&2; exit 1; }
 cmake --build "$build" --target bench_insight >/dev/null
@@ -28,6 +30,11 @@ bench="$build/bench/bench_insight"
 
 status=0
 "$bench" "$include" "$rounds" || status=$?
+if [ -z "$include" ]; then
+    prefix=$(dirname "$(dirname "$(command -v avr-gcc)")")
+    include=$prefix/avr/include
+    [ -d "$include" ] || include=$prefix/lib/avr/include
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -67,8 +74,34 @@ measure() {
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# Times both tools over $work/list, three runs each, and prints the row labelled $1 $2; leaves the
+# medians in q, c, qm and cm. Further arguments go to ctags.
+compare() {
+    label=$1
+    names=$2
+    shift 2
+    rm -f "$work"/q.* "$work"/c.*
+    for r in 1 2 3; do
+        # Alternating which goes first spreads the machine's drift over both.
+        if [ $((r % 2)) -eq 1 ]; then
+            measure "$work/q" "$bench" --parse "$work/list"
+            measure "$work/c" ctags "$@" --kinds-C=-d+px -L "$work/list" -f "$work/tags"
+        else
+            measure "$work/c" ctags "$@" --kinds-C=-d+px -L "$work/list" -f "$work/tags"
+            measure "$work/q" "$bench" --parse "$work/list"
+        fi
+    done
+    q=$(median "$work/q.ms")
+    c=$(median "$work/c.ms")
+    qm=$(median "$work/q.kb")
+    cm=$(median "$work/c.kb")
+    awk -v n="$label" -v k="$names" -v q="$q" -v c="$c" -v qm="$qm" -v cm="$cm" 'BEGIN {
+        printf "%7d %-7s %8.3f s %8.3f s %7.3f %8.1f MB %8.1f MB %7.3f\n",
+            n, k, q / 1000, c / 1000, q / c, qm / 1024, cm / 1024, qm / cm }'
+}
+
 echo
-echo "file-count series (median of 3 runs each, alternating; peak RSS of each process)"
+echo "file-count series and header copies (median of 3 runs each, alternating; peak RSS of each process)"
 printf '%7s %-7s %10s %10s %7s %11s %11s %7s\n' files names quilor ctags ratio "quilor RSS" "ctags RSS" ratio
 for n in $counts; do
     for kind in unique same; do
@@ -76,24 +109,7 @@ for n in $counts; do
         mkdir -p "$dir"
         generate "$n" "$dir" "$([ $kind = unique ] && echo 1 || echo 0)"
         find "$dir" -name '*.c' | LC_ALL=C sort >"$work/list"
-        rm -f "$work"/q.* "$work"/c.*
-        for r in 1 2 3; do
-            # Alternating which goes first spreads the machine's drift over both.
-            if [ $((r % 2)) -eq 1 ]; then
-                measure "$work/q" "$bench" --parse "$work/list"
-                measure "$work/c" ctags --kinds-C=-d+px -L "$work/list" -f "$work/tags"
-            else
-                measure "$work/c" ctags --kinds-C=-d+px -L "$work/list" -f "$work/tags"
-                measure "$work/q" "$bench" --parse "$work/list"
-            fi
-        done
-        q=$(median "$work/q.ms")
-        c=$(median "$work/c.ms")
-        qm=$(median "$work/q.kb")
-        cm=$(median "$work/c.kb")
-        awk -v n="$n" -v k="$kind" -v q="$q" -v c="$c" -v qm="$qm" -v cm="$cm" 'BEGIN {
-            printf "%7d %-7s %8.3f s %8.3f s %7.3f %8.1f MB %8.1f MB %7.3f\n",
-                n, k, q / 1000, c / 1000, q / c, qm / 1024, cm / 1024, qm / cm }'
+        compare "$n" "$kind"
         "$bench" --refresh "$work/list" | awk -v n="$n" -v k="$kind" '/^refresh/ {
             printf "%7d %-7s %s\n", n, k, $0 }' >>"$work/refresh"
         if [ "$n" -ge 30000 ] && ! awk -v q="$q" -v c="$c" -v qm="$qm" -v cm="$cm" \
@@ -103,10 +119,27 @@ for n in $counts; do
         rm -rf "$dir"
     done
 done
+if [ "$copies" -gt 0 ]; then
+    # The header scan's set: the folder's own headers and those of its immediate sub-folders.
+    headers=$(cd "$include" && find . -maxdepth 2 -name '*.h' | LC_ALL=C sort)
+    i=0
+    while [ $i -lt "$copies" ]; do
+        dest="$work/copies/$(printf %03d $i)"
+        mkdir -p "$dest"
+        # shellcheck disable=SC2086
+        (cd "$include" && cp --parents $headers "$dest")
+        i=$((i + 1))
+    done
+    find "$work/copies" -name '*.h' | LC_ALL=C sort >"$work/list"
+    compare "$(wc -l <"$work/list")" copies --map-C=+.h
+    rm -rf "$work/copies"
+fi
 echo "targets at 30 000 files: time <= 0.5 x ctags, peak memory <= ctags"
-echo
-echo "one file touched (taking a file out of the middle moves the list behind it; the rest does"
-echo "not grow with the number of files):"
-cat "$work/refresh"
+if [ -f "$work/refresh" ]; then
+    echo
+    echo "one file touched (taking a file out of the middle moves the list behind it; the rest"
+    echo "does not grow with the number of files):"
+    cat "$work/refresh"
+fi
 [ $status -eq 0 ] && echo "all targets met" || echo "TARGET MISSED"
 exit $status
