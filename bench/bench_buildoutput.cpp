@@ -4,9 +4,9 @@
 //
 // usage: bench_buildoutput [MEGABYTES]   (default 20)
 
-#include "build/compiler.h"
-#include "build/outputgrammar.h"
-#include "build/runcaptured.h"
+#include "builder/compiler.h"
+#include "builder/outputgrammar.h"
+#include "builder/runcaptured.h"
 #include "project/project.h"
 
 #include <QCoreApplication>

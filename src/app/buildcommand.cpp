@@ -1,6 +1,6 @@
 #include "app/commands.h"
 
-#include "build/compiler.h"
+#include "builder/compiler.h"
 #include "project/project.h"
 #include "project/projectloader.h"
 #include "shell/filenames.h"
@@ -38,7 +38,7 @@ public:
     void MessagesReady(const QList<BuildMessage> &messages, const QString &log) override
     {
         for (const BuildMessage &m : messages)
-            m_out << m.Kind << '\t' << m.Line << '\t' << m.File << '\t' << m.Message << '\n';
+            m_out << m.Kind << '\t' << m.LineText() << '\t' << m.File << '\t' << m.Message << '\n';
         m_log = log;
     }
 
@@ -93,7 +93,7 @@ int BuildCommand(const QStringList &args)
     if (projectPath.isEmpty())
         return usage();
 
-    int kind = BuildKind::Compile;
+    BuildKind kind = BuildKind::Compile;
     if (target == u"all")
         kind = BuildKind::Make;
     else if (target == u"rebuild")

@@ -1,9 +1,7 @@
 #include "app/commands.h"
 
-#include "build/ui/buildlink.h"
-#include "project/ui/mainformlink.h"
+#include "app/workbench.h"
 #include "shell/ui/dialogasker.h"
-#include "shell/ui/mainform.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -44,21 +42,17 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quilor"));
     QApplication::setApplicationVersion(QStringLiteral(QUILOR_VERSION));
 
-    // The main window comes first: its creation reads the settings and uses no other window.
-    auto mainForm = std::make_unique<Quilor::TMainForm>();
-    // The project tree, editor tabs and project commands, then the builds that use them.
-    auto *link = new Quilor::MainFormLink(*mainForm);
-    new Quilor::BuildLink(*mainForm, *link);
-    mainForm->SetCommandLine(QApplication::arguments().mid(1));
-    Quilor::DialogAsker dialogs(mainForm.get());
+    auto workbench = std::make_unique<Quilor::Workbench>(QApplication::arguments().mid(1));
+    Quilor::TMainForm &mainForm = workbench->Window();
+    Quilor::DialogAsker dialogs(&mainForm);
     Quilor::setAsker(&dialogs);
     // Without a window manager "maximised" means nothing; start at the screen's size anyway.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        mainForm->resize(screen->availableGeometry().size());
-    mainForm->showMaximized();
+        mainForm.resize(screen->availableGeometry().size());
+    mainForm.showMaximized();
     const int result = QApplication::exec();
     // The dialogs belong to the window and may still be asked while it is destroyed.
-    mainForm.reset();
+    workbench.reset();
     Quilor::setAsker(nullptr);
     return result;
 }

@@ -355,7 +355,6 @@ QByteArray MakefileText(const TProject &project)
 bool WriteMakefile(const TProject &project, const QString &makefileName)
 {
     const QString folder = QFileInfo(project.FileName).absolutePath();
-    QDir::setCurrent(folder);
     return WriteFileAtomically(QDir(folder).filePath(makefileName), MakefileText(project));
 }
 

@@ -139,11 +139,11 @@ ProjectNode *TProject::FindFileNode(int entryIndex) const
     return nullptr;
 }
 
-void TProject::ForgetEditor(const TEditor *editor)
+void TProject::ForgetEditor(EditorId editor)
 {
     for (auto &entry : FileList) {
         if (entry->OpenEditor == editor)
-            entry->OpenEditor = nullptr;
+            entry->OpenEditor = kNoEditor;
     }
 }
 

@@ -28,7 +28,6 @@ std::optional<QList<ProjectFileEntry *>> LoadProject(TProject &project, const QS
     project.BuildProjectSkeleton();
     project.FileName = QDir::cleanPath(info.absoluteFilePath());
     project.Folder = info.absolutePath();
-    QDir::setCurrent(project.Folder);
     return project.LoadFromFile(project.FileName);
 }
 

@@ -13,7 +13,7 @@ using namespace Quilor;
 namespace {
 
 // Stands in for an open editor: the writer only asks whether an entry has one.
-TEditor *const kSomeEditor = reinterpret_cast<TEditor *>(0x1);
+constexpr EditorId kSomeEditor = 1;
 
 QByteArray projectText(const QByteArray &files, const QByteArray &settings)
 {

@@ -39,7 +39,17 @@ QString tabText(const QString &caption)
 
 } // namespace
 
-TEditor::TEditor(EditorTabs &tabs) : QObject(&tabs), m_tabs(tabs)
+namespace {
+
+EditorId nextEditorId()
+{
+    static EditorId last = kNoEditor;
+    return ++last;
+}
+
+} // namespace
+
+TEditor::TEditor(EditorTabs &tabs) : QObject(&tabs), Id(nextEditorId()), m_tabs(tabs)
 {}
 
 TEditor::~TEditor()
@@ -228,7 +238,7 @@ bool TEditor::QuerySave()
 {
     if (!IsModified())
         return true;
-    const int answer =
+    const MsgResult answer =
         asker().ShowBox(QStringLiteral("<b>") + m_caption.toHtmlEscaped() +
                             QStringLiteral("</b> has been modified\r\n"
                                            "Do you want to save it?"),

@@ -181,6 +181,15 @@ TEditor *EditorTabs::FindEditor(const QString &path) const
     return nullptr;
 }
 
+TEditor *EditorTabs::EditorById(EditorId id) const
+{
+    for (int i = 0; id != kNoEditor && i < Count(); ++i) {
+        if (TEditor *editor = EditorAt(i); editor && editor->Id == id)
+            return editor;
+    }
+    return nullptr;
+}
+
 void EditorTabs::SetActive(TEditor *editor)
 {
     if (editor && editor->Sheet)
@@ -208,7 +217,7 @@ void EditorTabs::OpenFileByPath(const QString &path)
     if (m_project.IsOpen) {
         for (auto &entry : m_project.FileList) {
             if (entry->Path == path) {
-                entry->OpenEditor = editor;
+                entry->OpenEditor = editor->Id;
                 editor->InProject = true;
             }
         }
@@ -229,14 +238,14 @@ bool EditorTabs::ShowFile(const QString &path)
         return true;
     }
     ProjectFileEntry &entry = *m_project.FileList[size_t(a)];
-    if (entry.OpenEditor) {
-        SetActive(entry.OpenEditor);
+    if (TEditor *open = EditorById(entry.OpenEditor)) {
+        SetActive(open);
         return true;
     }
     TEditor *editor = TEditor::Init(*this, true, FileNamePart(path), path, true);
     if (!editor)
         return false;
-    entry.OpenEditor = editor;
+    entry.OpenEditor = editor->Id;
     return true;
 }
 
@@ -252,7 +261,7 @@ bool EditorTabs::AnyModified(const TEditor *except) const
 
 void EditorTabs::EditorClosed(TEditor *editor)
 {
-    m_project.ForgetEditor(editor);
+    m_project.ForgetEditor(editor->Id);
     for (int panel : {1, 2, 4})
         emit statusPanelChanged(panel, QString());
     if (Count() > 1) {
@@ -401,12 +410,12 @@ void EditorTabs::SaveFileAsExecute()
         return;
     }
     if (chosen != old)
-        m_project.ForgetEditor(editor);
+        m_project.ForgetEditor(editor->Id);
 
     const int a = m_project.IndexOfFile(old);
     if (ProjectNode *node = a >= 0 ? m_project.FindFileNode(a) : nullptr) {
         const QString newCaption = editor->GetCaption();
-        const int answer = asker().ShowBox(
+        const MsgResult answer = asker().ShowBox(
             QStringLiteral("Do you also want to rename project file <b>\r\n") +
                 FileNamePart(old).toHtmlEscaped() + QStringLiteral("\r\n</b> to <b>\r\n") +
                 newCaption.toHtmlEscaped() + QStringLiteral("</b>?"),
@@ -415,7 +424,7 @@ void EditorTabs::SaveFileAsExecute()
             m_project.SetCaption(node, FileIconPrefix(chosen) + newCaption);
             ProjectFileEntry &entry = *m_project.FileList[size_t(a)];
             entry.Path = chosen;
-            entry.OpenEditor = editor;
+            entry.OpenEditor = editor->Id;
             m_project.MarkModified();
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ui/highlighters.h"
+#include "project/projectnode.h"
 
 #include <QColor>
 #include <QObject>
@@ -79,6 +80,8 @@ public:
     int Count() const;
     // The editor of page n, of the active page when n is negative; null when there is none.
     TEditor *EditorAt(int n) const;
+    // The editor with this id, null when it has closed.
+    TEditor *EditorById(EditorId id) const;
     // The first editor, in page order, whose FullPath names the same file (SameFileName).
     TEditor *FindEditor(const QString &path) const;
     // Opens the file in a new tab, or brings forward a tab whose FullPath is exactly `path`.

@@ -20,6 +20,13 @@ namespace Quilor {
 
 namespace {
 
+// Only what the user sees follows the current directory: a file dialog without a folder of its
+// own starts there. Every path the program uses is resolved against the project folder.
+void followProjectFolder(const QString &folder)
+{
+    QDir::setCurrent(folder);
+}
+
 const QString kProjectFilter = QStringLiteral("Quilor Project (*.qlr)");
 
 QString fullPathOf(const QString &path)
@@ -131,7 +138,7 @@ bool ProjectCommands::LoadProjectFile(const QString &path)
     const QString full = fullPathOf(path);
     Unload();
     m_project.ResetFlags();
-    QDir::setCurrent(QFileInfo(full).absolutePath());
+    followProjectFolder(QFileInfo(full).absolutePath());
     // The message names the file as the user gave it.
     if (!QFileInfo(full).isFile()) {
         asker().ShowBox(notFound(path), MsgKind::Error, MsgButton::Ok);
@@ -156,7 +163,7 @@ bool ProjectCommands::LoadProjectFile(const QString &path)
     for (ProjectFileEntry *entry : *reopen) {
         if (TEditor *editor =
                 TEditor::Init(m_editors, true, FileNamePart(entry->Path), entry->Path, true))
-            entry->OpenEditor = editor;
+            entry->OpenEditor = editor->Id;
     }
     emit projectPagesVisible(true);
     enableProjectActions(true);
@@ -214,7 +221,7 @@ bool ProjectCommands::SaveNew()
         return false;
     takeSavedName(withProjectExtension(chosen));
     const bool result = writeProject();
-    QDir::setCurrent(m_project.Folder);
+    followProjectFolder(m_project.Folder);
     m_project.IsOpen = true;
     MoveToTop(RecentProjects, m_project.FileName);
     RebuildRecentProjectsMenu();
@@ -236,7 +243,7 @@ void ProjectCommands::SaveAs()
     m_lastSaveAsName = chosen;
     takeSavedName(withProjectExtension(chosen));
     writeProject();
-    QDir::setCurrent(m_project.Folder);
+    followProjectFolder(m_project.Folder);
     m_project.IsOpen = true;
     MoveToTop(RecentProjects, m_project.FileName);
     RebuildRecentProjectsMenu();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/closequery.h"
+#include "project/ui/closequery.h"
 
 #include <QObject>
 #include <QPointer>

@@ -21,11 +21,12 @@
 namespace Quilor {
 
 ProjectTreeEditor::ProjectTreeEditor(TProject &project, ProjectTreeView &tree,
-                                     const TreeMenus &menus, QWidget *dialogParent)
+                                     QWidget *dialogParent)
     : QObject(&tree), Form1(new TForm1(project, dialogParent ? dialogParent : &tree)),
       MemSegmentForm(new TMemSegmentForm(dialogParent ? dialogParent : &tree)), m_project(project),
-      m_tree(tree), m_menus(menus)
+      m_tree(tree), m_menus(CreateTreeMenus(project, dialogParent ? dialogParent : &tree))
 {
+    const TreeMenus &menus = m_menus;
     m_viewport = tree.viewport();
     m_viewport->installEventFilter(this);
     m_viewport->setAcceptDrops(true);
@@ -46,6 +47,12 @@ ProjectTreeEditor::ProjectTreeEditor(TProject &project, ProjectTreeView &tree,
         {menus.RemoveSegmentMnu, &ProjectTreeEditor::RemoveSegmentMnuClick}};
     for (const auto &[item, handler] : items)
         connect(item, &QAction::triggered, this, handler);
+    for (auto it = menus.choice.cbegin(); it != menus.choice.cend(); ++it) {
+        const QList<QAction *> choices = it.value()->actions();
+        for (qsizetype i = 0; i < choices.size(); ++i)
+            connect(choices[i], &QAction::triggered, this,
+                    [this, menu = it.key(), i] { TreeItemClick(menu, int(i)); });
+    }
 }
 
 ProjectTreeEditor::~ProjectTreeEditor() = default;

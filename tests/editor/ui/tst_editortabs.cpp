@@ -241,9 +241,9 @@ void TstEditorTabs::readOnlyFile_data()
     QTest::addColumn<bool>("written");
     QTest::newRow("made writable on open") << MsgResult::Yes << QVariantList{} << true;
     QTest::newRow("kept read-only, made writable on save")
-        << MsgResult::No << QVariantList{MsgResult::Yes} << true;
+        << MsgResult::No << QVariantList{QVariant::fromValue(MsgResult::Yes)} << true;
     QTest::newRow("kept read-only on open and save")
-        << MsgResult::No << QVariantList{MsgResult::No} << false;
+        << MsgResult::No << QVariantList{QVariant::fromValue(MsgResult::No)} << false;
 }
 
 void TstEditorTabs::readOnlyFile()
@@ -264,7 +264,8 @@ void TstEditorTabs::readOnlyFile()
     QCOMPARE(asker.questions[0].msgKind, MsgKind::Confirmation);
 
     w.type(QStringLiteral("new "));
-    asker.answers = saveAnswers;
+    for (const QVariant &answer : saveAnswers)
+        asker.answers << answer;
     w.tabs.SaveFileExecute();
     QCOMPARE(asker.questions.size(), 1 + saveAnswers.size());
     if (!saveAnswers.isEmpty())

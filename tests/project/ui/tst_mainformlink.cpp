@@ -7,8 +7,8 @@
 #include "project/ui/projecttreeview.h"
 #include "shell/apppaths.h"
 #include "shell/settings.h"
-#include "shell/ui/mainactions.h"
-#include "shell/ui/mainform.h"
+#include "app/ui/mainactions.h"
+#include "app/ui/mainform.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 

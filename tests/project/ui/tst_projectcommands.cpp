@@ -135,8 +135,8 @@ void TstProjectCommands::openShowsTreeReopensFilesAndListsIt()
 
     // The files marked open come back in tabs, as project files.
     QCOMPARE(w.tabTexts(), (QStringList{QStringLiteral("main.c"), QStringLiteral("blink.h")}));
-    QCOMPARE(w.project.FileList[0]->OpenEditor, w.tabs.EditorAt(0));
-    QCOMPARE(w.project.FileList[3]->OpenEditor, w.tabs.EditorAt(1));
+    QCOMPARE(w.project.FileList[0]->OpenEditor, w.tabs.EditorAt(0)->Id);
+    QCOMPARE(w.project.FileList[3]->OpenEditor, w.tabs.EditorAt(1)->Id);
     QVERIFY(w.tabs.EditorAt(0)->InProject && w.tabs.EditorAt(1)->InProject);
     QVERIFY(!w.project.FileList[1]->OpenEditor);
     QCOMPARE(w.tabs.EditorAt(1)->FullPath, m_folder + QStringLiteral("/blink.h"));
@@ -161,7 +161,7 @@ void TstProjectCommands::openShowsTreeReopensFilesAndListsIt()
 
     // A project file opened later joins its entry and goes to the parser.
     w.tabs.OpenFileByPath(m_folder + QStringLiteral("/drivers/uart.c"));
-    QCOMPARE(w.project.FileList[1]->OpenEditor, w.active());
+    QCOMPARE(w.project.FileList[1]->OpenEditor, w.active()->Id);
     QVERIFY(w.active()->InProject);
     QCOMPARE(w.parser.calls.mid(w.parser.calls.size() - 2),
              (QStringList{"queue uart.c 1", "parse"}));
@@ -254,7 +254,7 @@ void TstProjectCommands::saveAsOfProjectFileAsksToRename()
     const ProjectNode *node = w.project.FindFileNode(0);
     const bool renamed = answer == MsgResult::Yes;
     QCOMPARE(entry.Path, renamed ? newPath : oldPath);
-    QCOMPARE(entry.OpenEditor, renamed ? editor : nullptr);
+    QCOMPARE(entry.OpenEditor, renamed ? editor->Id : kNoEditor);
     QCOMPARE(node->Caption, renamed ? QStringLiteral("<IMG src=\"idx:4\"> app.c")
                                     : QStringLiteral("<IMG src=\"idx:4\"> main.c"));
     QCOMPARE(w.project.IsModified, renamed);
@@ -415,7 +415,7 @@ void TstProjectCommands::doubleClickOnFileNodeOpensIt()
     QCOMPARE(w.pages.count(), 3);
     QCOMPARE(w.active()->GetCaption(), QStringLiteral("uart.c"));
     QVERIFY(w.active()->InProject);
-    QCOMPARE(w.project.FileList[1]->OpenEditor, w.active());
+    QCOMPARE(w.project.FileList[1]->OpenEditor, w.active()->Id);
 
     // An open file comes to the front; other nodes open nothing.
     w.tabs.SetActive(w.tabs.EditorAt(0));
@@ -436,11 +436,11 @@ void TstProjectCommands::ensureProjectSaved_data()
     QTest::addColumn<int>("questions");
     QTest::newRow("project with a file") << false << QVariantList{} << false << 0;
     QTest::newRow("new project saved")
-        << true << QVariantList{MsgResult::Yes, QStringLiteral("np.qlr"), MsgResult::Ok} << false
+        << true << QVariantList{QVariant::fromValue(MsgResult::Yes), QStringLiteral("np.qlr"), QVariant::fromValue(MsgResult::Ok)} << false
         << 3;
-    QTest::newRow("new project not saved") << true << QVariantList{MsgResult::No} << true << 1;
+    QTest::newRow("new project not saved") << true << QVariantList{QVariant::fromValue(MsgResult::No)} << true << 1;
     QTest::newRow("save dialog cancelled")
-        << true << QVariantList{MsgResult::Yes, QString()} << true << 2;
+        << true << QVariantList{QVariant::fromValue(MsgResult::Yes), QString()} << true << 2;
 }
 
 void TstProjectCommands::ensureProjectSaved()
@@ -455,7 +455,8 @@ void TstProjectCommands::ensureProjectSaved()
         w.commands.NewProjectExecute();
     else
         w.commands.OpenProjectFile(m_project);
-    asker.answers = answers;
+    for (const QVariant &answer : answers)
+        asker.answers << answer;
     const QString message =
         QStringLiteral("The project has been saved\r\nYou can now add a file to the project");
     QCOMPARE(w.commands.EnsureProjectSaved(message), stop);

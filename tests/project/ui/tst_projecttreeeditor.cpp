@@ -8,7 +8,7 @@
 #include "project/ui/projecttreeview.h"
 #include "project/ui/valueeditor.h"
 #include "shell/apppaths.h"
-#include "shell/ui/mainform.h"
+#include "app/ui/mainform.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 

@@ -3,7 +3,7 @@
 #include "project/ui/memsegmentform.h"
 #include "project/ui/treemenus.h"
 #include "project/ui/valueeditor.h"
-#include "shell/ui/mainform.h"
+#include "app/ui/mainform.h"
 #include "support/ui/scriptedasker.h"
 
 #include "support/testsupport.h"
