@@ -134,7 +134,8 @@ void TestCompiler::makeReportsInOrder()
     QCOMPARE(compiler.ExitCode, 0);
     QVERIFY(compiler.LogText.endsWith(QStringLiteral("\n 0")));
     QVERIFY(observer.flash > 100);
-    QCOMPARE(QDir::currentPath(), blink.project.Folder);
+    // The run took its folder explicitly; the process's current directory is not the program's.
+    QVERIFY(QDir::currentPath() != blink.project.Folder);
 }
 
 void TestCompiler::buildCommand_data()

@@ -240,7 +240,8 @@ void tst_MakeGen::writeMakefile()
     project.FileName = dir.filePath("p.qlr");
     QDir::setCurrent(QDir::rootPath());
     QVERIFY(MakeGen::WriteMakefile(project, "p.qlm"));
-    QCOMPARE(QDir::currentPath(), dir.path());
+    // Written beside the project, whatever the current directory.
+    QCOMPARE(QDir::currentPath(), QDir::rootPath());
     QCOMPARE(Test::readBytes(dir.filePath("p.qlm")), MakeGen::MakefileText(project));
 
     // A makefile that cannot be written leaves the old one whole.

@@ -1,9 +1,9 @@
 #include "builder/compiler.h"
 #include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/buildpanel.h"
 #include "builder/ui/buildview.h"
 #include "builder/ui/compileprogressform.h"
 #include "builder/ui/messagegrid.h"
-#include "builder/ui/panelwidgets.h"
 #include "project/project.h"
 #include "project/projectloader.h"
 #include "support/testsupport.h"
@@ -11,7 +11,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <Qsci/qsciscintilla.h>
+
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,32 +28,34 @@ using namespace Quilor;
 
 namespace {
 
-constexpr int kErrorColour = ColorValue(255, 225, 225);
 const QColor kFailedBackground(255, 191, 191);
 
 struct Jump
 {
     QString file;
     int line = 0;
-    int colour = 0;
 };
 
-// A copy of examples/blink built in a window: the panel widgets with the grid, the log, the
-// bottom panel and the progress window driven by the real build driver.
-struct BlinkWindow : Test::PanelWidgets
+// A copy of examples/blink built in a window: editors over the bottom panel with the grid, the
+// log and the progress window driven by the real build driver.
+struct BlinkWindow
 {
     BlinkWindow()
-        : grid(PanelWidgets::grid),
-          panelController(splitter, panel, compileSheet, logSheet, closeSheet)
     {
+        window.resize(800, 600);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *splitter = new QSplitter(Qt::Vertical, &window);
+        layout->addWidget(splitter);
+        new QPlainTextEdit(splitter);
+        panel = new BuildPanel(splitter);
         Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
         if (!LoadProject(project, path("blink.qlr")))
             qFatal("cannot load examples/blink");
         compiler = std::make_unique<TCompiler>(project);
-        view = std::make_unique<BuildView>(*compiler, grid, *log, panelController, &window);
-        grid.JumpTo = [this](const QString &file, int line, int colour) {
-            jumps.append({file, line, colour});
-        };
+        view = std::make_unique<BuildView>(*compiler, *panel, nullptr, &window);
+        QObject::connect(&panel->Grid(), &MessageGrid::jumpRequested, &window,
+                         [this](const BuildMessage &m) { jumps.append({m.File, *m.Line}); });
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             qFatal("window not shown");
@@ -74,6 +83,7 @@ struct BlinkWindow : Test::PanelWidgets
     }
 
     TCompileProgressForm *form() const { return view->ProgressForm(); }
+    QWidget *sheet(const char *name) const { return window.findChild<QWidget *>(name); }
     QColor statusBackground() const { return form()->lblStatus->palette().color(QPalette::Window); }
     QColor statusText() const { return form()->lblStatus->palette().color(QPalette::WindowText); }
 
@@ -81,8 +91,8 @@ struct BlinkWindow : Test::PanelWidgets
     TProject project;
     QByteArray original =
         Test::readBytes(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink/main.c"));
-    MessageGrid grid;
-    BottomPanelController panelController;
+    QWidget window;
+    BuildPanel *panel = nullptr;
     std::unique_ptr<TCompiler> compiler;
     std::unique_ptr<BuildView> view;
     QList<Jump> jumps;
@@ -127,33 +137,32 @@ void TestBuildView::errorThenFixed()
     QCOMPARE(w.statusBackground(), kFailedBackground);
     QCOMPARE(w.form()->lblErr->text(), QString::number(w.compiler->ErrorCount));
     QCOMPARE(w.form()->btnClose->text(), QStringLiteral("Close"));
-    QVERIFY(w.panelController.IsExpanded());
-    QCOMPARE(w.panel->currentWidget(), w.compileSheet);
-    QCOMPARE(w.log->text(), w.compiler->LogText);
+    QVERIFY(w.panel->Controller().IsExpanded());
+    QCOMPARE(w.panel->Panel()->currentWidget(), w.sheet("CompileSheet"));
+    QCOMPARE(w.panel->Log().text(), w.compiler->LogText);
 
     int errorRow = 0;
-    for (int row = 1; row < w.grid.RowCount() - 1 && !errorRow; ++row) {
-        const BuildMessage m = w.grid.Message(row);
+    for (int row = 1; row < w.panel->Grid().RowCount() - 1 && !errorRow; ++row) {
+        const BuildMessage m = w.panel->Grid().Message(row);
         if (m.Kind == u"E" && m.File == u"main.c" && m.Message.contains(u"no_such_thing"))
             errorRow = row;
     }
     QVERIFY2(errorRow, qPrintable(w.compiler->LogText));
-    QCOMPARE(w.grid.Message(errorRow).Line, 20);
-    QCOMPARE(w.grid.RowCount(), int(w.compiler->Messages.size()) + 2);
+    QCOMPARE(w.panel->Grid().Message(errorRow).Line, 20);
+    QCOMPARE(w.panel->Grid().RowCount(), int(w.compiler->Messages.size()) + 2);
     shoot(w.form(), "build-failed-progress");
     shoot(&w.window, "build-failed-panel");
 
     // A click on the error closes the finished progress window and jumps to the line.
-    const QPoint centre(w.PanelWidgets::grid->columnViewportPosition(2) + 4,
-                        w.PanelWidgets::grid->rowViewportPosition(errorRow - 1) + 8);
-    QTest::mouseClick(w.PanelWidgets::grid->viewport(), Qt::LeftButton, {}, centre);
+    const QPoint centre(w.panel->Grid().Table()->columnViewportPosition(2) + 4,
+                        w.panel->Grid().Table()->rowViewportPosition(errorRow - 1) + 8);
+    QTest::mouseClick(w.panel->Grid().Table()->viewport(), Qt::LeftButton, {}, centre);
     QVERIFY(!w.form());
     QCOMPARE(w.jumps.size(), 1);
     QCOMPARE(w.jumps[0].file, QStringLiteral("main.c"));
     QCOMPARE(w.jumps[0].line, 20);
-    QCOMPARE(w.jumps[0].colour, kErrorColour);
-    // The file name as the tool wrote it is relative to the project's folder, the current one.
-    QVERIFY(QFileInfo(w.jumps[0].file).absoluteFilePath() == w.path("main.c"));
+    // The file name as the tool wrote it is relative to the project's folder.
+    QCOMPARE(QDir(w.project.Folder).filePath(w.jumps[0].file), w.path("main.c"));
 
     Test::writeBytes(w.path("main.c"), w.original);
     QVERIFY(w.build(BuildKind::Make));
@@ -167,8 +176,8 @@ void TestBuildView::errorThenFixed()
              qPrintable(w.form()->lblFile->text()));
     QCOMPARE(w.form()->lblFile->palette().color(QPalette::WindowText), QColor(0, 0, 128));
     QCOMPARE(w.form()->lblErr->text(), QStringLiteral("0"));
-    QVERIFY(!w.panelController.IsExpanded());
-    QCOMPARE(w.grid.RowCount(), 2);
+    QVERIFY(!w.panel->Controller().IsExpanded());
+    QCOMPARE(w.panel->Grid().RowCount(), 2);
 
     // Once the run has ended, the button closes the window.
     w.form()->btnClose->click();
@@ -211,16 +220,16 @@ void TestBuildView::outcomes()
     QVERIFY(w.build(BuildKind::Make));
     QCOMPARE(w.form()->lblStatus->text(), status);
     QCOMPARE(w.statusBackground(), background);
-    QVERIFY(w.panelController.IsExpanded());
-    QCOMPARE(w.panel->currentWidget(), compilePage ? w.compileSheet : w.logSheet);
+    QVERIFY(w.panel->Controller().IsExpanded());
+    QCOMPARE(w.panel->Panel()->currentWidget(), w.sheet(compilePage ? "CompileSheet" : "LogSheet"));
     QCOMPARE(w.form()->Label5->text(), flash ? QStringLiteral("Flash:") : QStringLiteral("File:"));
     if (caretLine) {
         int line = -1;
         int column = -1;
-        w.log->getCursorPosition(&line, &column);
+        w.panel->Log().getCursorPosition(&line, &column);
         QCOMPARE(line + 1, caretLine);
         QCOMPARE(column, 0);
-        QVERIFY2(w.log->text(line).startsWith(u"make: ***"), qPrintable(w.log->text(line)));
+        QVERIFY2(w.panel->Log().text(line).startsWith(u"make: ***"), qPrintable(w.panel->Log().text(line)));
     }
 }
 
@@ -246,7 +255,7 @@ void TestBuildView::cancel()
     QCOMPARE(w.form()->lblStatus->text(), QStringLiteral("Compiling..."));
 
     // A click in the grid leaves a running build's window alone.
-    QTest::mouseClick(w.PanelWidgets::grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(w.panel->Grid().Table()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(w.form());
 
     QElapsedTimer clock;
@@ -265,8 +274,8 @@ void TestBuildView::cancel()
     QCOMPARE(w.statusText(), QColor(Qt::red));
     QVERIFY(w.form()->lblStatus->font().bold());
     QCOMPARE(w.form()->btnClose->text(), QStringLiteral("Close"));
-    QVERIFY(w.panelController.IsExpanded());
-    QCOMPARE(w.panel->currentWidget(), w.logSheet);
+    QVERIFY(w.panel->Controller().IsExpanded());
+    QCOMPARE(w.panel->Panel()->currentWidget(), w.sheet("LogSheet"));
 
     QTest::keyClick(w.form(), Qt::Key_Return);
     QVERIFY(!w.form());

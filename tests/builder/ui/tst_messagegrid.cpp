@@ -183,7 +183,7 @@ void TestMessageGrid::wheel()
     Grid g(16 * 6);
     QList<BuildMessage> many;
     for (int i = 1; i <= 20; ++i)
-        many.append({i % 2 ? "E" : "", QString::number(i), "main.c", "m"});
+        many.append({i % 2 ? "E" : "", i, "main.c", "m"});
     g.grid->SetMessages(many);
     QScrollBar *bar = g.table->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 10); // the view lays its rows out later

@@ -205,7 +205,7 @@ void TstEditorTabs::editShowsModifiedAndSaveWrites()
 
 void TstEditorTabs::closeModifiedTab_data()
 {
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<MsgResult>("answer");
     QTest::addColumn<int>("tabsLeft");
     QTest::addColumn<QByteArray>("onDisk");
     QTest::newRow("yes saves and closes") << MsgResult::Yes << 0 << QByteArray("new old");
@@ -215,7 +215,7 @@ void TstEditorTabs::closeModifiedTab_data()
 
 void TstEditorTabs::closeModifiedTab()
 {
-    QFETCH(int, answer);
+    QFETCH(MsgResult, answer);
     QFETCH(int, tabsLeft);
     QFETCH(QByteArray, onDisk);
     ScriptedAsker asker;
@@ -236,7 +236,7 @@ void TstEditorTabs::closeModifiedTab()
 
 void TstEditorTabs::readOnlyFile_data()
 {
-    QTest::addColumn<int>("openAnswer");
+    QTest::addColumn<MsgResult>("openAnswer");
     QTest::addColumn<QVariantList>("saveAnswers");
     QTest::addColumn<bool>("written");
     QTest::newRow("made writable on open") << MsgResult::Yes << QVariantList{} << true;
@@ -248,7 +248,7 @@ void TstEditorTabs::readOnlyFile_data()
 
 void TstEditorTabs::readOnlyFile()
 {
-    QFETCH(int, openAnswer);
+    QFETCH(MsgResult, openAnswer);
     QFETCH(QVariantList, saveAnswers);
     QFETCH(bool, written);
     ScriptedAsker asker;

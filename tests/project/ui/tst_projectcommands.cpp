@@ -224,14 +224,14 @@ void TstProjectCommands::refusedProjectFiles()
 
 void TstProjectCommands::saveAsOfProjectFileAsksToRename_data()
 {
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<MsgResult>("answer");
     QTest::newRow("yes renames the project file") << MsgResult::Yes;
     QTest::newRow("no keeps the entry on the old file") << MsgResult::No;
 }
 
 void TstProjectCommands::saveAsOfProjectFileAsksToRename()
 {
-    QFETCH(int, answer);
+    QFETCH(MsgResult, answer);
     ScriptedAsker asker;
     Window w;
     w.commands.OpenProjectFile(m_project);

@@ -3,7 +3,6 @@
 #include "project/ui/memsegmentform.h"
 #include "project/ui/treemenus.h"
 #include "project/ui/valueeditor.h"
-#include "app/ui/mainform.h"
 #include "support/ui/scriptedasker.h"
 
 #include "support/testsupport.h"
@@ -141,10 +140,10 @@ void tst_TreeEditWidgets::segmentForm()
 void tst_TreeEditWidgets::contextMenuItems()
 {
     Test::ScriptedAsker asker;
-    TMainForm form;
-    TProject &project = *form.Project;
+    QWidget owner;
+    TProject project;
     Test::MakeSavedProject(project);
-    const TreeMenus menus = TreeMenusOf(form);
+    const TreeMenus menus = CreateTreeMenus(project, &owner);
     const auto shown = [](QMenu *menu) {
         QStringList texts;
         for (const QAction *action : menu->actions()) {

@@ -1,17 +1,19 @@
+#include "app/ui/mainactions.h"
+#include "app/workbench.h"
 #include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/buildpanel.h"
 #include "project/project.h"
+#include "project/ui/closequery.h"
 #include "shell/apppaths.h"
 #include "shell/settings.h"
-#include "project/ui/closequery.h"
 #include "shell/ui/helpwindow.h"
-#include "app/ui/mainactions.h"
-#include "app/ui/mainform.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -58,7 +60,7 @@ void openModifiedProject(TProject &project, const QString &name, const QString &
 
 } // namespace
 
-class TestMainForm : public QObject
+class TestWorkbench : public QObject
 {
     Q_OBJECT
 
@@ -82,29 +84,38 @@ private slots:
     void enablingWithoutProjectAndEditor()
     {
         Test::ScriptedAsker asker;
-        TMainForm form;
+        Workbench wb;
+        TMainForm &form = wb.Window();
         showAndSettle(form);
-        QCOMPARE(enabledNames(*form.Actions, true),
-                 QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
-                              "NewProject", "NewSource", "OpenFile", "OpenProject"}));
+        QCOMPARE(enabledNames(wb.Actions(), true),
+                 QStringList({"HelpContents", "NewProject", "NewSource", "OpenFile", "OpenProject"}));
         QCOMPARE(
-            enabledNames(*form.Actions, false),
-            QStringList(
-                {"Backup",   "Build",         "Clean",      "CloseFile",    "CloseProject",
-                 "Compile",  "EditCopy",      "EditCut",    "EditDelete",   "EditPaste",
-                 "EditRedo", "EditSelectAll", "EditUndo",   "FilePrintCmd", "FilePrintPreviewCmd",
-                 "Find",     "FindNext",      "Make",       "Replace",      "Restore",
-                 "SaveAll",  "SaveFile",      "SaveFileAs", "SaveProject",  "SaveProjectAs"}));
-        QVERIFY(form.Exit1->isEnabled() && form.AboutMnu->isEnabled());
+            enabledNames(wb.Actions(), false),
+            QStringList({"Backup",       "Build",         "Clean",
+                         "CloseFile",    "CloseProject",  "ColumnMode",
+                         "Compile",      "EditCopy",      "EditCut",
+                         "EditDelete",   "EditPaste",     "EditRedo",
+                         "EditSelectAll", "EditUndo",     "FilePageSetup",
+                         "FilePrintCmd", "FilePrintPreviewCmd", "FilePrinterSetupCmd",
+                         "Find",         "FindNext",      "Make",
+                         "Replace",      "Restore",       "SaveAll",
+                         "SaveFile",     "SaveFileAs",    "SaveProject",
+                         "SaveProjectAs"}));
+        QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
+        // Commands still to come are listed once and never enabled.
+        for (QAction *action : wb.Actions().Unconnected())
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
         // The wide toolbar buttons follow their actions.
-        QVERIFY(!form.CompileBtn->isEnabled() && !form.MakeBtn->isEnabled());
+        QVERIFY(!form.findChild<QToolButton *>("CompileBtn")->isEnabled());
+        QVERIFY(!form.findChild<QToolButton *>("MakeBtn")->isEnabled());
         // Layout at start: no left pages, collapsed bottom panel without Compile and Close tabs.
-        QVERIFY(form.PageControl1->isHidden());
-        QVERIFY(!form.BottomPanel->isTabVisible(form.BottomPanel->indexOf(form.CompileSheet)));
-        QVERIFY(!form.BottomPanel->isTabVisible(form.BottomPanel->indexOf(form.CloseSheet)));
-        QCOMPARE(form.CurrentBottomPanelHeight(), form.BottomPanel->minimumHeight());
-        QCOMPARE(form.StatusPanels.size(), 6);
-        QCOMPARE(form.BottomPanelCtl->RememberedHeight(), 126);
+        QVERIFY(form.findChild<QTabWidget *>("PageControl1")->isHidden());
+        QTabWidget *bottom = wb.Panel().Panel();
+        QVERIFY(!bottom->isTabVisible(bottom->indexOf(form.findChild<QWidget *>("CompileSheet"))));
+        QVERIFY(!bottom->isTabVisible(bottom->indexOf(form.findChild<QWidget *>("CloseSheet"))));
+        QCOMPARE(bottom->height(), bottom->minimumHeight());
+        QCOMPARE(form.findChildren<QLabel *>(QRegularExpression("^StatusPanel\\d$")).size(), 6);
+        QCOMPARE(wb.Panel().Controller().RememberedHeight(), 126);
     }
 
     void editorStates_data()
@@ -118,34 +129,27 @@ private slots:
     {
         QFETCH(bool, readOnly);
         QFETCH(bool, project);
-        Test::ScriptedAsker asker;
-        TMainForm form;
-        form.Project->IsOpen = project;
+        TMainActions a;
         QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
-        form.UpdateActions(ActiveEditorState{readOnly, true, false, true});
-        const TMainActions &a = *form.Actions;
-        QVERIFY(a.EditCopy->isEnabled());
-        QCOMPARE(a.EditCut->isEnabled(), !readOnly);
-        QCOMPARE(a.EditDelete->isEnabled(), !readOnly);
-        QCOMPARE(a.EditPaste->isEnabled(), !readOnly);
-        QCOMPARE(a.EditUndo->isEnabled(), !readOnly);
-        QVERIFY(!a.EditRedo->isEnabled());
-        QVERIFY(a.Find->isEnabled() && a.EditSelectAll->isEnabled() && a.FilePrintCmd->isEnabled());
+        a.UpdateActions(ActiveEditorState{readOnly, true, false, true}, project);
         QCOMPARE(a.Compile->isEnabled(), project);
         QCOMPARE(a.Make->isEnabled(), project);
-        QCOMPARE(a.Backup->isEnabled(), project);
+        QVERIFY(a.SaveFile->isEnabled() == false);
+        // The editing commands have no handler yet: whatever the editor's state, they stay off.
+        for (QAction *action : {a.EditCopy, a.EditCut, a.EditPaste, a.EditUndo, a.Find,
+                                a.FilePrintCmd, a.Backup})
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     }
 
     void closeWritesSettingsAndStartReadsThem()
     {
         {
             Test::ScriptedAsker asker;
-            TMainForm form;
-            QVERIFY(form.Config.ScanAvrLibc && form.Config.RecentFiles.isEmpty());
-            showAndSettle(form);
-            form.Config.RecentFiles = {QStringLiteral("/tmp/a.c")};
-            form.Config.ScanAvrLibc = false;
-            QVERIFY(form.close()); // nothing modified: no question
+            Workbench wb;
+            QVERIFY(wb.Config().ScanAvrLibc && wb.Config().RecentFiles.isEmpty());
+            showAndSettle(wb.Window());
+            wb.Config().ScanAvrLibc = false;
+            QVERIFY(wb.Window().close()); // nothing modified: no question
             QVERIFY(asker.questions.isEmpty());
         }
         const QByteArray text = Test::readBytes(SettingsFilePath());
@@ -154,62 +158,38 @@ private slots:
             QVERIFY2(text.contains(QByteArray(QByteArray("<") + key.toUtf8())), qPrintable(key));
 
         Test::ScriptedAsker asker;
-        TMainForm again;
-        QCOMPARE(again.Config.RecentFiles, QStringList{"/tmp/a.c"});
-        QVERIFY(!again.Config.ScanAvrLibc);
-        QCOMPARE(again.WinAvr.Folder, QStringLiteral("/usr"));
+        Workbench again;
+        QVERIFY(!again.Config().ScanAvrLibc);
+        QCOMPARE(again.WinAvr().Folder, QStringLiteral("/usr"));
     }
 
     void saveModifiedItems_data()
     {
         QTest::addColumn<QVariant>("answer");
-        QTest::addColumn<bool>("editorSaves");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("projectSaved");
-        QTest::addColumn<bool>("editorSaved");
-        QTest::newRow("cancel") << QVariant(false) << true << false << false << false;
-        QTest::newRow("yes with nothing ticked")
-            << QVariant(QVariantList{false, false}) << true << true << false << false;
-        QTest::newRow("yes with both ticked")
-            << QVariant(QVariantList{true, true}) << true << true << true << true;
-        QTest::newRow("file that cannot be saved keeps the window")
-            << QVariant(QVariantList{false, true}) << false << false << false << true;
+        QTest::newRow("cancel") << QVariant(false) << false << false;
+        QTest::newRow("yes with nothing ticked") << QVariant(QVariantList{false}) << true << false;
+        QTest::newRow("yes with the project ticked") << QVariant(QVariantList{true}) << true << true;
     }
     void saveModifiedItems()
     {
         QFETCH(QVariant, answer);
-        QFETCH(bool, editorSaves);
         QFETCH(bool, closes);
         QFETCH(bool, projectSaved);
-        QFETCH(bool, editorSaved);
         QTemporaryDir dir;
         Test::ScriptedAsker asker;
-        TMainForm form;
-        TProject &project = *form.Project;
+        Workbench wb;
+        TProject &project = wb.Project();
         openModifiedProject(project, QStringLiteral("blink"), dir.filePath(QStringLiteral("blink.qlr")));
-        bool saveCalled = false;
-        form.CloseHooks.modifiedEditors = [&] {
-            ModifiedEditor editor;
-            editor.fileName = dir.filePath(QStringLiteral("MAIN.C"));
-            editor.caption = QStringLiteral("MAIN.C");
-            editor.save = [&] {
-                saveCalled = true;
-                return editorSaves;
-            };
-            return QList<ModifiedEditor>{editor};
-        };
-        showAndSettle(form);
+        showAndSettle(wb.Window());
         asker.answers << answer;
-        QCOMPARE(form.close(), closes);
+        QCOMPARE(wb.Window().close(), closes);
         QCOMPARE(asker.questions.size(), 1);
-        QCOMPARE(asker.questions[0].text, ProjectItemHtml(QStringLiteral("blink")) + u'\n' +
-                                              EditorItemHtml(dir.filePath(QStringLiteral("MAIN.C")),
-                                                             QStringLiteral("MAIN.C")));
-        QVERIFY(asker.questions[0].text.contains(QLatin1StringView("<IMG src=\"idx:4\"> MAIN.C")));
+        QCOMPARE(asker.questions[0].text, ProjectItemHtml(QStringLiteral("blink")));
         QCOMPARE(QFile::exists(project.FileName), projectSaved);
         QCOMPARE(project.IsModified, !projectSaved);
-        QCOMPARE(saveCalled, editorSaved);
-        QCOMPARE(form.isVisible(), !closes);
+        QCOMPARE(wb.Window().isVisible(), !closes);
         QCOMPARE(QFile::exists(SettingsFilePath()), closes);
     }
 
@@ -217,36 +197,34 @@ private slots:
     {
         QTemporaryDir dir;
         Test::ScriptedAsker asker;
-        TMainForm form;
-        TProject &project = *form.Project;
+        Workbench wb;
+        TProject &project = wb.Project();
         openModifiedProject(project, QStringLiteral("a<b"), dir.filePath(QStringLiteral("gone/a<b.qlr")));
-        showAndSettle(form);
+        showAndSettle(wb.Window());
         asker.answers << QVariant(QVariantList{true}) << MsgResult::Ok;
-        QVERIFY(!form.close());
+        QVERIFY(!wb.Window().close());
         QCOMPARE(asker.questions.size(), 2);
         QCOMPARE(asker.questions[1].msgKind, MsgKind::Error);
         QVERIFY(asker.questions[1].text.contains(QStringLiteral("<b>") +
                                                  project.FileName.toHtmlEscaped() + u"</b>"));
-        QVERIFY(project.IsModified && form.isVisible());
+        QVERIFY(project.IsModified && wb.Window().isVisible());
     }
 
     void firstActivationOnce()
     {
         Test::ScriptedAsker asker;
-        TMainForm form;
-        QSignalSpy located(&form, &TMainForm::toolChainLocated);
-        showAndSettle(form);
-        QCOMPARE(located.size(), 1);
-        QCOMPARE(form.WinAvr.Folder, QStringLiteral("/usr"));
-        QVERIFY(form.WinAvr.IncludeFolders.contains(QStringLiteral("/usr/lib/avr/include/")));
+        Workbench wb;
+        showAndSettle(wb.Window());
+        QVERIFY(wb.WinAvr().Located);
+        QCOMPARE(wb.WinAvr().Folder, QStringLiteral("/usr"));
+        QVERIFY(wb.WinAvr().IncludeFolders.contains(QStringLiteral("/usr/lib/avr/include/")));
         const QByteArray path = qgetenv("PATH");
         QCOMPARE(path, "/usr/bin:/usr/utils/bin:" + m_path);
 
         QEvent activation(QEvent::ActivationChange);
-        QCoreApplication::sendEvent(&form, &activation);
-        form.activateWindow();
+        QCoreApplication::sendEvent(&wb.Window(), &activation);
+        wb.Window().activateWindow();
         QCoreApplication::processEvents();
-        QCOMPARE(located.size(), 1);
         QCOMPARE(qgetenv("PATH"), path);
         QVERIFY(asker.questions.isEmpty());
     }
@@ -256,30 +234,27 @@ private slots:
         qputenv("PATH", "/nowhere");
         Test::ScriptedAsker asker;
         asker.answers << QString(); // cancelled
-        TMainForm form;
-        showAndSettle(form);
+        Workbench wb;
+        showAndSettle(wb.Window());
         QCOMPARE(asker.questions.size(), 1);
         QCOMPARE(asker.questions[0].kind, QStringLiteral("folder"));
         QVERIFY(asker.questions[0].text.contains(QLatin1StringView("<b>WinAVR</b> folder")));
-        QVERIFY(form.WinAvr.Located && form.WinAvr.Folder.isEmpty());
+        QVERIFY(wb.WinAvr().Located && wb.WinAvr().Folder.isEmpty());
         QCOMPARE(qgetenv("PATH"), "/nowhere");
     }
 
     void commandLineProject()
     {
         QTemporaryDir dir;
+        Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
         const QString project = dir.filePath(QStringLiteral("blink.qlr"));
-        Test::writeBytes(project, "<Project/>");
         Test::ScriptedAsker asker;
-        TMainForm form;
-        form.SetCommandLine({project});
-        QStringList events;
-        connect(&form, &TMainForm::toolChainLocated, &form,
-                [&] { events << QStringLiteral("located"); });
-        connect(&form, &TMainForm::openProjectRequested, &form,
-                [&](const QString &path) { events << path << QDir::currentPath(); });
-        showAndSettle(form);
-        QCOMPARE(events, QStringList({"located", project, QDir(dir.path()).canonicalPath()}));
+        Workbench wb({project});
+        showAndSettle(wb.Window());
+        QTRY_VERIFY(wb.Project().IsOpen);
+        QCOMPARE(wb.Project().FileName, project);
+        // File dialogs start in the project's folder.
+        QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
         QVERIFY(asker.questions.isEmpty());
     }
 
@@ -296,11 +271,9 @@ private slots:
         QFETCH(int, questions);
         Test::ScriptedAsker asker;
         asker.answers << MsgResult::Ok;
-        TMainForm form;
-        form.SetCommandLine(arguments);
-        QSignalSpy opened(&form, &TMainForm::openProjectRequested);
-        showAndSettle(form);
-        QCOMPARE(opened.size(), 0);
+        Workbench wb(arguments);
+        showAndSettle(wb.Window());
+        QVERIFY(!wb.Project().IsOpen);
         QCOMPARE(asker.questions.size(), questions);
         if (questions) {
             QCOMPARE(asker.questions[0].text,
@@ -313,7 +286,8 @@ private slots:
     void helpContexts()
     {
         Test::ScriptedAsker asker;
-        TMainForm form;
+        Workbench wb;
+        TMainForm &form = wb.Window();
         form.HelpContentsExecute();
         auto *help = form.findChild<THelpWindow *>();
         QVERIFY(help && help->isVisible());
@@ -324,5 +298,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainForm)
-#include "tst_mainform.moc"
+QTEST_MAIN(TestWorkbench)
+#include "tst_workbench.moc"

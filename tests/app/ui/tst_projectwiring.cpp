@@ -1,14 +1,12 @@
-#include "editor/ui/editcontrol.h"
-#include "editor/ui/editor.h"
+#include "app/ui/mainactions.h"
+#include "app/workbench.h"
 #include "editor/ui/editortabs.h"
 #include "project/project.h"
-#include "project/ui/mainformlink.h"
+#include "project/ui/projectcommands.h"
 #include "project/ui/projecttreemodel.h"
 #include "project/ui/projecttreeview.h"
 #include "shell/apppaths.h"
 #include "shell/settings.h"
-#include "app/ui/mainactions.h"
-#include "app/ui/mainform.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 
@@ -23,7 +21,7 @@ using namespace Quilor;
 using Quilor::Test::ScriptedAsker;
 
 // The project tree, the editor tabs and the project commands on the real main window.
-class TstMainFormLink : public QObject
+class TstProjectWiring : public QObject
 {
     Q_OBJECT
 
@@ -36,7 +34,7 @@ private slots:
     void commandsReachTheWindow();
 };
 
-void TstMainFormLink::commandsReachTheWindow()
+void TstProjectWiring::commandsReachTheWindow()
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("blink"));
@@ -44,46 +42,50 @@ void TstMainFormLink::commandsReachTheWindow()
     const QString project = folder + QStringLiteral("/blink.qlr");
 
     ScriptedAsker asker;
-    auto form = std::make_unique<TMainForm>();
-    auto *link = new MainFormLink(*form);
-    TMainActions &a = *form->Actions;
-    QVERIFY(form->ProjectSheet->isAncestorOf(link->Tree));
+    auto wb = std::make_unique<Workbench>();
+    TMainForm &form = wb->Window();
+    TMainActions &a = wb->Actions();
+    QVERIFY(form.findChild<QWidget *>("ProjectSheet")->isAncestorOf(&wb->Tree()));
+    auto *leftPages = form.findChild<QTabWidget *>("PageControl1");
+    QTabWidget *editorPages = form.EditorPages();
 
-    emit form->openProjectRequested(project);
-    QVERIFY(form->Project->IsOpen);
-    QVERIFY(form->PageControl1->isVisibleTo(form.get()));
-    QCOMPARE(form->PageControl->count(), 2);
-    QCOMPARE(link->Tree->projectModel()->rowCount(), 1);
-    QCOMPARE(form->RecentProjectsMnu->actions().size(), 1);
+    QVERIFY(wb->Commands().LoadProjectFile(project));
+    QVERIFY(wb->Project().IsOpen);
+    QVERIFY(leftPages->isVisibleTo(&form));
+    QCOMPARE(editorPages->count(), 2);
+    QCOMPARE(wb->Tree().projectModel()->rowCount(), 1);
+    QCOMPARE(form.RecentProjectsMenu()->actions().size(), 1);
     QVERIFY(a.SaveProject->isEnabled() && a.CloseFile->isEnabled());
     QVERIFY(a.Compile->isEnabled());
 
     a.NewSource->trigger();
-    QCOMPARE(form->PageControl->tabText(2), QStringLiteral("file1"));
+    QCOMPARE(editorPages->tabText(2), QStringLiteral("file1"));
     QVERIFY(a.SaveFile->isEnabled());
-    QCOMPARE(form->StatusPanels[1]->text(), QStringLiteral(" Ln <b>1</b> of 1, Col <b>1</b>"));
+    QCOMPARE(form.findChild<QLabel *>("StatusPanel1")->text(),
+             QStringLiteral(" Ln <b>1</b> of 1, Col <b>1</b>"));
 
     // The window's close question lists the new text; Cancel keeps it.
     asker.answers = {false};
-    QVERIFY(!form->FormCloseQuery());
+    QVERIFY(!form.close());
     QVERIFY(asker.questions.last().text.contains(QStringLiteral("file1")));
 
     // Closing the project through its action closes every tab.
     asker.answers = {QVariantList{false}};
     a.CloseProject->trigger();
-    QCOMPARE(form->PageControl->count(), 0);
-    QVERIFY(!form->PageControl1->isVisibleTo(form.get()));
+    QCOMPARE(editorPages->count(), 0);
+    QVERIFY(!leftPages->isVisibleTo(&form));
     QVERIFY(!a.CloseFile->isEnabled() && !a.SaveProject->isEnabled());
 
-    Settings written;
-    emit form->settingsAboutToBeWritten(written);
+    // Closing the window writes the recent lists.
+    QVERIFY(form.close());
+    const Settings written = ReadSettingsFile(SettingsFilePath());
     QCOMPARE(written.RecentProjects, QStringList{project});
     QCOMPARE(written.RecentFiles.size(), 2);
 
     // Destroying the window with a project open closes it first.
-    emit form->openProjectRequested(project);
-    form.reset();
+    QVERIFY(wb->Commands().LoadProjectFile(project));
+    wb.reset();
 }
 
-QTEST_MAIN(TstMainFormLink)
-#include "tst_mainformlink.moc"
+QTEST_MAIN(TstProjectWiring)
+#include "tst_projectwiring.moc"

@@ -1,6 +1,8 @@
+#include "app/ui/mainactions.h"
+#include "app/workbench.h"
 #include "builder/compiler.h"
 #include "builder/ui/bottompanelcontroller.h"
-#include "builder/ui/buildlink.h"
+#include "builder/ui/buildpanel.h"
 #include "builder/ui/buildview.h"
 #include "builder/ui/compileprogressform.h"
 #include "builder/ui/messagegrid.h"
@@ -8,11 +10,9 @@
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
 #include "project/project.h"
-#include "project/ui/mainformlink.h"
+#include "project/ui/projectcommands.h"
 #include "shell/apppaths.h"
 #include "shell/ui/colors.h"
-#include "app/ui/mainactions.h"
-#include "app/ui/mainform.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 
@@ -63,7 +63,7 @@ void shoot(QWidget *widget, const char *name, QWidget *floating = nullptr)
 } // namespace
 
 // Builds pressed on the real main window, with its editors and project commands.
-class TestBuildLink : public QObject
+class TestBuildWiring : public QObject
 {
     Q_OBJECT
 
@@ -80,7 +80,7 @@ private slots:
     void newProjectNotSavedBuildsNothing();
 };
 
-void TestBuildLink::makeFromTheWindow()
+void TestBuildWiring::makeFromTheWindow()
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("blink"));
@@ -88,89 +88,88 @@ void TestBuildLink::makeFromTheWindow()
     const QString mainC = folder + QStringLiteral("/main.c");
 
     Test::ScriptedAsker asker;
-    auto form = std::make_unique<TMainForm>();
-    auto *link = new MainFormLink(*form);
-    new BuildLink(*form, *link);
+    auto wb = std::make_unique<Workbench>();
+    TMainForm *form = &wb->Window();
     form->resize(1000, 700);
     form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    emit form->openProjectRequested(folder + QStringLiteral("/blink.qlr"));
-    QVERIFY(form->Project->IsOpen);
-    EditorTabs &editors = *link->Editors;
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(wb->Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
+    QVERIFY(wb->Project().IsOpen);
+    EditorTabs &editors = wb->Editors();
     TEditor *mainEditor = editors.FindEditor(mainC);
     QVERIFY(mainEditor);
 
     // The error is typed into the editor: Make saves it first.
     textOf(mainEditor)->insertAt(QStringLiteral("    count = no_such_thing;\n"), 19, 0);
-    QSignalSpy ended(form->Builds, &BuildView::buildEnded);
-    form->MakeBtn->click();
+    QSignalSpy ended(&wb->Builds(), &BuildView::buildEnded);
+    form->findChild<QToolButton *>("MakeBtn")->click();
     QVERIFY(ended.wait(60000));
     QVERIFY(Test::readBytes(mainC).contains("no_such_thing"));
 
-    TCompileProgressForm *progress = form->Builds->ProgressForm();
+    TCompileProgressForm *progress = wb->Builds().ProgressForm();
     QVERIFY(progress && progress->isVisible());
     QCOMPARE(progress->lblStatus->text(), QStringLiteral("Done, with errors."));
     QCOMPARE(progress->lblStatus->palette().color(QPalette::Window), QColor(255, 191, 191));
-    QVERIFY(form->BottomPanelCtl->IsExpanded());
-    QCOMPARE(form->BottomPanel->currentWidget(), form->CompileSheet);
+    QVERIFY(wb->Panel().Controller().IsExpanded());
+    QCOMPARE(wb->Panel().Panel()->currentWidget(), form->findChild<QWidget *>("CompileSheet"));
     int errorRow = 0;
-    for (int row = 1; row < form->CompGridView->RowCount() - 1 && !errorRow; ++row) {
-        const BuildMessage m = form->CompGridView->Message(row);
+    for (int row = 1; row < wb->Panel().Grid().RowCount() - 1 && !errorRow; ++row) {
+        const BuildMessage m = wb->Panel().Grid().Message(row);
         if (m.Kind == u"E" && m.File == u"main.c" && m.Line == 20)
             errorRow = row;
     }
-    QVERIFY2(errorRow, qPrintable(form->Compiler->LogText));
-    shoot(form.get(), "build-failed-window", progress);
+    QVERIFY2(errorRow, qPrintable(wb->Compiler().LogText));
+    shoot(form, "build-failed-window", progress);
 
     // The click opens main.c anew (its tab was closed) and marks the line in the error colour.
     editors.SetActive(mainEditor);
-    form->Actions->CloseFile->trigger();
+    wb->Actions().CloseFile->trigger();
     QVERIFY(!editors.FindEditor(mainC));
-    QTableWidget *grid = form->CompGrid;
+    QTableWidget *grid = wb->Panel().Grid().Table();
     QTest::mouseClick(
         grid->viewport(), Qt::LeftButton, {},
         QPoint(grid->columnViewportPosition(2) + 4, grid->rowViewportPosition(errorRow - 1) + 8));
-    QVERIFY(!form->Builds->ProgressForm());
+    QVERIFY(!wb->Builds().ProgressForm());
     mainEditor = editors.EditorAt(-1);
     QVERIFY(mainEditor && mainEditor->FullPath == mainC);
     QCOMPARE(mainEditor->Edit->CaretXY().line, 20);
     const auto colours = mainEditor->Edit->SpecialLineColors(20);
     QVERIFY(colours);
-    QCOMPARE(colours->background, ColorFromValue(form->Config.ErrorLineColor));
-    shoot(form.get(), "build-failed-jump");
+    QCOMPARE(colours->background, ColorFromValue(wb->Config().ErrorLineColor));
+    shoot(form, "build-failed-jump");
 
     // Fixed in the editor, made again: a clean run with its flash size and the panel collapsed.
     QsciScintilla *text = textOf(mainEditor);
     text->setSelection(19, 0, 20, 0);
     text->removeSelectedText();
-    form->MakeBtn->click();
+    form->findChild<QToolButton *>("MakeBtn")->click();
     QVERIFY(ended.wait(60000));
-    progress = form->Builds->ProgressForm();
+    progress = wb->Builds().ProgressForm();
     QVERIFY(progress);
     QCOMPARE(progress->lblStatus->text(), QStringLiteral("Done."));
     QVERIFY(QRegularExpression(QStringLiteral("^[1-9][0-9]+ bytes$"))
                 .match(progress->lblFile->text())
                 .hasMatch());
-    QVERIFY(!form->BottomPanelCtl->IsExpanded());
-    QCOMPARE(form->CompGridView->RowCount(), 2);
+    QVERIFY(!wb->Panel().Controller().IsExpanded());
+    QCOMPARE(wb->Panel().Grid().RowCount(), 2);
     // A click in an editor closes the finished build's window.
     QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
-    QVERIFY(!form->Builds->ProgressForm());
+    QVERIFY(!wb->Builds().ProgressForm());
 
     // Opening a project empties the build output and collapses the panel (expanded here with
     // a click on its " Log " tab).
-    QVERIFY(!form->Memo1->text().isEmpty());
-    QTabBar *tabs = form->BottomPanel->tabBar();
+    QVERIFY(!wb->Panel().Log().text().isEmpty());
+    QTabBar *tabs = wb->Panel().Panel()->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {},
-                      tabs->tabRect(form->BottomPanel->indexOf(form->LogSheet)).center());
-    QVERIFY(form->BottomPanelCtl->IsExpanded());
-    emit form->openProjectRequested(folder + QStringLiteral("/blink.qlr"));
-    QVERIFY(form->Memo1->text().isEmpty());
-    QVERIFY(!form->BottomPanelCtl->IsExpanded());
-    form.reset();
+                      tabs->tabRect(wb->Panel().Panel()->indexOf(form->findChild<QWidget *>("LogSheet"))).center());
+    QVERIFY(wb->Panel().Controller().IsExpanded());
+    QVERIFY(wb->Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
+    QVERIFY(wb->Panel().Log().text().isEmpty());
+    QVERIFY(!wb->Panel().Controller().IsExpanded());
+    wb.reset();
 }
 
-void TestBuildLink::compileSavesTheActiveEditorOnly()
+void TestBuildWiring::compileSavesTheActiveEditorOnly()
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("blink"));
@@ -180,13 +179,12 @@ void TestBuildLink::compileSavesTheActiveEditorOnly()
     const QByteArray header = Test::readBytes(blinkH);
 
     Test::ScriptedAsker asker;
-    auto form = std::make_unique<TMainForm>();
-    auto *link = new MainFormLink(*form);
-    new BuildLink(*form, *link);
+    auto wb = std::make_unique<Workbench>();
+    TMainForm *form = &wb->Window();
     form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    emit form->openProjectRequested(folder + QStringLiteral("/blink.qlr"));
-    EditorTabs &editors = *link->Editors;
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(wb->Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
+    EditorTabs &editors = wb->Editors();
     TEditor *mainEditor = editors.FindEditor(mainC);
     TEditor *headerEditor = editors.FindEditor(blinkH);
     QVERIFY(mainEditor && headerEditor);
@@ -194,44 +192,43 @@ void TestBuildLink::compileSavesTheActiveEditorOnly()
     textOf(mainEditor)->insertAt(QStringLiteral("    count = no_such_thing;\n"), 19, 0);
     editors.SetActive(mainEditor);
 
-    QSignalSpy ended(form->Builds, &BuildView::buildEnded);
-    form->CompileBtn->click();
+    QSignalSpy ended(&wb->Builds(), &BuildView::buildEnded);
+    form->findChild<QToolButton *>("CompileBtn")->click();
     QVERIFY(ended.wait(60000));
-    QCOMPARE(form->Compiler->CurrentFile, QStringLiteral("main.c"));
+    QCOMPARE(wb->Compiler().CurrentFile, QStringLiteral("main.c"));
     QVERIFY(Test::readBytes(mainC).contains("no_such_thing"));
     QCOMPARE(Test::readBytes(blinkH), header);
     QVERIFY(headerEditor->IsModified());
-    QCOMPARE(form->Builds->ProgressForm()->lblStatus->text(), QStringLiteral("Done, with errors."));
-    QCOMPARE(form->CompGridView->Message(1).File, QStringLiteral("main.c"));
+    QCOMPARE(wb->Builds().ProgressForm()->lblStatus->text(), QStringLiteral("Done, with errors."));
+    QCOMPARE(wb->Panel().Grid().Message(1).File, QStringLiteral("main.c"));
     // No link, so no flash size.
-    QCOMPARE(form->Builds->ProgressForm()->Label5->text(), QStringLiteral("File:"));
+    QCOMPARE(wb->Builds().ProgressForm()->Label5->text(), QStringLiteral("File:"));
     QVERIFY(asker.questions.isEmpty());
 }
 
-void TestBuildLink::newProjectNotSavedBuildsNothing()
+void TestBuildWiring::newProjectNotSavedBuildsNothing()
 {
     QTemporaryDir dir;
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
     Test::ScriptedAsker asker;
-    auto form = std::make_unique<TMainForm>();
-    auto *link = new MainFormLink(*form);
-    new BuildLink(*form, *link);
-    form->Actions->NewProject->trigger();
-    QVERIFY(form->Project->IsNew);
+    auto wb = std::make_unique<Workbench>();
+    TMainForm *form = &wb->Window();
+    wb->Actions().NewProject->trigger();
+    QVERIFY(wb->Project().IsNew);
     // The build commands are offered at once; pressing one asks for the first save.
-    QVERIFY(form->Actions->Make->isEnabled());
+    QVERIFY(wb->Actions().Make->isEnabled());
     asker.answers = {MsgResult::No};
-    QVERIFY(!form->Compiler->StartBuild(BuildKind::Make));
+    QVERIFY(!wb->Compiler().StartBuild(BuildKind::Make));
     QCOMPARE(asker.questions.size(), 1);
     QVERIFY(asker.questions[0].text.startsWith(u"First, you have to save this New Project."));
-    QVERIFY(!form->Compiler->IsBusy());
-    QVERIFY(!form->Builds->ProgressForm());
+    QVERIFY(!wb->Compiler().IsBusy());
+    QVERIFY(!wb->Builds().ProgressForm());
     QVERIFY(QDir(dir.path()).isEmpty());
-    form.reset();
+    wb.reset();
     QDir::setCurrent(before);
 }
 
-QTEST_MAIN(TestBuildLink)
+QTEST_MAIN(TestBuildWiring)
 
-#include "tst_buildlink.moc"
+#include "tst_buildwiring.moc"
