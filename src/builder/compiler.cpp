@@ -163,20 +163,20 @@ void TCompiler::ShowCurrentFile(const QString &text)
     observer().ShowCurrentFile(QStringLiteral("..."), QString());
 }
 
-void TCompiler::ParseOutput(const QString &output)
+void TCompiler::ParseOutput(const CapturedRun &run)
 {
-    const ParsedOutput parsed = ParseBuildOutput(output);
+    const ParsedOutput parsed = ParseBuildOutput(run);
     ErrorCount = parsed.ErrorCount;
     WarningCount = parsed.WarningCount;
     ExitCode = parsed.ExitCode;
     Messages = parsed.Messages;
-    LogText = output;
+    LogText = run.TextWithExitCode();
     observer().MessagesReady(Messages, LogText);
 }
 
 void TCompiler::BuildTerminated(TDevRun *worker)
 {
-    ParseOutput(worker->Output);
+    ParseOutput(worker->Result);
     Worker = nullptr;
     ShowResult();
     if (ErrorCount == 0 && !AbortRequested && Mode == BuildMode::Link) {
@@ -203,7 +203,7 @@ QStringList TCompiler::FlashSegmentNames() const
 void TCompiler::SizeReportTerminated(TDevRun *worker)
 {
     const qint64 total =
-        FlashSizeFromListing(worker->Output, FlashSectionNames(FlashSegmentNames()));
+        FlashSizeFromListing(worker->Result.Output, FlashSectionNames(FlashSegmentNames()));
     observer().ShowFlashSize(total);
     Worker = nullptr;
     observer().BuildEnded();

@@ -54,7 +54,7 @@ public:
     void Run(const QStringList &command, const QString &directory);
     void RunSizeReport(const QString &elfPath);
     void QueryAbort(bool &abort) const;
-    void ParseOutput(const QString &output);
+    void ParseOutput(const CapturedRun &run);
 
 private:
     void startWorker(const QStringList &command, const QString &directory, bool withPieces,

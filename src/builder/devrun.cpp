@@ -19,9 +19,8 @@ TDevRun::~TDevRun()
 
 void TDevRun::run()
 {
-    RunCaptured(
-        CommandLine, Directory, true, Output, CheckAbort,
-        [this](const QString &text) { NotifyLine(text); },
+    Result = RunCaptured(
+        CommandLine, Directory, CheckAbort, [this](const QString &text) { NotifyLine(text); },
         [this](const QString &text) { ReportError(text); });
 }
 

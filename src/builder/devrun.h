@@ -15,7 +15,7 @@ namespace Quilor {
 // run there.
 //
 // Usage: create, set the fields, connect `Terminated`, call start(). `Terminated` comes on the
-// creating thread once the run has ended, with Output complete; with `FreeOnTerminate` the object
+// creating thread once the run has ended, with Result complete; with `FreeOnTerminate` the object
 // deletes itself afterwards, so the owner must not touch it once its handler has returned.
 class TDevRun : public QThread
 {
@@ -31,7 +31,7 @@ public:
     CheckAbortCallback CheckAbort; // called on the worker thread
     QStringList CommandLine;
     QString Directory;
-    QString Output;
+    CapturedRun Result; // the output and the exit code, once the run has ended
     // Shows a read error to the user; called on the creating thread. The UI makes it a message
     // box titled "Error".
     std::function<void(const QString &text)> OnError;

@@ -176,15 +176,12 @@ QList<QStringView> SplitOutputLines(QStringView output)
     return lines;
 }
 
-ParsedOutput ParseBuildOutput(QStringView output)
+ParsedOutput ParseBuildOutput(const CapturedRun &run)
 {
     ParsedOutput out;
-    const QList<QStringView> lines = SplitOutputLines(output);
-    for (QStringView line : lines)
+    for (QStringView line : SplitOutputLines(run.Output))
         parseLine(out, line);
-    bool ok = false;
-    const int code = lines.last().trimmed().toInt(&ok);
-    out.ExitCode = ok ? code : -1;
+    out.ExitCode = run.ExitCode;
     return out;
 }
 

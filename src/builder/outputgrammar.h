@@ -1,5 +1,7 @@
 #pragma once
 
+#include "builder/runcaptured.h"
+
 #include <optional>
 
 #include <QList>
@@ -28,11 +30,11 @@ struct ParsedOutput
     QList<BuildMessage> Messages;
     int ErrorCount = 0;
     int WarningCount = 0;
-    int ExitCode = -1; // the number the runner appended, -1 when the last line is not one
+    int ExitCode = -1; // the run's, -1 when the program could not be started
 };
 
-// Sorts a finished run's output (the tool's text, one space and the exit code) into messages.
-ParsedOutput ParseBuildOutput(QStringView output);
+// Sorts a finished run's output into messages.
+ParsedOutput ParseBuildOutput(const CapturedRun &run);
 
 // The output split at CR LF, CR or LF.
 QList<QStringView> SplitOutputLines(QStringView output);

@@ -311,7 +311,7 @@ void TestCompiler::workerHandsOverOnUiThread()
     };
     connect(worker, &TDevRun::Terminated, this, [&](TDevRun *sender) {
         terminatedOnUi = QThread::currentThread() == ui;
-        output = sender->Output;
+        output = sender->Result.TextWithExitCode();
     });
     worker->start();
     QTRY_VERIFY(alive.isNull()); // freed after its end was handled

@@ -137,7 +137,7 @@ void TestOutputGrammar::rows()
 {
     QFETCH(QString, line);
     QFETCH(QStringList, rows);
-    const ParsedOutput parsed = ParseBuildOutput(QString(line + QStringLiteral("\r\n 0")));
+    const ParsedOutput parsed = ParseBuildOutput({line + QStringLiteral("\r\n"), 0});
     QCOMPARE(rowsOf(parsed), rows);
     QCOMPARE(parsed.ErrorCount, int(rows.filter(QRegularExpression("^E\\|")).size()));
     QCOMPARE(parsed.WarningCount, int(rows.filter(QRegularExpression("^W\\|")).size()));
@@ -147,24 +147,31 @@ void TestOutputGrammar::exitCode_data()
 {
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("log");
     QTest::addColumn<int>("messages");
 
-    QTest::newRow("line break, then code 0") << "all done\r\n 0" << 0 << 0;
-    QTest::newRow("no final line break") << "all done 0" << -1 << 0;
-    QTest::newRow("only the code") << " 2" << 2 << 0;
-    QTest::newRow("program missing") << "2: unable to run program file." << -1 << 0;
+    QTest::newRow("line break, then code 0") << "all done\r\n" << 0 << "all done\r\n 0" << 0;
+    // The code stands on a line of its own, so the last line of the output stays whole.
+    QTest::newRow("no final line break") << "all good, no newline" << 0
+                                         << "all good, no newline\n 0" << 0;
+    QTest::newRow("only the code") << "" << 2 << " 2" << 0;
+    QTest::newRow("program missing") << "2: unable to run program file." << -1
+                                     << "2: unable to run program file." << 0;
     QTest::newRow("LF, CR and CR LF lines")
-        << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n 2" << 2 << 3;
-    QTest::newRow("empty") << "" << -1 << 0;
+        << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n" << 2
+        << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n 2" << 3;
 }
 
 void TestOutputGrammar::exitCode()
 {
     QFETCH(QString, output);
     QFETCH(int, exitCode);
+    QFETCH(QString, log);
     QFETCH(int, messages);
-    const ParsedOutput parsed = ParseBuildOutput(output);
+    const CapturedRun run{output, exitCode};
+    const ParsedOutput parsed = ParseBuildOutput(run);
     QCOMPARE(parsed.ExitCode, exitCode);
+    QCOMPARE(run.TextWithExitCode(), log);
     QCOMPARE(parsed.Messages.size(), messages);
 }
 

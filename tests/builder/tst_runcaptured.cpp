@@ -21,7 +21,8 @@ struct Run
 };
 
 // Runs a shell snippet as the child under test; `abortAfterMs` >= 0 asks to stop after that long.
-Run runShell(const QString &script, int abortAfterMs = -1)
+// The result is the output as the log shows it, with the exit code.
+Run runShell(const QString &script, int abortAfterMs = -1, qsizetype keptBytes = kKeptOutputBytes)
 {
     Run run;
     QElapsedTimer clock;
@@ -31,10 +32,11 @@ Run runShell(const QString &script, int abortAfterMs = -1)
         abort = [&](bool &flag) {
             flag = clock.elapsed() >= abortAfterMs;
         };
-    RunCaptured(
-        {QStringLiteral("sh"), QStringLiteral("-c"), script}, QString(), true, run.result, abort,
-        [&](const QString &piece) { run.pieces << piece; },
-        [&](const QString &error) { run.errors << error; });
+    run.result = RunCaptured(
+                     {QStringLiteral("sh"), QStringLiteral("-c"), script}, QString(), abort,
+                     [&](const QString &piece) { run.pieces << piece; },
+                     [&](const QString &error) { run.errors << error; }, keptBytes)
+                     .TextWithExitCode();
     return run;
 }
 
@@ -56,6 +58,9 @@ private slots:
     void cancel_data();
     void cancel();
     void largeOutput();
+    void outputPastTheKeptSize();
+    void leftoversEndWithTheRun_data();
+    void leftoversEndWithTheRun();
 };
 
 void TestRunCaptured::output_data()
@@ -65,14 +70,17 @@ void TestRunCaptured::output_data()
 
     QTest::newRow("stdout and stderr interleaved")
         << "printf 'out1 '; printf 'err1 ' >&2; printf 'out2 '; printf 'err2' >&2"
-        << "out1 err1 out2 err2 0";
+        << "out1 err1 out2 err2\n 0";
     QTest::newRow("exit 2 without output") << "exit 2"
                                            << " 2";
-    QTest::newRow("zero byte cuts its read") << "printf 'ab\\000cd'; sleep 0.2; printf 'ef\\n'"
-                                             << "abef\n 0";
+    QTest::newRow("zero byte kept as a replacement")
+        << "printf 'ab\\000cd'; sleep 0.2; printf 'ef\\n'" << QString::fromUtf8("ab\uFFFDcdef\n 0");
+    QTest::newRow("input is empty") << "read x; echo \"got [$x] $?\"" << "got [] 1\n 0";
+    QTest::newRow("last line without a line end") << "printf 'all good, no newline'"
+                                                   << "all good, no newline\n 0";
     QTest::newRow("UTF-8 split across reads")
         << "printf '0123456789abcde\\342\\200\\230x\\342\\200\\231'"
-        << QString::fromUtf8("0123456789abcde\u2018x\u2019 0");
+        << QString::fromUtf8("0123456789abcde\u2018x\u2019\n 0");
 }
 
 void TestRunCaptured::output()
@@ -113,35 +121,57 @@ void TestRunCaptured::missingProgram()
 {
     QFETCH(QStringList, command);
     QFETCH(QString, directory);
-    QString result;
     int callbacks = 0;
-    RunCaptured(
-        command, directory, true, result, [&](bool &) { ++callbacks; },
-        [&](const QString &) { ++callbacks; }, [&](const QString &) { ++callbacks; });
-    QCOMPARE(result, QStringLiteral("2: unable to run program file."));
+    const CapturedRun run = RunCaptured(
+        command, directory, [&](bool &) { ++callbacks; }, [&](const QString &) { ++callbacks; },
+        [&](const QString &) { ++callbacks; });
+    QCOMPARE(run.Output, QStringLiteral("2: unable to run program file."));
+    QCOMPARE(run.ExitCode, -1);
+    QCOMPARE(run.TextWithExitCode(), run.Output);
     QCOMPARE(callbacks, 0);
 }
 
 void TestRunCaptured::workingDirectory()
 {
     QTemporaryDir dir;
-    QString result;
-    RunCaptured({QStringLiteral("pwd")}, dir.path(), false, result, {}, {}, [](const QString &) {});
-    QCOMPARE(result, dir.path() + u'\n');
+    const CapturedRun run =
+        RunCaptured({QStringLiteral("pwd")}, dir.path(), {}, {}, [](const QString &) {});
+    QCOMPARE(run.Output, dir.path() + u'\n');
+    QCOMPARE(run.ExitCode, 0);
 }
 
 void TestRunCaptured::lateGrandchildOutputIsRead()
 {
-    // The direct child ends first; the run goes on while anything still holds the pipe.
+    // The direct child ends first; what it left running is still read for a grace period.
     const Run run = runShell(QStringLiteral("(sleep 0.3; echo late) & echo early; exit 4"));
     QCOMPARE(run.result, QStringLiteral("early\nlate\n 4"));
+}
+
+void TestRunCaptured::leftoversEndWithTheRun_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("result");
+    // A background job that would hold the pipe for 25 s, and one that let go of it at once.
+    QTest::newRow("holds the pipe") << "(sleep 25; echo late) & echo $!" << "";
+    QTest::newRow("lets go of the pipe") << "sleep 77 >/dev/null 2>&1 & echo $!" << "";
+}
+
+void TestRunCaptured::leftoversEndWithTheRun()
+{
+    QFETCH(QString, script);
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = runShell(script);
+    QVERIFY2(clock.elapsed() < kOrphanOutputGraceMs + 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(run.result.endsWith(QStringLiteral("\n 0")));
+    const qint64 pid = run.result.section(u'\n', 0, 0).toLongLong();
+    QVERIFY(pid > 0);
+    QTRY_VERIFY(Test::processGone(pid));
 }
 
 void TestRunCaptured::cancel_data()
 {
     QTest::addColumn<QString>("script");
-    // Its input neither delivers data nor ends: only the cancel stops it.
-    QTest::newRow("child waits for input") << "read x; echo got $x";
     QTest::newRow("silent child") << "echo started; exec sleep 30";
     QTest::newRow("grandchild holds the pipe") << "sleep 30 & echo $!; wait";
     QTest::newRow("child ignores SIGTERM") << "trap '' TERM; echo $$; while :; do sleep 1; done";
@@ -158,8 +188,6 @@ void TestRunCaptured::cancel()
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(run.result.endsWith(QStringLiteral(" 1")));
     const QByteArray tag = QTest::currentDataTag();
-    if (tag == "child waits for input")
-        QCOMPARE(run.result, QStringLiteral(" 1"));
     if (tag == "grandchild holds the pipe" || tag == "child ignores SIGTERM" ||
         tag == "child closes its output") {
         const qint64 pid = run.result.section(u'\n', 0, 0).toLongLong();
@@ -175,7 +203,7 @@ void TestRunCaptured::largeOutput()
         runShell(QStringLiteral("yes 'abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqr"
                                 "stuvwxyz0123456789abcd' | head -c %1")
                      .arg(size));
-    QCOMPARE(run.result.size(), size + 2);
+    QCOMPARE(run.result.size(), size + 3); // and the exit code on its own line
     QVERIFY(
         run.result.startsWith(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789abcdefghijkl")));
     QVERIFY(run.result.endsWith(QStringLiteral(" 0")));
@@ -183,6 +211,25 @@ void TestRunCaptured::largeOutput()
     for (const QString &piece : run.pieces)
         delivered += piece.size() + 1;
     QVERIFY(delivered > 0 && delivered <= size);
+}
+
+void TestRunCaptured::outputPastTheKeptSize()
+{
+    // 100 numbered lines of 10 bytes each, 300 bytes kept: the first and the last lines survive.
+    const Run run = runShell(QStringLiteral("i=0; while [ $i -lt 100 ]; do printf 'line %04d\\n' $i; "
+                                            "i=$((i+1)); done"),
+                             -1, 300);
+    const QStringList lines = run.result.split(u'\n');
+    QCOMPARE(lines.first(), QStringLiteral("line 0000"));
+    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("line 0099"));
+    QCOMPARE(lines.last(), QStringLiteral(" 0"));
+    const QStringList gap = lines.filter(QStringLiteral("bytes of output left out"));
+    QCOMPARE(gap.size(), 1);
+    // The gap says exactly what is missing.
+    const qsizetype keptLines = lines.size() - 2; // less the gap and the exit code
+    QCOMPARE(gap.first(), QStringLiteral("[\u2026 %1 bytes of output left out \u2026]")
+                              .arg((100 - keptLines) * 10));
+    QVERIFY(run.result.size() < 400);
 }
 
 QTEST_APPLESS_MAIN(TestRunCaptured)
