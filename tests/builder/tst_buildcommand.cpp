@@ -66,8 +66,7 @@ class TestBuildCommand : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char *tool : {"make", "avr-gcc", "avr-objcopy", "avr-objdump"})
-            Test::requireProgram(QString::fromLatin1(tool));
+        Test::requireToolChain();
     }
     void build_data();
     void build();

@@ -97,8 +97,7 @@ class TestCompiler : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char *tool : {"make", "avr-gcc", "avr-objcopy", "avr-objdump"})
-            Test::requireProgram(QString::fromLatin1(tool));
+        Test::requireToolChain();
     }
     void makeReportsInOrder();
     void buildCommand_data();

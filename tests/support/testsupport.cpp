@@ -59,6 +59,12 @@ QString requireProgram(const QString &program)
     return found;
 }
 
+void requireToolChain()
+{
+    for (const char *tool : {"make", "avr-gcc", "avr-objcopy", "avr-objdump"})
+        requireProgram(QString::fromLatin1(tool));
+}
+
 void copyTree(const QString &source, const QString &target)
 {
     QDirIterator it(source, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

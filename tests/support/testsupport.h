@@ -24,6 +24,8 @@ void writeBytes(const QString &path, const QByteArray &bytes);
 // The full path of a program on PATH. Fails loudly (qFatal) when it is missing: the tool chain is
 // part of the test environment, installed by scripts/setup, never skipped.
 QString requireProgram(const QString &program);
+// requireProgram for make, avr-gcc, avr-objcopy and avr-objdump.
+void requireToolChain();
 // Copies a folder tree (e.g. examples/blink) into `target`.
 void copyTree(const QString &source, const QString &target);
 

@@ -7,6 +7,7 @@
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/pictureicons.h"
 #include "shell/ui/scaling.h"
+#include "shell/ui/sheets.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -20,7 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QLayout>
 
 namespace Quilor {
 
@@ -28,16 +29,6 @@ namespace {
 
 constexpr int kLeftPagesWidth = 229;
 constexpr int kPanelWidths[] = {50, 150, 250, 30, 30, 0};
-
-QWidget *sheet(const char *name)
-{
-    auto *page = new QWidget;
-    page->setObjectName(QLatin1StringView(name));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return page;
-}
 
 QMenu *addMenu(QMenuBar *bar, const char *name, const QString &caption)
 {
@@ -195,8 +186,8 @@ void TMainForm::createPages()
 
     m_leftPages = new QTabWidget(m_mainSplitter);
     m_leftPages->setObjectName(QStringLiteral("PageControl1"));
-    m_projectSheet = sheet("ProjectSheet");
-    m_globalsSheet = sheet("GlobalsSheet");
+    m_projectSheet = NewSheet("ProjectSheet");
+    m_globalsSheet = NewSheet("GlobalsSheet");
     m_leftPages->addTab(m_projectSheet, QStringLiteral("Project"));
     m_leftPages->addTab(m_globalsSheet, QStringLiteral(" Globals"));
     m_leftPages->setTabVisible(1, false);

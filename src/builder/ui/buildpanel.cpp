@@ -2,6 +2,7 @@
 
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/messagegrid.h"
+#include "shell/ui/sheets.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -10,21 +11,11 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QVBoxLayout>
+#include <QLayout>
 
 namespace Quilor {
 
 namespace {
-
-QWidget *sheet(const char *name)
-{
-    auto *page = new QWidget;
-    page->setObjectName(QLatin1StringView(name));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return page;
-}
 
 QsciScintilla *newBuildLog(QWidget *parent)
 {
@@ -48,17 +39,17 @@ BuildPanel::BuildPanel(QSplitter *editorSplitter) : QObject(editorSplitter)
 {
     m_panel = new QTabWidget(editorSplitter);
     m_panel->setObjectName(QStringLiteral("BottomPanel"));
-    m_compileSheet = sheet("CompileSheet");
+    m_compileSheet = NewSheet("CompileSheet");
     auto *table = new QTableWidget(0, 4, m_compileSheet);
     table->setObjectName(QStringLiteral("CompGrid"));
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_compileSheet->layout()->addWidget(table);
-    m_logSheet = sheet("LogSheet");
+    m_logSheet = NewSheet("LogSheet");
     m_log = newBuildLog(m_logSheet);
     m_logSheet->layout()->addWidget(m_log);
-    m_closeSheet = sheet("CloseSheet");
+    m_closeSheet = NewSheet("CloseSheet");
     m_panel->addTab(m_compileSheet, QStringLiteral("Compile"));
     m_panel->addTab(m_logSheet, QStringLiteral(" Log "));
     m_panel->addTab(m_closeSheet, QStringLiteral(" Close "));

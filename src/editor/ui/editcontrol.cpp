@@ -420,8 +420,6 @@ bool EditControl::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_sci && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         emit keyDown(key->key(), key->modifiers());
-        if (!key->text().isEmpty() && key->text().front().isPrint())
-            emit keyPressed(key->text());
         if (key->key() == Qt::Key_Insert) {
             // The mode flips inside Scintilla's own handling, after this filter.
             QMetaObject::invokeMethod(this, &EditControl::statusChanged, Qt::QueuedConnection);

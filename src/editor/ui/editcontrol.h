@@ -118,7 +118,6 @@ public:
 signals:
     void textChanged();
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
-    void keyPressed(const QString &text);
     void statusChanged(); // caret, selection or insert mode
 
 protected:

@@ -9,7 +9,7 @@
 #include "project/recentlist.h"
 #include "shell/filenames.h"
 #include "shell/ui/asker.h"
-#include "shell/ui/pictureicons.h"
+#include "shell/ui/recentmenu.h"
 
 #include <QAction>
 #include <QDir>
@@ -136,16 +136,9 @@ void EditorTabs::SetRecentFilesMenu(QMenu *menu)
 
 void EditorTabs::RebuildRecentFiles()
 {
-    if (!m_recentFilesMenu)
-        return;
-    m_recentFilesMenu->clear();
-    for (const QString &path : std::as_const(RecentFiles)) {
-        QString text = path;
-        QAction *item = m_recentFilesMenu->addAction(PictureIcon(recentFilePicture(path)),
-                                                     text.replace(u'&', QStringLiteral("&&")));
-        // The entry keeps the path itself: an '&' in a file name is part of the name.
-        connect(item, &QAction::triggered, this, [this, path] { OpenFileByPath(path); });
-    }
+    if (m_recentFilesMenu)
+        FillRecentMenu(*m_recentFilesMenu, RecentFiles, recentFilePicture,
+                       [this](const QString &path) { OpenFileByPath(path); }, this);
 }
 
 void EditorTabs::AddRecentFile(const QString &path)
@@ -208,7 +201,6 @@ void EditorTabs::OpenFileByPath(const QString &path)
     }
     if (found) {
         SetActive(found);
-        emit globalsRefreshRequested();
         return;
     }
     TEditor *editor = TEditor::Init(*this, false, FileNamePart(path), path, true);
@@ -224,7 +216,6 @@ void EditorTabs::OpenFileByPath(const QString &path)
         if (editor->InProject)
             UpdateParserForFile(m_project, m_parser, path);
     }
-    emit globalsRefreshRequested();
 }
 
 bool EditorTabs::ShowFile(const QString &path)
@@ -301,8 +292,6 @@ void EditorTabs::EnableSaveActions(TEditor *)
 void EditorTabs::EditorSetUp(TEditor *editor)
 {
     emit updateActionsRequested(editor);
-    emit currentFileChanged(editor->FullPath);
-    emit globalsRefreshRequested();
     editor->ShowStatus();
     emit statusPanelChanged(2, u' ' + editor->FullPath);
 }
@@ -313,8 +302,6 @@ void EditorTabs::EditorShown(TEditor *editor)
         return; // still being set up
     emit updateActionsRequested(editor);
     enable(m_actions.SaveFile, editor->PageMarked());
-    emit currentFileChanged(editor->FullPath);
-    emit globalsRefreshRequested();
     editor->ShowStatus();
     emit statusPanelChanged(2, u' ' + editor->FullPath);
 }
@@ -374,7 +361,6 @@ void EditorTabs::SaveFileExecute()
     }
     editor->Save();
     UpdateParserForFile(m_project, m_parser, editor->FileName);
-    emit globalsRefreshRequested();
     updateSaveActions();
 }
 

@@ -114,9 +114,6 @@ signals:
     void updateActionsRequested(Quilor::TEditor *editor);
     // A status-bar panel's new HTML text.
     void statusPanelChanged(int panel, const QString &html);
-    // The symbol browser follows the active editor's file and is refreshed.
-    void currentFileChanged(const QString &fullPath);
-    void globalsRefreshRequested();
     // An editor could not find its file: the project tree drops its selection.
     void fileNotFound();
 

@@ -1,24 +1,13 @@
 #include "insight/ui/globalspage.h"
 
 #include "shell/ui/scaling.h"
+#include "shell/ui/sheets.h"
 
 #include <QLabel>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace Quilor {
-
-namespace {
-
-QVBoxLayout *tightLayout(QWidget *widget)
-{
-    auto *layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
-} // namespace
 
 GlobalsPage::GlobalsPage(QWidget *parent) : QWidget(parent)
 {
@@ -29,19 +18,19 @@ GlobalsPage::GlobalsPage(QWidget *parent) : QWidget(parent)
     auto titled = [this](QLabel *&title, QWidget *&host, const char *hostName,
                          const QString &caption) {
         auto *box = new QWidget(m_splitter);
-        QVBoxLayout *layout = tightLayout(box);
+        QVBoxLayout *layout = TightLayout(box);
         title = new QLabel(caption, box);
         title->setTextFormat(Qt::PlainText);
         title->setContentsMargins(Scaled(4, this), Scaled(2, this), 0, Scaled(2, this));
         host = new QWidget(box);
         host->setObjectName(QLatin1StringView(hostName));
-        tightLayout(host);
+        TightLayout(host);
         layout->addWidget(title);
         layout->addWidget(host, 1);
     };
     titled(m_projectTitle, m_projectHost, "ProjectClbHost", QStringLiteral("Project"));
     titled(m_fileTitle, m_fileHost, "FileClbHost", QString());
-    tightLayout(this)->addWidget(m_splitter);
+    TightLayout(this)->addWidget(m_splitter);
 }
 
 } // namespace Quilor

@@ -9,7 +9,7 @@
 #include "project/recentlist.h"
 #include "shell/filenames.h"
 #include "shell/ui/asker.h"
-#include "shell/ui/pictureicons.h"
+#include "shell/ui/recentmenu.h"
 
 #include <QAction>
 #include <QDir>
@@ -77,16 +77,13 @@ void ProjectCommands::RebuildRecentProjectsMenu()
 {
     if (!m_recentMenu)
         return;
-    m_recentMenu->clear();
-    for (const QString &path : std::as_const(RecentProjects)) {
-        QString text = path;
-        QAction *item =
-            m_recentMenu->addAction(PictureIcon(0), text.replace(u'&', QStringLiteral("&&")));
-        connect(item, &QAction::triggered, this, [this, path] {
+    FillRecentMenu(
+        *m_recentMenu, RecentProjects, [](const QString &) { return 0; },
+        [this](const QString &path) {
             if (FormCloseQuery())
                 OpenProjectFile(path);
-        });
-    }
+        },
+        this);
 }
 
 void ProjectCommands::NewProjectExecute()
@@ -170,7 +167,6 @@ bool ProjectCommands::LoadProjectFile(const QString &path)
     MoveToTop(RecentProjects, m_project.FileName);
     RebuildRecentProjectsMenu();
     m_parser.ParseQueue();
-    emit globalsRefreshRequested();
     emit projectPageRaised();
     emit updateActionsRequested();
     emit buildOutputCleared();
@@ -268,8 +264,6 @@ void ProjectCommands::CloseProjectExecute()
 void ProjectCommands::Unload()
 {
     m_parser.ClearStatements(false);
-    emit browsersCleared();
-    emit globalsRefreshRequested();
     m_editors.CloseAll();
     m_project.ClearTree();
     m_project.FileList.clear();

@@ -75,8 +75,6 @@ signals:
     // The bottom panel's "Close" page is hidden, the log and the message grid cleared.
     void buildOutputCleared();
     void projectPageRaised();
-    void globalsRefreshRequested();
-    void browsersCleared();
     // The main window's enabling rule for the active editor (null when none).
     void updateActionsRequested();
 

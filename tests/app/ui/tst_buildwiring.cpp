@@ -70,8 +70,7 @@ class TestBuildWiring : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char *tool : {"make", "avr-gcc", "avr-objcopy", "avr-objdump"})
-            Test::requireProgram(QString::fromLatin1(tool));
+        Test::requireToolChain();
         QDir().mkpath(SettingsFolder());
         QFile::remove(SettingsFilePath());
     }
@@ -213,7 +212,6 @@ void TestBuildWiring::newProjectNotSavedBuildsNothing()
     QDir::setCurrent(dir.path());
     Test::ScriptedAsker asker;
     auto wb = std::make_unique<Workbench>();
-    TMainForm *form = &wb->Window();
     wb->Actions().NewProject->trigger();
     QVERIFY(wb->Project().IsNew);
     // The build commands are offered at once; pressing one asks for the first save.

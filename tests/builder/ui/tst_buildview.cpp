@@ -115,8 +115,7 @@ class TestBuildView : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char *tool : {"make", "avr-gcc", "avr-objcopy", "avr-objdump"})
-            Test::requireProgram(QString::fromLatin1(tool));
+        Test::requireToolChain();
     }
     void errorThenFixed();
     void outcomes_data();
