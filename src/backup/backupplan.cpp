@@ -21,8 +21,7 @@ QString BackupArchiveName(const QString &projectName, const QDateTime &when)
 {
     QString name = projectName;
     name.replace(u'/', u'_').replace(u'\\', u'_').replace(QChar(0), u'_');
-    return name + u'_' + when.toString(QStringLiteral("yyyyMMddHHmmss")) +
-           QStringLiteral(".zip");
+    return name + u'_' + when.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".zip");
 }
 
 QString BackupFolderPath(const QString &projectFolder)

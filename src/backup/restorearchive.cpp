@@ -128,9 +128,9 @@ QString openErrorText(const QString &path, int zipError)
 QString damagedText(const QString &path, const QString &entry, const QString &error)
 {
     return QStringLiteral("The archive <b>") + path.toHtmlEscaped() +
-           QStringLiteral("</b> is damaged: the entry <b>") + entry.toHtmlEscaped() +
-           QStringLiteral("</b> ") + error.toHtmlEscaped() +
-           QStringLiteral(".\r\nNothing has been changed.");
+           QStringLiteral("</b> is damaged: entry <b>") + entry.toHtmlEscaped() +
+           QStringLiteral("</b> (") + error.toHtmlEscaped() +
+           QStringLiteral(").\r\nNothing has been changed.");
 }
 
 // Lists at most a screenful of lines, then how many more there are.
@@ -157,9 +157,16 @@ RestoreArchive::~RestoreArchive()
 
 RestoreOpenResult RestoreArchive::Open(const QString &archivePath, const RestoreTargets &targets)
 {
+    if (!QFileInfo(targets.Folder).isAbsolute())
+        return {nullptr, QStringLiteral("The project has not been saved yet.")};
+    const QByteArray encodedPath = QFile::encodeName(archivePath);
     int openError = 0;
-    zip_t *opened = zip_open(QFile::encodeName(archivePath).constData(),
-                             ZIP_RDONLY | ZIP_CHECKCONS, &openError);
+    zip_t *opened = zip_open(encodedPath.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError);
+    // The consistency check refuses an archive with two entries of one name outright. Such an
+    // archive is read without it: every entry is still read whole and checksummed below, and the
+    // later entries of a name are skipped.
+    if (!opened && openError == ZIP_ER_EXISTS)
+        opened = zip_open(encodedPath.constData(), ZIP_RDONLY, &openError);
     if (!opened)
         return {nullptr, openErrorText(archivePath, openError)};
     std::unique_ptr<RestoreArchive> archive(new RestoreArchive(opened, archivePath));
@@ -225,8 +232,8 @@ RestoreOpenResult RestoreArchive::Open(const QString &archivePath, const Restore
     // would make one of them fail half-way; the file gives way.
     QSet<QString> neededFolders;
     for (const RestoreEntry &entry : archive->m_entries) {
-        for (QString folder = QFileInfo(entry.Target).path();
-             IsBelowFolder(targets.Folder, folder); folder = QFileInfo(folder).path())
+        for (QString folder = QFileInfo(entry.Target).path(); IsBelowFolder(targets.Folder, folder);
+             folder = QFileInfo(folder).path())
             neededFolders.insert(fileKey(folder));
     }
     std::erase_if(archive->m_entries, [&](const RestoreEntry &entry) {

@@ -63,6 +63,8 @@ QString diskConflict(const QString &folder, const QString &target, bool isFolder
 RestoreTargets RestoreTargetsOf(const TProject &project)
 {
     RestoreTargets targets;
+    if (project.IsNew || !QFileInfo(project.FileName).isAbsolute())
+        return targets;
     targets.Folder = QDir::cleanPath(QFileInfo(project.FileName).absolutePath());
     targets.OwnFiles.append(QDir::cleanPath(project.FileName));
     const QString makefile = ExpandPath(targets.Folder, project.MakefileName);

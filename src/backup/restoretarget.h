@@ -15,7 +15,8 @@ struct RestoreTargets
     QStringList OwnFiles; // the project file, the makefile and every FileList entry
 };
 
-// Taken from the open project; the restore needs it after the project is unloaded.
+// Taken from the open project; the restore needs it after the project is unloaded. A project
+// never saved has no folder yet: Folder stays empty and no archive can be restored over it.
 RestoreTargets RestoreTargetsOf(const TProject &project);
 
 // The file (or, for a folder entry, the folder) an archive entry name stands for, or why the entry

@@ -1,4 +1,5 @@
 #include "backup/backupplan.h"
+#include "backup/restoretarget.h"
 #include "project/project.h"
 #include "project/projectloader.h"
 #include "support/testsupport.h"
@@ -57,7 +58,8 @@ print(json.dumps({"bad": bad, "entries": entries}))
 QList<StoredEntry> readWithLibzip(const QString &archive)
 {
     int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t *zip =
+        zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!zip)
         qFatal("libzip cannot open %s: error %d", qPrintable(archive), error);
     QList<StoredEntry> entries;
@@ -136,7 +138,7 @@ private slots:
     void archiveName();
     void messageEscapesNames();
     void backupFolderCannotBeCreated();
-    void neverSavedProjectIsRefused();
+    void neverSavedProjectCannotBeBackedUpOrRestored();
     void failedBackupLeavesNothing_data();
     void failedBackupLeavesNothing();
 };
@@ -166,7 +168,8 @@ void TestBackupPlan::backupOfBlink()
         RunBackup(blink.project, kMoment, [&](int percent) { progress.append(percent); });
     QVERIFY2(result.Ok, qPrintable(result.Message));
     QCOMPARE(result.ArchivePath, blink.backups() + u'/' + kArchiveName);
-    QCOMPARE(QDir(blink.backups()).entryList(QDir::Files | QDir::Hidden), QStringList{kArchiveName});
+    QCOMPARE(QDir(blink.backups()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{kArchiveName});
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last(), 100);
     QVERIFY(std::is_sorted(progress.begin(), progress.end()));
@@ -175,10 +178,10 @@ void TestBackupPlan::backupOfBlink()
     QCOMPARE(readWithPython(result.ArchivePath), onDisk);
     QCOMPARE(readWithLibzip(result.ArchivePath), onDisk);
     QCOMPARE(result.StoredNames, expected);
-    QCOMPARE(result.Message,
-             QStringLiteral("Files:\r\n\r\n<FONT color=\"clNavy\">") + expected.join("\r\n") +
-                 QStringLiteral("\r\n</FONT>\r\nhave been zipped and put into\r\n"
-                                ".\\PrjBcks\\<b>blink_20070305140327.zip</b>."));
+    QCOMPARE(result.Message, QStringLiteral("Files:\r\n\r\n<FONT color=\"clNavy\">") +
+                                 expected.join("\r\n") +
+                                 QStringLiteral("\r\n</FONT>\r\nhave been zipped and put into\r\n"
+                                                ".\\PrjBcks\\<b>blink_20070305140327.zip</b>."));
     QVERIFY(!blink.project.IsModified);
 }
 
@@ -186,9 +189,10 @@ void TestBackupPlan::storedNames_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QStringList>("expected");
-    const QStringList blink{"blink.qlr", "blink.qlm", "main.c", "drivers/uart.c",
-                            "drivers/uart.h", "blink.h"};
-    QTest::newRow("file beside the project folder") << "beside" << blink + QStringList{"../common/util.c"};
+    const QStringList blink{"blink.qlr",      "blink.qlm",      "main.c",
+                            "drivers/uart.c", "drivers/uart.h", "blink.h"};
+    QTest::newRow("file beside the project folder")
+        << "beside" << blink + QStringList{"../common/util.c"};
     QTest::newRow("file two folders up") << "two up" << blink + QStringList{"../../top.c"};
     QTest::newRow("listed file that does not exist") << "missing" << blink;
     QTest::newRow("file listed twice") << "twice" << blink;
@@ -295,7 +299,7 @@ void TestBackupPlan::backupFolderCannotBeCreated()
     QCOMPARE(Test::readBytes(blink.backups()), QByteArray("in the way"));
 }
 
-void TestBackupPlan::neverSavedProjectIsRefused()
+void TestBackupPlan::neverSavedProjectCannotBeBackedUpOrRestored()
 {
     TProject project;
     project.BuildProjectSkeleton();
@@ -305,6 +309,7 @@ void TestBackupPlan::neverSavedProjectIsRefused()
     const BackupResult result = RunBackup(project, kMoment);
     QVERIFY(!result.Ok);
     QVERIFY(result.ArchivePath.isEmpty());
+    QVERIFY(RestoreTargetsOf(project).Folder.isEmpty());
 }
 
 void TestBackupPlan::failedBackupLeavesNothing_data()
