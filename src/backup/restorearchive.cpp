@@ -147,7 +147,8 @@ QString listLines(const QStringList &lines)
 
 } // namespace
 
-RestoreArchive::RestoreArchive(zip *archive, QString path) : m_zip(archive), m_path(std::move(path))
+RestoreArchive::RestoreArchive(zip *archive, QString path, RestoreTargets targets)
+    : m_zip(archive), m_path(std::move(path)), m_targets(std::move(targets))
 {}
 
 RestoreArchive::~RestoreArchive()
@@ -169,7 +170,7 @@ RestoreOpenResult RestoreArchive::Open(const QString &archivePath, const Restore
         opened = zip_open(encodedPath.constData(), ZIP_RDONLY, &openError);
     if (!opened)
         return {nullptr, openErrorText(archivePath, openError)};
-    std::unique_ptr<RestoreArchive> archive(new RestoreArchive(opened, archivePath));
+    std::unique_ptr<RestoreArchive> archive(new RestoreArchive(opened, archivePath, targets));
 
     QSet<QString> claimed;
     auto skip = [&](const QString &name, const QString &reason) {
@@ -270,6 +271,12 @@ RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress)
     };
     report(0);
     for (const RestoreEntry &entry : m_entries) {
+        if (const TargetVerdict now = JudgeEntryName(entry.StoredName, entry.IsFolder, m_targets);
+            now.Target != entry.Target) {
+            outcome.Skipped.push_back({entry.StoredName, now.SkipReason});
+            done += entry.Size;
+            continue;
+        }
         if (entry.IsFolder) {
             if (!QDir().mkpath(entry.Target))
                 fail(entry, QStringLiteral("cannot create the folder"));

@@ -74,14 +74,16 @@ public:
     // Writes every accepted entry: each file through a temporary file renamed over the old one,
     // so a file is either wholly old or wholly new; missing folders are created. Progress runs
     // from 0 to 100 with the bytes written. A file that cannot be written is listed in Failed and
-    // the rest are still written.
+    // the rest are still written. Each place is judged again just before it is written, since the
+    // disk may have changed since the archive was opened.
     RestoreOutcome Extract(const ArchiveProgress &progress = {});
 
 private:
-    RestoreArchive(zip *archive, QString path);
+    RestoreArchive(zip *archive, QString path, RestoreTargets targets);
 
     zip *m_zip;
     QString m_path;
+    RestoreTargets m_targets;
     std::vector<RestoreEntry> m_entries;
     std::vector<SkippedEntry> m_skipped;
     qint64 m_totalBytes = 0;

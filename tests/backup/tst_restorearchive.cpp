@@ -245,6 +245,8 @@ void TestRestoreArchive::hostileEntries_data()
         {"sub/x.c"});
     row("duplicate name", {{"main.c", "second"}}, {"main.c"});
     row("through a symbolic link on disk", {{"out/evil", "x"}}, {"out/evil"}, {}, "link out");
+    row("through a symbolic link made after opening", {{"out/evil", "x"}}, {"out/evil"}, {},
+        "link out later");
     row("into the backup folder", {{"PrjBcks/blink_20070305140327.zip", "x"}},
         {"PrjBcks/blink_20070305140327.zip"});
     row("beside the project, not in its list", {{"../common/other.c", "x"}}, {"../common/other.c"});
@@ -278,6 +280,8 @@ void TestRestoreArchive::hostileEntries()
     const RestoreOpenResult opened =
         RestoreArchive::Open(blink.archive(), RestoreTargetsOf(blink.project));
     QVERIFY2(opened.Archive, qPrintable(opened.Error));
+    if (setup == "link out later")
+        QVERIFY(QFile::link(blink.outside, blink.path("out")));
     const RestoreOutcome outcome = opened.Archive->Extract();
 
     QCOMPARE(skippedNames(outcome.Skipped), skipped);
