@@ -101,6 +101,21 @@ int runInChild(const std::function<int()> &body, const ChildLimits &limits)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+ProcessResult runPython(const QString &script, const QStringList &args, const QByteArray &input)
+{
+    QProcess process;
+    process.start(requireProgram(QStringLiteral("python3")),
+                  QStringList{QStringLiteral("-c"), script} + args);
+    if (!process.waitForStarted())
+        qFatal("python3 cannot be started");
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(5 * 60 * 1000))
+        qFatal("python3 did not finish");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
 ProcessResult runQuilor(const QStringList &args, const QString &workingDirectory)
 {
     QProcess process;

@@ -45,6 +45,11 @@ struct ChildLimits
 };
 int runInChild(const std::function<int()> &body, const ChildLimits &limits);
 
+// Runs a Python 3 script (`python3 -c script args...`) with `input` on its standard input; fails
+// loudly when python3 is missing.
+ProcessResult runPython(const QString &script, const QStringList &args = {},
+                        const QByteArray &input = {});
+
 // Runs the quilor executable with the arguments in `workingDirectory`.
 ProcessResult runQuilor(const QStringList &args, const QString &workingDirectory = {});
 
