@@ -162,16 +162,19 @@ QByteArray resolveProgram(const QString &program)
     return {};
 }
 
-// Between fork and exec only async-signal-safe calls: the child reports a failure as its errno
-// on `errorPipe` and ends.
+// The child tells of a failure before its exec by its errno on `errorPipe`, and ends.
+[[noreturn]] void failInChild(int errorPipe)
+{
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(errorPipe, &error, sizeof error);
+    ::_exit(127);
+}
+
+// Between fork and exec only async-signal-safe calls.
 [[noreturn]] void execChild(const char *program, char *const *argv, const char *directory,
                             int input, int output, int errorPipe, pid_t parent)
 {
-    auto fail = [errorPipe] {
-        const int error = errno;
-        [[maybe_unused]] const ssize_t written = ::write(errorPipe, &error, sizeof error);
-        ::_exit(127);
-    };
+    const auto fail = [errorPipe] { failInChild(errorPipe); };
     // Its own session: a cancel reaches its whole process group, and a Ctrl+C in our terminal
     // reaches only us. It ends when we die, even by SIGKILL.
     ::setsid();
@@ -190,7 +193,7 @@ QByteArray resolveProgram(const QString &program)
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execve(program, argv, environ);
-    fail();
+    failInChild(errorPipe);
 }
 
 // The output as it is kept: everything up to the kept size, beyond it the first and the last
