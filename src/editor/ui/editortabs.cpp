@@ -8,6 +8,7 @@
 #include "project/project.h"
 #include "project/recentlist.h"
 #include "shell/filenames.h"
+#include "shell/htmltext.h"
 #include "shell/ui/asker.h"
 #include "shell/ui/recentmenu.h"
 
@@ -293,7 +294,7 @@ void EditorTabs::EditorSetUp(TEditor *editor)
 {
     emit updateActionsRequested(editor);
     editor->ShowStatus();
-    emit statusPanelChanged(2, u' ' + editor->FullPath);
+    emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
 }
 
 void EditorTabs::EditorShown(TEditor *editor)
@@ -303,7 +304,7 @@ void EditorTabs::EditorShown(TEditor *editor)
     emit updateActionsRequested(editor);
     enable(m_actions.SaveFile, editor->PageMarked());
     editor->ShowStatus();
-    emit statusPanelChanged(2, u' ' + editor->FullPath);
+    emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
 }
 
 void EditorTabs::NewSourceExecute()
@@ -407,7 +408,7 @@ void EditorTabs::SaveFileAsExecute()
                 newCaption.toHtmlEscaped() + QStringLiteral("</b>?"),
             MsgKind::Confirmation, MsgButton::Yes | MsgButton::No);
         if (answer == MsgResult::Yes) {
-            m_project.SetCaption(node, FileIconPrefix(chosen) + newCaption);
+            m_project.SetCaption(node, FileIconPrefix(chosen) + HtmlEscaped(newCaption));
             ProjectFileEntry &entry = *m_project.FileList[size_t(a)];
             entry.Path = chosen;
             entry.OpenEditor = editor->Id;

@@ -2,6 +2,7 @@
 
 #include "project/captions.h"
 #include "project/project.h"
+#include "shell/htmltext.h"
 #include "shell/ui/asker.h"
 
 #include <QFileInfo>
@@ -10,15 +11,16 @@ namespace Quilor {
 
 QString ProjectItemHtml(const QString &projectName)
 {
-    return QStringLiteral("<IMG src=\"idx:0\"> ") + projectName +
-           QStringLiteral("<ind=\"100\"><font color=\"clgreen\">") + projectName +
+    const QString name = HtmlEscaped(projectName);
+    return QStringLiteral("<IMG src=\"idx:0\"> ") + name +
+           QStringLiteral("<ind=\"100\"><font color=\"clgreen\">") + name +
            QStringLiteral(".qlr</font>");
 }
 
 QString EditorItemHtml(const QString &fileName, const QString &caption)
 {
-    return FileIconPrefix(fileName) + caption +
-           QStringLiteral("<ind=\"100\"><font color=\"clgreen\">") + fileName +
+    return FileIconPrefix(fileName) + HtmlEscaped(caption) +
+           QStringLiteral("<ind=\"100\"><font color=\"clgreen\">") + HtmlEscaped(fileName) +
            QStringLiteral("</font>");
 }
 

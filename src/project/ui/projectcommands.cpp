@@ -8,6 +8,7 @@
 #include "project/projectloader.h"
 #include "project/recentlist.h"
 #include "shell/filenames.h"
+#include "shell/htmltext.h"
 #include "shell/ui/asker.h"
 #include "shell/ui/recentmenu.h"
 
@@ -203,7 +204,8 @@ void ProjectCommands::takeSavedName(const QString &fileName)
     m_project.Name = FileBaseName(m_project.FileName);
     m_project.MakefileName = m_project.Name + QStringLiteral(".qlm");
     m_project.SetCaption(m_project.RootNode, QStringLiteral("<IMG src=\"idx:0\"><b> ") +
-                                                 m_project.Name + QStringLiteral("</b>"));
+                                                 HtmlEscaped(m_project.Name) +
+                                                 QStringLiteral("</b>"));
 }
 
 bool ProjectCommands::SaveNew()
