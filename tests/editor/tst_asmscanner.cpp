@@ -69,9 +69,7 @@ void TestAsmScanner::tokens_data()
 
 void TestAsmScanner::tokens()
 {
-    QFETCH(QByteArray, text);
-    QFETCH(QString, expected);
-    QCOMPARE(Test::DumpTokens<AsmScanner>(text), expected);
+    Test::CompareTokenRow<AsmScanner>();
 }
 
 void TestAsmScanner::labelColonTakesTheLabelsLook()

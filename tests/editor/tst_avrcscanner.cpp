@@ -97,9 +97,7 @@ void TestAvrCScanner::tokens_data()
 
 void TestAvrCScanner::tokens()
 {
-    QFETCH(QByteArray, text);
-    QFETCH(QString, expected);
-    QCOMPARE(Test::DumpTokens<AvrCScanner>(text), expected);
+    Test::CompareTokenRow<AvrCScanner>();
 }
 
 void TestAvrCScanner::attributesPaintTheirKinds()

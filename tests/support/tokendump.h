@@ -47,4 +47,12 @@ inline void AddTokenRow(const char *name, const char *text, const char *expected
     QTest::newRow(name) << QByteArray(text) << QString::fromUtf8(expected);
 }
 
+// Checks the current row of such a table.
+template <typename Scanner> void CompareTokenRow()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, expected);
+    QCOMPARE(DumpTokens<Scanner>(text), expected);
+}
+
 } // namespace Quilor::Test
