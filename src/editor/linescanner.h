@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -80,8 +81,12 @@ protected:
     // when the line holds none.
     bool closeComment(int from)
     {
-        for (int i = from; i + 1 < m_length; ++i) {
-            if (m_text[i] == '*' && m_text[i + 1] == '/') {
+        const int last = m_length - 1;
+        for (int i = from; i < last; ++i) {
+            i = find('*', i, last);
+            if (i < 0)
+                break;
+            if (m_text[i + 1] == '/') {
                 m_pos = i + 2;
                 return true;
             }
@@ -95,9 +100,11 @@ protected:
     // block comment stopped it, `continuedRange` when the backslash did, and none otherwise.
     void directiveText(int commentRange, int continuedRange)
     {
-        for (int i = m_pos; i + 1 < m_length; ++i) {
-            if (m_text[i] != '/')
-                continue;
+        const int last = m_length - 1;
+        for (int i = m_pos; i < last; ++i) {
+            i = find('/', i, last);
+            if (i < 0)
+                break;
             if (m_text[i + 1] == '/' || m_text[i + 1] == '*') {
                 m_pos = i;
                 m_range = m_text[i + 1] == '*' ? commentRange : 0;
@@ -132,6 +139,15 @@ protected:
     int m_pos = 0;
     int m_tokenStart = 0;
     int m_range = 0;
+
+private:
+    // The first `c` in [from, to), or -1. Comments and preprocessor lines are long runs that only
+    // one byte can end, which memchr finds fastest.
+    int find(char c, int from, int to) const
+    {
+        const void *hit = std::memchr(m_text + from, c, size_t(to - from));
+        return hit ? int(static_cast<const char *>(hit) - m_text) : -1;
+    }
 };
 
 namespace Internal {
