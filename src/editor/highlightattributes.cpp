@@ -33,9 +33,10 @@ const QString ForegroundKey = QStringLiteral("Foreground");
 const QString StyleKey = QStringLiteral("Style");
 const QString NoColour = QStringLiteral("clNone");
 
-// The integers the original settings used for "no colour" and "default colour".
-constexpr qint64 LegacyNone = 0x1FFFFFFF;
-constexpr qint64 LegacyDefault = 0x20000000;
+// Beyond the 24 colour bits, the codes a settings file may hold for "no colour" and "the default
+// colour"; both leave the attribute without a colour of its own, as "clNone" does.
+constexpr qint64 NoColourCode = 0x1FFFFFFF;
+constexpr qint64 DefaultColourCode = 0x20000000;
 
 QString ColourText(const std::optional<int> &colour)
 {
@@ -54,7 +55,7 @@ bool ParseColour(const QString &text, std::optional<int> &colour)
     const qint64 value = t.toLongLong(&ok);
     if (!ok)
         return false;
-    if (value == LegacyNone || value == LegacyDefault) {
+    if (value == NoColourCode || value == DefaultColourCode) {
         colour.reset();
         return true;
     }

@@ -14,7 +14,8 @@ struct NamedColour
     QLatin1StringView hex;
 };
 
-// The sixteen standard colour names of the original program's messages.
+// The sixteen colours a message, caption or hint may name ("clRed", in any letter case), with
+// the RGB values they stand for.
 constexpr NamedColour kNamedColours[] = {
     {QLatin1StringView("clBlack"), QLatin1StringView("#000000")},
     {QLatin1StringView("clMaroon"), QLatin1StringView("#800000")},

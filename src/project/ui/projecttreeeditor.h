@@ -17,7 +17,7 @@ namespace Quilor {
 class ChoiceMenu;
 class ProjectNode;
 class ProjectTreeView;
-class TForm1;
+class ValueEditor;
 class TMemSegmentForm;
 class TProject;
 
@@ -38,7 +38,7 @@ public:
     QString LastAnchor;
     ProjectNode *ContextNode = nullptr;
 
-    TForm1 *Form1;
+    ValueEditor *ValueEditorPopup;
     TMemSegmentForm *MemSegmentForm;
     AddFileServices FileServices;
 

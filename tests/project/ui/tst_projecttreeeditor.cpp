@@ -173,16 +173,16 @@ void tst_ProjectTreeEditor::valueLinks()
     const QPoint at = linkPoint(target, key);
     QVERIFY(!at.isNull());
     QSignalSpy marker(&project(), &TProject::modifiedChanged);
-    TForm1 *valueEditor = editor().Form1;
+    ValueEditor *valueEditor = editor().ValueEditorPopup;
     const QPoint expectedAt =
         ValueEditorPosition(key, editor().NodeTextRect(target),
                             viewport()->mapToGlobal(QPoint(0, 0)), valueEditor->height());
     QPoint shownAt;
     whenShown(valueEditor, [&] {
         shownAt = valueEditor->pos();
-        valueEditor->Edit1->selectAll();
-        QTest::keyClicks(valueEditor->Edit1, typed);
-        QTest::mouseClick(valueEditor->OKButton1, Qt::LeftButton);
+        valueEditor->ValueEdit->selectAll();
+        QTest::keyClicks(valueEditor->ValueEdit, typed);
+        QTest::mouseClick(valueEditor->OkButton, Qt::LeftButton);
     });
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(editor().LastAnchor, key);
@@ -243,10 +243,10 @@ void tst_ProjectTreeEditor::filesMenu()
     // Renamed through the value editor, which takes any text.
     rightClick(drivers->child(2));
     QVERIFY(menu->isVisible());
-    whenShown(editor().Form1, [this] {
-        QCOMPARE(editor().Form1->text(), "New_Folder");
-        editor().Form1->Edit1->setText(" low level ");
-        QTest::keyClick(editor().Form1->Edit1, Qt::Key_Return);
+    whenShown(editor().ValueEditorPopup, [this] {
+        QCOMPARE(editor().ValueEditorPopup->text(), "New_Folder");
+        editor().ValueEditorPopup->ValueEdit->setText(" low level ");
+        QTest::keyClick(editor().ValueEditorPopup->ValueEdit, Qt::Key_Return);
     });
     menus().RenameFolderMnu->trigger();
     menu->hide();
@@ -297,7 +297,7 @@ void tst_ProjectTreeEditor::memoryMenuAndSegmentDialog()
         QTest::keyClicks(dialog->NameEdit, "rx_buf");
         dialog->AddrEdit->setText("");
         QTest::keyClicks(dialog->AddrEdit, "1a0");
-        QTest::mouseClick(dialog->OKButton1, Qt::LeftButton);
+        QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
     });
     menus().NewRamSegmentMnu->trigger();
     menu->hide();

@@ -74,12 +74,12 @@ void tst_TreeEditWidgets::valueEditorInput()
     QFETCH(QString, pasted);
     TProject project;
     Test::MakeSavedProject(project);
-    TForm1 editor(project);
+    ValueEditor editor(project);
     whenShown(&editor, [&] {
-        editor.Edit1->clear();
-        QTest::keyClicks(editor.Edit1, typed);
-        editor.Edit1->insert(pasted);
-        QTest::mouseClick(editor.OKButton1, Qt::LeftButton);
+        editor.ValueEdit->clear();
+        QTest::keyClicks(editor.ValueEdit, typed);
+        editor.ValueEdit->insert(pasted);
+        QTest::mouseClick(editor.OkButton, Qt::LeftButton);
     });
     QVERIFY(editor.Execute(rule, QStringLiteral("old"), QPoint(40, 50)));
     QTEST(editor.text(), "result");
@@ -93,10 +93,10 @@ void tst_TreeEditWidgets::valueEditorCancelAfterEdit()
 {
     TProject project;
     Test::MakeSavedProject(project);
-    TForm1 editor(project);
+    ValueEditor editor(project);
     whenShown(&editor, [&] {
-        QTest::keyClicks(editor.Edit1, "9");
-        QTest::keyClick(editor.Edit1, Qt::Key_Escape);
+        QTest::keyClicks(editor.ValueEdit, "9");
+        QTest::keyClick(editor.ValueEdit, Qt::Key_Escape);
     });
     QVERIFY(!editor.Execute(InputRule::Decimal, "8000000", QPoint()));
     QVERIFY(project.IsModified);
@@ -104,7 +104,7 @@ void tst_TreeEditWidgets::valueEditorCancelAfterEdit()
 
     // Shown and confirmed unchanged: nothing is modified.
     project.SetModified(false);
-    whenShown(&editor, [&] { QTest::keyClick(editor.Edit1, Qt::Key_Return); });
+    whenShown(&editor, [&] { QTest::keyClick(editor.ValueEdit, Qt::Key_Return); });
     QVERIFY(editor.Execute(InputRule::Decimal, "8000000", QPoint()));
     QCOMPARE(editor.text(), "8000000");
     QVERIFY(!project.IsModified);
@@ -124,14 +124,14 @@ void tst_TreeEditWidgets::segmentForm()
         QTest::keyClicks(form.NameEdit, "rx_buf");
         form.AddrEdit->setCursorPosition(1);
         QTest::keyClicks(form.AddrEdit, "1fx0");
-        QTest::mouseClick(form.OKButton1, Qt::LeftButton);
+        QTest::mouseClick(form.OkButton, Qt::LeftButton);
     });
     QVERIFY(form.Execute(QPoint(10, 20)));
     QCOMPARE(form.NameEdit->text(), "rxbuf");
     QCOMPARE(form.AddrEdit->text(), "01f0");
 
-    for (QAbstractButton *cancel : {static_cast<QAbstractButton *>(form.CancelButton1),
-                                    static_cast<QAbstractButton *>(form.CancelButton2)}) {
+    for (QAbstractButton *cancel : {static_cast<QAbstractButton *>(form.CancelButton),
+                                    static_cast<QAbstractButton *>(form.CornerCancelButton)}) {
         whenShown(&form, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
         QVERIFY(!form.Execute(QPoint()));
     }
