@@ -108,10 +108,6 @@ ProjectSearchResult SearchProjectFiles(const ProjectSearchRequest &request,
         } else if (const std::optional<QString> text = readSearchable(path, result.skipped)) {
             searchText(path, *text, matcher, cancel, result.hits);
         }
-        if (cancelled(cancel)) {
-            result.cancelled = true;
-            return result;
-        }
         ++result.filesSearched;
         if (progress)
             progress(i + 1, total);

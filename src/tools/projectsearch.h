@@ -52,7 +52,7 @@ struct ProjectSearchResult
     QList<ProjectSearchHit> hits;
     QList<SkippedFile> skipped;
     QString patternError; // the regular expression does not compile: nothing was searched
-    int filesSearched = 0;
+    int filesSearched = 0; // a cancel can cut the last one short
     bool cancelled = false; // the hits so far are kept
 };
 
