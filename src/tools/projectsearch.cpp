@@ -53,17 +53,18 @@ std::optional<QString> readSearchable(const QString &path, QList<SkippedFile> &s
     return DecodeText(bytes).text;
 }
 
-void searchText(const QString &path, QStringView text, const TextMatcher &matcher,
+void searchText(const QString &path, QStringView text, TextMatcher &matcher,
                 const std::atomic<bool> *cancel, QList<ProjectSearchHit> &hits)
 {
     // A final line end opens no line of its own ("^" finds no row after it).
+    matcher.setText(text);
     const qsizetype end = text.endsWith(u'\n') ? text.size() - 1 : text.size();
     int line = 1;
     qsizetype lineStart = 0;
     qsizetype counted = 0; // line ends before this are in `line`
     qsizetype pos = 0;
     while (pos <= end && !cancelled(cancel)) {
-        const std::optional<TextMatch> match = matcher.next(text, pos, text.size());
+        const std::optional<TextMatch> match = matcher.next(pos, text.size());
         if (!match || match->start > end)
             break;
         const QStringView between = text.sliced(counted, match->start - counted);
@@ -91,7 +92,7 @@ ProjectSearchResult SearchProjectFiles(const ProjectSearchRequest &request,
                                        const std::function<void(int, int)> &progress)
 {
     ProjectSearchResult result;
-    const TextMatcher matcher(request.pattern);
+    TextMatcher matcher(request.pattern);
     if (!matcher.isValid()) {
         result.patternError = matcher.errorString();
         return result;

@@ -17,10 +17,9 @@ TextSelection clamped(TextSelection selection, qsizetype size)
     return selection;
 }
 
-TextMatcher matcherFor(const SearchRequest &request)
+SearchPattern patternOf(const SearchRequest &request)
 {
-    return TextMatcher({request.pattern, request.engine, request.options.matchCase,
-                        request.options.wholeWord});
+    return {request.pattern, request.engine, request.options.matchCase, request.options.wholeWord};
 }
 
 bool takeError(const TextMatcher &matcher, SearchReplaceResult &result)
@@ -41,7 +40,7 @@ void replaceAll(QStringView text, const TextMatcher &matcher, const SearchReques
     qsizetype copied = 0; // text before this is in `out` (from editStart on)
     qsizetype pos = range.from;
     while (pos <= range.to) {
-        const std::optional<TextMatch> match = matcher.next(text, pos, range.to);
+        const std::optional<TextMatch> match = matcher.next(pos, range.to);
         if (!match)
             break;
         if (result.count == 0) {
@@ -76,9 +75,10 @@ SearchReplaceResult SearchReplace(QStringView text, TextSelection selection,
 {
     SearchReplaceResult result;
     result.selection = clamped(selection, text.size());
-    const TextMatcher matcher = matcherFor(request);
+    TextMatcher matcher(patternOf(request));
     if (takeError(matcher, result))
         return result;
+    matcher.setText(text);
 
     const SearchOptions &options = request.options;
     const TextSelection &sel = result.selection;
@@ -102,11 +102,11 @@ SearchReplaceResult SearchReplace(QStringView text, TextSelection selection,
     }
     std::optional<TextMatch> match;
     if (options.backwards) {
-        match = matcher.last(text, range.from, range.to, !fromCaret);
+        match = matcher.last(range.from, range.to, !fromCaret);
     } else {
-        match = matcher.next(text, range.from, range.to);
+        match = matcher.next(range.from, range.to);
         if (fromCaret && match && match->isEmpty() && match->start == range.from)
-            match = matcher.next(text, NextCharacter(text, range.from), range.to);
+            match = matcher.next(NextCharacter(text, range.from), range.to);
     }
     if (!match)
         return result;
@@ -133,15 +133,16 @@ SearchReplaceResult ReplaceSelection(QStringView text, TextSelection selection,
 {
     SearchReplaceResult result;
     result.selection = clamped(selection, text.size());
-    const TextMatcher matcher = matcherFor(request);
+    TextMatcher matcher(patternOf(request));
     if (takeError(matcher, result) || result.selection.isEmpty())
         return result;
+    matcher.setText(text);
 
     const qsizetype start = result.selection.start();
     const qsizetype end = result.selection.end();
     TextMatch match{start, end, {}};
     if (request.engine == SearchEngine::RegularExpression) {
-        std::optional<TextMatch> found = matcher.next(text, start, end);
+        std::optional<TextMatch> found = matcher.next(start, end);
         if (found && found->start == start && found->end == end)
             match = std::move(*found);
     }

@@ -65,19 +65,39 @@ TextMatcher::TextMatcher(const SearchPattern &pattern)
     }
 }
 
-std::optional<TextMatch> TextMatcher::firstFrom(QStringView text, qsizetype from) const
+void TextMatcher::setText(QStringView text)
+{
+    m_text = text;
+    m_subject = text;
+    m_repaired.clear();
+    if (m_engine == SearchEngine::Plain || text.isValidUtf16())
+        return;
+    m_repaired = text.toString();
+    for (qsizetype i = 0; i < m_repaired.size(); ++i) {
+        const QChar c = m_repaired[i];
+        if (c.isHighSurrogate() && i + 1 < m_repaired.size() && m_repaired[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            m_repaired[i] = QChar::ReplacementCharacter;
+    }
+    m_subject = m_repaired;
+}
+
+std::optional<TextMatch> TextMatcher::firstFrom(qsizetype from) const
 {
     if (m_engine == SearchEngine::Plain) {
         if (m_needle.isEmpty())
             return std::nullopt;
-        const qsizetype at = text.indexOf(m_needle, from, m_case);
+        const qsizetype at = m_text.indexOf(m_needle, from, m_case);
         if (at < 0)
             return std::nullopt;
         return TextMatch{at, at + m_needle.size(), {}};
     }
     if (m_regex.pattern().isEmpty() || !isValid())
         return std::nullopt;
-    QRegularExpressionMatch match = m_regex.match(text, from);
+    QRegularExpressionMatch match =
+        m_regex.match(m_subject, from, QRegularExpression::NormalMatch,
+                      QRegularExpression::DontCheckSubjectStringMatchOption);
     if (!match.hasMatch())
         return std::nullopt;
     const qsizetype start = match.capturedStart();
@@ -85,32 +105,31 @@ std::optional<TextMatch> TextMatcher::firstFrom(QStringView text, qsizetype from
     return TextMatch{start, end, std::move(match)};
 }
 
-bool TextMatcher::acceptable(QStringView text, const TextMatch &match, qsizetype limit) const
+bool TextMatcher::acceptable(const TextMatch &match, qsizetype limit) const
 {
     if (match.end > limit)
         return false;
     return !m_wholeWord ||
-           (!wordCharacterBefore(text, match.start) && !wordCharacterAt(text, match.end));
+           (!wordCharacterBefore(m_text, match.start) && !wordCharacterAt(m_text, match.end));
 }
 
-std::optional<TextMatch> TextMatcher::next(QStringView text, qsizetype from, qsizetype limit) const
+std::optional<TextMatch> TextMatcher::next(qsizetype from, qsizetype limit) const
 {
-    limit = std::min(limit, text.size());
+    limit = std::min(limit, m_text.size());
     while (from <= limit) {
-        std::optional<TextMatch> match = firstFrom(text, from);
+        std::optional<TextMatch> match = firstFrom(from);
         if (!match || match->start > limit)
             return std::nullopt;
-        if (acceptable(text, *match, limit))
+        if (acceptable(*match, limit))
             return match;
-        from = NextCharacter(text, match->start);
+        from = NextCharacter(m_text, match->start);
     }
     return std::nullopt;
 }
 
-std::optional<TextMatch> TextMatcher::last(QStringView text, qsizetype from, qsizetype limit,
-                                           bool emptyAtLimit) const
+std::optional<TextMatch> TextMatcher::last(qsizetype from, qsizetype limit, bool emptyAtLimit) const
 {
-    limit = std::min(limit, text.size());
+    limit = std::min(limit, m_text.size());
     if (from > limit)
         return std::nullopt;
     if (m_engine == SearchEngine::Plain) {
@@ -118,11 +137,11 @@ std::optional<TextMatch> TextMatcher::last(QStringView text, qsizetype from, qsi
             return std::nullopt;
         qsizetype pos = limit - m_needle.size();
         while (pos >= from) {
-            const qsizetype at = text.lastIndexOf(m_needle, pos, m_case);
+            const qsizetype at = m_text.lastIndexOf(m_needle, pos, m_case);
             if (at < from)
                 return std::nullopt;
             const TextMatch match{at, at + m_needle.size(), {}};
-            if (acceptable(text, match, limit))
+            if (acceptable(match, limit))
                 return match;
             pos = at - 1;
         }
@@ -137,14 +156,14 @@ std::optional<TextMatch> TextMatcher::last(QStringView text, qsizetype from, qsi
         std::optional<TextMatch> best;
         qsizetype pos = begin;
         while (pos < examined) {
-            std::optional<TextMatch> match = firstFrom(text, pos);
+            std::optional<TextMatch> match = firstFrom(pos);
             if (!match || match->start >= examined)
                 break;
             const qsizetype start = match->start;
-            if (acceptable(text, *match, limit) &&
+            if (acceptable(*match, limit) &&
                 (emptyAtLimit || !match->isEmpty() || start < limit))
                 best = std::move(match);
-            pos = NextCharacter(text, start);
+            pos = NextCharacter(m_text, start);
         }
         if (best)
             return best;

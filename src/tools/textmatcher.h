@@ -49,6 +49,8 @@ class TextMatcher
 {
 public:
     explicit TextMatcher(const SearchPattern &pattern);
+    TextMatcher(const TextMatcher &) = delete; // holds views into itself
+    TextMatcher &operator=(const TextMatcher &) = delete;
 
     // An empty pattern is valid and finds nothing.
     bool isValid() const { return m_error.isEmpty(); }
@@ -56,16 +58,18 @@ public:
     qsizetype errorOffset() const { return m_errorOffset; } // in the pattern as written
     SearchEngine engine() const { return m_engine; }
 
+    // The text that next() and last() search; it must stay alive and unchanged while they do.
+    void setText(QStringView text);
+
     // The match with the smallest start in [from, limit] that ends at or before `limit`.
-    std::optional<TextMatch> next(QStringView text, qsizetype from, qsizetype limit) const;
+    std::optional<TextMatch> next(qsizetype from, qsizetype limit) const;
     // The match with the greatest start in [from, limit] that ends at or before `limit`; one that
     // is empty and sits at `limit` itself counts only with `emptyAtLimit`.
-    std::optional<TextMatch> last(QStringView text, qsizetype from, qsizetype limit,
-                                  bool emptyAtLimit) const;
+    std::optional<TextMatch> last(qsizetype from, qsizetype limit, bool emptyAtLimit) const;
 
 private:
-    std::optional<TextMatch> firstFrom(QStringView text, qsizetype from) const;
-    bool acceptable(QStringView text, const TextMatch &match, qsizetype limit) const;
+    std::optional<TextMatch> firstFrom(qsizetype from) const;
+    bool acceptable(const TextMatch &match, qsizetype limit) const;
 
     SearchEngine m_engine;
     QString m_needle; // plain engine
@@ -74,6 +78,12 @@ private:
     QRegularExpression m_regex; // regular-expression engine
     QString m_error;
     qsizetype m_errorOffset = -1;
+    QStringView m_text;
+    // The regular-expression engine's copy of a text that holds a lone surrogate: the same length,
+    // with U+FFFD in its place. The engine is told not to check the text itself, because it would
+    // check all of it on every call.
+    QString m_repaired;
+    QStringView m_subject;
 };
 
 // The replacement text, read once. With the regular-expression engine, \0 to \9 stand for the

@@ -141,6 +141,9 @@ void TstSearchReplace::find_data()
         << "xab x|ab" << "(?<=x)ab" << "regex" << false << 1 << "xab x«ab|";
     QTest::newRow("regex: case ignored by default") << "|UART" << "u.rt" << "regex" << false << 1
                                                     << "«UART|";
+    QTest::newRow("regex: a lone surrogate does not stop the search")
+        << QString(u'|') + QChar(0xD800) + "ab" << "a." << "regex" << false << 1
+        << QString(QChar(0xD800)) + "«ab|";
     QTest::newRow("regex: tagged-expression piece is literal")
         << "f(x) |g()" << "\\(\\)" << "regex" << false << 1 << "f(x) g«()|";
     QTest::newRow("regex: not piece is literal") << "|a ~b" << "~" << "regex" << false << 1
