@@ -41,7 +41,8 @@ QByteArray sourceFile(int file)
                     QByteArray::number(line) + " = 0x2A;\n";
             break;
         case 7:
-            text += "    PORTB = (PORTB & ~mask) | (1 << PB" + QByteArray::number(line % 8) + ");\n";
+            text +=
+                "    PORTB = (PORTB & ~mask) | (1 << PB" + QByteArray::number(line % 8) + ");\n";
             break;
         default:
             text += "    if (count > limit) count = limit - offset;\n";
@@ -94,13 +95,18 @@ int main(int argc, char *argv[])
         QStringList grepArgs;
     };
     const std::vector<Case> cases = {
-        {"plain, match case", {"uart_putc", SearchEngine::Plain, true, false}, {"-rn", "uart_putc"}},
-        {"plain, case ignored", {"uart_putc", SearchEngine::Plain, false, false},
+        {"plain, match case",
+         {"uart_putc", SearchEngine::Plain, true, false},
+         {"-rn", "uart_putc"}},
+        {"plain, case ignored",
+         {"uart_putc", SearchEngine::Plain, false, false},
          {"-rni", "uart_putc"}},
         {"plain, whole word", {"limit", SearchEngine::Plain, true, true}, {"-rnw", "limit"}},
-        {"regex", {"uart_put[cs]\\(b", SearchEngine::RegularExpression, true, false},
+        {"regex",
+         {"uart_put[cs]\\(b", SearchEngine::RegularExpression, true, false},
          {"-rnE", "uart_put[cs]\\(b"}},
-        {"regex, case ignored", {"portb.*pb[0-3]", SearchEngine::RegularExpression, false, false},
+        {"regex, case ignored",
+         {"portb.*pb[0-3]", SearchEngine::RegularExpression, false, false},
          {"-rniE", "portb.*pb[0-3]"}},
     };
     std::printf("%-22s %10s %10s %10s %10s\n", "", "Quilor ms", "rows", "grep ms", "rows");
@@ -115,8 +121,8 @@ int main(int argc, char *argv[])
             process.waitForFinished(-1);
             grepRows = process.readAllStandardOutput().count('\n');
         });
-        std::printf("%-22s %10.1f %10lld %10.1f %10lld%s\n", c.label, ours, (long long)rows,
-                    theirs, (long long)grepRows, ours < 500 ? "" : "  <-- target: < 500 ms");
+        std::printf("%-22s %10.1f %10lld %10.1f %10lld%s\n", c.label, ours, (long long)rows, theirs,
+                    (long long)grepRows, ours < 500 ? "" : "  <-- target: < 500 ms");
     }
 
     // The same search through the worker thread, as the window runs it.

@@ -116,7 +116,8 @@ ProjectSearchResult SearchProjectFiles(const ProjectSearchRequest &request,
     return result;
 }
 
-ProjectSearch::ProjectSearch(QObject *parent) : QObject(parent) {}
+ProjectSearch::ProjectSearch(QObject *parent) : QObject(parent)
+{}
 
 ProjectSearch::~ProjectSearch()
 {

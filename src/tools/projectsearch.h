@@ -28,8 +28,8 @@ struct ProjectSearchRequest
 struct ProjectSearchHit
 {
     QString file;
-    int line = 0;   // from 1
-    int column = 0; // from 1, of the first match on the line
+    int line = 0;     // from 1
+    int column = 0;   // from 1, of the first match on the line
     QString lineText; // without its line end, at most kMaxHitLineText characters
 };
 
@@ -51,8 +51,8 @@ struct ProjectSearchResult
 {
     QList<ProjectSearchHit> hits;
     QList<SkippedFile> skipped;
-    QString patternError; // the regular expression does not compile: nothing was searched
-    int filesSearched = 0; // a cancel can cut the last one short
+    QString patternError;   // the regular expression does not compile: nothing was searched
+    int filesSearched = 0;  // a cancel can cut the last one short
     bool cancelled = false; // the hits so far are kept
 };
 

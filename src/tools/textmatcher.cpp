@@ -54,8 +54,8 @@ TextMatcher::TextMatcher(const SearchPattern &pattern)
     }
     if (pattern.text.isEmpty())
         return;
-    QRegularExpression::PatternOptions options = QRegularExpression::MultilineOption |
-                                                 QRegularExpression::UseUnicodePropertiesOption;
+    QRegularExpression::PatternOptions options =
+        QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption;
     if (!pattern.matchCase)
         options |= QRegularExpression::CaseInsensitiveOption;
     m_regex = QRegularExpression(kLineEndVerb + pattern.text, options);
@@ -160,8 +160,7 @@ std::optional<TextMatch> TextMatcher::last(qsizetype from, qsizetype limit, bool
             if (!match || match->start >= examined)
                 break;
             const qsizetype start = match->start;
-            if (acceptable(*match, limit) &&
-                (emptyAtLimit || !match->isEmpty() || start < limit))
+            if (acceptable(*match, limit) && (emptyAtLimit || !match->isEmpty() || start < limit))
                 best = std::move(match);
             pos = NextCharacter(m_text, start);
         }

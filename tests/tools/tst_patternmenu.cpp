@@ -4,6 +4,16 @@
 
 using namespace Quilor;
 
+namespace {
+
+void addRow(const char *name, const QString &box, int selStart, int selLength, const QString &entry,
+            const QString &text, int caret)
+{
+    QTest::newRow(name) << box << selStart << selLength << entry << text << caret;
+}
+
+} // namespace
+
 class TstPatternMenu : public QObject
 {
     Q_OBJECT
@@ -22,15 +32,12 @@ void TstPatternMenu::insertPattern_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("caret");
 
-    QTest::newRow("caret between b and c") << "abc" << 2 << 0 << "Character Not in Range"
-                                           << "ab[^]c" << 4;
-    QTest::newRow("replaces the remembered selection")
-        << "abXYc" << 2 << 2 << "Any Character" << "ab.c" << 3;
-    QTest::newRow("backslash pieces land between their halves")
-        << "x" << 1 << 0 << "Tagget Expression" << "x\\(\\)" << 3;
-    QTest::newRow("empty box") << "" << 0 << 0 << "Group" << "\\{\\}" << 2;
-    QTest::newRow("a stale selection past the text is cut to it")
-        << "ab" << 5 << 3 << "Or" << "ab\\!" << 4;
+    addRow("caret between b and c", "abc", 2, 0, "Character Not in Range", "ab[^]c", 4);
+    addRow("replaces the remembered selection", "abXYc", 2, 2, "Any Character", "ab.c", 3);
+    addRow("backslash pieces land between their halves", "x", 1, 0, "Tagget Expression", "x\\(\\)",
+           3);
+    addRow("empty box", "", 0, 0, "Group", "\\{\\}", 2);
+    addRow("a stale selection past the text is cut to it", "ab", 5, 3, "Or", "ab\\!", 4);
 }
 
 void TstPatternMenu::insertPattern()

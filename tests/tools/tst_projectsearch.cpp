@@ -28,6 +28,12 @@ QStringList rows(const ProjectSearchResult &result)
     return out;
 }
 
+void addRow(const char *name, const QString &pattern, const QString &flags,
+            const QStringList &expected)
+{
+    QTest::newRow(name) << pattern << flags << expected;
+}
+
 } // namespace
 
 class TstProjectSearch : public QObject
@@ -55,7 +61,8 @@ void TstProjectSearch::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     const QList<std::pair<QString, QByteArray>> files = {
-        {"main.c", "#include \"uart.h\"\nint main(void)\n{\n    uart_putc('a'); uart_putc('b');\n}\n"},
+        {"main.c",
+         "#include \"uart.h\"\nint main(void)\n{\n    uart_putc('a'); uart_putc('b');\n}\n"},
         {"uart.c", "void uart_putc(char c)\r\n{\r\n}\r\n"},
         {"latin.c", "/* caf\xE9 */\nint UART_x;\n"},
         {"firmware.bin", QByteArray("uart_putc\0\x01\x02", 12)},
@@ -72,8 +79,8 @@ ProjectSearchRequest TstProjectSearch::fixtureRequest(const QString &pattern,
 {
     ProjectSearchRequest request;
     request.pattern.text = pattern;
-    request.pattern.engine = flags.contains("regex") ? SearchEngine::RegularExpression
-                                                     : SearchEngine::Plain;
+    request.pattern.engine =
+        flags.contains("regex") ? SearchEngine::RegularExpression : SearchEngine::Plain;
     request.pattern.matchCase = flags.contains("case");
     request.pattern.wholeWord = flags.contains("word");
     request.files = m_files;
@@ -86,19 +93,16 @@ void TstProjectSearch::searchesFiles_data()
     QTest::addColumn<QString>("flags");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("one row per line, CR cut, NUL after the first block is text")
-        << "uart_putc" << ""
-        << QStringList{"main.c:4:5:    uart_putc('a'); uart_putc('b');",
-                       "uart.c:1:6:void uart_putc(char c)", "late-nul.txt:1:1:uart_putc"};
-    QTest::newRow("case ignored") << "uart_X" << "" << QStringList{"latin.c:2:5:int UART_x;"};
-    QTest::newRow("match case") << "uart_X" << "case" << QStringList{};
-    QTest::newRow("latin-1 file decoded")
-        << QString("caf\u00E9") << "" << QStringList{QString("latin.c:1:4:/* caf\u00E9 */")};
-    QTest::newRow("whole word") << "uart" << "word"
-                                << QStringList{"main.c:1:11:#include \"uart.h\""};
-    QTest::newRow("regex at line starts over CR LF")
-        << "^\\{$" << "regex" << QStringList{"main.c:3:1:{", "uart.c:2:1:{"};
-    QTest::newRow("empty pattern") << "" << "" << QStringList{};
+    addRow("one row per line, CR cut, NUL after the first block is text", "uart_putc", "",
+           {"main.c:4:5:    uart_putc('a'); uart_putc('b');", "uart.c:1:6:void uart_putc(char c)",
+            "late-nul.txt:1:1:uart_putc"});
+    addRow("case ignored", "uart_X", "", {"latin.c:2:5:int UART_x;"});
+    addRow("match case", "uart_X", "case", {});
+    addRow("latin-1 file decoded", QString("caf\u00E9"), "",
+           {QString("latin.c:1:4:/* caf\u00E9 */")});
+    addRow("whole word", "uart", "word", {"main.c:1:11:#include \"uart.h\""});
+    addRow("regex at line starts over CR LF", "^\\{$", "regex", {"main.c:3:1:{", "uart.c:2:1:{"});
+    addRow("empty pattern", "", "", {});
 }
 
 void TstProjectSearch::searchesFiles()

@@ -46,8 +46,7 @@ QString marked(const QString &text, TextSelection selection)
 }
 
 // "case word back whole sel regex" in any order.
-SearchRequest request(const QString &pattern, const QString &flags,
-                      const QString &replacement = {})
+SearchRequest request(const QString &pattern, const QString &flags, const QString &replacement = {})
 {
     const QStringList words = flags.split(u' ', Qt::SkipEmptyParts);
     SearchRequest r;
@@ -65,9 +64,27 @@ SearchRequest request(const QString &pattern, const QString &flags,
 QString applied(QString text, const SearchReplaceResult &result)
 {
     if (result.edit)
-        text.replace(result.edit->start, result.edit->end - result.edit->start,
-                     result.edit->text);
+        text.replace(result.edit->start, result.edit->end - result.edit->start, result.edit->text);
     return text;
+}
+
+void addFind(const char *name, const QString &before, const QString &pattern, const QString &flags,
+             bool wrap, int count, const QString &after)
+{
+    QTest::newRow(name) << before << pattern << flags << wrap << count << after;
+}
+
+void addReplaceAll(const char *name, const QString &before, const QString &pattern,
+                   const QString &replacement, const QString &flags, int count,
+                   const QString &after)
+{
+    QTest::newRow(name) << before << pattern << replacement << flags << count << after;
+}
+
+void addReplaceSelection(const char *name, const QString &before, const QString &pattern,
+                         const QString &replacement, const QString &flags, const QString &after)
+{
+    QTest::newRow(name) << before << pattern << replacement << flags << after;
 }
 
 } // namespace
@@ -96,62 +113,50 @@ void TstSearchReplace::find_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("forward from the caret") << "int a; |int b; int c;" << "int" << "" << false
-                                            << 1 << "int a; «int| b; int c;";
-    QTest::newRow("a selected match moves on")
-        << "«int| int" << "int" << "" << false << 1 << "int «int|";
-    QTest::newRow("past the last match finds nothing")
-        << "int x |y" << "int" << "" << false << 0 << "int x |y";
-    QTest::newRow("past the last match wraps to the first")
-        << "int a int |y" << "int" << "" << true << 1 << "«int| a int y";
-    QTest::newRow("backwards from a selected match")
-        << "int a «int| b" << "int" << "back" << false << 1 << "|int« a int b";
-    QTest::newRow("backwards wraps to the last")
-        << "a |x int y int" << "int" << "back" << true << 1 << "a x int y |int«";
-    QTest::newRow("case ignored by default") << "|PORTB" << "portb" << "" << false << 1 << "«PORTB|";
-    QTest::newRow("match case") << "|Int int" << "int" << "case" << false << 1 << "Int «int|";
-    QTest::newRow("whole word") << "|counter count" << "count" << "word" << false << 1
-                                << "counter «count|";
-    QTest::newRow("whole word: underscore and digits are word characters")
-        << "|my_count count2" << "count" << "word" << true << 0 << "|my_count count2";
-    QTest::newRow("whole word: Unicode letters are word characters")
-        << QString("|\u00C4gr\u00F6\u00DFe gr\u00F6\u00DFe") << QString("gr\u00F6\u00DFe")
-        << "word" << false << 1 << QString("\u00C4gr\u00F6\u00DFe «gr\u00F6\u00DFe|");
-    QTest::newRow("whole word backwards") << "count counter|" << "count" << "word back" << false
-                                          << 1 << "|count« counter";
-    QTest::newRow("empty pattern finds nothing") << "|abc" << "" << "" << true << 0 << "|abc";
-    QTest::newRow("empty regex finds nothing") << "|abc" << "" << "regex" << true << 0 << "|abc";
-    QTest::newRow("selection only") << "int «a int b| int" << "int" << "sel" << false << 1
-                                    << "int a «int| b int";
-    QTest::newRow("selection only without a selection") << "int |a" << "int" << "sel" << false
-                                                        << 0 << "int |a";
-    QTest::newRow("regex: a match does not reach past the range")
-        << "ab cd|ef" << "\\w+" << "regex back" << false << 1 << "a|b« cdef";
-    QTest::newRow("regex: ^ at the caret moves on to the next line")
-        << "|a\nb" << "^" << "regex" << false << 1 << "a\n|b";
-    QTest::newRow("regex: ^ wraps to the start of the text")
-        << "a\n|b" << "^" << "regex" << true << 1 << "|a\nb";
-    QTest::newRow("regex: $ before CR LF") << "|ab\r\ncd" << "b$" << "regex" << false << 1
-                                           << "a«b|\r\ncd";
-    QTest::newRow("regex: . stops at a line end") << "|a\r\nc" << "a.c" << "regex" << true << 0
-                                                  << "|a\r\nc";
-    QTest::newRow("regex backwards: greatest start") << "foo1 foo22|" << "fo+\\d" << "regex back"
-                                                     << false << 1 << "foo1 |foo2«2";
-    QTest::newRow("regex: look-behind sees before the range")
-        << "xab x|ab" << "(?<=x)ab" << "regex" << false << 1 << "xab x«ab|";
-    QTest::newRow("regex: case ignored by default") << "|UART" << "u.rt" << "regex" << false << 1
-                                                    << "«UART|";
-    QTest::newRow("regex: a lone surrogate does not stop the search")
-        << QString(u'|') + QChar(0xD800) + "ab" << "a." << "regex" << false << 1
-        << QString(QChar(0xD800)) + "«ab|";
-    QTest::newRow("regex: tagged-expression piece is literal")
-        << "f(x) |g()" << "\\(\\)" << "regex" << false << 1 << "f(x) g«()|";
-    QTest::newRow("regex: not piece is literal") << "|a ~b" << "~" << "regex" << false << 1
-                                                 << "a «~|b";
-    QTest::newRow("regex: or piece is literal") << "|a b!" << "\\!" << "regex" << false << 1
-                                                << "a b«!|";
-    QTest::newRow("regex: group piece is literal") << "|x{1} {}" << "\\{\\}" << "regex" << false
-                                                   << 1 << "x{1} «{}|";
+    addFind("forward from the caret", "int a; |int b; int c;", "int", "", false, 1,
+            "int a; «int| b; int c;");
+    addFind("a selected match moves on", "«int| int", "int", "", false, 1, "int «int|");
+    addFind("past the last match finds nothing", "int x |y", "int", "", false, 0, "int x |y");
+    addFind("past the last match wraps to the first", "int a int |y", "int", "", true, 1,
+            "«int| a int y");
+    addFind("backwards from a selected match", "int a «int| b", "int", "back", false, 1,
+            "|int« a int b");
+    addFind("backwards wraps to the last", "a |x int y int", "int", "back", true, 1,
+            "a x int y |int«");
+    addFind("case ignored by default", "|PORTB", "portb", "", false, 1, "«PORTB|");
+    addFind("match case", "|Int int", "int", "case", false, 1, "Int «int|");
+    addFind("whole word", "|counter count", "count", "word", false, 1, "counter «count|");
+    addFind("whole word: underscore and digits are word characters", "|my_count count2", "count",
+            "word", true, 0, "|my_count count2");
+    addFind("whole word: Unicode letters are word characters",
+            QString("|\u00C4gr\u00F6\u00DFe gr\u00F6\u00DFe"), QString("gr\u00F6\u00DFe"), "word",
+            false, 1, QString("\u00C4gr\u00F6\u00DFe «gr\u00F6\u00DFe|"));
+    addFind("whole word backwards", "count counter|", "count", "word back", false, 1,
+            "|count« counter");
+    addFind("empty pattern finds nothing", "|abc", "", "", true, 0, "|abc");
+    addFind("empty regex finds nothing", "|abc", "", "regex", true, 0, "|abc");
+    addFind("selection only", "int «a int b| int", "int", "sel", false, 1, "int a «int| b int");
+    addFind("selection only without a selection", "int |a", "int", "sel", false, 0, "int |a");
+    addFind("regex: a match does not reach past the range", "ab cd|ef", "\\w+", "regex back", false,
+            1, "a|b« cdef");
+    addFind("regex: ^ at the caret moves on to the next line", "|a\nb", "^", "regex", false, 1,
+            "a\n|b");
+    addFind("regex: ^ wraps to the start of the text", "a\n|b", "^", "regex", true, 1, "|a\nb");
+    addFind("regex: $ before CR LF", "|ab\r\ncd", "b$", "regex", false, 1, "a«b|\r\ncd");
+    addFind("regex: . stops at a line end", "|a\r\nc", "a.c", "regex", true, 0, "|a\r\nc");
+    addFind("regex backwards: greatest start", "foo1 foo22|", "fo+\\d", "regex back", false, 1,
+            "foo1 |foo2«2");
+    addFind("regex: look-behind sees before the range", "xab x|ab", "(?<=x)ab", "regex", false, 1,
+            "xab x«ab|");
+    addFind("regex: case ignored by default", "|UART", "u.rt", "regex", false, 1, "«UART|");
+    addFind("regex: a lone surrogate does not stop the search",
+            QString(u'|') + QChar(0xD800) + "ab", "a.", "regex", false, 1,
+            QString(QChar(0xD800)) + "«ab|");
+    addFind("regex: tagged-expression piece is literal", "f(x) |g()", "\\(\\)", "regex", false, 1,
+            "f(x) g«()|");
+    addFind("regex: not piece is literal", "|a ~b", "~", "regex", false, 1, "a «~|b");
+    addFind("regex: or piece is literal", "|a b!", "\\!", "regex", false, 1, "a b«!|");
+    addFind("regex: group piece is literal", "|x{1} {}", "\\{\\}", "regex", false, 1, "x{1} «{}|");
 }
 
 void TstSearchReplace::find()
@@ -182,35 +187,31 @@ void TstSearchReplace::replaceAll_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("three matches over the whole text")
-        << "a x |a x a" << "a" << "bb" << "whole" << 3 << "bb x bb x bb|";
-    QTest::newRow("from the caret only") << "a |a a" << "a" << "b" << "" << 2 << "a b b|";
-    QTest::newRow("backwards from the caret") << "a a| a" << "a" << "b" << "back" << 2
-                                              << "b b| a";
-    QTest::newRow("nothing found changes nothing") << "a |b" << "z" << "y" << "whole" << 0
-                                                   << "a |b";
-    QTest::newRow("whole word and case") << "|Port port ports" << "port" << "P" << "whole word case"
-                                         << 1 << "Port P| ports";
-    QTest::newRow("selection only keeps the selection on the replaced text")
-        << "a «a a| a" << "a" << "xyz" << "sel" << 2 << "a «xyz xyz| a";
-    QTest::newRow("selection only, caret at the start")
-        << "a |a a« a" << "a" << "" << "sel" << 2 << "a | « a";
-    QTest::newRow("plain replacement is literal")
-        << "|ab" << "b" << "\\1\\n" << "whole" << 1 << "a\\1\\n|";
-    QTest::newRow("regex: groups swapped") << "|k=1; j=22;" << "(\\w)=(\\d+)" << "\\2=\\1"
-                                           << "regex whole" << 2 << "1=k; 22=j|;";
-    QTest::newRow("regex: \\0, escapes and a lone backslash")
-        << "|ab" << "b" << "[\\0]\\\\\\t\\q\\" << "regex whole" << 1 << "a[b]\\\t\\q\\|";
-    QTest::newRow("regex: a group that took no part is empty")
-        << "|ab" << "a(x)?b" << "<\\1\\2>" << "regex whole" << 1 << "<>|";
-    QTest::newRow("regex: ^ prefixes every line") << "|a\r\nb\n" << "^" << "// " << "regex whole"
-                                                  << 2 << "// a\r\n// |b\n";
-    QTest::newRow("regex: empty matches between and after")
-        << "|baaac" << "a*" << "-" << "regex whole" << 4 << "-b--c-|";
-    QTest::newRow("regex: selection only, a match may not cross its end")
-        << "«aa|a a" << "a+" << "X" << "regex sel" << 0 << "«aa|a a";
-    QTest::newRow("regex: replacement with a line break")
-        << "|a;b" << ";" << "\\r\\n" << "regex whole" << 1 << "a\r\n|b";
+    addReplaceAll("three matches over the whole text", "a x |a x a", "a", "bb", "whole", 3,
+                  "bb x bb x bb|");
+    addReplaceAll("from the caret only", "a |a a", "a", "b", "", 2, "a b b|");
+    addReplaceAll("backwards from the caret", "a a| a", "a", "b", "back", 2, "b b| a");
+    addReplaceAll("nothing found changes nothing", "a |b", "z", "y", "whole", 0, "a |b");
+    addReplaceAll("whole word and case", "|Port port ports", "port", "P", "whole word case", 1,
+                  "Port P| ports");
+    addReplaceAll("selection only keeps the selection on the replaced text", "a «a a| a", "a",
+                  "xyz", "sel", 2, "a «xyz xyz| a");
+    addReplaceAll("selection only, caret at the start", "a |a a« a", "a", "", "sel", 2, "a | « a");
+    addReplaceAll("plain replacement is literal", "|ab", "b", "\\1\\n", "whole", 1, "a\\1\\n|");
+    addReplaceAll("regex: groups swapped", "|k=1; j=22;", "(\\w)=(\\d+)", "\\2=\\1", "regex whole",
+                  2, "1=k; 22=j|;");
+    addReplaceAll("regex: \\0, escapes and a lone backslash", "|ab", "b", "[\\0]\\\\\\t\\q\\",
+                  "regex whole", 1, "a[b]\\\t\\q\\|");
+    addReplaceAll("regex: a group that took no part is empty", "|ab", "a(x)?b", "<\\1\\2>",
+                  "regex whole", 1, "<>|");
+    addReplaceAll("regex: ^ prefixes every line", "|a\r\nb\n", "^", "// ", "regex whole", 2,
+                  "// a\r\n// |b\n");
+    addReplaceAll("regex: empty matches between and after", "|baaac", "a*", "-", "regex whole", 4,
+                  "-b--c-|");
+    addReplaceAll("regex: selection only, a match may not cross its end", "«aa|a a", "a+", "X",
+                  "regex sel", 0, "«aa|a a");
+    addReplaceAll("regex: replacement with a line break", "|a;b", ";", "\\r\\n", "regex whole", 1,
+                  "a\r\n|b");
 }
 
 void TstSearchReplace::replaceAll()
@@ -242,15 +243,15 @@ void TstSearchReplace::replaceSelection_data()
     QTest::addColumn<QString>("flags");
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("a selection that does not match is still replaced")
-        << "ab«cd|ef" << "zz" << "X" << "" << "abX|ef";
-    QTest::newRow("caret at the start of the selection") << "ab|cd«ef" << "cd" << "XYZ" << ""
-                                                         << "abXYZ|ef";
-    QTest::newRow("no selection: nothing") << "ab|cd" << "cd" << "X" << "" << "ab|cd";
-    QTest::newRow("regex: groups of the selected match") << "«k=1|;" << "(\\w)=(\\d)" << "\\2=\\1"
-                                                         << "regex" << "1=k|;";
-    QTest::newRow("regex: not a match, \\0 is the selection")
-        << "«xy| z" << "(a)" << "<\\1\\0>" << "regex" << "<xy>| z";
+    addReplaceSelection("a selection that does not match is still replaced", "ab«cd|ef", "zz", "X",
+                        "", "abX|ef");
+    addReplaceSelection("caret at the start of the selection", "ab|cd«ef", "cd", "XYZ", "",
+                        "abXYZ|ef");
+    addReplaceSelection("no selection: nothing", "ab|cd", "cd", "X", "", "ab|cd");
+    addReplaceSelection("regex: groups of the selected match", "«k=1|;", "(\\w)=(\\d)", "\\2=\\1",
+                        "regex", "1=k|;");
+    addReplaceSelection("regex: not a match, \\0 is the selection", "«xy| z", "(a)", "<\\1\\0>",
+                        "regex", "<xy>| z");
 }
 
 void TstSearchReplace::replaceSelection()
@@ -287,9 +288,8 @@ void TstSearchReplace::invalidRegularExpressionChangesNothing()
     const Marked input = parseMarked("a(b «a(b| a(b");
     SearchRequest r = request("a(b", flags, "x");
     r.options.replaceAll = replaceAll;
-    for (const SearchReplaceResult &result :
-         {SearchWithWrap(input.text, input.selection, r),
-          ReplaceSelection(input.text, input.selection, r)}) {
+    for (const SearchReplaceResult &result : {SearchWithWrap(input.text, input.selection, r),
+                                              ReplaceSelection(input.text, input.selection, r)}) {
         QCOMPARE(result.patternError, QStringLiteral("missing closing parenthesis"));
         QCOMPARE(result.patternErrorOffset, 3); // the pattern's end, as the user wrote it
         QCOMPARE(result.count, 0);
