@@ -1,6 +1,8 @@
 #include "app/commands.h"
 
 #include "builder/compiler.h"
+#include "make/makefilecheck.h"
+#include "make/makegen.h"
 #include "project/project.h"
 #include "project/projectloader.h"
 #include "shell/filenames.h"
@@ -108,6 +110,12 @@ int BuildCommand(const QStringList &args)
     if (!LoadProject(project, projectPath, &error)) {
         err << "quilor: " << error << '\n';
         return kCannotOpen;
+    }
+    if (MakeGen::MakefileWanted(project)) {
+        if (const std::optional<MakefileRefusal> refusal = CheckMakefileValues(project)) {
+            err << "quilor: " << refusal->Message() << '\n';
+            return kCannotOpen;
+        }
     }
 
     // Ctrl+C does what the progress window's Cancel button does. The children run in their own
