@@ -25,11 +25,17 @@ void BackupCommands::BackupExecute()
     if (!m_project.IsOpen || m_projects.EnsureProjectSaved(QStringLiteral(
                                  "The project has been saved\r\nPress <b>OK</b> to back it up")))
         return;
+    backUp();
+}
+
+bool BackupCommands::backUp()
+{
     const BackupResult result =
         RunBackup(m_project, QDateTime::currentDateTime(),
                   [this](int percent) { m_progress->SetProgress(percent); });
     asker().ShowBox(result.Message, result.Ok ? MsgKind::Information : MsgKind::Error,
                     MsgButton::Ok);
+    return result.Ok;
 }
 
 void BackupCommands::RestoreExecute()
@@ -74,7 +80,11 @@ void BackupCommands::RestoreExecute()
         progress.ShowStatus(RestoreStep::Save, QStringLiteral("Done"));
         progress.ShowBarAt(RestoreStep::Backup);
         progress.Repaint();
-        BackupExecute();
+        // The current state was to be kept: without its backup nothing is replaced.
+        if (!backUp()) {
+            progress.hide();
+            return;
+        }
         progress.SetLook(RestoreStep::Backup, StepLook::Finished);
         progress.ShowStatus(RestoreStep::Backup, QStringLiteral("Done"));
     } else {

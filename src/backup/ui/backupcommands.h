@@ -30,6 +30,9 @@ public:
     TRestPrjFrm &ProgressWindow() const { return *m_progress; }
 
 private:
+    // Writes the backup and shows its message; false when no archive was written.
+    bool backUp();
+
     TProject &m_project;
     ProjectCommands &m_projects;
     EditorTabs &m_editors;

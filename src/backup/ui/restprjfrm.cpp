@@ -53,17 +53,16 @@ TRestPrjFrm::TRestPrjFrm(QWidget *parent)
     const int statusLeft = margin + labelWidth + gap + barWidth + gap;
     int statusWidth = 0;
     for (int i = 0; i < 4; ++i) {
+        // Sized for the longer text; outside a layout the label keeps that size.
         auto *status = new QLabel(QStringLiteral("Skipped"), this);
         status->setObjectName(QStringLiteral("Done%1").arg(i + 1));
         status->adjustSize();
-        statusWidth = std::max(statusWidth, status->width());
+        statusWidth = status->width();
         status->setText(QStringLiteral("Done"));
         status->move(statusLeft, m_steps[i]->y());
         status->hide();
         m_statuses[i] = status;
     }
-    for (QLabel *status : m_statuses)
-        status->resize(statusWidth, status->height());
 
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("ProgressBar1"));

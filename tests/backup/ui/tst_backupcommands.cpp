@@ -160,6 +160,7 @@ private slots:
     void restore();
     void refusedArchiveChangesNothing_data();
     void refusedArchiveChangesNothing();
+    void failedBackupStopsTheRestore();
 
 private:
     QString m_startFolder = QDir::currentPath();
@@ -346,6 +347,35 @@ void TstBackupCommands::refusedArchiveChangesNothing()
     QCOMPARE(blink.editorOf(QStringLiteral("main.c")), main);
     QVERIFY(main->IsModified());
     QVERIFY(!QFileInfo::exists(blink.backups()));
+}
+
+void TstBackupCommands::failedBackupStopsTheRestore()
+{
+    OpenBlink blink;
+    const BackupResult first =
+        RunBackup(blink.wb->Project(), QDateTime(QDate(2007, 3, 5), QTime(14, 3, 27)));
+    QVERIFY2(first.Ok, qPrintable(first.Message));
+    TEditor *main = blink.editorOf(QStringLiteral("main.c"));
+    main->Edit->SetText(QStringLiteral("edited"));
+    // Every archive name of the coming seconds is taken by a file that is no ZIP archive.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = -1; second <= 60; ++second)
+        Test::writeBytes(blink.backups() + u'/' + BackupArchiveName("blink", now.addSecs(second)),
+                         "no archive");
+
+    ScriptedAsker asker;
+    asker.answers = {QStringList{first.ArchivePath}, MsgResult::Yes, MsgResult::Ok};
+    PaintRecorder recorder(blink.wb->Backups().ProgressWindow());
+    blink.wb->Actions().Restore->trigger();
+
+    QCOMPARE(asker.questions.size(), 3);
+    QCOMPARE(asker.questions.last().msgKind, MsgKind::Error);
+    QCOMPARE(recorder.runningSteps(), QList<int>({1, 2}));
+    QVERIFY(blink.wb->Backups().ProgressWindow().isHidden());
+    // The state the user wanted kept is saved and still open, not replaced.
+    QCOMPARE(Test::readBytes(main->FullPath), QByteArray("edited"));
+    QCOMPARE(blink.editorOf(QStringLiteral("main.c")), main);
+    QVERIFY(blink.wb->Project().IsOpen);
 }
 
 QTEST_MAIN(TstBackupCommands)
