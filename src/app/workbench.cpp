@@ -1,6 +1,7 @@
 #include "app/workbench.h"
 
 #include "app/ui/mainactions.h"
+#include "backup/ui/backupcommands.h"
 #include "builder/compiler.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
@@ -50,6 +51,7 @@ Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     createEditors();
     createProjectParts();
     createBuildParts();
+    createBackupParts();
     connectCommands();
 }
 
@@ -113,6 +115,14 @@ void Workbench::createBuildParts()
     m_builds->WatchEditorPresses(m_window->EditorPages());
     connect(&m_buildPanel->Grid(), &MessageGrid::jumpRequested, this, &Workbench::jumpToMessage);
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_builds, &BuildView::ClearOutput);
+}
+
+void Workbench::createBackupParts()
+{
+    TMainActions &a = *m_actions;
+    m_backups = new BackupCommands(m_project, *m_commands, *m_editors, m_window.get());
+    connect(a.Backup, &QAction::triggered, m_backups, &BackupCommands::BackupExecute);
+    connect(a.Restore, &QAction::triggered, m_backups, &BackupCommands::RestoreExecute);
 }
 
 void Workbench::connectCommands()

@@ -13,6 +13,7 @@
 
 namespace Quilor {
 
+class BackupCommands;
 class BuildPanel;
 class EditorTabs;
 class GlobalsPage;
@@ -48,6 +49,7 @@ public:
     TCompiler &Compiler() const { return *m_compiler; }
     BuildPanel &Panel() const { return *m_buildPanel; }
     BuildView &Builds() const { return *m_builds; }
+    BackupCommands &Backups() const { return *m_backups; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -56,6 +58,7 @@ private:
     void createEditors();
     void createProjectParts();
     void createBuildParts();
+    void createBackupParts();
     void connectCommands();
 
     // MainFormHost
@@ -87,6 +90,7 @@ private:
     GlobalsPage *m_globals = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
+    BackupCommands *m_backups = nullptr;
 };
 
 } // namespace Quilor

@@ -104,8 +104,8 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
     m_unconnected = {EditCut,          EditCopy,         EditPaste,         EditSelectAll,
                      EditUndo,         EditDelete,       EditRedo,          ColumnMode,
                      Find,             FindNext,         Replace,           FilePageSetup,
-                     FilePrinterSetupCmd, FilePrintPreviewCmd, FilePrintCmd, Backup,
-                     Restore,          EditorOptions,    KeyboardShortcuts, ShowSpecialChars};
+                     FilePrinterSetupCmd, FilePrintPreviewCmd, FilePrintCmd,
+                     EditorOptions,    KeyboardShortcuts, ShowSpecialChars};
     for (QAction *action : std::as_const(m_unconnected))
         action->setEnabled(false);
 

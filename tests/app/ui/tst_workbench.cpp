@@ -134,10 +134,12 @@ private slots:
         a.UpdateActions(ActiveEditorState{readOnly, true, false, true}, project);
         QCOMPARE(a.Compile->isEnabled(), project);
         QCOMPARE(a.Make->isEnabled(), project);
+        QCOMPARE(a.Backup->isEnabled(), project);
+        QCOMPARE(a.Restore->isEnabled(), project);
         QVERIFY(a.SaveFile->isEnabled() == false);
         // The editing commands have no handler yet: whatever the editor's state, they stay off.
-        for (QAction *action : {a.EditCopy, a.EditCut, a.EditPaste, a.EditUndo, a.Find,
-                                a.FilePrintCmd, a.Backup})
+        for (QAction *action :
+             {a.EditCopy, a.EditCut, a.EditPaste, a.EditUndo, a.Find, a.FilePrintCmd})
             QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     }
 
