@@ -39,6 +39,20 @@ HeaderFooter readHeaderFooter(const QString &items, FrameSet frames, int lineCol
 
 } // namespace
 
+HeaderFooter PrintSettings::DefaultHeader()
+{
+    HeaderFooter header;
+    header.Items = ParseHeaderFooterItems(Settings::DefaultPrintHeader());
+    return header;
+}
+
+HeaderFooter PrintSettings::DefaultFooter()
+{
+    HeaderFooter footer;
+    footer.Items = ParseHeaderFooterItems(Settings::DefaultPrintFooter());
+    return footer;
+}
+
 PrintFontSpec ReadPrintFont(const SettingsElement &element)
 {
     PrintFontSpec font = PrintSettings().Font;

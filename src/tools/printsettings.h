@@ -18,10 +18,14 @@ struct PrintSettings
     bool Colors = false;
     bool Wrap = true;
     PrintFontSpec Font{QStringLiteral("Courier New"), 10, 0, 0, 1, 0};
-    HeaderFooter Header;
-    HeaderFooter Footer;
+    HeaderFooter Header = DefaultHeader();
+    HeaderFooter Footer = DefaultFooter();
     int Copies = 1;
     QString Title;
+
+    // The header and footer of a first start.
+    static HeaderFooter DefaultHeader();
+    static HeaderFooter DefaultFooter();
 };
 
 // The printing keys of the settings. Unreadable values give their defaults.
