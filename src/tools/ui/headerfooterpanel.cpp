@@ -57,8 +57,8 @@ HeaderFooterPanel::HeaderFooterPanel(bool isHeader, const PageSetupChoosers &cho
     Pages->addTab(CenterBox, QStringLiteral("Center"));
     Pages->addTab(RightBox, QStringLiteral("Right"));
 
-    LineCheck = new QCheckBox(isHeader ? QStringLiteral("Line under") : QStringLiteral("Line above"),
-                              this);
+    LineCheck =
+        new QCheckBox(isHeader ? QStringLiteral("Line under") : QStringLiteral("Line above"), this);
     BoxCheck = new QCheckBox(QStringLiteral("Box"), this);
     ShadowCheck = new QCheckBox(QStringLiteral("Shadow"), this);
     MirrorCheck = new QCheckBox(QStringLiteral("Mirror position"), this);
@@ -108,10 +108,9 @@ void HeaderFooterPanel::Store(HeaderFooter &hf) const
     hf.ShadedColor = ShadowColor->Value();
     hf.MirrorPosition = MirrorCheck->isChecked();
     hf.Items.clear();
-    const std::pair<HeaderFooterBox *, ItemAlignment> boxes[] = {
-        {LeftBox, ItemAlignment::Left},
-        {CenterBox, ItemAlignment::Center},
-        {RightBox, ItemAlignment::Right}};
+    const std::pair<HeaderFooterBox *, ItemAlignment> boxes[] = {{LeftBox, ItemAlignment::Left},
+                                                                 {CenterBox, ItemAlignment::Center},
+                                                                 {RightBox, ItemAlignment::Right}};
     for (const auto &[box, alignment] : boxes) {
         int number = 0;
         for (const BoxLine &line : box->Lines()) {

@@ -44,10 +44,9 @@ int unitIndex(MarginUnit unit)
 
 // The seven distances the dialog shows, in the order of distanceFields().
 using Distance = double PrintMargins::*;
-constexpr Distance kDistances[] = {&PrintMargins::Top,  &PrintMargins::Header,
-                                   &PrintMargins::Footer, &PrintMargins::Bottom,
-                                   &PrintMargins::Left, &PrintMargins::Gutter,
-                                   &PrintMargins::Right};
+constexpr Distance kDistances[] = {
+    &PrintMargins::Top,  &PrintMargins::Header, &PrintMargins::Footer, &PrintMargins::Bottom,
+    &PrintMargins::Left, &PrintMargins::Gutter, &PrintMargins::Right};
 
 QString distanceText(double value)
 {
@@ -161,8 +160,8 @@ void TPageSetupDlg::buildMarginsPage(QWidget *page)
     fontRow->addWidget(PrintFont);
     horizontal->addRow(fontRow);
     auto *options = new QVBoxLayout;
-    for (QCheckBox *box : {CBMirrorMargins, CBLineNumbers, CBLineNumbersInMargin, CBHighlight,
-                           CBColors, CBWrap})
+    for (QCheckBox *box :
+         {CBMirrorMargins, CBLineNumbers, CBLineNumbersInMargin, CBHighlight, CBColors, CBWrap})
         options->addWidget(box);
     options->addStretch(1);
 

@@ -13,8 +13,7 @@ namespace Quilor {
 
 PrintComponent::PrintComponent(QWidget *window)
     : QObject(window), m_window(window), m_printer(std::make_unique<SourcePrinter>())
-{
-}
+{}
 
 PrintComponent::~PrintComponent()
 {

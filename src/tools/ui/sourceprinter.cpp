@@ -53,8 +53,8 @@ Band measureBand(const HeaderFooter &hf, QPaintDevice *device)
 
 struct BandPlace
 {
-    QRect rect;     // the frame
-    int inner = 0;  // frame to text, vertically
+    QRect rect;    // the frame
+    int inner = 0; // frame to text, vertically
     int indentLeft = 0;
     int indentRight = 0;
     bool isHeader = true;
@@ -89,9 +89,9 @@ void drawBand(QPainter &painter, const Band &band, const HeaderFooter &hf, const
             if (place.mirrored && alignment != ItemAlignment::Center)
                 alignment =
                     alignment == ItemAlignment::Left ? ItemAlignment::Right : ItemAlignment::Left;
-            const qreal x = alignment == ItemAlignment::Left     ? left
-                            : alignment == ItemAlignment::Right  ? right - width
-                                                                 : (left + right - width) / 2;
+            const qreal x = alignment == ItemAlignment::Left    ? left
+                            : alignment == ItemAlignment::Right ? right - width
+                                                                : (left + right - width) / 2;
             painter.setFont(font);
             painter.setPen(ColorFromValue(item.Font.Color));
             painter.drawText(QPointF(x, top + line.ascent), text);
@@ -214,8 +214,8 @@ void SourcePrinter::formatPage(QPainter &painter, bool drawing, QRect &area, int
         QFont plain = ToQFont(s.Font);
         plain.setBold(false);
         plain.setItalic(false);
-        const int numbers =
-            int(QFontMetricsF(plain, painter.device()).horizontalAdvance(QStringLiteral("99999  ")));
+        const int numbers = int(
+            QFontMetricsF(plain, painter.device()).horizontalAdvance(QStringLiteral("99999   ")));
         area.setLeft(std::max(0, area.left() - numbers));
     }
 }
@@ -229,8 +229,7 @@ QList<long> SourcePrinter::paginate(QsciScintillaBase &view, QPainter &painter, 
         starts << pos;
         QRect area(0, 0, width(), height());
         formatPage(painter, false, area, int(starts.size()));
-        const long next =
-            view.SendScintilla(Sci::SCI_FORMATRANGE, false, &painter, area, pos, end);
+        const long next = view.SendScintilla(Sci::SCI_FORMATRANGE, false, &painter, area, pos, end);
         if (next <= pos)
             break; // nothing fits on a page: stop rather than count pages for ever
         pos = next;
@@ -258,8 +257,8 @@ int SourcePrinter::PrintText(const EditControl &edit, const PrintSettings &setti
     }
     setWrapMode(settings.Wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     view.SendScintilla(Sci::SCI_SETPRINTMAGNIFICATION, magnification());
-    view.SendScintilla(Sci::SCI_SETPRINTWRAPMODE, settings.Wrap ? Sci::SC_WRAP_WORD
-                                                                : Sci::SC_WRAP_NONE);
+    view.SendScintilla(Sci::SCI_SETPRINTWRAPMODE,
+                       settings.Wrap ? Sci::SC_WRAP_WORD : Sci::SC_WRAP_NONE);
     view.SendScintilla(Sci::SCI_SETPRINTCOLOURMODE,
                        settings.Colors ? Sci::SC_PRINT_COLOURONWHITE : Sci::SC_PRINT_BLACKONWHITE);
 

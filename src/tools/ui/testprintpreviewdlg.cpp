@@ -64,8 +64,9 @@ TTestPrintPreviewDlg::TTestPrintPreviewDlg(SourcePrinter &printer, QWidget *pare
     ZoomCmd = command(Tools, printIcon("zoom"), QStringLiteral("Zoom|Zoom In/Out"),
                       QKeySequence(Qt::ALT | Qt::Key_Z));
     Tools->addSeparator();
-    PrintCmd = command(Tools, PictureIcon(Picture::Print), QStringLiteral("Print|Print the document"),
-                       QKeySequence(Qt::CTRL | Qt::Key_P));
+    PrintCmd =
+        command(Tools, PictureIcon(Picture::Print), QStringLiteral("Print|Print the document"),
+                QKeySequence(Qt::CTRL | Qt::Key_P));
     Tools->addSeparator();
     CloseCmd = command(Tools, printIcon("close"), QStringLiteral("Close|Close Print Preview"),
                        QKeySequence(Qt::ALT | Qt::Key_C));
@@ -165,8 +166,8 @@ void TTestPrintPreviewDlg::scrollBy(int delta)
         return;
     QWidget *target = view->viewport();
     const QPointF centre = QRectF(target->rect()).center();
-    QWheelEvent wheel(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(target, &wheel);
 }
 
@@ -246,9 +247,8 @@ void TTestPrintPreviewDlg::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     // Keys reach the focused child first; the window's keys are looked at on the way.
     qApp->installEventFilter(this);
-    const QString name = m_printer.outputFormat() == QPrinter::NativeFormat
-                             ? m_printer.printerName()
-                             : QString();
+    const QString name =
+        m_printer.outputFormat() == QPrinter::NativeFormat ? m_printer.printerName() : QString();
     if (name.isEmpty()) {
         PrintCmd->setToolTip(QStringLiteral("Print"));
         PrintCmd->setStatusTip(QStringLiteral("Print the document"));
