@@ -143,6 +143,27 @@ void styleForPrinting(QsciScintilla &view, const QsciLexer *lexer, const PrintSe
     }
 }
 
+void copySelection(QsciScintilla &screen, QsciScintilla &view)
+{
+    const long start = screen.SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const long end = screen.SendScintilla(Sci::SCI_GETSELECTIONEND);
+    view.setUtf8(screen.isUtf8());
+    if (end <= start)
+        return;
+    screen.SendScintilla(Sci::SCI_COLOURISE, start, end);
+    // Character and style bytes in turn, then two zero bytes.
+    QByteArray styled(2 * (end - start) + 2, '\0');
+    struct
+    {
+        long cpMin;
+        long cpMax;
+        char *text;
+    } range{start, end, styled.data()};
+    screen.SendScintilla(Sci::SCI_GETSTYLEDTEXT, 0, static_cast<void *>(&range));
+    view.SendScintilla(Sci::SCI_ADDSTYLEDTEXT, 2 * (end - start),
+                       static_cast<void *>(styled.data()));
+}
+
 int horizontalPixels(const QPaintDevice *device, double millimetres)
 {
     return int(std::lround(millimetres / 25.4 * device->logicalDpiX()));
@@ -243,11 +264,15 @@ int SourcePrinter::PrintText(const EditControl &edit, const PrintSettings &setti
     auto *screen = qobject_cast<QsciScintilla *>(edit.TextArea());
     if (!screen)
         return -1;
-    // The hidden view shares the document and so its text and the styles the screen view's
-    // highlighter has set; its own style table, margins and print settings leave the screen
-    // view as it is.
+    // The hidden view has its own style table, margins and print settings, so the screen view
+    // keeps its look. It shares the document, and with it the text and the styles the screen
+    // view's highlighter has set; for a selection it gets a document of its own holding just the
+    // selected text with those styles.
     QsciScintilla view;
-    view.setDocument(screen->document());
+    if (request.SelectionOnly)
+        copySelection(*screen, view);
+    else
+        view.setDocument(screen->document());
     styleForPrinting(view, screen->lexer(), settings);
     for (int margin = 0; margin < 5; ++margin)
         view.setMarginWidth(margin, 0);
@@ -262,12 +287,8 @@ int SourcePrinter::PrintText(const EditControl &edit, const PrintSettings &setti
     view.SendScintilla(Sci::SCI_SETPRINTCOLOURMODE,
                        settings.Colors ? Sci::SC_PRINT_COLOURONWHITE : Sci::SC_PRINT_BLACKONWHITE);
 
-    long start = 0;
-    long end = view.SendScintilla(Sci::SCI_GETLENGTH);
-    if (request.SelectionOnly) {
-        start = screen->SendScintilla(Sci::SCI_GETSELECTIONSTART);
-        end = screen->SendScintilla(Sci::SCI_GETSELECTIONEND);
-    }
+    const long start = 0;
+    const long end = view.SendScintilla(Sci::SCI_GETLENGTH);
 
     setCopyCount(std::max(1, request.Copies));
     m_settings = &settings;

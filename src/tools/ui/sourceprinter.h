@@ -33,9 +33,9 @@ public:
     explicit SourcePrinter(PrinterMode mode = HighResolution);
     ~SourcePrinter() override;
 
-    // Prints the text of `edit` (or its selection) from a hidden view of its document, so the
-    // screen view keeps its look. Returns the number of pages the text takes, or -1 when the
-    // printer could not be started.
+    // Prints the text of `edit`, or exactly its selection, from a hidden view. Line numbers of a
+    // selection count from its first line. Returns the number of pages the text takes, or -1 when
+    // the printer could not be started.
     int PrintText(const EditControl &edit, const PrintSettings &settings,
                   const PrintRequest &request);
 

@@ -199,6 +199,24 @@ private slots:
         QCOMPARE(colouredPixels(print(source.edit, settings)) > 0, coloured);
     }
 
+    void aSelectionPrintsAloneWithItsStyles()
+    {
+        Source source;
+        // "init(9600);" of "    uart_init(9600);" on line 22, and the line after it.
+        source.sci()->setSelection(21, 9, 23, 0);
+        PrintSettings settings = pageHeaderOnly();
+        settings.Colors = true;
+        PrintRequest request;
+        request.SelectionOnly = true;
+        const QString pdf = print(source.edit, settings, request);
+        const QStringList lines = pdfPages(pdf).join(u'\n').split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].contains(QStringLiteral("Page 1 of 1")));
+        QCOMPARE(lines[1].trimmed(), QStringLiteral("init(9600);"));
+        QCOMPARE(lines[2].trimmed(), QStringLiteral("uart_puts(\"blink\\r\\n\");"));
+        QVERIFY(colouredPixels(pdf) > 0);
+    }
+
     void longLinesWrapOrAreCut()
     {
         QStringList words;
