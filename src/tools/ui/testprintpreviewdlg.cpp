@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrintPreviewWidget>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -106,13 +107,24 @@ TTestPrintPreviewDlg::TTestPrintPreviewDlg(SourcePrinter &printer, QWidget *pare
     layout->addWidget(Preview, 1);
     layout->addWidget(StatusBar);
 
-    connect(FirstCmd, &QAction::triggered, this, [this] { Preview->setCurrentPage(1); });
+    auto goTo = [this](auto page) {
+        return [this, page] {
+            Preview->setCurrentPage(page());
+            updatePagePanel();
+        };
+    };
+    connect(FirstCmd, &QAction::triggered, this, goTo([] { return 1; }));
     connect(PriorCmd, &QAction::triggered, this,
-            [this] { Preview->setCurrentPage(Preview->currentPage() - 1); });
+            goTo([this] { return Preview->currentPage() - 1; }));
     connect(NextCmd, &QAction::triggered, this,
-            [this] { Preview->setCurrentPage(Preview->currentPage() + 1); });
-    connect(LastCmd, &QAction::triggered, this,
-            [this] { Preview->setCurrentPage(Preview->pageCount()); });
+            goTo([this] { return Preview->currentPage() + 1; }));
+    connect(LastCmd, &QAction::triggered, this, goTo([this] { return Preview->pageCount(); }));
+    // Scrolling moves the current page too; the preview follows the scroll bar first, as it
+    // connected to it first.
+    if (auto *view = Preview->findChild<QGraphicsView *>()) {
+        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                &TTestPrintPreviewDlg::updatePagePanel);
+    }
     connect(ZoomCmd, &QAction::triggered, Preview, &QPrintPreviewWidget::fitInView);
     connect(PrintCmd, &QAction::triggered, this, &TTestPrintPreviewDlg::printDocument);
     connect(CloseCmd, &QAction::triggered, this, &QDialog::accept);
