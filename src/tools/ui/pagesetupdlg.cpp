@@ -13,7 +13,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,7 +134,7 @@ void TPageSetupDlg::buildMarginsPage(QWidget *page)
     white.setColor(QPalette::WindowText, Qt::black);
     PrintFont->setPalette(white);
     PrintFont->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    PrintFont->setMinimumHeight(Scaled(36, this));
+    PrintFont->setMinimumHeight(Scaled(44, this));
     PrintFont->setTextFormat(Qt::PlainText);
     connect(PrintFontButton, &QPushButton::clicked, this, &TPageSetupDlg::choosePrintFont);
 
@@ -145,20 +145,22 @@ void TPageSetupDlg::buildMarginsPage(QWidget *page)
     CBColors = new QCheckBox(QStringLiteral("Use colors"), page);
     CBWrap = new QCheckBox(QStringLiteral("Wrap lines"), page);
 
-    auto *vertical = new QFormLayout;
-    vertical->addRow(QStringLiteral("Units"), CBUnits);
-    vertical->addRow(QStringLiteral("Top"), EditTop);
-    vertical->addRow(QStringLiteral("Header"), EditHeader);
-    vertical->addRow(QStringLiteral("Footer"), EditFooter);
-    vertical->addRow(QStringLiteral("Bottom"), EditBottom);
-    auto *horizontal = new QFormLayout;
-    horizontal->addRow(QStringLiteral("Left"), EditLeft);
-    horizontal->addRow(QStringLiteral("Gutter"), EditGutter);
-    horizontal->addRow(QStringLiteral("Right"), EditRight);
-    auto *fontRow = new QVBoxLayout;
-    fontRow->addWidget(PrintFontButton);
-    fontRow->addWidget(PrintFont);
-    horizontal->addRow(fontRow);
+    auto *fields = new QGridLayout;
+    auto addField = [fields, page](int row, int column, const char *label, QWidget *edit) {
+        fields->addWidget(new QLabel(QLatin1StringView(label), page), row, column);
+        fields->addWidget(edit, row, column + 1);
+    };
+    addField(0, 0, "Units", CBUnits);
+    addField(1, 0, "Top", EditTop);
+    addField(2, 0, "Header", EditHeader);
+    addField(3, 0, "Footer", EditFooter);
+    addField(4, 0, "Bottom", EditBottom);
+    addField(1, 2, "Left", EditLeft);
+    addField(2, 2, "Gutter", EditGutter);
+    addField(3, 2, "Right", EditRight);
+    fields->addWidget(PrintFontButton, 5, 0, 1, 2);
+    fields->addWidget(PrintFont, 6, 0, 1, 4);
+    fields->setRowStretch(7, 1);
     auto *options = new QVBoxLayout;
     for (QCheckBox *box :
          {CBMirrorMargins, CBLineNumbers, CBLineNumbersInMargin, CBHighlight, CBColors, CBWrap})
@@ -166,8 +168,8 @@ void TPageSetupDlg::buildMarginsPage(QWidget *page)
     options->addStretch(1);
 
     auto *layout = new QHBoxLayout(page);
-    layout->addLayout(vertical);
-    layout->addLayout(horizontal);
+    layout->addLayout(fields, 1);
+    layout->addSpacing(Scaled(8, this));
     layout->addLayout(options);
 
     connect(CBUnits, &QComboBox::currentIndexChanged, this, &TPageSetupDlg::unitsChanged);

@@ -148,6 +148,7 @@ void copySelection(QsciScintilla &screen, QsciScintilla &view)
     const long start = screen.SendScintilla(Sci::SCI_GETSELECTIONSTART);
     const long end = screen.SendScintilla(Sci::SCI_GETSELECTIONEND);
     view.setUtf8(screen.isUtf8());
+    view.setTabWidth(screen.tabWidth());
     if (end <= start)
         return;
     screen.SendScintilla(Sci::SCI_COLOURISE, start, end);

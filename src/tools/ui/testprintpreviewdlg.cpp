@@ -24,7 +24,7 @@ namespace Quilor {
 
 namespace {
 
-// A command with a Delphi-style hint "short|long": the short part is the tool tip, the long
+// A command with a two-part hint "short|long": the short part is the tool tip, the long
 // part the status-bar text.
 QAction *command(QToolBar *bar, const QIcon &icon, const QString &hint, const QKeySequence &key)
 {

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -233,6 +234,19 @@ private slots:
         QVERIFY(pages > 3);
         QVERIFY(maximised);
         QCOMPARE(title, m_long);
+    }
+
+    void printerSetupWorksOnThePrinter()
+    {
+        Window w;
+        w.printing.Printer().setPageOrientation(QPageLayout::Portrait);
+        whenModal<QPageSetupDialog>([](QPageSetupDialog &dialog) {
+            QCOMPARE(dialog.printer()->pageLayout().orientation(), QPageLayout::Portrait);
+            dialog.findChild<QRadioButton *>(QStringLiteral("landscape"))->click();
+            dialog.accept();
+        });
+        w.printing.PrinterSetup();
+        QCOMPARE(w.printing.Printer().pageLayout().orientation(), QPageLayout::Landscape);
     }
 
     void pageSetupStoresAfterOkOnly_data()
