@@ -291,6 +291,8 @@ int SourcePrinter::PrintText(const EditControl &edit, const PrintSettings &setti
     const long start = 0;
     const long end = view.SendScintilla(Sci::SCI_GETLENGTH);
 
+    // A printer that makes the copies itself is told how many for this job only.
+    const int printerCopies = copyCount();
     setCopyCount(std::max(1, request.Copies));
     m_settings = &settings;
     m_request = request;
@@ -298,6 +300,7 @@ int SourcePrinter::PrintText(const EditControl &edit, const PrintSettings &setti
         m_request.Now = QDateTime::currentDateTime();
     QPainter painter;
     if (!painter.begin(this)) {
+        setCopyCount(printerCopies);
         m_settings = nullptr;
         return -1;
     }
@@ -309,7 +312,7 @@ int SourcePrinter::PrintText(const EditControl &edit, const PrintSettings &setti
     bool firstSheet = true;
     bool printing = true;
     for (int copy = 0; copy < copies && printing; ++copy) {
-        for (int page = first; page <= last && printing; ++page) {
+        for (int page = first; page <= last; ++page) {
             if (!firstSheet && !newPage()) {
                 printing = false; // the job was cancelled or the device failed
                 break;
@@ -321,6 +324,7 @@ int SourcePrinter::PrintText(const EditControl &edit, const PrintSettings &setti
         }
     }
     painter.end();
+    setCopyCount(printerCopies);
     m_settings = nullptr;
     return m_pageCount;
 }
