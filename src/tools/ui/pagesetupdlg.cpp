@@ -98,7 +98,15 @@ TPageSetupDlg::TPageSetupDlg(QWidget *parent)
     connect(PageControl, &QTabWidget::currentChanged, this, &TPageSetupDlg::updateCommands);
 }
 
-TPageSetupDlg::~TPageSetupDlg() = default;
+TPageSetupDlg::~TPageSetupDlg()
+{
+    // The focus moves while the widgets go; none of that may reach the dialog half gone.
+    disconnect(qApp, nullptr, this, nullptr);
+    for (HeaderFooterPanel *panel : {Header, Footer}) {
+        for (HeaderFooterBox *box : panel->Boxes())
+            box->disconnect(this);
+    }
+}
 
 void TPageSetupDlg::buildMarginsPage(QWidget *page)
 {

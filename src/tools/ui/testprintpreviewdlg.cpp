@@ -134,7 +134,10 @@ TTestPrintPreviewDlg::TTestPrintPreviewDlg(SourcePrinter &printer, QWidget *pare
     resize(Scaled(800, this), Scaled(600, this));
 }
 
-TTestPrintPreviewDlg::~TTestPrintPreviewDlg() = default;
+TTestPrintPreviewDlg::~TTestPrintPreviewDlg()
+{
+    qApp->removeEventFilter(this);
+}
 
 void TTestPrintPreviewDlg::Bind(const EditControl *edit, const PrintSettings *settings)
 {
