@@ -16,6 +16,8 @@
 #include "shell/apppaths.h"
 #include "shell/ui/asker.h"
 #include "shell/ui/colors.h"
+#include "tools/printsettings.h"
+#include "tools/ui/printcomponent.h"
 
 #include <QAction>
 #include <QDir>
@@ -52,6 +54,7 @@ Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     createProjectParts();
     createBuildParts();
     createBackupParts();
+    createPrintParts();
     connectCommands();
 }
 
@@ -123,6 +126,19 @@ void Workbench::createBackupParts()
     m_backups = new BackupCommands(m_project, *m_commands, *m_editors, m_window.get());
     connect(a.Backup, &QAction::triggered, m_backups, &BackupCommands::BackupExecute);
     connect(a.Restore, &QAction::triggered, m_backups, &BackupCommands::RestoreExecute);
+}
+
+void Workbench::createPrintParts()
+{
+    TMainActions &a = *m_actions;
+    m_printing = new PrintComponent(m_window.get());
+    m_printing->Settings = ReadPrintSettings(m_config);
+    connect(a.FilePageSetup, &QAction::triggered, m_printing, &PrintComponent::PageSetup);
+    connect(a.FilePrinterSetupCmd, &QAction::triggered, m_printing, &PrintComponent::PrinterSetup);
+    connect(a.FilePrintPreviewCmd, &QAction::triggered, m_printing,
+            [this] { m_printing->PrintPreview(m_editors->EditorAt(-1)); });
+    connect(a.FilePrintCmd, &QAction::triggered, m_printing,
+            [this] { m_printing->Print(m_editors->EditorAt(-1)); });
 }
 
 void Workbench::connectCommands()
@@ -222,6 +238,7 @@ void Workbench::FormClosing()
     m_config.RecentFiles = m_editors->RecentFiles;
     m_config.RecentProjects = m_commands->RecentProjects;
     m_config.WinAVRDir = m_winAvr.Folder;
+    WritePrintSettings(m_printing->Settings, m_config);
     QString error;
     const QString path = SettingsFilePath();
     if (!WriteSettingsFile(path, m_config, &error)) {

@@ -17,6 +17,7 @@ class BackupCommands;
 class BuildPanel;
 class EditorTabs;
 class GlobalsPage;
+class PrintComponent;
 class ProjectCommands;
 class ProjectTreeEditor;
 class ProjectTreeView;
@@ -50,6 +51,7 @@ public:
     BuildPanel &Panel() const { return *m_buildPanel; }
     BuildView &Builds() const { return *m_builds; }
     BackupCommands &Backups() const { return *m_backups; }
+    PrintComponent &Printing() const { return *m_printing; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -59,6 +61,7 @@ private:
     void createProjectParts();
     void createBuildParts();
     void createBackupParts();
+    void createPrintParts();
     void connectCommands();
 
     // MainFormHost
@@ -90,6 +93,7 @@ private:
     GlobalsPage *m_globals = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
+    PrintComponent *m_printing = nullptr;
     BackupCommands *m_backups = nullptr;
 };
 

@@ -101,11 +101,9 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
     ShowSpecialChars->setCheckable(true);
     ShowSpecialChars->setToolTip(QStringLiteral("Show/hide <b>TAB</b>s, <b>EOL</b>s, etc."));
 
-    m_unconnected = {EditCut,          EditCopy,         EditPaste,         EditSelectAll,
-                     EditUndo,         EditDelete,       EditRedo,          ColumnMode,
-                     Find,             FindNext,         Replace,           FilePageSetup,
-                     FilePrinterSetupCmd, FilePrintPreviewCmd, FilePrintCmd,
-                     EditorOptions,    KeyboardShortcuts, ShowSpecialChars};
+    m_unconnected = {EditCut,  EditCopy,  EditPaste, EditSelectAll, EditUndo,
+                     EditDelete, EditRedo, ColumnMode, Find,         FindNext,
+                     Replace,  EditorOptions, KeyboardShortcuts, ShowSpecialChars};
     for (QAction *action : std::as_const(m_unconnected))
         action->setEnabled(false);
 

@@ -88,15 +88,16 @@ private slots:
         TMainForm &form = wb.Window();
         showAndSettle(form);
         QCOMPARE(enabledNames(wb.Actions(), true),
-                 QStringList({"HelpContents", "NewProject", "NewSource", "OpenFile", "OpenProject"}));
+                 QStringList({"FilePageSetup", "FilePrinterSetupCmd", "HelpContents", "NewProject",
+                              "NewSource", "OpenFile", "OpenProject"}));
         QCOMPARE(
             enabledNames(wb.Actions(), false),
             QStringList({"Backup",       "Build",         "Clean",
                          "CloseFile",    "CloseProject",  "ColumnMode",
                          "Compile",      "EditCopy",      "EditCut",
                          "EditDelete",   "EditPaste",     "EditRedo",
-                         "EditSelectAll", "EditUndo",     "FilePageSetup",
-                         "FilePrintCmd", "FilePrintPreviewCmd", "FilePrinterSetupCmd",
+                         "EditSelectAll", "EditUndo",
+                         "FilePrintCmd", "FilePrintPreviewCmd",
                          "Find",         "FindNext",      "Make",
                          "Replace",      "Restore",       "SaveAll",
                          "SaveFile",     "SaveFileAs",    "SaveProject",
@@ -137,9 +138,9 @@ private slots:
         QCOMPARE(a.Backup->isEnabled(), project);
         QCOMPARE(a.Restore->isEnabled(), project);
         QVERIFY(a.SaveFile->isEnabled() == false);
+        QVERIFY(a.FilePrintCmd->isEnabled() && a.FilePrintPreviewCmd->isEnabled());
         // The editing commands have no handler yet: whatever the editor's state, they stay off.
-        for (QAction *action :
-             {a.EditCopy, a.EditCut, a.EditPaste, a.EditUndo, a.Find, a.FilePrintCmd})
+        for (QAction *action : {a.EditCopy, a.EditCut, a.EditPaste, a.EditUndo, a.Find})
             QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     }
 
