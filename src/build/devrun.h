@@ -32,6 +32,9 @@ public:
     QStringList CommandLine;
     QString Directory;
     QString Output;
+    // The child's own exit code, also when a stop ended it (Output then ends in 1); -1 when it
+    // could not be started.
+    int ChildExitCode = -1;
     // Shows a read error to the user; called on the creating thread. The UI makes it a message
     // box titled "Error".
     std::function<void(const QString &text)> OnError;

@@ -134,9 +134,11 @@ QString unableToRun(int error)
 
 void RunCaptured(const QStringList &command, const QString &directory, bool appendExitCode,
                  QString &result, const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
-                 const TextCallback &onError)
+                 const TextCallback &onError, int *childExitCode)
 {
     result.clear();
+    if (childExitCode)
+        *childExitCode = -1;
     if (command.isEmpty() || command.first().isEmpty()) {
         result = unableToRun(ENOENT);
         return;
@@ -247,6 +249,8 @@ void RunCaptured(const QStringList &command, const QString &directory, bool appe
     }
 
     const int exitCode = waitForExit(child, checkAbort, aborted);
+    if (childExitCode)
+        *childExitCode = exitCode;
     if (appendExitCode)
         result += u' ' + QString::number(aborted ? 1u : unsigned(exitCode));
 }

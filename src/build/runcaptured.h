@@ -22,8 +22,10 @@ using TextCallback = std::function<void(const QString &text)>;
 // lives on after the pipe has broken; when it says stop, the child's whole process group is ended
 // and the exit code is 1. `onPiece` (may be empty) receives the text read since its last call
 // whenever a read ends in CR or LF, less that one character. `onError` is told of a failed read.
+// `childExitCode` (may be null) receives the child's own exit code, also when a stop ended it
+// (a program that handles SIGTERM may end normally then), or -1 when it could not be started.
 void RunCaptured(const QStringList &command, const QString &directory, bool appendExitCode,
                  QString &result, const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
-                 const TextCallback &onError);
+                 const TextCallback &onError, int *childExitCode = nullptr);
 
 } // namespace Quilor
