@@ -172,7 +172,7 @@ QList<MemoryOverflow> LinkOverflows(QStringView linkOutput,
                                     const std::optional<AvrDeviceInfo> &device, QStringView mapText)
 {
     static const QRegularExpression overflowed(
-        QStringLiteral("region `(\\w+)' overflowed by (\\d+) bytes"));
+        QStringLiteral("region `(\\w+)' overflowed by (\\d+) bytes?"));
     static const QRegularExpression notWithin(
         QStringLiteral("address 0x([0-9a-fA-F]+) of .* section `[^']*' is not within region "
                        "`(\\w+)'"));

@@ -43,6 +43,8 @@ struct ChildLimits
 };
 int runInChild(const std::function<int()> &body, const ChildLimits &limits);
 
+// Runs a program (first word, found on PATH) in `workingDirectory` and waits for it.
+ProcessResult runProgram(const QStringList &command, const QString &workingDirectory = {});
 // Runs the quilor executable with the arguments in `workingDirectory`.
 ProcessResult runQuilor(const QStringList &args, const QString &workingDirectory = {});
 
