@@ -22,7 +22,16 @@ void TDevRun::run()
     RunCaptured(
         CommandLine, Directory, true, Output, CheckAbort,
         [this](const QString &text) { NotifyLine(text); },
-        [this](const QString &text) { ReportError(text); }, &ChildExitCode);
+        [this](const QString &text) { ReportError(text); },
+        {OnRead ? TextCallback([this](const QString &text) { NotifyRead(text); }) : TextCallback(),
+         &ChildExitCode});
+}
+
+void TDevRun::NotifyRead(const QString &text)
+{
+    ReadText = text;
+    QMetaObject::invokeMethod(
+        this, [this] { OnRead(this, ReadText); }, Qt::BlockingQueuedConnection);
 }
 
 void TDevRun::NotifyLine(const QString &text)

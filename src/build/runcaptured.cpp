@@ -134,11 +134,11 @@ QString unableToRun(int error)
 
 void RunCaptured(const QStringList &command, const QString &directory, bool appendExitCode,
                  QString &result, const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
-                 const TextCallback &onError, int *childExitCode)
+                 const TextCallback &onError, const RunExtras &extras)
 {
     result.clear();
-    if (childExitCode)
-        *childExitCode = -1;
+    if (extras.childExitCode)
+        *extras.childExitCode = -1;
     if (command.isEmpty() || command.first().isEmpty()) {
         result = unableToRun(ENOENT);
         return;
@@ -238,6 +238,8 @@ void RunCaptured(const QStringList &command, const QString &directory, bool appe
         result.resize(start + length + 4);
         QChar *end = decoder.appendToBuffer(result.data() + start, QByteArrayView(buffer, length));
         result.truncate(end - result.constData());
+        if (extras.onRead && result.size() > start)
+            extras.onRead(result.sliced(start));
         if (onPiece) {
             pending += QStringView(result).sliced(start);
             if (pending.endsWith(u'\n') || pending.endsWith(u'\r')) {
@@ -249,8 +251,8 @@ void RunCaptured(const QStringList &command, const QString &directory, bool appe
     }
 
     const int exitCode = waitForExit(child, checkAbort, aborted);
-    if (childExitCode)
-        *childExitCode = exitCode;
+    if (extras.childExitCode)
+        *extras.childExitCode = exitCode;
     if (appendExitCode)
         result += u' ' + QString::number(aborted ? 1u : unsigned(exitCode));
 }

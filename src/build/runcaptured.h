@@ -22,10 +22,19 @@ using TextCallback = std::function<void(const QString &text)>;
 // lives on after the pipe has broken; when it says stop, the child's whole process group is ended
 // and the exit code is 1. `onPiece` (may be empty) receives the text read since its last call
 // whenever a read ends in CR or LF, less that one character. `onError` is told of a failed read.
-// `childExitCode` (may be null) receives the child's own exit code, also when a stop ended it
-// (a program that handles SIGTERM may end normally then), or -1 when it could not be started.
+// What a run beyond a build's may ask for.
+struct RunExtras
+{
+    // Receives each read's text as soon as it is read, nothing held back or dropped: for output
+    // whose lines may end in something other than a line end (colour resets).
+    TextCallback onRead;
+    // Receives the child's own exit code, also when a stop ended it (a program that handles
+    // SIGTERM may end normally then); -1 when it could not be started.
+    int *childExitCode = nullptr;
+};
+
 void RunCaptured(const QStringList &command, const QString &directory, bool appendExitCode,
                  QString &result, const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
-                 const TextCallback &onError, int *childExitCode = nullptr);
+                 const TextCallback &onError, const RunExtras &extras = {});
 
 } // namespace Quilor

@@ -62,16 +62,17 @@ void TSimulatorRun::Stop()
 }
 
 void TSimulatorRun::startWorker(const QStringList &command, const QString &directory,
-                                bool withPieces, void (TSimulatorRun::*terminated)(TDevRun *))
+                                bool withOutput, void (TSimulatorRun::*terminated)(TDevRun *))
 {
     auto *worker = new TDevRun;
     worker->CommandLine = command;
     worker->Directory = directory;
-    if (withPieces) {
-        worker->OnLine = [this](TDevRun *, const QString &piece) {
-            // A piece ends where a read ended in a line end, that one character dropped.
+    // simavr ends each UART line with a colour reset after its line feed, so line pieces would
+    // hold a line back until the next one: the filter takes the reads as they come.
+    if (withOutput) {
+        worker->OnRead = [this](TDevRun *, const QString &text) {
             if (!m_closing)
-                Deliver(m_filter.Feed(QString(piece + u'\n')));
+                Deliver(m_filter.Feed(text));
         };
     }
     worker->CheckAbort = [this](bool &stop) {

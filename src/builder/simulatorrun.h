@@ -73,7 +73,7 @@ public:
     bool IsRunning() const { return m_worker != nullptr; }
 
 private:
-    void startWorker(const QStringList &command, const QString &directory, bool withPieces,
+    void startWorker(const QStringList &command, const QString &directory, bool withOutput,
                      void (TSimulatorRun::*terminated)(TDevRun *));
     void CoresListed(TDevRun *worker);
     void StartSimulator();

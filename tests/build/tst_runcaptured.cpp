@@ -56,6 +56,7 @@ private slots:
     void cancel_data();
     void cancel();
     void largeOutput();
+    void extras();
 };
 
 void TestRunCaptured::output_data()
@@ -183,6 +184,31 @@ void TestRunCaptured::largeOutput()
     for (const QString &piece : run.pieces)
         delivered += piece.size() + 1;
     QVERIFY(delivered > 0 && delivered <= size);
+}
+
+void TestRunCaptured::extras()
+{
+    // Each read as it came, the colour reset after a line end included; and the child's own
+    // exit code after a stop it handled (the result still says 1).
+    QString result;
+    QString reads;
+    int childExitCode = -2;
+    QElapsedTimer clock;
+    clock.start();
+    RunCaptured(
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("trap 'exit 5' TERM; printf 'line\\n\\033[0m'; "
+                        "while :; do sleep 0.05; done")},
+        QString(), true, result,
+        [&](bool &stop) { stop = !reads.isEmpty() && clock.elapsed() > 300; }, {}, {},
+        {[&](const QString &text) { reads += text; }, &childExitCode});
+    QCOMPARE(reads, QStringLiteral("line\n\x1b[0m"));
+    QCOMPARE(result, reads + QStringLiteral(" 1"));
+    QCOMPARE(childExitCode, 5);
+
+    RunCaptured({QStringLiteral("quilor-no-such-program")}, QString(), true, result, {}, {}, {},
+                {{}, &childExitCode});
+    QCOMPARE(childExitCode, -1);
 }
 
 QTEST_APPLESS_MAIN(TestRunCaptured)

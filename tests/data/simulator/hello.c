@@ -17,7 +17,9 @@ static void send(const char *text)
 
 int main(void)
 {
-    UBRR0 = F_CPU / 16 / 9600 - 1;
+    /* The fastest rate: simavr pauses a moment at every read of the UART's status, so a
+       character that takes fewer polls takes less time on the host. */
+    UBRR0 = 0;
     UCSR0B = 1 << TXEN0;
     UCSR0C = 3 << UCSZ00;
     send("Hello from the simulator\n");

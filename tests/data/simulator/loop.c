@@ -3,7 +3,9 @@
 
 int main(void)
 {
-    UBRR0 = F_CPU / 16 / 9600 - 1;
+    /* The fastest rate: simavr pauses a moment at every read of the UART's status, so a
+       character that takes fewer polls takes less time on the host. */
+    UBRR0 = 0;
     UCSR0B = 1 << TXEN0;
     for (const char *text = "looping\n"; *text; ++text) {
         while (!(UCSR0A & (1 << UDRE0))) {
