@@ -74,8 +74,8 @@ bool isDeviceName(QByteArrayView name)
     if (name.isEmpty() || name.size() > kMaxDeviceName)
         return false;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!ok)
             return false;
     }
@@ -183,8 +183,8 @@ ElfContents ReadElf(QByteArrayView data)
         const Header &h = headers[qsizetype(i)];
         const auto name = stringAt(names, h.name);
         if (!name)
-            return refused(QStringLiteral("the name of section %1 lies outside the name table")
-                               .arg(i));
+            return refused(
+                QStringLiteral("the name of section %1 lies outside the name table").arg(i));
         contents.Sections.append({*name, h.type, h.address, h.offset, h.size});
         if (!contents.Device && h.type == kSectionNote && *name == ".note.gnu.avr.deviceinfo")
             contents.Device = deviceNote(file.view(h.offset, h.size));

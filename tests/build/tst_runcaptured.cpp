@@ -195,13 +195,12 @@ void TestRunCaptured::extras()
     int childExitCode = -2;
     QElapsedTimer clock;
     clock.start();
-    RunCaptured(
-        {QStringLiteral("sh"), QStringLiteral("-c"),
-         QStringLiteral("trap 'exit 5' TERM; printf 'line\\n\\033[0m'; "
-                        "while :; do sleep 0.05; done")},
-        QString(), true, result,
-        [&](bool &stop) { stop = !reads.isEmpty() && clock.elapsed() > 300; }, {}, {},
-        {[&](const QString &text) { reads += text; }, &childExitCode});
+    RunCaptured({QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("trap 'exit 5' TERM; printf 'line\\n\\033[0m'; "
+                                "while :; do sleep 0.05; done")},
+                QString(), true, result,
+                [&](bool &stop) { stop = !reads.isEmpty() && clock.elapsed() > 300; }, {}, {},
+                {[&](const QString &text) { reads += text; }, &childExitCode});
     QCOMPARE(reads, QStringLiteral("line\n\x1b[0m"));
     QCOMPARE(result, reads + QStringLiteral(" 1"));
     QCOMPARE(childExitCode, 5);

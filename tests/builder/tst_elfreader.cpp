@@ -50,9 +50,8 @@ QByteArray words(std::initializer_list<quint32> values)
 }
 
 // The device note as avr-libc lays it out: sizes, a one-entry offset table, the strings.
-QByteArray deviceNote(const QByteArray &owner = "AVR", quint32 type = 1,
-                      quint32 tableLength = 8, quint32 nameOffset = 1,
-                      const QByteArray &name = "atmega328p")
+QByteArray deviceNote(const QByteArray &owner = "AVR", quint32 type = 1, quint32 tableLength = 8,
+                      quint32 nameOffset = 1, const QByteArray &name = "atmega328p")
 {
     QByteArray desc = words({0, 0x8000, 0x100, 0x800, 0, 0x400, tableLength, nameOffset});
     desc += '\0' + name + '\0' + '\0';
@@ -231,14 +230,13 @@ void TestElfReader::input_data()
         << header(32, 0xfffffff0u, true) << outside << false << "";
     QTest::newRow("section entries too small") << header(46, 20) << outside << false << "";
     QTest::newRow("no sections") << header(48, 0) << outside << false << "";
-    QTest::newRow("more sections than the file holds") << header(48, 0xffff) << outside << false
-                                                       << "";
+    QTest::newRow("more sections than the file holds")
+        << header(48, 0xffff) << outside << false << "";
     QTest::newRow("name table index out of range") << header(50, 6) << noNames << false << "";
     QTest::newRow("name table is the null section") << header(50, 0) << noNames << false << "";
     QTest::newRow("name table without data") << field(5, 4, kNoBits) << noNames << false << "";
-    QTest::newRow("section data past the end")
-        << field(1, 16, quint32(elf.size() - 2)) << "section 1 lies outside the file" << false
-        << "";
+    QTest::newRow("section data past the end") << field(1, 16, quint32(elf.size() - 2))
+                                               << "section 1 lies outside the file" << false << "";
     QTest::newRow("section size wraps past 4 GiB")
         << field(2, 20, 0xffffffffu) << "section 2 lies outside the file" << false << "";
     QTest::newRow("uninitialised section claims more than the file")
@@ -266,8 +264,7 @@ void TestElfReader::input_data()
         << "";
     QTest::newRow("note of another owner") << validElf(deviceNote("GNU")) << "" << false << "";
     QTest::newRow("note of another type") << validElf(deviceNote("AVR", 2)) << "" << false << "";
-    QTest::newRow("note cut to its header") << validElf(deviceNote().left(12)) << "" << false
-                                            << "";
+    QTest::newRow("note cut to its header") << validElf(deviceNote().left(12)) << "" << false << "";
     QTest::newRow("device name offset past the strings")
         << validElf(deviceNote("AVR", 1, 8, 200)) << "" << true << "";
     QTest::newRow("offset table longer than the note")

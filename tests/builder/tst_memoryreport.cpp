@@ -54,7 +54,7 @@ qint64 usageBytes(const QString &number, const QString &unit)
 qint64 overflowInUsageTable(const QByteArray &output, const QString &region)
 {
     const QRegularExpression row(u"^\\s*" + region +
-                                 u":\\s+(\\d+) (B|KB|MB|GB)\\s+(\\d+) (B|KB|MB|GB)",
+                                     u":\\s+(\\d+) (B|KB|MB|GB)\\s+(\\d+) (B|KB|MB|GB)",
                                  QRegularExpression::MultilineOption);
     const auto m = row.match(QString::fromUtf8(output));
     if (!m.hasMatch())
@@ -102,14 +102,14 @@ void TestMemoryReport::matchesAvrSize_data()
     const QStringList all{"-DBSS_BYTES=20", "-DDATA_BYTES=7", "-DNOINIT_BYTES=3",
                           "-DEEPROM_BYTES=5"};
     // One or two devices of each architecture avr-libc builds for.
-    for (const char *cpu :
-         {"attiny13", "attiny85", "attiny2313", "attiny4313", "attiny26", "atmega8", "atmega103",
-          "at90usb162", "atmega32u4", "atmega1284p", "at90usb1287", "atmega2560", "atxmega32e5",
-          "atxmega128a1"})
+    for (const char *cpu : {"attiny13", "attiny85", "attiny2313", "attiny4313", "attiny26",
+                            "atmega8", "atmega103", "at90usb162", "atmega32u4", "atmega1284p",
+                            "at90usb1287", "atmega2560", "atxmega32e5", "atxmega128a1"})
         QTest::newRow(cpu) << cpu << c << all;
     QTest::newRow("attiny10: no EEPROM")
         << "attiny10" << c << QStringList{"-DBSS_BYTES=20", "-DDATA_BYTES=7"};
-    QTest::newRow("at90s1200: no RAM") << "at90s1200" << "memory/sections.S" << QStringList();
+    QTest::newRow("at90s1200: no RAM") << "at90s1200"
+                                       << "memory/sections.S" << QStringList();
     QTest::newRow("atmega328p with a boot loader")
         << "atmega328p" << c
         << (all + QStringList{"-DBOOT_BYTES=16", "-Wl,--section-start=.bootloader=0x7000"});
@@ -128,8 +128,8 @@ void TestMemoryReport::matchesAvrSize()
     QFETCH(QStringList, options);
     QTemporaryDir dir;
     QByteArray messages;
-    const QString elf = Test::linkFirmware(dir.path(), source, cpu, QStringLiteral("s.elf"),
-                                           options, &messages);
+    const QString elf =
+        Test::linkFirmware(dir.path(), source, cpu, QStringLiteral("s.elf"), options, &messages);
     QVERIFY2(!elf.isEmpty(), messages.constData());
 
     const ElfContents contents = ReadElfFile(elf);
@@ -141,10 +141,9 @@ void TestMemoryReport::matchesAvrSize()
     const QHash<QString, AvrSizeLine> peer = avrSizeLines(
         Test::runProgram({QStringLiteral("avr-size"), QStringLiteral("-C"), u"--mcu=" + cpu, elf})
             .out);
-    const QList<std::pair<QString, MemoryUsage>> ours{
-        {QStringLiteral("Program"), report.Program},
-        {QStringLiteral("Data"), report.Data},
-        {QStringLiteral("EEPROM"), report.Eeprom}};
+    const QList<std::pair<QString, MemoryUsage>> ours{{QStringLiteral("Program"), report.Program},
+                                                      {QStringLiteral("Data"), report.Data},
+                                                      {QStringLiteral("EEPROM"), report.Eeprom}};
     for (const auto &[label, usage] : ours) {
         // avr-size leaves out an EEPROM line with nothing in it.
         if (!peer.contains(label)) {
@@ -168,11 +167,10 @@ void TestMemoryReport::percent_data()
     QTest::newRow("a third") << qint64(1) << qint64(3) << "33.3" << MemoryLevel::Normal;
     QTest::newRow("two thirds") << qint64(2) << qint64(3) << "66.7" << MemoryLevel::Normal;
     QTest::newRow("85 % exactly") << qint64(85) << qint64(100) << "85.0" << MemoryLevel::Normal;
-    QTest::newRow("one byte above 85 %") << qint64(1741) << qint64(2048) << "85.0"
-                                         << MemoryLevel::High;
+    QTest::newRow("one byte above 85 %")
+        << qint64(1741) << qint64(2048) << "85.0" << MemoryLevel::High;
     QTest::newRow("full") << qint64(2048) << qint64(2048) << "100.0" << MemoryLevel::High;
-    QTest::newRow("one byte over") << qint64(2049) << qint64(2048) << "100.0"
-                                   << MemoryLevel::Over;
+    QTest::newRow("one byte over") << qint64(2049) << qint64(2048) << "100.0" << MemoryLevel::Over;
     QTest::newRow("over") << qint64(2500) << qint64(2048) << "122.1" << MemoryLevel::Over;
     QTest::newRow("no capacity") << qint64(31) << qint64(0) << "" << MemoryLevel::Normal;
 }
@@ -231,8 +229,8 @@ void TestMemoryReport::linkOverflow_data()
         << MemoryRegion::Ram << "data";
     QTest::newRow("EEPROM") << "atmega328p" << QStringList{"-DEEPROM_BYTES=2000"}
                             << MemoryRegion::Eeprom << "eeprom";
-    QTest::newRow("flash") << "attiny85" << QStringList{"-DFLASH_BYTES=9000"}
-                           << MemoryRegion::Flash << "text";
+    QTest::newRow("flash") << "attiny85" << QStringList{"-DFLASH_BYTES=9000"} << MemoryRegion::Flash
+                           << "text";
     QTest::newRow("flash, its data copy over the end")
         << "attiny85" << QStringList{"-DFLASH_BYTES=8000", "-DDATA_BYTES=300"}
         << MemoryRegion::Flash << "text";
@@ -264,8 +262,8 @@ void TestMemoryReport::linkOverflow()
     const QList<MemoryOverflow> found =
         LinkOverflows(text, device, QString::fromUtf8(Test::readBytes(map)));
     QCOMPARE(found, (QList<MemoryOverflow>{{region, expected}}));
-    QCOMPARE(OverflowText(found.first()).endsWith(QStringLiteral(" overflows by %1 bytes.")
-                                                      .arg(expected)),
+    QCOMPARE(OverflowText(found.first())
+                 .endsWith(QStringLiteral(" overflows by %1 bytes.").arg(expected)),
              true);
 
     // Without the map or the device the linker's words may not give the number, but never

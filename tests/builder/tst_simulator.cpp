@@ -135,7 +135,8 @@ void TestSimulator::coreList_data()
         << "Supported AVR cores:\n       a1 b2 \n\tc_3\nnot a core: x\n y\n 1"
         << QStringList{"a1", "b2", "c_3"};
     QTest::newRow("odd words skipped, repeats once")
-        << "Supported AVR cores:\n  a1 -m 9x <b> a1 é\n" << QStringList{"a1"};
+        << "Supported AVR cores:\n  a1 -m 9x <b> a1 é\n"
+        << QStringList{"a1"};
 }
 
 void TestSimulator::coreList()
@@ -182,8 +183,8 @@ void TestSimulator::filter_data()
         << "Loaded 242 .te\x1b[32mok.\n\x1b[0mxt\n"
         << QList<SimulatorOutput>{status("Loaded 242 .te"), uart("ok\n"), status("xt")};
     QTest::newRow("unfinished sequence and a last line without its end")
-        << "\x1b[32mab.\n\x1b[0mLoaded\x1b[3" << QList<SimulatorOutput>{uart("ab\n"),
-                                                                        status("Loaded")};
+        << "\x1b[32mab.\n\x1b[0mLoaded\x1b[3"
+        << QList<SimulatorOutput>{uart("ab\n"), status("Loaded")};
 }
 
 void TestSimulator::filter()
@@ -316,12 +317,16 @@ void TestSimulator::refused_data()
         "simavr cannot simulate the processor %1. \"simavr --list-cores\" lists the processors it "
         "supports.");
     QTest::newRow("processor simavr lacks")
-        << "atmega8515" << "16000000" << true << true << unknown.arg("atmega8515");
+        << "atmega8515"
+        << "16000000" << true << true << unknown.arg("atmega8515");
     QTest::newRow("processor in other letter case")
-        << "ATMEGA328P" << "16000000" << true << true << unknown.arg("ATMEGA328P");
-    QTest::newRow("clock with a unit") << "atmega328p" << "16MHz" << true << false
-                                       << "The clock \"16MHz\" is not a frequency in Hz.";
-    QTest::newRow("no image") << "atmega328p" << "16000000" << false << false
+        << "ATMEGA328P"
+        << "16000000" << true << true << unknown.arg("ATMEGA328P");
+    QTest::newRow("clock with a unit")
+        << "atmega328p"
+        << "16MHz" << true << false << "The clock \"16MHz\" is not a frequency in Hz.";
+    QTest::newRow("no image") << "atmega328p"
+                              << "16000000" << false << false
                               << "The linked image missing.elf is missing.";
 }
 
