@@ -63,7 +63,7 @@ qint64 regionEnd(MemoryRegion region, const AvrDeviceInfo &device)
     return 0;
 }
 
-void note(QList<MemoryOverflow> &found, MemoryRegion region, std::optional<qint64> bytes)
+void record(QList<MemoryOverflow> &found, MemoryRegion region, std::optional<qint64> bytes)
 {
     for (MemoryOverflow &overflow : found) {
         if (overflow.Region == region) {
@@ -183,18 +183,18 @@ QList<MemoryOverflow> LinkOverflows(QStringView linkOutput,
     for (QStringView line : SplitOutputLines(linkOutput)) {
         if (const auto by = overflowed.match(line); by.hasMatch()) {
             if (const auto region = regionNamed(by.capturedView(1)))
-                note(found, *region, number(by.capturedView(2), 10));
+                record(found, *region, number(by.capturedView(2), 10));
         } else if (const auto at = notWithin.match(line); at.hasMatch()) {
             if (const auto region = regionNamed(at.capturedView(2))) {
                 std::optional<qint64> bytes;
                 const auto address = number(at.capturedView(1), 16);
                 if (device && address && *address > regionEnd(*region, *device))
                     bytes = *address - regionEnd(*region, *device);
-                note(found, *region, bytes);
+                record(found, *region, bytes);
             }
         } else if (const auto fit = wontFit.match(line); fit.hasMatch()) {
             if (const auto region = regionNamed(fit.capturedView(1)))
-                note(found, *region, std::nullopt);
+                record(found, *region, std::nullopt);
         }
     }
     for (MemoryOverflow &overflow : found) {
