@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QTabWidget>
 
+#include <utility>
+
 namespace Quilor {
 
 namespace {
@@ -41,7 +43,7 @@ std::optional<ActiveEditorState> stateOf(const TEditor *editor)
 Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     : m_arguments(arguments), m_parser(parser ? *parser : m_noParser)
 {
-    m_config = ReadSettingsFile(SettingsFilePath());
+    m_config = ReadSettingsFile(SettingsFilePath(), &m_settingsNotice);
     m_winAvr.Folder = m_config.WinAVRDir;
     m_winAvr.Located = false;
 
@@ -202,6 +204,10 @@ void Workbench::FormShown()
 
 void Workbench::FormActivated()
 {
+    if (!m_settingsNotice.isEmpty()) {
+        const QString notice = std::exchange(m_settingsNotice, QString());
+        asker().ShowBox(notice, MsgKind::Warning, MsgButton::Ok);
+    }
     if (m_winAvr.Located)
         return;
     ToolChainQuestions questions;

@@ -7,6 +7,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 using namespace Quilor;
 
 namespace {
@@ -250,6 +252,7 @@ private slots:
         QTest::newRow("two roots")
             << QByteArray("<Configuration><iah>FALSE</iah></Configuration><Configuration/>");
         QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one stray <") << whole.left(40) + '<' + whole.mid(40);
         QTest::newRow("deep nesting") << QByteArray("<Configuration><iah>FALSE</iah>") +
                                              QByteArray(100000, 'x').replace("x", "<a>");
         QTest::newRow("deep well-formed nesting")
@@ -263,8 +266,53 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Quilor.xml"));
         Test::writeBytes(path, bytes);
-        const Settings s = ReadSettingsFile(path);
+        Test::writeBytes(path + QStringLiteral(".damaged"), "an older damaged file");
+        QString notice;
+        const Settings s = ReadSettingsFile(path, &notice);
         compareAll(s, Settings());
+        // The damaged file is kept aside before anything could replace it, and the user is told
+        // where; the next start finds no file and reads the defaults without a word.
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(Test::readBytes(path + QStringLiteral(".damaged")), bytes);
+        QVERIFY(notice.contains(QStringLiteral("could not be read")));
+        QVERIFY(notice.contains(QStringLiteral("Quilor.xml.damaged")));
+        QString again;
+        ReadSettingsFile(path, &again);
+        QVERIFY(again.isEmpty());
+    }
+
+    void filesThatAreNoRegularFiles_data()
+    {
+        QTest::addColumn<QString>("target"); // what Quilor.xml is a link to
+        QTest::newRow("a device that never ends") << "/dev/zero";
+        QTest::newRow("a FIFO") << "fifo";
+    }
+    void filesThatAreNoRegularFiles()
+    {
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        if (target == u"fifo") {
+            target = dir.filePath(target);
+            QCOMPARE(::mkfifo(target.toLocal8Bit().constData(), 0600), 0);
+        }
+        const QString path = dir.filePath(QStringLiteral("Quilor.xml"));
+        QVERIFY(QFile::link(target, path));
+        QString notice;
+        compareAll(ReadSettingsFile(path, &notice), Settings());
+        QVERIFY(!notice.isEmpty());
+        QVERIFY(QFileInfo(path + QStringLiteral(".damaged")).isSymLink());
+    }
+
+    void recentListsKeepTheirLength()
+    {
+        QByteArray many = "<Configuration><RecentFiles>";
+        for (int i = 0; i < 1000000; ++i)
+            many += "<Item>/p/f" + QByteArray::number(i) + ".c</Item>";
+        many += "</RecentFiles></Configuration>";
+        Settings s;
+        QVERIFY(ParseSettings(many, s));
+        QCOMPARE(s.RecentFiles.size(), kRecentListLimit);
+        QCOMPARE(s.RecentFiles.last(), QStringLiteral("/p/f9.c"));
     }
 };
 
