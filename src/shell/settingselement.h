@@ -22,6 +22,8 @@ struct SettingsElement
         }
         return nullptr;
     }
+
+    friend bool operator==(const SettingsElement &, const SettingsElement &) = default;
 };
 
 } // namespace Quilor
