@@ -104,7 +104,8 @@ struct EditorOptions
 
     EditorFont font;
     EditorOptionSet options{EditorOption::AutoIndent, EditorOption::GroupUndo,
-                            EditorOption::EnhanceHomeKey, EditorOption::SmartTabDelete};
+                            EditorOption::EnhanceHomeKey, EditorOption::SmartTabDelete,
+                            EditorOption::TabIndent};
     // Option names from the settings file that this version does not know; written back until the
     // options dialog sets the whole option set.
     QStringList otherOptions;

@@ -45,7 +45,8 @@ private slots:
             const auto option = EditorOption(i);
             const bool on =
                 option == EditorOption::AutoIndent || option == EditorOption::GroupUndo ||
-                option == EditorOption::EnhanceHomeKey || option == EditorOption::SmartTabDelete;
+                option == EditorOption::EnhanceHomeKey || option == EditorOption::SmartTabDelete ||
+                option == EditorOption::TabIndent;
             QVERIFY2(o.has(option) == on, qPrintable(EditorOptionName(option)));
         }
         QVERIFY(o.font.name.isEmpty()); // the system's fixed font
