@@ -242,6 +242,9 @@ int EditControl::LineState(int line) const
 {
     if (line < 1 || line > m_sci->lines())
         return 0;
+    // The highlighter keeps the states of the lines it has styled; style up to the line first.
+    m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, 0,
+                         m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1));
     return int(m_sci->SendScintilla(QsciScintilla::SCI_GETLINESTATE, line - 1));
 }
 

@@ -85,7 +85,8 @@ public:
     std::optional<TextPosition> PositionAtPixel(QPoint pixel) const;
     // The width of the gutter (bookmark and line-number margins) in pixels.
     int GutterWidth() const;
-    // The highlighter's range state at the end of the line; 0 before the first line.
+    // The highlighter's range state at the end of the line, the text highlighted up to there
+    // first; 0 before the first line.
     int LineState(int line) const;
 
     // Selection

@@ -1,7 +1,7 @@
 #include "project/ui/memsegmentform.h"
 
 #include "project/ui/inputrulevalidator.h"
-#include "project/ui/windowshape.h"
+#include "shell/ui/windowshape.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "project/captions.h"
 #include "project/ui/inputrulevalidator.h"
-#include "project/ui/windowshape.h"
+#include "shell/ui/windowshape.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

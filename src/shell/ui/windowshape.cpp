@@ -1,4 +1,4 @@
-#include "project/ui/windowshape.h"
+#include "shell/ui/windowshape.h"
 
 #include <QGuiApplication>
 #include <QPainterPath>
