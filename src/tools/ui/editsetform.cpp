@@ -141,7 +141,7 @@ TEditSetForm::TEditSetForm(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 0);
     layout->addWidget(m_pages, 1);
-    m_tree->setFixedWidth(Scaled(236, this));
+    m_tree->setFixedWidth(Scaled(250, this));
 
     connect(m_tree, &OptionsTree::checkToggled, this, &TEditSetForm::optionsToggled);
     connect(m_tree, &OptionsTree::colorClicked, this, [this](ColorItem which, QPoint place) {

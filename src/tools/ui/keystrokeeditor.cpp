@@ -56,6 +56,7 @@ KeystrokeEditor::KeystrokeEditor(const QList<KeyBinding> &bindings,
         {QStringLiteral("Command"), QStringLiteral("Key"), QStringLiteral("Alternate Key")});
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + Scaled(6, this));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);

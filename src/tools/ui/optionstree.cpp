@@ -109,7 +109,9 @@ OptionsTree::OptionsTree(QWidget *parent) : QTreeWidget(parent)
     m_tabSize = new QSpinBox;
     m_tabSize->setObjectName(QStringLiteral("TabSize"));
     m_tabSize->setRange(EditorOptions::MinTabWidth, EditorOptions::MaxTabWidth);
-    name->setFirstColumnSpanned(true);
+    // Captions use the whole width; only the items with a number have a second column.
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        (*it)->setFirstColumnSpanned(*it != size && *it != distance && *it != tab);
     setItemWidget(name, 0, m_fontName);
     setItemWidget(size, 1, m_fontSize);
     setItemWidget(distance, 1, m_lineDistance);
