@@ -115,8 +115,8 @@ void CaretOverlay::refresh()
 
 bool CaretOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_sci->viewport() && event->type() == QEvent::Resize) {
-        resize(m_sci->viewport()->size());
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        resize(parentWidget()->size());
     } else if (watched == m_sci &&
                (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         m_blinkOn = true;

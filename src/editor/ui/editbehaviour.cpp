@@ -50,10 +50,11 @@ bool mergesIntoUndoStep(int command)
 
 } // namespace
 
-EditBehaviour::EditBehaviour(QsciScintilla *sci) : QObject(sci), m_sci(sci)
+EditBehaviour::EditBehaviour(QsciScintilla *sci)
+    : QObject(sci), m_sci(sci), m_viewport(sci->viewport())
 {
     sci->installEventFilter(this);
-    sci->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     QScrollBar *bar = sci->verticalScrollBar();
     connect(bar, &QScrollBar::sliderMoved, this, &EditBehaviour::showScrollHint);
     connect(bar, &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
@@ -63,7 +64,7 @@ bool EditBehaviour::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_sci && event->type() == QEvent::KeyPress)
         return keyPress(static_cast<const QKeyEvent *>(event));
-    if (watched != m_sci->viewport() || !m_switches.dropFiles)
+    if (watched != m_viewport || !m_switches.dropFiles)
         return false;
     switch (event->type()) {
     case QEvent::DragEnter:

@@ -47,6 +47,9 @@ private:
     void showScrollHint(int value);
 
     QsciScintilla *m_sci;
+    // Kept: events still arrive while the control is being destroyed, when it can no longer
+    // be asked for its viewport.
+    QWidget *m_viewport;
     Switches m_switches;
 };
 

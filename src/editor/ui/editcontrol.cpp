@@ -58,7 +58,14 @@ EditControl::EditControl(QWidget *parent)
     ApplyOptions(EditorOptions{});
 }
 
-EditControl::~EditControl() = default;
+EditControl::~EditControl()
+{
+    // The control sends events while it is taken down (focus, hiding); the helpers must not
+    // ask it anything by then.
+    m_sci->removeEventFilter(this);
+    delete m_caret;
+    delete m_behaviour;
+}
 
 int EditControl::LineCount() const
 {

@@ -110,6 +110,13 @@ KeystrokeEditor::KeystrokeEditor(const QList<KeyBinding> &bindings,
     m_table->setCurrentCell(0, 0);
 }
 
+KeystrokeEditor::~KeystrokeEditor()
+{
+    // The key fields report changes while they are taken down with the dialog.
+    m_key->disconnect(this);
+    m_alternate->disconnect(this);
+}
+
 int &KeystrokeEditor::slot(int row, bool alternate)
 {
     return alternate ? m_rows[row].alternateKey : m_rows[row].key;

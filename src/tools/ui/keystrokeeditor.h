@@ -21,6 +21,7 @@ class KeystrokeEditor : public QDialog
 public:
     KeystrokeEditor(const QList<KeyBinding> &bindings, const QList<int> &windowShortcuts,
                     QWidget *parent = nullptr);
+    ~KeystrokeEditor() override;
 
     // The commands whose keys differ from the control's own table.
     QList<KeyBinding> Bindings() const;
