@@ -1,5 +1,6 @@
 #include "editor/ui/avrlexer.h"
 #include "editor/ui/editcontrol.h"
+#include "shell/settings.h"
 #include "tools/ui/colorchooser.h"
 #include "tools/ui/editsetform.h"
 #include "tools/ui/gutatr.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -425,6 +427,61 @@ private slots:
         QVERIFY(assembler.at(AsmAttr::Comment).bold);
         // One dialog, made once and used again.
         QCOMPARE(window.findChildren<TEditSetForm *>().size(), 1);
+    }
+
+    void settingsFromTheDialogSurviveARestart()
+    {
+        const int ctrlJ = QKeyCombination(Qt::ControlModifier, Qt::Key_J).toCombined();
+        QString family;
+        Settings written;
+        {
+            Fixture f;
+            QFontComboBox *names = f.tree()->FontName();
+            names->setCurrentIndex(names->currentIndex() == 0 ? 1 : 0);
+            family = names->currentFont().family();
+            f.tree()->TabSize()->setValue(3);
+            f.clickBox(f.check(EditorOption::TabsToSpaces));
+            f.clickCaption(f.tree()->ColorItemOf(ColorItem::ErrorLine));
+            chooseSwatch(f.form.Chooser(), 5);
+            rightClickWord(f.form.CSample(), 9, QStringLiteral("Line"));
+            QTRY_VERIFY(f.form.AttributeDialog()->isVisible());
+            f.form.AttributeDialog()->Strikeout()->setChecked(true);
+            f.form.AttributeDialog()->OkButton()->click();
+            f.form.StoreHighlighters(f.highlighters);
+            EditorOptions options = f.form.Options();
+            options.keyBindings = {{2300, ctrlJ, 0}};
+            written.EditOptions = EditorOptionsElement(options);
+            written.ErrorLineColor = f.form.LineColors().errorLine;
+            written.AvrC = f.c.toSettings(QStringLiteral("AvrC"));
+            written.AvrAsm = f.assembler.toSettings(QStringLiteral("AvrAsm"));
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Quilor.xml"));
+        QVERIFY(WriteSettingsFile(path, written));
+
+        const Settings read = ReadSettingsFile(path);
+        const EditorOptions options = ReadEditorOptions(read.EditOptions);
+        Fixture f(options);
+        f.c.loadSettings(read.AvrC);
+        f.assembler.loadSettings(read.AvrAsm);
+        f.form.Load(options, f.highlighters,
+                    {read.JumpToLineColor, read.ErrorLineColor, read.WarningLineColor});
+        QCOMPARE(f.tree()->FontName()->currentFont().family(), family);
+        QCOMPARE(f.tree()->TabSize()->value(), 3);
+        QVERIFY(f.tree()->IsChecked(int(EditorOption::TabsToSpaces)));
+        QCOMPARE(f.form.LineColors().errorLine, ColorChooser::Palette()[5]);
+        QVERIFY(f.form.Attributes(HighlightLanguage::AvrC).at(AvrCAttr::Comment).strikeOut);
+        QVERIFY(f.form.Attributes(HighlightLanguage::AvrAsm).at(AsmAttr::Comment).strikeOut);
+
+        // An editor set up from the options read back.
+        EditControl edit;
+        edit.ApplyOptions(options);
+        edit.SetText(QStringLiteral("a\nb"));
+        edit.show();
+        QTest::keyClick(edit.TextArea(), Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(edit.CaretXY().line, 2);
+        QTest::keyClick(edit.TextArea(), Qt::Key_Tab);
+        QCOMPARE(edit.Line(2), QStringLiteral("   b"));
     }
 };
 
