@@ -62,6 +62,7 @@ private:
     void createBuildParts();
     void createBackupParts();
     void createPrintParts();
+    void createOptionsParts();
     void connectCommands();
 
     // MainFormHost
