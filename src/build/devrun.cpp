@@ -22,7 +22,7 @@ void TDevRun::run()
     RunCaptured(
         CommandLine, Directory, true, Output, CheckAbort,
         [this](const QString &text) { NotifyLine(text); },
-        [this](const QString &text) { ReportError(text); });
+        [this](const QString &text) { ReportError(text); }, Pieces);
 }
 
 void TDevRun::NotifyLine(const QString &text)

@@ -28,6 +28,7 @@ public:
     QString ErrorText;
     QString LineText;
     std::function<void(TDevRun *sender, const QString &text)> OnLine;
+    PieceEnd Pieces = PieceEnd::LineEnd; // when OnLine is called
     CheckAbortCallback CheckAbort; // called on the worker thread
     QStringList CommandLine;
     QString Directory;

@@ -134,7 +134,7 @@ QString unableToRun(int error)
 
 void RunCaptured(const QStringList &command, const QString &directory, bool appendExitCode,
                  QString &result, const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
-                 const TextCallback &onError)
+                 const TextCallback &onError, PieceEnd pieceEnd)
 {
     result.clear();
     if (command.isEmpty() || command.first().isEmpty()) {
@@ -236,7 +236,10 @@ void RunCaptured(const QStringList &command, const QString &directory, bool appe
         result.resize(start + length + 4);
         QChar *end = decoder.appendToBuffer(result.data() + start, QByteArrayView(buffer, length));
         result.truncate(end - result.constData());
-        if (onPiece) {
+        if (onPiece && pieceEnd == PieceEnd::EveryRead) {
+            if (result.size() > start)
+                onPiece(result.sliced(start));
+        } else if (onPiece) {
             pending += QStringView(result).sliced(start);
             if (pending.endsWith(u'\n') || pending.endsWith(u'\r')) {
                 pending.chop(1);

@@ -21,7 +21,7 @@ struct Run
 };
 
 // Runs a shell snippet as the child under test; `abortAfterMs` >= 0 asks to stop after that long.
-Run runShell(const QString &script, int abortAfterMs = -1)
+Run runShell(const QString &script, int abortAfterMs = -1, PieceEnd pieceEnd = PieceEnd::LineEnd)
 {
     Run run;
     QElapsedTimer clock;
@@ -34,7 +34,7 @@ Run runShell(const QString &script, int abortAfterMs = -1)
     RunCaptured(
         {QStringLiteral("sh"), QStringLiteral("-c"), script}, QString(), true, run.result, abort,
         [&](const QString &piece) { run.pieces << piece; },
-        [&](const QString &error) { run.errors << error; });
+        [&](const QString &error) { run.errors << error; }, pieceEnd);
     return run;
 }
 
@@ -49,6 +49,7 @@ private slots:
     void output_data();
     void output();
     void piecesLackOneLineEnd();
+    void piecesAtEveryRead();
     void missingProgram_data();
     void missingProgram();
     void workingDirectory();
@@ -99,6 +100,15 @@ void TestRunCaptured::piecesLackOneLineEnd()
         ++at;
     }
     QCOMPARE(at, 6);
+}
+
+void TestRunCaptured::piecesAtEveryRead()
+{
+    // A progress bar grows without a line end: each read is handed on as it comes, whole.
+    const Run run = runShell(QStringLiteral("printf 'Writing | #'; sleep 0.2; printf '#\\r\\n'"),
+                             -1, PieceEnd::EveryRead);
+    QCOMPARE(run.pieces, (QStringList{"Writing | #", "#\r\n"}));
+    QCOMPARE(run.result, QStringLiteral("Writing | ##\r\n 0"));
 }
 
 void TestRunCaptured::missingProgram_data()
