@@ -1,7 +1,7 @@
 #include "builder/avrdude.h"
 
-#include "build/runcaptured.h"
 #include "build/outputgrammar.h"
+#include "build/runcaptured.h"
 #include "shell/settings.h"
 
 namespace Quilor {
@@ -72,11 +72,11 @@ AvrdudeCatalog ReadAvrdudeCatalog()
                     output, {}, {}, {});
         into = ParseAvrdudeList(output);
         if (into.isEmpty() && catalog.Error.isEmpty()) {
-            catalog.Error = output.endsWith(u"unable to run program file.")
-                                ? QStringLiteral("avrdude cannot be run (") + output.trimmed() +
-                                      QStringLiteral("); it comes with the avrdude package.")
-                                : QStringLiteral("avrdude gave no list for ") + option +
-                                      QStringLiteral(" ?.");
+            catalog.Error =
+                output.endsWith(u"unable to run program file.")
+                    ? QStringLiteral("avrdude cannot be run (") + output.trimmed() +
+                          QStringLiteral("); it comes with the avrdude package.")
+                    : QStringLiteral("avrdude gave no list for ") + option + QStringLiteral(" ?.");
         }
     };
     list(QStringLiteral("-p"), catalog.Parts);
@@ -161,8 +161,8 @@ QChar AvrdudeFormatLetter(const QString &outFormat)
 QStringList AvrdudeCommand(const ProgrammerSettings &programmer, const QString &part,
                            const ProgramImages &images)
 {
-    QStringList command{QStringLiteral("avrdude"), QStringLiteral("-p"), part,
-                        QStringLiteral("-c"), programmer.Id};
+    QStringList command{QStringLiteral("avrdude"), QStringLiteral("-p"), part, QStringLiteral("-c"),
+                        programmer.Id};
     if (!programmer.Port.isEmpty())
         command << QStringLiteral("-P") << programmer.Port;
     if (programmer.BaudRate > 0)

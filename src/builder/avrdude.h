@@ -65,7 +65,7 @@ QString CheckProgrammerOptions(const QStringList &options);
 struct ProgramImages
 {
     QString FlashFile;
-    QString EepromFile; // empty: the EEPROM is left alone
+    QString EepromFile;  // empty: the EEPROM is left alone
     QChar Format = u'i'; // avrdude's letter for the files' format: i, s or r
 };
 

@@ -18,7 +18,7 @@ public:
     bool Feed(QStringView text);
 
     QString Phase() const { return m_phase; } // "Reading" or "Writing"; empty before any bar
-    int Percent() const { return m_percent; }  // of the current bar, 0 to 100
+    int Percent() const { return m_percent; } // of the current bar, 0 to 100
 
     // A transfer had begun and the device has stopped answering: avrdude has reported it as not
     // responding kSilentReports times since the bar last moved. avrdude retries such a device

@@ -73,8 +73,9 @@ ProgramPlan PlanProgram(const TProject &project, const ProgrammerSettings &progr
 
 bool EepromImageHasData(const TProject &project)
 {
-    QFile file(QFileInfo(project.FileName).absoluteDir().filePath(project.Name +
-                                                                  QStringLiteral("_eeprom.hex")));
+    QFile file(QFileInfo(project.FileName)
+                   .absoluteDir()
+                   .filePath(project.Name + QStringLiteral("_eeprom.hex")));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QString format = project.OutFormatMenu.checkedText();
@@ -83,10 +84,10 @@ bool EepromImageHasData(const TProject &project)
     while (!file.atEnd()) {
         const QByteArray line = file.readLine().trimmed();
         // Intel HEX: a data record (type 00) with a byte count above 0; S-records: S1, S2, S3.
-        if (format == u"srec" ? line.startsWith("S1") || line.startsWith("S2") ||
-                                    line.startsWith("S3")
-                              : line.size() >= 9 && line.startsWith(':') &&
-                                    line.mid(1, 2) != "00" && line.mid(7, 2) == "00")
+        if (format == u"srec"
+                ? line.startsWith("S1") || line.startsWith("S2") || line.startsWith("S3")
+                : line.size() >= 9 && line.startsWith(':') && line.mid(1, 2) != "00" &&
+                      line.mid(7, 2) == "00")
             return true;
     }
     return false;

@@ -26,7 +26,8 @@ private slots:
         QVERIFY(m_catalog.Parts.contains(AvrdudeEntry{"m328p", "ATmega328P"}));
         QVERIFY(m_catalog.Programmers.contains(
             AvrdudeEntry{"arduino", "Arduino for bootloader using STK500 v1 protocol"}));
-        QVERIFY(m_catalog.Programmers.contains(AvrdudeEntry{"usbasp", "USBasp, http://www.fischl.de/usbasp/"}));
+        QVERIFY(m_catalog.Programmers.contains(
+            AvrdudeEntry{"usbasp", "USBasp, http://www.fischl.de/usbasp/"}));
         for (const AvrdudeEntry &entry : m_catalog.Parts + m_catalog.Programmers) {
             QVERIFY2(!entry.Id.isEmpty() && !entry.Id.contains(u' '), qPrintable(entry.Id));
             QVERIFY2(!entry.Description.startsWith(u"deprecated"), qPrintable(entry.Id));
@@ -35,12 +36,13 @@ private slots:
 
     void listingAroundTheEntries()
     {
-        const QString listing = QStringLiteral("avrdude error: no part given\r\n"
-                                               "Valid parts are:\r\n"
-                                               "  ucr2       = deprecated, use 'uc3a0512'\r\n"
-                                               "  m8         = ATmega8\r\n"
-                                               "  xplainedpro_pdi    = Atmel AVR XplainedPro in PDI mode\r\n"
-                                               "\r\n");
+        const QString listing =
+            QStringLiteral("avrdude error: no part given\r\n"
+                           "Valid parts are:\r\n"
+                           "  ucr2       = deprecated, use 'uc3a0512'\r\n"
+                           "  m8         = ATmega8\r\n"
+                           "  xplainedpro_pdi    = Atmel AVR XplainedPro in PDI mode\r\n"
+                           "\r\n");
         QCOMPARE(ParseAvrdudeList(listing),
                  (QList<AvrdudeEntry>{{"m8", "ATmega8"},
                                       {"xplainedpro_pdi", "Atmel AVR XplainedPro in PDI mode"}}));
@@ -50,15 +52,24 @@ private slots:
     {
         QTest::addColumn<QString>("processor");
         QTest::addColumn<QString>("part");
-        QTest::newRow("mega") << "atmega328p" << "m328p";
-        QTest::newRow("letter case") << "ATMEGA328P" << "m328p";
-        QTest::newRow("tiny") << "attiny85" << "t85";
-        QTest::newRow("xmega") << "atxmega128a1" << "x128a1";
-        QTest::newRow("AVR Dx") << "avr128da28" << "avr128da28";
-        QTest::newRow("classic") << "at90s8515" << "8515";
-        QTest::newRow("avrdude's own id") << "m328p" << "m328p";
-        QTest::newRow("unknown to avrdude") << "atmega999" << "";
-        QTest::newRow("none") << "" << "";
+        QTest::newRow("mega") << "atmega328p"
+                              << "m328p";
+        QTest::newRow("letter case") << "ATMEGA328P"
+                                     << "m328p";
+        QTest::newRow("tiny") << "attiny85"
+                              << "t85";
+        QTest::newRow("xmega") << "atxmega128a1"
+                               << "x128a1";
+        QTest::newRow("AVR Dx") << "avr128da28"
+                                << "avr128da28";
+        QTest::newRow("classic") << "at90s8515"
+                                 << "8515";
+        QTest::newRow("avrdude's own id") << "m328p"
+                                          << "m328p";
+        QTest::newRow("unknown to avrdude") << "atmega999"
+                                            << "";
+        QTest::newRow("none") << ""
+                              << "";
     }
 
     void partForProcessor()
@@ -80,8 +91,8 @@ private slots:
         QTest::newRow("port, baud rate and options")
             << ProgrammerSettings{"arduino", "/dev/ttyACM0", 115200, {"-V", "-B", "10"}}
             << ProgramImages{"blink.hex", "", u'i'}
-            << head + QStringList{"-P", "/dev/ttyACM0", "-b", "115200", "-V", "-B", "10", "-U",
-                                  "flash:w:blink.hex:i"};
+            << head + QStringList{"-P", "/dev/ttyACM0",       "-b", "115200", "-V", "-B", "10",
+                                  "-U", "flash:w:blink.hex:i"};
         QTest::newRow("with EEPROM, S-records")
             << ProgrammerSettings{"arduino", "", 0, {}}
             << ProgramImages{"blink.hex", "blink_eeprom.hex", u's'}
@@ -118,7 +129,8 @@ private slots:
         QTest::newRow("terminal mode") << QStringList{"-t"} << "-t is not";
         QTest::newRow("log file") << QStringList{"-l", "/tmp/log"} << "-l is not";
         QTest::newRow("value missing") << QStringList{"-V", "-B"} << "-B needs a value";
-        QTest::newRow("not an option") << QStringList{"flash:w:x.hex"} << "is not an avrdude option";
+        QTest::newRow("not an option")
+            << QStringList{"flash:w:x.hex"} << "is not an avrdude option";
         QTest::newRow("end of options") << QStringList{"--"} << "is not an avrdude option";
         QTest::newRow("unknown letter") << QStringList{"-Z"} << "no option -Z";
     }
@@ -140,14 +152,14 @@ private slots:
         QTest::addColumn<QString>("phase");
         QTest::addColumn<int>("percent");
         const QString full(50, u'#');
-        QTest::newRow("no bar yet") << QStringList{"avrdude: writing 454 bytes flash ...\n"} << ""
-                                    << 0;
+        QTest::newRow("no bar yet")
+            << QStringList{"avrdude: writing 454 bytes flash ...\n"} << "" << 0;
         QTest::newRow("bar growing on a pipe")
             << QStringList{"\nWriting | ", "#####", "#####"} << "Writing" << 20;
         QTest::newRow("bar split inside its name")
             << QStringList{"Rea", "ding | ###"} << "Reading" << 6;
-        QTest::newRow("bar completed") << QStringList{"Writing | " + full, " | 100% 0.01s\n"}
-                                       << "Writing" << 100;
+        QTest::newRow("bar completed")
+            << QStringList{"Writing | " + full, " | 100% 0.01s\n"} << "Writing" << 100;
         QTest::newRow("bar cut short")
             << QStringList{"Writing | ############" + QString(38, u'-') + " | 25% 5.01s\n\n"}
             << "Writing" << 25;
@@ -184,8 +196,8 @@ private slots:
         QTest::newRow("stopped in mid-write")
             << QStringList{"Writing | ######---- | 12% 5.01s\n", report, report, report} << true;
         QTest::newRow("the bar moved in between")
-            << QStringList{"Writing | ### | 6% 1.00s\n", report, report, "Writing | #### | 8% 2.00s\n",
-                           report, report}
+            << QStringList{"Writing | ### | 6% 1.00s\n",  report, report,
+                           "Writing | #### | 8% 2.00s\n", report, report}
             << false;
     }
 
@@ -207,12 +219,13 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("errorLine");
         QTest::addColumn<int>("logLine");
-        const QString modemLine =
-            QStringLiteral("avrdude OS error: ioctl(\"TIOCMGET\"): Inappropriate ioctl for device\n");
+        const QString modemLine = QStringLiteral(
+            "avrdude OS error: ioctl(\"TIOCMGET\"): Inappropriate ioctl for device\n");
         QTest::newRow("written and verified")
             << modemLine + "\navrdude: 454 bytes of flash verified\n" + modemLine +
                    "\navrdude done.  Thank you.\n\n 0"
-            << false << false << "Done." << "" << 0;
+            << false << false << "Done."
+            << "" << 0;
         QTest::newRow("no such port")
             << "avrdude OS error: cannot open port /dev/ttyNOPE: No such file or directory\n"
                "avrdude error: unable to open programmer arduino on port /dev/ttyNOPE\n\n"
@@ -226,14 +239,14 @@ private slots:
             << false << false << "Programming failed."
             << "avrdude error: programmer is not responding" << 3;
         QTest::newRow("ended for a silent device")
-            << "Writing | ### | 6% 5.01s\navrdude error: programmer is not responding\n 1"
-            << false << true << "Programming failed."
+            << "Writing | ### | 6% 5.01s\navrdude error: programmer is not responding\n 1" << false
+            << true << "Programming failed."
             << "avrdude error: programmer is not responding" << 2;
         QTest::newRow("failed without an error line")
             << "avrdude: something odd\n\n 1" << false << false << "Programming failed."
             << "avrdude: something odd" << 1;
-        QTest::newRow("cancelled") << "Writing | ####\n 1" << true << false << "Aborted" << ""
-                                   << 0;
+        QTest::newRow("cancelled") << "Writing | ####\n 1" << true << false << "Aborted"
+                                   << "" << 0;
     }
 
     void outcome()

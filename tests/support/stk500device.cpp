@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -136,11 +137,16 @@ bool Stk500Device::readEnd()
 
 void Stk500Device::reply(const QByteArray &payload)
 {
+    QByteArray answer;
+    answer.append(char(kInSync)).append(payload).append(char(kOk));
+    send(answer);
+}
+
+void Stk500Device::send(const QByteArray &answer)
+{
     ++m_commands;
     if (m_options.answerCommands >= 0 && m_commands > m_options.answerCommands)
         return;
-    QByteArray answer;
-    answer.append(char(kInSync)).append(payload).append(char(kOk));
     const char *data = answer.constData();
     qsizetype left = answer.size();
     while (left > 0 && !m_stop) {
@@ -172,11 +178,6 @@ void Stk500Device::handle(quint8 command)
             return std::optional<QByteArray>();
         return std::optional<QByteArray>(bytes);
     };
-    auto noSync = [this] {
-        const char byte = char(kNoSync);
-        ::write(m_master, &byte, 1);
-    };
-
     int operandCount = 0;
     switch (command) {
     case SetParameter:
@@ -204,7 +205,9 @@ void Stk500Device::handle(quint8 command)
     std::optional<QByteArray> args = operands(operandCount);
     if (!args)
         return;
-    const auto arg = [&](int i) { return quint8(args->at(i)); };
+    const auto arg = [&](int i) {
+        return quint8(args->at(i));
+    };
 
     QByteArray data;
     if (command == SetDeviceExt) {
@@ -221,7 +224,7 @@ void Stk500Device::handle(quint8 command)
         data = *page;
     }
     if (!readEnd()) {
-        noSync();
+        send(QByteArray(1, char(kNoSync)));
         return;
     }
 
@@ -269,13 +272,12 @@ void Stk500Device::handle(quint8 command)
         }
         std::unique_lock lock(m_memoryLock);
         QByteArray &memory = isFlash ? m_flash : m_eeprom;
-        const qsizetype start = isFlash ? qsizetype(m_address) * 2 : qsizetype(m_address);
+        // avrdude loads word addresses for the EEPROM too (measured with avrdude 7.1).
+        const qsizetype start = qsizetype(m_address) * 2;
         const qsizetype length = arg(0) << 8 | arg(1);
         if (start + length > memory.size()) {
             lock.unlock();
-            ++m_commands;
-            const char failed[] = {char(kInSync), char(kFailed)};
-            ::write(m_master, failed, sizeof failed);
+            send(QByteArray(1, char(kInSync)).append(char(kFailed)));
             break;
         }
         QByteArray answer;
@@ -293,12 +295,9 @@ void Stk500Device::handle(quint8 command)
     case ReadSign:
         reply(m_options.signature);
         break;
-    default: {
-        ++m_commands;
-        const char unknown[] = {char(kInSync), char(kUnknown)};
-        ::write(m_master, unknown, sizeof unknown);
+    default:
+        send(QByteArray(1, char(kInSync)).append(char(kUnknown)));
         break;
-    }
     }
 }
 

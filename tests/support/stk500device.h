@@ -38,8 +38,7 @@ public:
     // The memory images: 0xFF where nothing was written.
     QByteArray flash() const;
     QByteArray eeprom() const;
-    // The number of flash bytes received in page writes (pages overlap nothing, so this is also
-    // the highest written address + 1 for an image written from address 0 up).
+    // The number of flash bytes received in page writes.
     int flashBytesReceived() const;
     int commandCount() const { return m_commands; }
 
@@ -47,7 +46,10 @@ private:
     void serve();
     bool readBytes(char *into, int count);
     bool readEnd();
+    // Answers the command: in step, the payload, OK.
     void reply(const QByteArray &payload);
+    // Writes an answer; once the device has gone silent, counts it only.
+    void send(const QByteArray &answer);
     void handle(quint8 command);
 
     Options m_options;
@@ -61,7 +63,7 @@ private:
     QByteArray m_flash;
     QByteArray m_eeprom;
     int m_flashReceived = 0;
-    quint32 m_address = 0; // the last loaded address, in words for flash
+    quint32 m_address = 0; // the last loaded address, in words
     std::thread m_thread;
 };
 
