@@ -42,10 +42,12 @@ private slots:
         QTest::newRow("overlong form") << Pieces{"\xc0\x80"} << "[C0 80]";
         QTest::newRow("surrogate") << Pieces{"\xed\xa0\x80"} << "[ED A0 80]";
         QTest::newRow("beyond U+10FFFF") << Pieces{"\xf4\x90\x80\x80"} << "[F4 90 80 80]";
-        QTest::newRow("sequence cut short by text") << Pieces{"\xe2\x82" "A"} << "[E2 82]A";
+        QTest::newRow("sequence cut short by text") << Pieces{"\xe2\x82"
+                                                              "A"}
+                                                    << "[E2 82]A";
         QTest::newRow("stray continuation byte") << Pieces{"\x80x"} << "[80]x";
-        QTest::newRow("control characters") << Pieces{QByteArray("\x00\x1b[0m\x7f", 6)}
-                                            << "[00 1B][0m[7F]";
+        QTest::newRow("control characters")
+            << Pieces{QByteArray("\x00\x1b[0m\x7f", 6)} << "[00 1B][0m[7F]";
         QTest::newRow("C1 control character") << Pieces{"a\xc2\x85"} << "a[C2 85]";
         QTest::newRow("a line that never ends is broken")
             << Pieces{QByteArray(2500, 'a')}
@@ -67,7 +69,9 @@ private slots:
     void segmentsAlternate()
     {
         SerialDecodeState state;
-        const QList<SerialSegment> segments = DecodeSerialBytes("a\xff\xfe" "b\x01\n", state);
+        const QList<SerialSegment> segments = DecodeSerialBytes("a\xff\xfe"
+                                                                "b\x01\n",
+                                                                state);
         QCOMPARE(segments, (QList<SerialSegment>{{SerialSegment::Kind::Text, "a"},
                                                  {SerialSegment::Kind::Bytes, "FF FE"},
                                                  {SerialSegment::Kind::Text, "b"},
@@ -80,8 +84,10 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("held");
         QTest::addColumn<QString>("finished");
-        QTest::newRow("unfinished sequence") << QByteArray("x\xf0\x9f") << "x" << "[F0 9F]";
-        QTest::newRow("CR") << QByteArray("x\r") << "x" << "\n";
+        QTest::newRow("unfinished sequence") << QByteArray("x\xf0\x9f") << "x"
+                                             << "[F0 9F]";
+        QTest::newRow("CR") << QByteArray("x\r") << "x"
+                            << "\n";
     }
 
     void carriedBytesAtTheEnd()

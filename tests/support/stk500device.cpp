@@ -3,11 +3,8 @@
 #include <QList>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <optional>
 #include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace Quilor::Test {
@@ -61,24 +58,11 @@ Stk500Device::Stk500Device(const Options &options)
     : m_options(options), m_flash(options.flashSize, char(0xff)),
       m_eeprom(options.eepromSize, char(0xff))
 {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
-        m_error = QStringLiteral("posix_openpt: ") + QString::fromLocal8Bit(strerror(errno));
-        return;
-    }
-    const char *name = ::ptsname(m_master);
-    m_slave = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-    if (m_slave < 0) {
+    m_error = m_terminal.error();
+    if (m_error.isEmpty() && !m_terminal.holdFarEnd())
         m_error = QStringLiteral("cannot open the terminal's far end");
-        return;
-    }
-    // Raw from the start: an echo before avrdude has set the line up would read as an answer.
-    termios raw{};
-    ::tcgetattr(m_slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(m_slave, TCSANOW, &raw);
-    m_portName = QString::fromLocal8Bit(name);
-    m_thread = std::thread([this] { serve(); });
+    if (m_error.isEmpty())
+        m_thread = std::thread([this] { serve(); });
 }
 
 Stk500Device::~Stk500Device()
@@ -86,10 +70,6 @@ Stk500Device::~Stk500Device()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
-    if (m_slave >= 0)
-        ::close(m_slave);
-    if (m_master >= 0)
-        ::close(m_master);
 }
 
 QByteArray Stk500Device::flash() const
@@ -115,15 +95,13 @@ bool Stk500Device::readBytes(char *into, int count)
     while (count > 0) {
         if (m_stop)
             return false;
-        pollfd wait{m_master, POLLIN, 0};
+        pollfd wait{m_terminal.nearFd(), POLLIN, 0};
         if (::poll(&wait, 1, 20) <= 0)
             continue;
-        const ssize_t got = ::read(m_master, into, size_t(count));
+        const ssize_t got = ::read(m_terminal.nearFd(), into, size_t(count));
         if (got > 0) {
             into += got;
             count -= int(got);
-        } else if (got < 0 && errno != EAGAIN && errno != EINTR) {
-            ::usleep(20 * 1000); // no writer on the far end right now
         }
     }
     return true;
@@ -145,19 +123,8 @@ void Stk500Device::reply(const QByteArray &payload)
 void Stk500Device::send(const QByteArray &answer)
 {
     ++m_commands;
-    if (m_options.answerCommands >= 0 && m_commands > m_options.answerCommands)
-        return;
-    const char *data = answer.constData();
-    qsizetype left = answer.size();
-    while (left > 0 && !m_stop) {
-        const ssize_t put = ::write(m_master, data, size_t(left));
-        if (put > 0) {
-            data += put;
-            left -= put;
-        } else if (put < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
-        }
-    }
+    if (m_options.answerCommands < 0 || m_commands <= m_options.answerCommands)
+        m_terminal.write(answer);
 }
 
 void Stk500Device::serve()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/pseudoterminal.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,7 +34,7 @@ public:
     Stk500Device &operator=(const Stk500Device &) = delete;
 
     // Empty when the pseudo-terminal could not be made; error() says why.
-    QString portName() const { return m_portName; }
+    QString portName() const { return m_error.isEmpty() ? m_terminal.farName() : QString(); }
     QString error() const { return m_error; }
 
     // The memory images: 0xFF where nothing was written.
@@ -53,10 +55,8 @@ private:
     void handle(quint8 command);
 
     Options m_options;
-    QString m_portName;
+    PseudoTerminal m_terminal;
     QString m_error;
-    int m_master = -1;
-    int m_slave = -1; // kept open so the master never sees a hang-up between avrdude's runs
     std::atomic<bool> m_stop = false;
     std::atomic<int> m_commands = 0;
     mutable std::mutex m_memoryLock;
