@@ -4,6 +4,8 @@
 #include "build/runcaptured.h"
 #include "shell/settings.h"
 
+#include <QProcess>
+
 namespace Quilor {
 
 namespace {
@@ -147,6 +149,25 @@ QString CheckProgrammerOptions(const QStringList &options)
         }
     }
     return {};
+}
+
+QString ProgrammerOptionsText(const QStringList &options)
+{
+    QStringList words;
+    for (const QString &option : options) {
+        if (option.isEmpty())
+            continue;
+        if (option.contains(u' ') || option.contains(u'"') || option.contains(u'\t'))
+            words << u'"' + QString(option).replace(u'"', QStringLiteral("\"\"\"")) + u'"';
+        else
+            words << option;
+    }
+    return words.join(u' ');
+}
+
+QStringList ProgrammerOptionsFromText(const QString &text)
+{
+    return QProcess::splitCommand(text);
 }
 
 QChar AvrdudeFormatLetter(const QString &outFormat)

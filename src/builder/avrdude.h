@@ -61,6 +61,12 @@ void StoreProgrammerSettings(Settings &settings, const ProgrammerSettings &progr
 // anything avrdude does not take as an option.
 QString CheckProgrammerOptions(const QStringList &options);
 
+// Extra options as one line of text, and back: arguments apart by spaces; one that holds a space
+// or a quote is written in double quotes, with each quote in it tripled (QProcess::splitCommand's
+// rules). Empty arguments are dropped.
+QString ProgrammerOptionsText(const QStringList &options);
+QStringList ProgrammerOptionsFromText(const QString &text);
+
 // What to write, relative to the folder avrdude runs in.
 struct ProgramImages
 {

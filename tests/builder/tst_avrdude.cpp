@@ -146,6 +146,24 @@ private slots:
             QVERIFY2(message.contains(refusal), qPrintable(message));
     }
 
+    void optionsAsText_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringList{"-B", "10", "-V"} << "-B 10 -V";
+        QTest::newRow("space and quote") << QStringList{"-x", "a b", "-C", "say \"hi\""}
+                                         << R"(-x "a b" -C "say """hi"""")";
+        QTest::newRow("none") << QStringList{} << "";
+    }
+
+    void optionsAsText()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, text);
+        QCOMPARE(ProgrammerOptionsText(options), text);
+        QCOMPARE(ProgrammerOptionsFromText(text), options);
+    }
+
     void progress_data()
     {
         QTest::addColumn<QStringList>("pieces");
