@@ -17,7 +17,13 @@ public:
             return;
         }
         breakWhenFull(1);
-        append(SerialSegment::Kind::Text, QString::fromUcs4(&c, 1));
+        if (m_segments.isEmpty() || m_segments.last().kind != SerialSegment::Kind::Text)
+            m_segments.append({SerialSegment::Kind::Text, {}});
+        QString &text = m_segments.last().text;
+        if (QChar::requiresSurrogates(c))
+            text.append(QChar::highSurrogate(c)).append(QChar::lowSurrogate(c));
+        else
+            text.append(QChar(c));
         ++m_column;
     }
 
