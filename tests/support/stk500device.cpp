@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include <cerrno>
+
 #include <optional>
 #include <poll.h>
 #include <unistd.h>

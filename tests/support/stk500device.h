@@ -42,7 +42,6 @@ public:
     QByteArray eeprom() const;
     // The number of flash bytes received in page writes.
     int flashBytesReceived() const;
-    int commandCount() const { return m_commands; }
 
 private:
     void serve();
