@@ -2,7 +2,6 @@
 
 #include <QList>
 
-
 #include <optional>
 #include <poll.h>
 #include <unistd.h>
