@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Quilor;
 
 Q_DECLARE_METATYPE(Quilor::ProgrammerSettings)
@@ -152,7 +154,14 @@ void TestProgrammer::programsTheDevice()
     // Written page by page, then read back for avrdude's verify.
     QVERIFY2(seen.progress.contains(u"Writing 100") && seen.progress.last() == u"Reading 100",
              qPrintable(seen.progress.join(u',')));
-    QVERIFY(seen.progress.contains(u"Writing 50"));
+    // The bar moves while it grows: its 50 marks cannot come in one read of 16 bytes.
+    QList<int> writing;
+    for (const QString &step : std::as_const(seen.progress)) {
+        if (step.startsWith(u"Writing "))
+            writing << step.sliced(8).toInt();
+    }
+    QCOMPARE(writing.count(100), eepromImage.isEmpty() ? 1 : 2); // one bar per image
+    QVERIFY(std::any_of(writing.begin(), writing.end(), [](int p) { return p > 0 && p < 100; }));
 
     const QByteArray hex =
         Test::parseIntelHex(Test::readBytes(m_dir.filePath(QStringLiteral("blink.hex"))));
