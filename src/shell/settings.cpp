@@ -61,6 +61,11 @@ const QList<Key> &keys()
         {QStringLiteral("PrintColors"), &Settings::PrintColors},
         {QStringLiteral("PrintWrap"), &Settings::PrintWrap},
         {QStringLiteral("PrintFont"), &Settings::PrintFont},
+        // Later additions stay last, so files written before them read as they always did.
+        {QStringLiteral("ProgrammerId"), &Settings::ProgrammerId},
+        {QStringLiteral("ProgrammerPort"), &Settings::ProgrammerPort},
+        {QStringLiteral("ProgrammerBaudRate"), &Settings::ProgrammerBaudRate},
+        {QStringLiteral("ProgrammerOptions"), &Settings::ProgrammerOptions},
     };
     return table;
 }
@@ -349,6 +354,10 @@ const QStringList &SettingsReadOrder()
         QStringLiteral("AvrAsm"),
         QStringLiteral("EditOptions"),
         QStringLiteral("MarAttr"),
+        QStringLiteral("ProgrammerId"),
+        QStringLiteral("ProgrammerPort"),
+        QStringLiteral("ProgrammerBaudRate"),
+        QStringLiteral("ProgrammerOptions"),
     };
     return order;
 }

@@ -58,6 +58,12 @@ struct Settings
     bool PrintColors = false;
     bool PrintWrap = true;
     SettingsElement PrintFont = DefaultPrintFont();
+    // The device programmer (avrdude): its id, the port (empty: avrdude's default for that
+    // programmer), the baud rate (0: the programmer's own) and further options, one argument each.
+    QString ProgrammerId = QStringLiteral("arduino");
+    QString ProgrammerPort;
+    int ProgrammerBaudRate = 0;
+    QStringList ProgrammerOptions;
 
     // Elements of the file that this version does not know, written back unchanged after the
     // known keys so that a later version's settings survive.

@@ -49,6 +49,10 @@ Settings changedSettings()
     s.PrintColors = true;
     s.PrintWrap = false;
     s.PrintFont.children[0].text = QStringLiteral("DejaVu Sans Mono");
+    s.ProgrammerId = QStringLiteral("usbasp");
+    s.ProgrammerPort = QStringLiteral("/dev/ttyACM0");
+    s.ProgrammerBaudRate = 57600;
+    s.ProgrammerOptions = {QStringLiteral("-B"), QStringLiteral("10 us"), QStringLiteral("-V")};
     return s;
 }
 
@@ -94,6 +98,10 @@ void compareAll(const Settings &a, const Settings &b)
     QCOMPARE(a.PrintColors, b.PrintColors);
     QCOMPARE(a.PrintWrap, b.PrintWrap);
     QVERIFY(sameTree(a.PrintFont, b.PrintFont));
+    QCOMPARE(a.ProgrammerId, b.ProgrammerId);
+    QCOMPARE(a.ProgrammerPort, b.ProgrammerPort);
+    QCOMPARE(a.ProgrammerBaudRate, b.ProgrammerBaudRate);
+    QCOMPARE(a.ProgrammerOptions, b.ProgrammerOptions);
     QCOMPARE(a.Unknown.size(), b.Unknown.size());
     for (qsizetype i = 0; i < a.Unknown.size(); ++i)
         QVERIFY(sameTree(a.Unknown[i], b.Unknown[i]));
@@ -143,6 +151,38 @@ private slots:
         QCOMPARE(s.PrintFont.child(QStringLiteral("Name"))->text, QStringLiteral("Courier New"));
         QCOMPARE(s.PrintMargins.child(QStringLiteral("HFInternalMargin"))->text,
                  QStringLiteral("0.02"));
+        QCOMPARE(s.ProgrammerId, QStringLiteral("arduino"));
+        QVERIFY(s.ProgrammerPort.isEmpty());
+        QCOMPARE(s.ProgrammerBaudRate, 0);
+        QVERIFY(s.ProgrammerOptions.isEmpty());
+    }
+
+    void fileFromBeforeTheProgrammerKeys()
+    {
+        // A file as versions without a device programmer wrote it: every older key, in its
+        // place, and nothing after. It reads whole, with the programmer at its defaults; the
+        // new keys follow every older one, so such a version finds them only among the unknown.
+        const QStringList added = {"ProgrammerId", "ProgrammerPort", "ProgrammerBaudRate",
+                                   "ProgrammerOptions"};
+        QCOMPARE(SettingsWriteOrder().mid(SettingsWriteOrder().size() - added.size()), added);
+
+        const Settings changed = changedSettings();
+        QByteArray older = SettingsText(changed);
+        const qsizetype from = older.indexOf("  <ProgrammerId>");
+        const qsizetype to = older.indexOf("</Configuration>");
+        QVERIFY(from > 0 && to > from);
+        older.remove(from, to - from);
+        QCOMPARE(topLevelNames(older).size(), SettingsWriteOrder().size() - added.size());
+
+        Settings read;
+        QVERIFY(ParseSettings(older, read));
+        Settings expected = changed;
+        const Settings defaults;
+        expected.ProgrammerId = defaults.ProgrammerId;
+        expected.ProgrammerPort = defaults.ProgrammerPort;
+        expected.ProgrammerBaudRate = defaults.ProgrammerBaudRate;
+        expected.ProgrammerOptions = defaults.ProgrammerOptions;
+        compareAll(read, expected);
     }
 
     void roundTripOverEveryKey()
@@ -174,7 +214,7 @@ private slots:
         read.sort();
         write.sort();
         QCOMPARE(read, write);
-        QCOMPARE(SettingsWriteOrder().size(), 30);
+        QCOMPARE(SettingsWriteOrder().size(), 34);
     }
 
     void truthValues_data()
