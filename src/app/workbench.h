@@ -21,8 +21,12 @@ class ProjectTreeEditor;
 class ProjectTreeView;
 class TCompiler;
 class TEditor;
+class TFindForm;
 class TMainActions;
+class ProjectSearch;
 struct BuildMessage;
+struct ProjectSearchResult;
+struct SearchPattern;
 
 // The composition root: creates the main window and every subsystem's part, places their panes
 // and connects them. Reading this class top to bottom shows how the program is put together.
@@ -48,6 +52,8 @@ public:
     TCompiler &Compiler() const { return *m_compiler; }
     BuildPanel &Panel() const { return *m_buildPanel; }
     BuildView &Builds() const { return *m_builds; }
+    TFindForm &FindForm() const { return *m_find; }
+    ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -56,6 +62,7 @@ private:
     void createEditors();
     void createProjectParts();
     void createBuildParts();
+    void createFindParts();
     void connectCommands();
 
     // MainFormHost
@@ -70,6 +77,8 @@ private:
 
     void jumpToMessage(const BuildMessage &message);
     void showProjectPages(bool shown);
+    void searchProjectFiles(const SearchPattern &pattern);
+    void showProjectSearchResult(const ProjectSearchResult &result);
 
     QStringList m_arguments;
     NullParserLink m_noParser;
@@ -87,6 +96,8 @@ private:
     GlobalsPage *m_globals = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
+    TFindForm *m_find = nullptr;
+    ProjectSearch *m_projectSearch = nullptr;
 };
 
 } // namespace Quilor

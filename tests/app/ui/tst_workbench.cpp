@@ -97,7 +97,8 @@ private slots:
                          "EditDelete",   "EditPaste",     "EditRedo",
                          "EditSelectAll", "EditUndo",     "FilePageSetup",
                          "FilePrintCmd", "FilePrintPreviewCmd", "FilePrinterSetupCmd",
-                         "Find",         "FindNext",      "Make",
+                         "Find",         "FindInFiles",   "FindNext",
+                         "Make",
                          "Replace",      "Restore",       "SaveAll",
                          "SaveFile",     "SaveFileAs",    "SaveProject",
                          "SaveProjectAs"}));
@@ -136,9 +137,13 @@ private slots:
         QCOMPARE(a.Make->isEnabled(), project);
         QVERIFY(a.SaveFile->isEnabled() == false);
         // The editing commands have no handler yet: whatever the editor's state, they stay off.
-        for (QAction *action : {a.EditCopy, a.EditCut, a.EditPaste, a.EditUndo, a.Find,
-                                a.FilePrintCmd, a.Backup})
+        for (QAction *action : {a.EditCopy, a.EditCut, a.EditPaste, a.EditUndo, a.FilePrintCmd,
+                                a.Backup})
             QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        // Searching needs an editor; searching the project's files needs a project.
+        for (QAction *action : {a.Find, a.FindNext, a.Replace})
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+        QCOMPARE(a.FindInFiles->isEnabled(), project);
     }
 
     void closeWritesSettingsAndStartReadsThem()
