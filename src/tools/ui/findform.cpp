@@ -282,7 +282,6 @@ void TFindForm::open(Mode mode)
     layOut();
     takeInitialSearchText();
     show();
-    raise();
 }
 
 void TFindForm::ShowFind()
