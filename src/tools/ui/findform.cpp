@@ -22,8 +22,8 @@ namespace Quilor {
 namespace {
 
 // Distances at 96 dpi.
-constexpr int kEdge = 4;          // from the window's edges
-constexpr int kBoxWidth = 220;    // the search and replacement boxes at least
+constexpr int kEdge = 4;       // from the window's edges
+constexpr int kBoxWidth = 220; // the search and replacement boxes at least
 constexpr int kFindButtonWidth = 55;
 
 const QColor kBackground(250, 250, 252);
@@ -37,9 +37,8 @@ QString notFoundHtml(const QString &pattern)
 QString replacedHtml(int count, const QString &pattern, const QString &replacement)
 {
     const QString lineBreak = QStringLiteral("\n\r");
-    const QString head = count == 1
-                             ? QStringLiteral("1 occurrence of the pattern:")
-                             : QStringLiteral("%1 occurrences of the pattern:").arg(count);
+    const QString head = count == 1 ? QStringLiteral("1 occurrence of the pattern:")
+                                    : QStringLiteral("%1 occurrences of the pattern:").arg(count);
     const QString verb = count == 1 ? QStringLiteral("has been replaced with:")
                                     : QStringLiteral("have been replaced with:");
     return head + lineBreak + QStringLiteral("<FONT color=\"clMaroon\"><b>") +
@@ -125,13 +124,13 @@ void TFindForm::createControls()
     ReplaceBox = historyBox(this, "ReplaceBox");
     ReplaceBtn = control<QPushButton>(this, "ReplaceBtn", QStringLiteral("Replace"));
     ReplaceAllBtn = control<QPushButton>(this, "ReplaceAllBtn", QStringLiteral("Replace All"));
-    ReplaceInSelectionBtn = control<QPushButton>(this, "ReplaceInSelectionBtn",
-                                                 QStringLiteral("Replace in Selection"));
+    ReplaceInSelectionBtn =
+        control<QPushButton>(this, "ReplaceInSelectionBtn", QStringLiteral("Replace in Selection"));
     ProgressLabel = new QLabel(this);
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
     ProgressLabel->setTextFormat(Qt::PlainText);
-    for (QPushButton *button : {NextBtn, CancelBtn, ReplaceBtn, ReplaceAllBtn,
-                                ReplaceInSelectionBtn})
+    for (QPushButton *button :
+         {NextBtn, CancelBtn, ReplaceBtn, ReplaceAllBtn, ReplaceInSelectionBtn})
         button->setAutoDefault(false);
 
     RexExpMenu = new QMenu(this);
@@ -162,7 +161,9 @@ void TFindForm::createControls()
 
 void TFindForm::layOut()
 {
-    const auto px = [this](int pixels96) { return Scaled(pixels96, this); };
+    const auto px = [this](int pixels96) {
+        return Scaled(pixels96, this);
+    };
     const bool replace = m_mode == Mode::Replace;
     const bool files = m_mode == Mode::ProjectFiles;
     const QList<QWidget *> replaceControls{Label1,     Label2,        ReplaceBox,
@@ -220,8 +221,7 @@ void TFindForm::layOut()
             button->setGeometry(regExpLeft, top, columnWidth, buttonHeight);
             top += buttonHeight + px(3);
         }
-        bottom = std::max(CancelBtn->geometry().bottom() + 1,
-                          RegExpChk->geometry().bottom() + 1);
+        bottom = std::max(CancelBtn->geometry().bottom() + 1, RegExpChk->geometry().bottom() + 1);
     } else {
         NextBtn->setGeometry(nextLeft, edge, px(kFindButtonWidth), boxHeight);
         CancelBtn->setGeometry(regExpLeft, edge + boxHeight + px(3),
@@ -398,8 +398,7 @@ SearchPattern TFindForm::searchPattern() const
 SearchRequest TFindForm::searchRequest() const
 {
     const SearchPattern pattern = searchPattern();
-    SearchRequest request{pattern.text, ReplaceBox->currentText(), pattern.engine,
-                          m_searchOptions};
+    SearchRequest request{pattern.text, ReplaceBox->currentText(), pattern.engine, m_searchOptions};
     request.options.backwards = BackwardRad->isChecked();
     request.options.wholeWord = pattern.wholeWord;
     request.options.matchCase = pattern.matchCase;
@@ -448,8 +447,8 @@ void TFindForm::showNotFound()
 void TFindForm::showPatternError(const QString &error, qsizetype offset)
 {
     QString html = QStringLiteral("The regular expression <b>") +
-                   HtmlEscaped(FindBox->currentText()) +
-                   QStringLiteral("</b> is not valid:\r\n") + HtmlEscaped(error);
+                   HtmlEscaped(FindBox->currentText()) + QStringLiteral("</b> is not valid:\r\n") +
+                   HtmlEscaped(error);
     if (offset >= 0)
         html += QStringLiteral(" (at character %1)").arg(offset + 1);
     asker().ShowBox(html, MsgKind::Error, MsgButton::Ok);

@@ -65,7 +65,7 @@ public:
     bool ProjectMode() const { return m_mode == Mode::ProjectFiles; }
     TEditor *Target() const { return m_target; }
 
-    QLabel *Label1;  // "Find what:"
+    QLabel *Label1; // "Find what:"
     QComboBox *FindBox;
     QPushButton *RegExpBtn;
     QPushButton *NextBtn;
@@ -75,7 +75,7 @@ public:
     QCheckBox *RegExpChk;
     QRadioButton *ForwardRad;
     QRadioButton *BackwardRad;
-    QLabel *Label2;  // "Replace with:"
+    QLabel *Label2; // "Replace with:"
     QComboBox *ReplaceBox;
     QPushButton *ReplaceBtn;
     QPushButton *ReplaceAllBtn;

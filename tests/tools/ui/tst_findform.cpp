@@ -103,9 +103,15 @@ void TstFindForm::bothLayoutsFollowTheirRules()
     Window w;
     w.open(QStringLiteral("text"));
     TFindForm &f = w.form;
-    const auto px = [&](int pixels) { return Scaled(pixels, &f); };
-    const auto right = [](const QWidget *widget) { return widget->geometry().right() + 1; };
-    const auto bottom = [](const QWidget *widget) { return widget->geometry().bottom() + 1; };
+    const auto px = [&](int pixels) {
+        return Scaled(pixels, &f);
+    };
+    const auto right = [](const QWidget *widget) {
+        return widget->geometry().right() + 1;
+    };
+    const auto bottom = [](const QWidget *widget) {
+        return widget->geometry().bottom() + 1;
+    };
     const auto checkColumns = [&](const QWidget *over) {
         QCOMPARE(f.WholeWordChk->x(), px(4));
         QCOMPARE(f.WholeWordChk->y(), bottom(over) + px(3));
@@ -346,14 +352,18 @@ void TstFindForm::failedSearchesChangeNothing_data()
 
     const QString invalid = QStringLiteral("The regular expression <b>PORT(B</b> is not valid:\r\n"
                                            "missing closing parenthesis (at character 7)");
-    QTest::newRow("invalid, Find Next") << "PORT(B" << "NextBtn" << int(MsgKind::Error) << invalid;
-    QTest::newRow("invalid, Replace") << "PORT(B" << "ReplaceBtn" << int(MsgKind::Error) << invalid;
-    QTest::newRow("invalid, Replace All")
-        << "PORT(B" << "ReplaceAllBtn" << int(MsgKind::Error) << invalid;
+    QTest::newRow("invalid, Find Next") << "PORT(B"
+                                        << "NextBtn" << int(MsgKind::Error) << invalid;
+    QTest::newRow("invalid, Replace") << "PORT(B"
+                                      << "ReplaceBtn" << int(MsgKind::Error) << invalid;
+    QTest::newRow("invalid, Replace All") << "PORT(B"
+                                          << "ReplaceAllBtn" << int(MsgKind::Error) << invalid;
     QTest::newRow("invalid, Replace in Selection")
-        << "PORT(B" << "ReplaceInSelectionBtn" << int(MsgKind::Error) << invalid;
+        << "PORT(B"
+        << "ReplaceInSelectionBtn" << int(MsgKind::Error) << invalid;
     QTest::newRow("not found, Replace in Selection")
-        << "PORTC" << "ReplaceInSelectionBtn" << int(MsgKind::Information)
+        << "PORTC"
+        << "ReplaceInSelectionBtn" << int(MsgKind::Information)
         << "Pattern: <FONT color=\"clRed\"><b>PORTC</b></FONT> not found.";
 }
 
@@ -387,17 +397,19 @@ void TstFindForm::failedSearchesChangeNothing()
 
 void TstFindForm::patternMenuFillsTheRememberedSelection_data()
 {
-    QTest::addColumn<int>("lefts");  // Left presses after End
+    QTest::addColumn<int>("lefts");   // Left presses after End
     QTest::addColumn<bool>("select"); // Shift+Left once more
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("caret");
 
     QTest::newRow("Character Not in Range between b and c")
-        << 1 << false << "Character Not in Range" << "ab[^]c" << 4;
+        << 1 << false << "Character Not in Range"
+        << "ab[^]c" << 4;
     QTest::newRow("Tagget Expression over b") << 1 << true << "Tagget Expression"
                                               << "a\\(\\)c" << 3;
-    QTest::newRow("Any Character at the end") << 0 << false << "Any Character" << "abc." << 4;
+    QTest::newRow("Any Character at the end") << 0 << false << "Any Character"
+                                              << "abc." << 4;
 }
 
 void TstFindForm::patternMenuFillsTheRememberedSelection()
