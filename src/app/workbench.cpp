@@ -151,8 +151,7 @@ void Workbench::createFindParts()
     connect(m_find, &TFindForm::projectSearchCancelled, m_projectSearch, &ProjectSearch::Cancel);
     connect(m_projectSearch, &ProjectSearch::progress, m_find,
             &TFindForm::SetProjectSearchProgress);
-    connect(m_projectSearch, &ProjectSearch::finished, this,
-            &Workbench::showProjectSearchResult);
+    connect(m_projectSearch, &ProjectSearch::finished, this, &Workbench::showProjectSearchResult);
 }
 
 void Workbench::connectCommands()

@@ -102,10 +102,10 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
     ShowSpecialChars->setCheckable(true);
     ShowSpecialChars->setToolTip(QStringLiteral("Show/hide <b>TAB</b>s, <b>EOL</b>s, etc."));
 
-    m_unconnected = {EditCut,          EditCopy,         EditPaste,         EditSelectAll,
-                     EditUndo,         EditDelete,       EditRedo,          ColumnMode,
-                     FilePageSetup,    FilePrinterSetupCmd, FilePrintPreviewCmd, FilePrintCmd,
-                     Backup,           Restore,          EditorOptions,     KeyboardShortcuts,
+    m_unconnected = {EditCut,       EditCopy,      EditPaste,           EditSelectAll,
+                     EditUndo,      EditDelete,    EditRedo,            ColumnMode,
+                     FilePageSetup, FilePrinterSetupCmd, FilePrintPreviewCmd, FilePrintCmd,
+                     Backup,        Restore,       EditorOptions,       KeyboardShortcuts,
                      ShowSpecialChars};
     for (QAction *action : std::as_const(m_unconnected))
         action->setEnabled(false);

@@ -98,10 +98,9 @@ private slots:
                          "EditSelectAll", "EditUndo",     "FilePageSetup",
                          "FilePrintCmd", "FilePrintPreviewCmd", "FilePrinterSetupCmd",
                          "Find",         "FindInFiles",   "FindNext",
-                         "Make",
-                         "Replace",      "Restore",       "SaveAll",
-                         "SaveFile",     "SaveFileAs",    "SaveProject",
-                         "SaveProjectAs"}));
+                         "Make",         "Replace",       "Restore",
+                         "SaveAll",      "SaveFile",      "SaveFileAs",
+                         "SaveProject",  "SaveProjectAs"}));
         QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
         // Commands still to come are listed once and never enabled.
         for (QAction *action : wb.Actions().Unconnected())

@@ -204,7 +204,6 @@ void TstEditControl::hiddenLineNumbersStayHidden()
     QVERIFY(edit.PositionToPixel({1, 1}).x() > withNumbers);
 }
 
-
 void TstEditControl::textIndices_data()
 {
     QTest::addColumn<qsizetype>("anchor");
@@ -215,8 +214,7 @@ void TstEditControl::textIndices_data()
     QTest::newRow("forwards over wide characters")
         << qsizetype(1) << qsizetype(5) << QStringLiteral("a<>b\r\n\0x");
     QTest::newRow("backwards from past the end")
-        << qsizetype(99) << qsizetype(9)
-        << QStringLiteral("a\u00E9\U0001F600\u20ACb\r\n\0<>");
+        << qsizetype(99) << qsizetype(9) << QStringLiteral("a\u00E9\U0001F600\u20ACb\r\n\0<>");
 }
 
 void TstEditControl::textIndices()
