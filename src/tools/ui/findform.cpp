@@ -89,7 +89,9 @@ Widget *control(QWidget *parent, const char *name, const QString &caption)
 } // namespace
 
 TFindForm::TFindForm(EditorTabs &editors, QWidget *mainWindow)
-    : QDialog(mainWindow, Qt::Tool), m_editors(editors)
+    : QDialog(mainWindow,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_editors(editors)
 {
     setObjectName(QStringLiteral("FindForm"));
     setWindowTitle(QStringLiteral("Find"));
@@ -132,6 +134,13 @@ void TFindForm::createControls()
     for (QPushButton *button :
          {NextBtn, CancelBtn, ReplaceBtn, ReplaceAllBtn, ReplaceInSelectionBtn})
         button->setAutoDefault(false);
+
+    // Tab goes through the boxes and options before the buttons.
+    QWidget *tabOrder[] = {FindBox,    ReplaceBox,    WholeWordChk,          MatchCaseChk,
+                           RegExpChk,  ForwardRad,    BackwardRad,           NextBtn,
+                           ReplaceBtn, ReplaceAllBtn, ReplaceInSelectionBtn, CancelBtn};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     RexExpMenu = new QMenu(this);
     RexExpMenu->setObjectName(QStringLiteral("RexExpMenu"));
@@ -346,10 +355,35 @@ void TFindForm::rememberFindSelection()
     m_findSelLength = int(edit->selectedText().size());
 }
 
+QAbstractButton *TFindForm::mnemonicButton(const QKeyEvent &key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    QAbstractButton *const buttons[] = {NextBtn, ForwardRad, BackwardRad};
+    for (QAbstractButton *button : buttons) {
+        if (button->isVisible() && button->isEnabled() &&
+            QKeySequence::mnemonic(button->text()) == pressed)
+            return button;
+    }
+    return nullptr;
+}
+
 bool TFindForm::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // While a tool window is active the main window's shortcuts work too, and its menu bar
+        // would take Alt+F: the window's own mnemonics come first.
+        if (mnemonicButton(*static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
     case QEvent::KeyPress:
+        if (QAbstractButton *button = mnemonicButton(*static_cast<QKeyEvent *>(event))) {
+            button->setFocus(Qt::ShortcutFocusReason);
+            button->click();
+            return true;
+        }
         if (watched == FindBox->lineEdit())
             rememberFindSelection();
         break;

@@ -9,7 +9,9 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -109,6 +111,8 @@ private:
     void takeInitialSearchText();
     void applyRegExpState();
     void rememberFindSelection();
+    // The button whose mnemonic the key is, if any.
+    QAbstractButton *mnemonicButton(const QKeyEvent &key) const;
 
     void NextBtnClick();
     void ReplaceBtnClick();

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -84,7 +85,12 @@ void TestFindWiring::actionsOpenTheWindowFromTheEditor()
     press(Qt::Key_F, Qt::ControlModifier);
     QVERIFY(find.isVisible() && !find.ReplaceMode());
     QCOMPARE(find.FindBox->currentText(), QStringLiteral("PORTB"));
-    find.hide();
+    // Alt+F is the Find button's, not the main window's File menu.
+    QTRY_VERIFY(find.isActiveWindow());
+    QTest::keyClick(find.FindBox->lineEdit(), Qt::Key_F, Qt::AltModifier);
+    QVERIFY(!find.isVisible());
+    QVERIFY(!form.findChild<QMenu *>("FileMnu")->isVisible());
+    QCOMPARE(edit.SelectionIndices(), (std::pair<qsizetype, qsizetype>(4, 9)));
     wb.Actions().Replace->trigger();
     QVERIFY(find.isVisible() && find.ReplaceMode());
     find.hide();
