@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 
 namespace Quilor {
 
@@ -94,7 +93,6 @@ TFindForm::TFindForm(EditorTabs &editors, QWidget *mainWindow)
       m_editors(editors)
 {
     setObjectName(QStringLiteral("FindForm"));
-    setWindowTitle(QStringLiteral("Find"));
     setModal(false);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, kBackground);
@@ -158,8 +156,6 @@ void TFindForm::createControls()
     connect(CancelBtn, &QPushButton::clicked, this, &TFindForm::CancelBtnClick);
     connect(RegExpBtn, &QPushButton::clicked, this, &TFindForm::RegExpBtnClick);
     connect(RegExpChk, &QCheckBox::toggled, this, &TFindForm::applyRegExpState);
-    auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
-    connect(next, &QShortcut::activated, this, &TFindForm::NextBtnClick);
 
     // Keys and mouse anywhere in the window are seen here first, so the search box's selection
     // is remembered before a click elsewhere takes it away.
@@ -355,6 +351,11 @@ void TFindForm::rememberFindSelection()
     m_findSelLength = int(edit->selectedText().size());
 }
 
+bool TFindForm::isNextKey(const QKeyEvent &key)
+{
+    return key.keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_N);
+}
+
 QAbstractButton *TFindForm::mnemonicButton(const QKeyEvent &key) const
 {
     const QKeySequence pressed(key.keyCombination());
@@ -372,13 +373,18 @@ bool TFindForm::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         // While a tool window is active the main window's shortcuts work too, and its menu bar
-        // would take Alt+F: the window's own mnemonics come first.
-        if (mnemonicButton(*static_cast<QKeyEvent *>(event))) {
+        // would take Alt+F: the window's own keys come first.
+        if (isNextKey(*static_cast<QKeyEvent *>(event)) ||
+            mnemonicButton(*static_cast<QKeyEvent *>(event))) {
             event->accept();
             return true;
         }
         break;
     case QEvent::KeyPress:
+        if (isNextKey(*static_cast<QKeyEvent *>(event))) {
+            NextBtnClick();
+            return true;
+        }
         if (QAbstractButton *button = mnemonicButton(*static_cast<QKeyEvent *>(event))) {
             button->setFocus(Qt::ShortcutFocusReason);
             button->click();

@@ -111,6 +111,7 @@ private:
     void takeInitialSearchText();
     void applyRegExpState();
     void rememberFindSelection();
+    static bool isNextKey(const QKeyEvent &key); // Ctrl+N
     // The button whose mnemonic the key is, if any.
     QAbstractButton *mnemonicButton(const QKeyEvent &key) const;
 
