@@ -13,9 +13,11 @@
 
 namespace Quilor {
 
+class BackupCommands;
 class BuildPanel;
 class EditorTabs;
 class GlobalsPage;
+class PrintComponent;
 class ProjectCommands;
 class ProjectTreeEditor;
 class ProjectTreeView;
@@ -52,6 +54,8 @@ public:
     TCompiler &Compiler() const { return *m_compiler; }
     BuildPanel &Panel() const { return *m_buildPanel; }
     BuildView &Builds() const { return *m_builds; }
+    BackupCommands &Backups() const { return *m_backups; }
+    PrintComponent &Printing() const { return *m_printing; }
     TFindForm &FindForm() const { return *m_find; }
     ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
 
@@ -62,6 +66,9 @@ private:
     void createEditors();
     void createProjectParts();
     void createBuildParts();
+    void createBackupParts();
+    void createPrintParts();
+    void createOptionsParts();
     void createFindParts();
     void connectCommands();
 
@@ -83,8 +90,9 @@ private:
     QStringList m_arguments;
     NullParserLink m_noParser;
     ParserLink &m_parser;
-    Settings m_config; // every setting, read at start-up and written at close
-    ToolChain m_winAvr; // the tool-chain folder, include folders and the located flag
+    Settings m_config;        // every setting, read at start-up and written at close
+    QString m_settingsNotice; // why the settings file could not be read, until it was said
+    ToolChain m_winAvr;       // the tool-chain folder, include folders and the located flag
     TProject m_project;
     std::unique_ptr<TCompiler> m_compiler;
     std::unique_ptr<TMainActions> m_actions;
@@ -96,6 +104,8 @@ private:
     GlobalsPage *m_globals = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
+    PrintComponent *m_printing = nullptr;
+    BackupCommands *m_backups = nullptr;
     TFindForm *m_find = nullptr;
     ProjectSearch *m_projectSearch = nullptr;
 };

@@ -3,7 +3,6 @@
 #include "shell/pictures.h"
 #include "shell/ui/pictureicons.h"
 
-
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -102,11 +101,8 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
     ShowSpecialChars->setCheckable(true);
     ShowSpecialChars->setToolTip(QStringLiteral("Show/hide <b>TAB</b>s, <b>EOL</b>s, etc."));
 
-    m_unconnected = {EditCut,       EditCopy,      EditPaste,           EditSelectAll,
-                     EditUndo,      EditDelete,    EditRedo,            ColumnMode,
-                     FilePageSetup, FilePrinterSetupCmd, FilePrintPreviewCmd, FilePrintCmd,
-                     Backup,        Restore,       EditorOptions,       KeyboardShortcuts,
-                     ShowSpecialChars};
+    m_unconnected = {EditCut,    EditCopy, EditPaste,  EditSelectAll,   EditUndo,
+                     EditDelete, EditRedo, ColumnMode, ShowSpecialChars};
     for (QAction *action : std::as_const(m_unconnected))
         action->setEnabled(false);
 
