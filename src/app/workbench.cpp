@@ -43,14 +43,16 @@ std::optional<ActiveEditorState> stateOf(const TEditor *editor)
     return ActiveEditorState{edit.ReadOnly(), edit.CanUndo(), edit.CanRedo(), edit.HasSelection()};
 }
 
-// One grid row per line found, its file relative to the project folder like a build message's;
-// a file that could not be searched is a warning.
+// One grid row per line found, its file relative to the project folder like a build message's
+// and the line without its indentation (the message column is narrow); a file that could not be
+// searched is a warning.
 QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QString &folder)
 {
     const QDir dir(folder);
     QList<BuildMessage> rows;
     for (const ProjectSearchHit &hit : result.hits)
-        rows.append({QStringLiteral("F"), hit.line, dir.relativeFilePath(hit.file), hit.lineText});
+        rows.append({QStringLiteral("F"), hit.line, dir.relativeFilePath(hit.file),
+                     hit.lineText.trimmed()});
     for (const SkippedFile &skipped : result.skipped) {
         if (skipped.reason == SkipReason::Binary)
             continue;

@@ -144,7 +144,7 @@ void TestFindWiring::projectFilesSearchFillsTheGrid()
     const MessageGrid &grid = wb.Panel().Grid();
     QCOMPARE(gridRows(grid), QStringList({"F|20|main.c|uart_putc('!');",
                                           "F|15|drivers/uart.c|void uart_putc(char c)",
-                                          "F|25|drivers/uart.c|        uart_putc(*text++);",
+                                          "F|25|drivers/uart.c|uart_putc(*text++);",
                                           "F|7|drivers/uart.h|void uart_putc(char c);"}));
     QVERIFY(!grid.KindIcon(QStringLiteral("F")).isNull());
     QVERIFY(wb.Panel().Controller().IsExpanded());
