@@ -494,6 +494,14 @@ void TFindForm::showPatternError(const QString &error, qsizetype offset)
     asker().ShowBox(html, MsgKind::Error, MsgButton::Ok);
 }
 
+void TFindForm::comeBack()
+{
+    // A message box hands the activation back to the main window; the user goes on here.
+    show();
+    raise();
+    activateWindow();
+}
+
 void TFindForm::NextBtnClick()
 {
     if (m_mode == Mode::ProjectFiles) {
@@ -512,7 +520,7 @@ void TFindForm::NextBtnClick()
         return;
     if (count == 0)
         showNotFound();
-    show();
+    comeBack();
 }
 
 void TFindForm::ReplaceBtnClick()
@@ -525,12 +533,16 @@ void TFindForm::ReplaceBtnClick()
             ReplaceSelection(edit.Text(), {anchor, caret}, searchRequest());
         if (result.invalidPattern()) {
             showPatternError(result.patternError, result.patternErrorOffset);
+            comeBack();
             return;
         }
-        if (!apply(edit, result))
+        if (!apply(edit, result)) {
+            comeBack();
             return;
+        }
     }
-    DoSearch();
+    if (!DoSearch())
+        comeBack();
 }
 
 void TFindForm::ReplaceAllBtnClick()
@@ -542,7 +554,7 @@ void TFindForm::ReplaceAllBtnClick()
     if (count)
         ReportReplace(*count);
     else
-        show();
+        comeBack();
 }
 
 void TFindForm::ReplaceInSelectionBtnClick()
@@ -555,7 +567,7 @@ void TFindForm::ReplaceInSelectionBtnClick()
     const std::optional<int> count = DoSearch();
     m_searchOptions.replaceAll = m_searchOptions.selectionOnly = false;
     if (!count) {
-        show();
+        comeBack();
         return;
     }
     ReportReplace(*count);
@@ -573,7 +585,7 @@ void TFindForm::ReportReplace(int count)
                         MsgKind::Information, MsgButton::Ok);
     } else {
         showNotFound();
-        show();
+        comeBack();
     }
     pushHistory(ReplaceBox, ReplaceBox->currentText());
 }
@@ -600,11 +612,13 @@ void TFindForm::ProjectSearchFinished(const ProjectSearchResult &result)
     ProgressLabel->clear();
     if (!result.patternError.isEmpty()) {
         showPatternError(result.patternError, -1);
+        comeBack();
         return;
     }
     pushHistory(FindBox, FindBox->currentText());
     if (result.hits.isEmpty() && !result.cancelled) {
         showNotFound();
+        comeBack();
         return;
     }
     hide();

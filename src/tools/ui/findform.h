@@ -128,6 +128,8 @@ private:
     // Applies a result's edit and selection to the target; false when the target is read-only.
     bool apply(EditControl &edit, const SearchReplaceResult &result);
     void showNotFound();
+    // Shown and active again after a message.
+    void comeBack();
     void showPatternError(const QString &error, qsizetype offset);
 
     EditorTabs &m_editors;
