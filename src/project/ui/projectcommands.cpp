@@ -217,15 +217,28 @@ bool ProjectCommands::SaveNew()
     const QString chosen = asker().SaveFile(request);
     if (chosen.isEmpty())
         return false;
+    const QString fileName = m_project.FileName;
+    const QString folder = m_project.Folder;
+    const QString name = m_project.Name;
+    const QString makefileName = m_project.MakefileName;
+    const QString rootCaption = m_project.RootNode->Caption;
     takeSavedName(withProjectExtension(chosen));
-    const bool result = writeProject();
+    if (!writeProject()) {
+        // Still a new project: nothing may name a file that was never written.
+        m_project.FileName = fileName;
+        m_project.Folder = folder;
+        m_project.Name = name;
+        m_project.MakefileName = makefileName;
+        m_project.SetCaption(m_project.RootNode, rootCaption);
+        return false;
+    }
     followProjectFolder(m_project.Folder);
     m_project.IsOpen = true;
     MoveToTop(RecentProjects, m_project.FileName);
     RebuildRecentProjectsMenu();
     m_parser.ParseQueue();
     m_lastSaveAsName = m_project.FileName;
-    return result;
+    return true;
 }
 
 void ProjectCommands::SaveAs()
