@@ -4,9 +4,9 @@
 //
 // usage: bench_buildoutput [MEGABYTES]   (default 20)
 
-#include "build/compiler.h"
-#include "build/outputgrammar.h"
-#include "build/runcaptured.h"
+#include "builder/compiler.h"
+#include "builder/outputgrammar.h"
+#include "builder/runcaptured.h"
 #include "project/project.h"
 
 #include <QCoreApplication>
@@ -91,13 +91,13 @@ int main(int argc, char *argv[])
     constexpr int rounds = 3;
 
     qint64 runnerNs = std::numeric_limits<qint64>::max();
-    QString output;
+    CapturedRun run;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer clock;
         clock.start();
         qsizetype pieces = 0;
-        RunCaptured(
-            cat, dir.path(), true, output, [](bool &) {}, [&](const QString &) { ++pieces; },
+        run = RunCaptured(
+            cat, dir.path(), [](bool &) {}, [&](const QString &) { ++pieces; },
             [](const QString &) {});
         runnerNs = std::min(runnerNs, clock.nsecsElapsed());
     }
@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer clock;
         clock.start();
-        messages = int(ParseBuildOutput(output).Messages.size());
+        messages = int(ParseBuildOutput(run).Messages.size());
         grammarNs = std::min(grammarNs, clock.nsecsElapsed());
     }
 

@@ -195,9 +195,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString source =
-        args.size() > 2 ? args.at(2) : QStringLiteral(QUILOR_BENCH_DATA "/sample.c");
+        args.size() > 2 ? args.at(2) : QStringLiteral(QUILOR_SOURCE_DIR "/bench/data/sample.c");
     const QString assembler =
-        args.size() > 3 ? args.at(3) : QStringLiteral(QUILOR_BENCH_DATA "/sample.s");
+        args.size() > 3 ? args.at(3) : QStringLiteral(QUILOR_SOURCE_DIR "/bench/data/sample.s");
 
     const QByteArray sourceText = ReadOrDie(source);
     ScannerFigures(qPrintable(QFileInfo(header).fileName()), Repeat(ReadOrDie(header)));

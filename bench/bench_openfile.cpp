@@ -26,7 +26,7 @@ namespace {
 class SilentAsker final : public Asker
 {
 public:
-    int ShowBox(const QString &html, MsgKind, int, bool, bool *) override
+    MsgResult ShowBox(const QString &html, MsgKind, MsgButtons, bool, bool *) override
     {
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(html));
         return MsgResult::Ok;

@@ -1,14 +1,14 @@
 #include "app/commands.h"
 
-#include "build/ui/buildlink.h"
-#include "project/ui/mainformlink.h"
+#include "app/terminationsignals.h"
+#include "app/workbench.h"
 #include "shell/ui/dialogasker.h"
-#include "shell/ui/mainform.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QScreen>
 
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -32,6 +32,9 @@ constexpr Mode kModes[] = {
 
 int main(int argc, char *argv[])
 {
+    // A write past the file-size limit then fails with an error the atomic writes report, instead
+    // of killing the program with the user's unsaved edits.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 1) {
         for (const Mode &mode : kModes) {
             if (std::strcmp(argv[1], mode.option) == 0) {
@@ -44,21 +47,22 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quilor"));
     QApplication::setApplicationVersion(QStringLiteral(QUILOR_VERSION));
 
-    // The main window comes first: its creation reads the settings and uses no other window.
-    auto mainForm = std::make_unique<Quilor::TMainForm>();
-    // The project tree, editor tabs and project commands, then the builds that use them.
-    auto *link = new Quilor::MainFormLink(*mainForm);
-    new Quilor::BuildLink(*mainForm, *link);
-    mainForm->SetCommandLine(QApplication::arguments().mid(1));
-    Quilor::DialogAsker dialogs(mainForm.get());
+    auto workbench = std::make_unique<Quilor::Workbench>(QApplication::arguments().mid(1));
+    Quilor::TMainForm &mainForm = workbench->Window();
+    Quilor::DialogAsker dialogs(&mainForm);
     Quilor::setAsker(&dialogs);
     // Without a window manager "maximised" means nothing; start at the screen's size anyway.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        mainForm->resize(screen->availableGeometry().size());
-    mainForm->showMaximized();
+        mainForm.resize(screen->availableGeometry().size());
+    mainForm.showMaximized();
+    // A closed terminal or a kill ends the program as Exit would, without its questions: the
+    // build is cancelled and its process group ended when the window goes.
+    Quilor::TerminationSignals termination;
+    QObject::connect(&termination, &Quilor::TerminationSignals::received, &app,
+                     &QCoreApplication::quit);
     const int result = QApplication::exec();
     // The dialogs belong to the window and may still be asked while it is destroyed.
-    mainForm.reset();
+    workbench.reset();
     Quilor::setAsker(nullptr);
     return result;
 }

@@ -8,14 +8,15 @@ namespace Quilor {
 
 namespace {
 
-// "[::]" of the original pattern dialect means "a colon"; QRegularExpression reads "[:" as the
-// start of a POSIX class name, so the colon stands alone in its class here.
 const QRegularExpression &StartPattern()
 {
     static const QRegularExpression re(QStringLiteral("asm[ ]*(volatile)*[ ]*[(]+[ ]*\""));
     return re;
 }
 
+// The closing quote, the colons that separate an asm statement's operand lists, the closing
+// parentheses. The colon stands alone in its class: QRegularExpression reads "[::]" as a POSIX
+// class name ("[:name:]") rather than a class holding a colon.
 const QRegularExpression &EndPattern()
 {
     static const QRegularExpression re(QStringLiteral("\"[ ]*[:]*[)]+"));

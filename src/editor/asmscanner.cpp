@@ -150,108 +150,41 @@ enum class Rule : quint8
     Unknown,
 };
 
-constexpr std::array<Rule, 256> MakeRules()
-{
-    std::array<Rule, 256> rules{};
-    for (int c = 0; c < 256; ++c) {
-        const auto u = static_cast<unsigned char>(c);
-        Rule r = Rule::Unknown;
-        if (c == '\n' || c == '\r')
-            r = Rule::LineEnd;
-        else if (IsSpaceCode(u))
-            r = Rule::Space;
-        else if (c == ';')
-            r = Rule::Semicolon;
-        else if (c == '/')
-            r = Rule::Slash;
-        else if (c == '"' || c == '\'')
-            r = Rule::Quote;
-        else if (c == '#')
-            r = Rule::Hash;
-        else if (c == '.')
-            r = Rule::Dot;
-        else if (c == ':')
-            r = Rule::Colon;
-        else if (c == '<')
-            r = Rule::Less;
-        else if (c == '>')
-            r = Rule::Greater;
-        else if (c == '&' || c == '(' || c == ')' || c == '*' || c == '+' || c == '-' || c == '=' ||
-                 c == '^' || c == '{' || c == '}')
-            r = Rule::OneSymbol;
-        else if (IsDigit(u))
-            r = Rule::Number;
-        else if (IsAsciiLetter(u) || c == '_')
-            r = Rule::Word;
-        rules[c] = r;
-    }
-    return rules;
-}
+// A byte no mark names is unknown, and so is every byte of a non-ASCII character.
+constexpr auto Rules = MakeCharRules<Rule>(Rule::Unknown, Rule::Unknown,
+                                           {{";", Rule::Semicolon},
+                                            {"/", Rule::Slash},
+                                            {"\"'", Rule::Quote},
+                                            {"#", Rule::Hash},
+                                            {".", Rule::Dot},
+                                            {":", Rule::Colon},
+                                            {"<", Rule::Less},
+                                            {">", Rule::Greater},
+                                            {"&()*+-=^{}", Rule::OneSymbol}});
 
-constexpr std::array<Rule, 256> Rules = MakeRules();
-
-constexpr int AttributeOf(AsmScanner::Kind kind)
-{
-    switch (kind) {
-    case AsmScanner::Space:
-    case AsmScanner::EndOfLine:
-        return AsmAttr::Space;
-    case AsmScanner::Comment:
-        return AsmAttr::Comment;
-    case AsmScanner::Preprocessor:
-        return AsmAttr::Directive;
-    case AsmScanner::Directive:
-        return AsmAttr::AsmDirective;
-    case AsmScanner::Identifier:
-    case AsmScanner::Unknown:
-        return AsmAttr::Identifier;
-    case AsmScanner::Instruction:
-        return AsmAttr::Key;
-    case AsmScanner::Register:
-        return AsmAttr::Registers;
-    case AsmScanner::IoRegister:
-        return AsmAttr::Io;
-    case AsmScanner::Number:
-        return AsmAttr::Number;
-    case AsmScanner::Hex:
-        return AsmAttr::Hex;
-    case AsmScanner::Binary:
-        return AsmAttr::Binary;
-    case AsmScanner::String:
-        return AsmAttr::String;
-    case AsmScanner::Symbol:
-        return AsmAttr::Symbol;
-    }
-    return AsmAttr::Identifier;
-}
+// The attribute of each kind, in the order of AsmScanner::Kind.
+constexpr int AttributeByKind[] = {AsmAttr::Space,        AsmAttr::Comment,    AsmAttr::Directive,
+                                   AsmAttr::AsmDirective, AsmAttr::Identifier, AsmAttr::Identifier,
+                                   AsmAttr::Key,          AsmAttr::Registers,  AsmAttr::Io,
+                                   AsmAttr::Number,       AsmAttr::Hex,        AsmAttr::Binary,
+                                   AsmAttr::String,       AsmAttr::Symbol,     AsmAttr::Space};
+static_assert(std::size(AttributeByKind) == AsmScanner::EndOfLine + 1);
 
 } // namespace
 
 void AsmScanner::setKind(Kind kind)
 {
     m_kind = kind;
-    m_attribute = AttributeOf(kind);
+    m_attribute = AttributeByKind[kind];
 }
 
 void AsmScanner::startLine(const char *text, int length, int rangeState)
 {
-    m_text = text;
-    m_length = length;
-    m_pos = 0;
-    m_range = rangeState;
+    beginLine(text, length, rangeState);
     m_kind = EndOfLine;
     m_attribute = AsmAttr::Space;
     m_lastKind = EndOfLine;
     next();
-}
-
-int AsmScanner::scanLine(const char *text, int length, int rangeState,
-                         QList<HighlightToken> &tokens)
-{
-    tokens.clear();
-    for (startLine(text, length, rangeState); !atEnd(); next())
-        tokens.append({tokenStart(), tokenLength(), quint8(m_kind), quint8(m_attribute)});
-    return m_range;
 }
 
 void AsmScanner::next()
@@ -282,20 +215,13 @@ void AsmScanner::next()
 void AsmScanner::scanToken()
 {
     const auto c = static_cast<unsigned char>(m_text[m_pos]);
-    const auto at = [this](int i) -> unsigned char {
-        return i < m_length ? static_cast<unsigned char>(m_text[i]) : 0;
-    };
     switch (Rules[c]) {
     case Rule::LineEnd:
-        ++m_pos;
-        if (c == '\r' && at(m_pos) == '\n')
-            ++m_pos;
+        skipLineEnd();
         setKind(Space);
         return;
     case Rule::Space:
-        do
-            ++m_pos;
-        while (m_pos < m_length && IsSpaceCode(at(m_pos)));
+        skipSpaces();
         setKind(Space);
         return;
     case Rule::Semicolon:
@@ -319,11 +245,9 @@ void AsmScanner::scanToken()
         quoted(char(c));
         return;
     case Rule::Hash: {
-        bool firstOnLine = true;
-        for (int i = 0; i < m_pos && firstOnLine; ++i)
-            firstOnLine = IsSpaceCode(at(i)) || at(i) == '\n' || at(i) == '\r';
+        const bool directive = firstOnLine();
         ++m_pos;
-        if (firstOnLine)
+        if (directive)
             directiveRest();
         else
             setKind(Unknown);
@@ -393,14 +317,8 @@ void AsmScanner::scanToken()
 void AsmScanner::blockComment()
 {
     setKind(Comment);
-    for (int i = m_pos; i + 1 < m_length; ++i) {
-        if (m_text[i] == '*' && m_text[i + 1] == '/') {
-            m_pos = i + 2;
-            m_range = RangeNone;
-            return;
-        }
-    }
-    m_pos = m_length;
+    if (closeComment(m_pos))
+        m_range = RangeNone;
 }
 
 void AsmScanner::quoted(char quote)
@@ -418,55 +336,26 @@ void AsmScanner::quoted(char quote)
 void AsmScanner::directiveRest()
 {
     setKind(Preprocessor);
-    for (int i = m_pos; i + 1 < m_length; ++i) {
-        if (m_text[i] != '/')
-            continue;
-        if (m_text[i + 1] == '/') {
-            m_pos = i;
-            m_range = RangeNone;
-            return;
-        }
-        if (m_text[i + 1] == '*') {
-            m_pos = i;
-            m_range = RangeDirectiveComment;
-            return;
-        }
-    }
-    m_pos = m_length;
-    m_range = m_text[m_length - 1] == '\\' ? RangeDirective : RangeNone;
+    directiveText(RangeDirectiveComment, RangeDirective);
 }
 
 void AsmScanner::number()
 {
-    const auto at = [this](int i) -> unsigned char {
-        return i < m_length ? static_cast<unsigned char>(m_text[i]) : 0;
-    };
     const int start = m_pos;
-    const bool firstZero = m_text[start] == '0';
     Kind kind = Number;
     int i = start;
     for (; i < m_length; ++i) {
         const unsigned char c = at(i);
         if (!(IsHexDigit(c) || c == '.' || c == 'x' || c == 'X'))
             break;
-        const bool second = i == start + 1;
-        if (c == 'x' || c == 'X') {
-            if (second && firstZero && IsHexDigit(at(i + 1))) {
-                kind = Hex;
+        const bool x = c == 'x' || c == 'X';
+        if (x || ((c == 'b' || c == 'B') && kind != Hex)) {
+            const PrefixLetter letter = prefixLetter(start, i);
+            if (letter == PrefixLetter::Opens) {
+                kind = x ? Hex : Binary;
                 continue;
             }
-            if (second && !IsIdentifierByte(at(i + 1))) {
-                ++i;
-                kind = Unknown;
-            }
-            break;
-        }
-        if ((c == 'b' || c == 'B') && kind != Hex) {
-            if (second && firstZero && (at(i + 1) == '0' || at(i + 1) == '1')) {
-                kind = Binary;
-                continue;
-            }
-            if (second && !IsIdentifierByte(at(i + 1))) {
+            if (letter == PrefixLetter::TakenBad) {
                 ++i;
                 kind = Unknown;
             }

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "highlighttoken.h"
-
-#include <QList>
+#include "linescanner.h"
 
 namespace Quilor {
 
 // Scans AVR assembler one line at a time, with the same protocol as AvrCScanner: the line
 // without its line end and the range state before it in, tokens out until atEnd(), and the
 // range state after the line.
-class AsmScanner
+class AsmScanner : public LineScanner<AsmScanner>
 {
 public:
     enum Kind : quint8
@@ -42,16 +40,8 @@ public:
     void startLine(const char *text, int length, int rangeState);
     void next();
     bool atEnd() const { return m_kind == EndOfLine; }
-
-    int tokenStart() const { return m_tokenStart; }
-    int tokenLength() const { return m_pos - m_tokenStart; }
     Kind kind() const { return m_kind; }
     int attribute() const { return m_attribute; }
-    int rangeState() const { return m_range; }
-    void setRangeState(int state) { m_range = state; }
-    void resetRangeState() { m_range = RangeNone; }
-
-    int scanLine(const char *text, int length, int rangeState, QList<HighlightToken> &tokens);
 
     // The kind a word gets: instruction, register, I/O register or identifier.
     static Kind wordKind(const char *word, int length);
@@ -69,11 +59,6 @@ private:
     void directiveRest();
     void number();
 
-    const char *m_text = nullptr;
-    int m_length = 0;
-    int m_pos = 0;
-    int m_tokenStart = 0;
-    int m_range = RangeNone;
     Kind m_kind = EndOfLine;
     int m_attribute = 0;
     // Kind and attribute of the token before, for a label's colon.

@@ -25,38 +25,15 @@ enum class Rule : quint8
     Symbol,
 };
 
-constexpr std::array<Rule, 256> MakeRules()
-{
-    std::array<Rule, 256> rules{};
-    for (int c = 0; c < 256; ++c) {
-        const auto u = static_cast<unsigned char>(c);
-        Rule r = Rule::Symbol;
-        if (c == '\n' || c == '\r')
-            r = Rule::LineEnd;
-        else if (IsSpaceCode(u))
-            r = Rule::Space;
-        else if (c == '"')
-            r = Rule::String;
-        else if (c == '\'')
-            r = Rule::Char;
-        else if (c == '#')
-            r = Rule::Hash;
-        else if (c == '/')
-            r = Rule::Slash;
-        else if (IsDigit(u))
-            r = Rule::Number;
-        else if (c == '.')
-            r = Rule::Dot;
-        else if (IsAsciiLetter(u) || c == '_')
-            r = Rule::Word;
-        else if (c == 0 || c == '@' || c == '$' || c == '\\' || c == '`' || c >= 127)
-            r = Rule::IllegalChar;
-        rules[c] = r;
-    }
-    return rules;
-}
-
-constexpr std::array<Rule, 256> Rules = MakeRules();
+// A byte no mark names starts a symbol; a NUL, '@', '$', '\\', '`' and every byte from 127 on
+// has no place in C and is illegal.
+constexpr auto Rules = MakeCharRules<Rule>(Rule::Symbol, Rule::IllegalChar,
+                                           {{"\"", Rule::String},
+                                            {"'", Rule::Char},
+                                            {"#", Rule::Hash},
+                                            {"/", Rule::Slash},
+                                            {".", Rule::Dot},
+                                            {std::string_view("\0@$\\`", 5), Rule::IllegalChar}});
 
 constexpr bool IsNumberChar(unsigned char c)
 {
@@ -133,25 +110,27 @@ const KeywordTable &Table()
     return table;
 }
 
+// The index of the quote that closes a literal, searched from `from`; a backslash escapes a
+// quote or a backslash after it. The line's length when none closes it.
+int ClosingQuote(const char *text, int length, int from, char quote)
+{
+    int i = from;
+    while (i < length && text[i] != quote) {
+        if (text[i] == '\\' && i + 1 < length && (text[i + 1] == quote || text[i + 1] == '\\'))
+            i += 2;
+        else
+            ++i;
+    }
+    return qMin(i, length);
+}
+
 } // namespace
 
 void AvrCScanner::startLine(const char *text, int length, int rangeState)
 {
-    m_text = text;
-    m_length = length;
-    m_pos = 0;
-    m_range = rangeState;
+    beginLine(text, length, rangeState);
     m_commentOpens = false;
     next();
-}
-
-int AvrCScanner::scanLine(const char *text, int length, int rangeState,
-                          QList<HighlightToken> &tokens)
-{
-    tokens.clear();
-    for (startLine(text, length, rangeState); !atEnd(); next())
-        tokens.append({tokenStart(), tokenLength(), quint8(m_kind), quint8(attribute())});
-    return m_range;
 }
 
 int AvrCScanner::attribute() const
@@ -202,15 +181,11 @@ void AvrCScanner::scanToken()
     const auto c = static_cast<unsigned char>(m_text[m_pos]);
     switch (Rules[c]) {
     case Rule::LineEnd:
-        ++m_pos;
-        if (c == '\r' && m_pos < m_length && m_text[m_pos] == '\n')
-            ++m_pos;
+        skipLineEnd();
         m_kind = Space;
         return;
     case Rule::Space:
-        do
-            ++m_pos;
-        while (m_pos < m_length && IsSpaceCode(static_cast<unsigned char>(m_text[m_pos])));
+        skipSpaces();
         m_kind = Space;
         return;
     case Rule::String:
@@ -220,16 +195,8 @@ void AvrCScanner::scanToken()
     case Rule::Char:
         charLiteral();
         return;
-    case Rule::Hash: {
-        bool firstOnLine = true;
-        for (int i = 0; i < m_pos; ++i) {
-            const auto b = static_cast<unsigned char>(m_text[i]);
-            if (!IsSpaceCode(b) && b != '\n' && b != '\r') {
-                firstOnLine = false;
-                break;
-            }
-        }
-        if (!firstOnLine) {
+    case Rule::Hash:
+        if (!firstOnLine()) {
             ++m_pos;
             m_kind = Illegal;
             return;
@@ -238,7 +205,6 @@ void AvrCScanner::scanToken()
         directiveRest();
         m_kind = Preprocessor;
         return;
-    }
     case Rule::Slash:
         if (m_pos + 1 < m_length && m_text[m_pos + 1] == '/') {
             m_pos = m_length;
@@ -291,33 +257,21 @@ void AvrCScanner::blockComment()
         m_commentOpens = false;
     }
     m_kind = Comment;
-    for (; i + 1 < m_length; ++i) {
-        if (m_text[i] == '*' && m_text[i + 1] == '/') {
-            m_pos = i + 2;
-            const bool onDirective = m_range == RangeDirectiveComment;
-            m_range = (onDirective && m_pos < m_length) ? RangeDirective : RangeNone;
-            return;
-        }
+    if (closeComment(i)) {
+        const bool onDirective = m_range == RangeDirectiveComment;
+        m_range = (onDirective && m_pos < m_length) ? RangeDirective : RangeNone;
     }
-    m_pos = m_length;
 }
 
 // From just after the opening quote, or from the start of a continued line.
 void AvrCScanner::stringRest()
 {
     m_kind = String;
-    int i = m_pos;
-    while (i < m_length) {
-        const char c = m_text[i];
-        if (c == '"') {
-            m_pos = i + 1;
-            m_range = RangeNone;
-            return;
-        }
-        if (c == '\\' && i + 1 < m_length && (m_text[i + 1] == '"' || m_text[i + 1] == '\\'))
-            i += 2;
-        else
-            ++i;
+    const int end = ClosingQuote(m_text, m_length, m_pos, '"');
+    if (end < m_length) {
+        m_pos = end + 1;
+        m_range = RangeNone;
+        return;
     }
     m_pos = m_length;
     m_range = m_text[m_length - 1] == '\\' ? RangeString : RangeNone;
@@ -326,52 +280,23 @@ void AvrCScanner::stringRest()
 void AvrCScanner::charLiteral()
 {
     m_kind = Char;
-    int i = m_pos + 1;
-    while (i < m_length) {
-        const char c = m_text[i];
-        if (c == '\'') {
-            m_pos = i + 1;
-            return;
-        }
-        if (c == '\\' && i + 1 < m_length && (m_text[i + 1] == '\'' || m_text[i + 1] == '\\'))
-            i += 2;
-        else
-            ++i;
-    }
-    m_pos = m_length;
+    const int end = ClosingQuote(m_text, m_length, m_pos + 1, '\'');
+    m_pos = end < m_length ? end + 1 : m_length;
 }
 
 // Preprocessor text from m_pos: it stops before a comment, and a final backslash carries it on.
 void AvrCScanner::directiveRest()
 {
     m_kind = Preprocessor;
-    for (int i = m_pos; i + 1 < m_length; ++i) {
-        if (m_text[i] != '/')
-            continue;
-        if (m_text[i + 1] == '/') {
-            m_pos = i;
-            m_range = RangeNone;
-            return;
-        }
-        if (m_text[i + 1] == '*') {
-            m_pos = i;
-            m_range = RangeDirectiveComment;
-            m_commentOpens = true;
-            return;
-        }
-    }
-    m_pos = m_length;
-    m_range = m_text[m_length - 1] == '\\' ? RangeDirective : RangeNone;
+    directiveText(RangeDirectiveComment, RangeDirective);
+    if (m_range == RangeDirectiveComment)
+        m_commentOpens = true;
 }
 
 void AvrCScanner::number()
 {
-    const char *t = m_text;
     const int start = m_pos;
-    const auto at = [&](int i) -> unsigned char {
-        return i < m_length ? static_cast<unsigned char>(t[i]) : 0;
-    };
-    const bool firstZero = t[start] == '0';
+    const bool firstZero = m_text[start] == '0';
     Kind kind = Number;
     bool hasE = false, hasF = false, hasL = false, hasU = false;
     // True when the token ended as illegal on a character it did not take in.
@@ -384,33 +309,31 @@ void AvrCScanner::number()
         const bool second = i == start + 1;
         const unsigned char before = i > start ? at(i - 1) : 0;
         bool ends = false;
-        // An 'x' or 'b' that starts no hex or binary number ends the token; right after the
-        // first digit and before a non-identifier character ("0x", "0b") it is taken in, illegal.
-        const auto prefixLetterEnds = [&] {
-            if (second && !IsIdentifierByte(at(i + 1))) {
-                ++i;
-                kind = Illegal;
-                finalIllegal = true;
-            }
+        // The token ends here, illegal whatever follows it.
+        const auto endIllegal = [&] {
+            kind = Illegal;
+            finalIllegal = true;
             ends = true;
         };
         switch (c) {
-        case 'x':
-        case 'X':
-            if (second && firstZero && IsHexDigit(at(i + 1))) {
-                kind = Hex;
-            } else {
-                prefixLetterEnds();
-            }
-            break;
         case 'b':
         case 'B':
             if (kind == Hex)
                 break;
-            if (second && firstZero && (at(i + 1) == '0' || at(i + 1) == '1')) {
-                kind = Binary;
-            } else {
-                prefixLetterEnds();
+            [[fallthrough]];
+        case 'x':
+        case 'X':
+            switch (prefixLetter(start, i)) {
+            case PrefixLetter::Opens:
+                kind = c == 'x' || c == 'X' ? Hex : Binary;
+                break;
+            case PrefixLetter::TakenBad:
+                ++i;
+                endIllegal();
+                break;
+            case PrefixLetter::Ends:
+                ends = true;
+                break;
             }
             break;
         case 'a':
@@ -425,9 +348,7 @@ void AvrCScanner::number()
             if (at(i + 1) == '.') {
                 ends = true;
             } else if (kind == Hex) {
-                kind = Illegal;
-                finalIllegal = true;
-                ends = true;
+                endIllegal();
             } else {
                 kind = Float;
             }
@@ -439,9 +360,7 @@ void AvrCScanner::number()
             if (!IsDigit(before)) {
                 ends = true;
             } else if (hasE) {
-                kind = Illegal;
-                finalIllegal = true;
-                ends = true;
+                endIllegal();
             } else if (IsDigit(at(i + 1)) || at(i + 1) == '+' || at(i + 1) == '-') {
                 kind = Float;
                 hasE = true;
@@ -455,9 +374,7 @@ void AvrCScanner::number()
                 const unsigned char after = at(i + 1);
                 if (!(IsDigit(after) || after == '+' || after == '-')) {
                     ++i;
-                    kind = Illegal;
-                    finalIllegal = true;
-                    ends = true;
+                    endIllegal();
                 }
             } else {
                 ends = true;
@@ -468,9 +385,7 @@ void AvrCScanner::number()
             if (kind == Hex)
                 break;
             if (hasF) {
-                kind = Illegal;
-                finalIllegal = true;
-                ends = true;
+                endIllegal();
             } else if (kind == Float && (before == 'l' || before == 'L')) {
                 ends = true;
             } else {
@@ -481,9 +396,7 @@ void AvrCScanner::number()
         case 'l':
         case 'L':
             if (hasL) {
-                kind = Illegal;
-                finalIllegal = true;
-                ends = true;
+                endIllegal();
             } else if (kind == Float && (before == 'f' || before == 'F')) {
                 ends = true;
             } else {
@@ -495,9 +408,7 @@ void AvrCScanner::number()
             if (kind == Float) {
                 ends = true;
             } else if (hasU) {
-                kind = Illegal;
-                finalIllegal = true;
-                ends = true;
+                endIllegal();
             } else {
                 hasU = true;
             }

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "highlighttoken.h"
-
-#include <QList>
+#include "linescanner.h"
 
 namespace Quilor {
 
 // Scans AVR C one line at a time. The caller hands over the line (without its line end) and the
 // range state left by the line before, pulls tokens until atEnd(), and keeps rangeState() for the
 // next line. The text is read in place and must outlive the scan of the line.
-class AvrCScanner
+class AvrCScanner : public LineScanner<AvrCScanner>
 {
 public:
     enum Kind : quint8
@@ -45,17 +43,8 @@ public:
     void startLine(const char *text, int length, int rangeState);
     void next();
     bool atEnd() const { return m_kind == EndOfLine; }
-
-    int tokenStart() const { return m_tokenStart; }
-    int tokenLength() const { return m_pos - m_tokenStart; }
     Kind kind() const { return m_kind; }
     int attribute() const;
-    int rangeState() const { return m_range; }
-    void setRangeState(int state) { m_range = state; }
-    void resetRangeState() { m_range = RangeNone; }
-
-    // The whole line at once; gives the range state after it.
-    int scanLine(const char *text, int length, int rangeState, QList<HighlightToken> &tokens);
 
     static bool isKeyword(const char *word, int length);
     static const char *kindName(Kind kind);
@@ -70,11 +59,6 @@ private:
     void identifier();
     void symbol();
 
-    const char *m_text = nullptr;
-    int m_length = 0;
-    int m_pos = 0;
-    int m_tokenStart = 0;
-    int m_range = RangeNone;
     Kind m_kind = EndOfLine;
     // The next comment token starts at its "/*", whose '*' must not close it.
     bool m_commentOpens = false;

@@ -1,6 +1,7 @@
 #include "project/captions.h"
 
 #include "shell/filenames.h"
+#include "shell/htmltext.h"
 
 namespace Quilor {
 
@@ -46,7 +47,7 @@ QString AnchorValue(const QString &caption, const QString &key)
     const qsizetype lt = rest.indexOf(u'<');
     if (lt >= 0)
         rest.truncate(lt);
-    return TrimmedText(rest);
+    return HtmlUnescaped(TrimmedText(rest));
 }
 
 QString WithAnchorValue(const QString &caption, const QString &key, const QString &value)
@@ -59,25 +60,31 @@ QString WithAnchorValue(const QString &caption, const QString &key, const QStrin
     const QString rest = TrimmedLeft(QStringView(caption).mid(headLength));
     const qsizetype lt = rest.indexOf(u'<');
     const QString tail = lt >= 0 ? rest.mid(lt) : QString();
-    return TrimmedText(QString(QStringView(caption).left(headLength) + value + tail));
+    return TrimmedText(QString(QStringView(caption).left(headLength) + HtmlEscaped(value) + tail));
 }
 
 QString CaptionLabel(const QString &caption)
 {
     const qsizetype gt = caption.indexOf(u'>'); // -1 when absent: the first character is lost
     const qsizetype count = caption.size() - gt - 2;
-    return count > 0 ? TrimmedText(QStringView(caption).right(count)) : QString();
+    return count > 0 ? HtmlUnescaped(TrimmedText(QStringView(caption).right(count))) : QString();
 }
 
 QString FolderCaption(const QString &name)
 {
-    return QStringLiteral("<IMG src=\"idx:26\"> ") + name;
+    return QStringLiteral("<IMG src=\"idx:26\"> ") + HtmlEscaped(name);
+}
+
+QString FileCaption(const QString &path)
+{
+    return FileIconPrefix(path) + HtmlEscaped(FileNamePart(path));
 }
 
 QString SegmentCaption(const QString &name, const QString &address)
 {
-    return QStringLiteral("<IMG src=\"idx:19\"> <a href=\"name\">") + name +
-           QStringLiteral("</A>  at  <a href=\"addr\">") + address + QStringLiteral("</A>");
+    return QStringLiteral("<IMG src=\"idx:19\"> <a href=\"name\">") + HtmlEscaped(name) +
+           QStringLiteral("</A>  at  <a href=\"addr\">") + HtmlEscaped(address) +
+           QStringLiteral("</A>");
 }
 
 QString FileIconPrefix(const QString &path)

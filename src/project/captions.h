@@ -4,8 +4,10 @@
 
 namespace Quilor {
 
-// Setting captions hold their value in an anchor: ... <a href="KEY">VALUE</A> ...
-// These work on the caption text alone; TProject applies them to nodes.
+// Setting captions hold their value in an anchor: ... <a href="KEY">VALUE</A> ... Names and values
+// stand in captions HTML-escaped, so a name read from a file cannot add markup; the functions
+// here take and give them as plain text. They work on the caption text alone; TProject applies
+// them to nodes.
 
 // The trimmed value text of the anchor with that key; "" when the caption has none.
 QString AnchorValue(const QString &caption, const QString &key);
@@ -14,8 +16,9 @@ QString WithAnchorValue(const QString &caption, const QString &key, const QStrin
 // The caption text after its picture tag: a folder's or a file's name.
 QString CaptionLabel(const QString &caption);
 
-// The caption of a folder node and of a memory segment node.
+// The caption of a folder node, of a file node and of a memory segment node.
 QString FolderCaption(const QString &name);
+QString FileCaption(const QString &path);
 QString SegmentCaption(const QString &name, const QString &address);
 
 // The picture tag that starts a file node's caption, chosen by the file's extension.

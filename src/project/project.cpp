@@ -1,6 +1,7 @@
 #include "project/project.h"
 
 #include "project/captions.h"
+#include "shell/htmltext.h"
 #include "shell/filenames.h"
 
 #include <QDir>
@@ -139,11 +140,11 @@ ProjectNode *TProject::FindFileNode(int entryIndex) const
     return nullptr;
 }
 
-void TProject::ForgetEditor(const TEditor *editor)
+void TProject::ForgetEditor(EditorId editor)
 {
     for (auto &entry : FileList) {
         if (entry->OpenEditor == editor)
-            entry->OpenEditor = nullptr;
+            entry->OpenEditor = kNoEditor;
     }
 }
 
@@ -271,7 +272,7 @@ void TProject::ApplyNewProjectDefaults()
     emit treeAboutToBeReset();
     Name = QStringLiteral("_NewProject");
     MakefileName = Name + QStringLiteral(".qlm");
-    RootNode->Caption += QStringLiteral("<b> ") + Name + QStringLiteral("</b>");
+    RootNode->Caption += QStringLiteral("<b> ") + HtmlEscaped(Name) + QStringLiteral("</b>");
     FilesNode->appendChild(
         std::make_unique<ProjectNode>(FolderCaption(QStringLiteral("Include")), ImageTag::Folder));
     CpuTypeNode->Caption += QStringLiteral("atmega128</A>");

@@ -77,7 +77,7 @@ public:
 
     int IndexOfFile(const QString &path) const;
     ProjectNode *FindFileNode(int entryIndex) const;
-    void ForgetEditor(const TEditor *editor);
+    void ForgetEditor(EditorId editor);
     void SyncChoiceMenu(ChoiceMenu &menu, const ProjectNode *node, const QString &key);
     void CheckMenuItem(ChoiceMenu &menu, int index);
 

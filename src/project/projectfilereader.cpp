@@ -1,5 +1,6 @@
 #include "project/captions.h"
 #include "project/project.h"
+#include "shell/htmltext.h"
 #include "shell/filenames.h"
 
 #include <QFile>
@@ -169,7 +170,7 @@ private:
         ProjectFileEntry *added = entry.get();
         m_p.FileList.push_back(std::move(entry));
         m_current->appendChild(std::make_unique<ProjectNode>(
-            FileIconPrefix(path) + FileNamePart(path), ImageTag::Plain, added));
+            FileCaption(path), ImageTag::Plain, added));
         if (sorted[0].qualifiedName() == u"open" && sorted[0].value() != u"0")
             m_reopen.append(added);
     }
@@ -187,7 +188,7 @@ private:
         if (name == u"Project") {
             p.Name = text;
             p.MakefileName = text + QStringLiteral(".qlm");
-            p.RootNode->Caption += QStringLiteral("<b> ") + text + QStringLiteral("</b>");
+            p.RootNode->Caption += QStringLiteral("<b> ") + HtmlEscaped(text) + QStringLiteral("</b>");
         } else if (name == u"Folder") {
             if (m_inFiles) {
                 m_current = m_current->appendChild(
@@ -195,9 +196,9 @@ private:
             }
         } else if (m_current == p.CpuNode) {
             if (name == u"type")
-                p.CpuTypeNode->Caption += text + QStringLiteral("</A>");
+                p.CpuTypeNode->Caption += HtmlEscaped(text) + QStringLiteral("</A>");
             else if (name == u"clock")
-                p.ClockNode->Caption += text + QStringLiteral("</A> Hz");
+                p.ClockNode->Caption += HtmlEscaped(text) + QStringLiteral("</A> Hz");
         } else if (m_current == p.BuildFlagsNode) {
             buildFlag(name, text);
         } else if (m_current == p.OutputFilesNode) {
@@ -209,7 +210,7 @@ private:
     {
         TProject &p = m_p;
         auto choose = [&p](ChoiceMenu &menu, ProjectNode *node, const QString &value) {
-            node->Caption += value + QStringLiteral("</A><BR>");
+            node->Caption += HtmlEscaped(value) + QStringLiteral("</A><BR>");
             p.CheckMenuItem(menu, menu.indexOf(value));
         };
         if (name == u"optim") {
@@ -222,11 +223,11 @@ private:
             choose(p.BitfSignedMenu, p.BitfieldsNode, label(text, {{"0", "Signed"}}, "Unsigned"));
         } else if (name == u"printf") {
             p.PrintfNode->Caption =
-                QStringLiteral("<IMG src=\"idx:75\"> printf: <a href=\"printf\">") + text +
+                QStringLiteral("<IMG src=\"idx:75\"> printf: <a href=\"printf\">") + HtmlEscaped(text) +
                 QStringLiteral("</A><BR>");
         } else if (name == u"scanf") {
             p.ScanfNode->Caption = QStringLiteral("<IMG src=\"idx:76\"> scanf: <a href=\"scanf\">") +
-                                   text + QStringLiteral("</A><BR>");
+                                   HtmlEscaped(text) + QStringLiteral("</A><BR>");
         }
     }
 
@@ -238,11 +239,13 @@ private:
         };
         if (is("OutFormat")) {
             p.OutFormatNode->Caption =
-                QStringLiteral("<IMG src=\"idx:79\"> Output Format: <a href=\"OutFormat\">") + text +
+                QStringLiteral("<IMG src=\"idx:79\"> Output Format: <a href=\"OutFormat\">") +
+                HtmlEscaped(text) +
                 QStringLiteral("</A><BR>");
         } else if (is("DbgFormat")) {
             p.DbgFormatNode->Caption =
-                QStringLiteral("<IMG src=\"idx:80\"> Debug Format: <a href=\"DbgFormat\">") + text +
+                QStringLiteral("<IMG src=\"idx:80\"> Debug Format: <a href=\"DbgFormat\">") +
+                HtmlEscaped(text) +
                 QStringLiteral("</A><BR>");
         } else {
             ProjectNode *box = is("list") ? p.ListNode

@@ -103,7 +103,7 @@ private:
     {
         for (const auto &candidate : m_project.FileList) {
             if (SameFileName(candidate->Path, entry->Path))
-                return candidate->OpenEditor != nullptr;
+                return candidate->OpenEditor != kNoEditor;
         }
         return false;
     }

@@ -1,19 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 #include <vector>
 
 namespace Quilor {
 
-class TEditor;
+// Names an open editor without knowing its type; kNoEditor names none.
+using EditorId = quint64;
+constexpr EditorId kNoEditor = 0;
 
-// One file of the project. The entry refers to the editor that shows it but does not own it.
+// One file of the project. The entry names the editor that shows it but does not own it.
 struct ProjectFileEntry
 {
     QString Path; // full path
-    TEditor *OpenEditor = nullptr;
+    EditorId OpenEditor = kNoEditor;
 };
 
 // Image tags of tree nodes.

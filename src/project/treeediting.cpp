@@ -181,7 +181,7 @@ AddFilesResult AddFiles(TProject &project, ProjectNode *target, const QStringLis
         ProjectFileEntry *added = entry.get();
         project.FileList.push_back(std::move(entry));
         project.InsertNode(parent, parent->childCount(),
-                           std::make_unique<ProjectNode>(FileIconPrefix(path) + FileNamePart(path),
+                           std::make_unique<ProjectNode>(FileCaption(path),
                                                          ImageTag::Plain, added));
         project.MarkModified();
         project.ExpandNode(parent);

@@ -14,7 +14,8 @@ struct NamedColour
     QLatin1StringView hex;
 };
 
-// The sixteen standard colour names of the original program's messages.
+// The sixteen colours a message, caption or hint may name ("clRed", in any letter case), with
+// the RGB values they stand for.
 constexpr NamedColour kNamedColours[] = {
     {QLatin1StringView("clBlack"), QLatin1StringView("#000000")},
     {QLatin1StringView("clMaroon"), QLatin1StringView("#800000")},
@@ -62,13 +63,14 @@ QString imageTag(int index)
         .arg(path);
 }
 
-QString convertTag(const QString &tag)
+QString convertTag(const QString &original)
 {
     static const QRegularExpression image(
         QString::fromLatin1(R"re(^<img\s+src\s*=\s*"?idx:(\d+)"?\s*/?>$)re"),
         QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch m = image.match(tag); m.hasMatch())
+    if (const QRegularExpressionMatch m = image.match(original); m.hasMatch())
         return imageTag(m.captured(1).toInt());
+    const QString tag = WithoutResourceReferences(original);
 
     static const QRegularExpression colourName(QString::fromLatin1(R"(\bcl[a-z]+\b)"),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -126,6 +128,38 @@ QString HtmlToRichText(const QString &html)
     return QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\"><tr>"
                           "<td width=\"%1\">%2</td><td>%3</td></tr></table>")
         .arg(m.captured(1), convertTags(before), convertTags(after));
+}
+
+QString WithoutResourceReferences(const QString &tag)
+{
+    static const QRegularExpression loading(
+        QString::fromLatin1(R"re(^</?\s*(?:img|style|link|object|image)\b)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (loading.match(tag).hasMatch())
+        return {};
+    static const QRegularExpression attribute(
+        QString::fromLatin1(R"re(\s(?:style|background|src)\s*=\s*(?:"[^"]*"|'[^']*'|[^\s>]*))re"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString safe = tag;
+    safe.remove(attribute);
+    return safe;
+}
+
+QString HtmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString HtmlUnescaped(const QString &html)
+{
+    if (!html.contains(u'&'))
+        return html;
+    QString text = html;
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
 }
 
 } // namespace Quilor

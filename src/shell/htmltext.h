@@ -12,8 +12,18 @@ namespace Quilor {
 //   without a picture is dropped);
 // - <ind="N"> starts the rest of the text at N pixels from the left: the text is laid out as a
 //   two-column table, the part before it in a column N pixels wide.
+// Every other picture, every style and background attribute and every <style> element is left
+// out, so rich text made from it loads no resource but the program's own pictures.
 QString HtmlToRichText(const QString &html);
+// One tag of markup without the attributes that make rich text load a resource (style,
+// background, src), and nothing for a <style>, <link> or <object> tag.
+QString WithoutResourceReferences(const QString &tag);
 
+// Text as it stands in markup: &, <, > and " escaped, so no name or value read from a file can
+// add markup of its own.
+QString HtmlEscaped(const QString &text);
+// The reverse of HtmlEscaped.
+QString HtmlUnescaped(const QString &html);
 // The hex form "#rrggbb" of a colour name ("clRed", any letter case); empty when unknown.
 QString NamedColourHex(QStringView name);
 

@@ -1,5 +1,7 @@
 #include "editor/asmincscheme.h"
 
+#include "support/tokendump.h"
+
 #include <QTest>
 
 using namespace Quilor;
@@ -59,11 +61,8 @@ private slots:
 
 void TestAsmInCScheme::tokens_data()
 {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("expected");
-    const auto row = [](const char *name, const char *text, const char *expected) {
-        QTest::newRow(name) << QByteArray(text) << QString::fromUtf8(expected);
-    };
+    Test::AddTokenColumns();
+    const auto row = Test::AddTokenRow;
     row("volatile with colons", "asm volatile(\"sei\"::);",
         "marker[asm volatile(\"] a.instruction[sei] marker[\"::)] symbol[;]");
     row("plain asm", "x; asm(\"nop\");",

@@ -7,15 +7,6 @@
 
 using namespace Quilor;
 
-namespace {
-
-QString Dump(const QByteArray &text, int state = 0)
-{
-    return Test::DumpTokens<AsmScanner>(text, state);
-}
-
-} // namespace
-
 class TestAsmScanner : public QObject
 {
     Q_OBJECT
@@ -28,11 +19,8 @@ private slots:
 
 void TestAsmScanner::tokens_data()
 {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("expected");
-    const auto row = [](const char *name, const char *text, const char *expected) {
-        QTest::newRow(name) << QByteArray(text) << QString::fromUtf8(expected);
-    };
+    Test::AddTokenColumns();
+    const auto row = Test::AddTokenRow;
     row("instruction line", "ldi r16, 0xFF ; load",
         "instruction[ldi] _ register[r16] unknown[,] _ hex[0xFF] _ comment[; load]");
     row("two directives", ".section .text", "directive[.section] _ directive[.text]");
@@ -81,9 +69,7 @@ void TestAsmScanner::tokens_data()
 
 void TestAsmScanner::tokens()
 {
-    QFETCH(QByteArray, text);
-    QFETCH(QString, expected);
-    QCOMPARE(Dump(text), expected);
+    Test::CompareTokenRow<AsmScanner>();
 }
 
 void TestAsmScanner::labelColonTakesTheLabelsLook()

@@ -7,15 +7,6 @@
 
 using namespace Quilor;
 
-namespace {
-
-QString Dump(const QByteArray &text, int state = 0)
-{
-    return Test::DumpTokens<AvrCScanner>(text, state);
-}
-
-} // namespace
-
 class TestAvrCScanner : public QObject
 {
     Q_OBJECT
@@ -28,11 +19,8 @@ private slots:
 
 void TestAvrCScanner::tokens_data()
 {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("expected");
-    const auto row = [](const char *name, const char *text, const char *expected) {
-        QTest::newRow(name) << QByteArray(text) << QString::fromUtf8(expected);
-    };
+    Test::AddTokenColumns();
+    const auto row = Test::AddTokenRow;
     row("decimal", "10", "number[10]");
     row("hexadecimal", "0x1F", "hex[0x1F]");
     row("octal", "017", "octal[017]");
@@ -109,9 +97,7 @@ void TestAvrCScanner::tokens_data()
 
 void TestAvrCScanner::tokens()
 {
-    QFETCH(QByteArray, text);
-    QFETCH(QString, expected);
-    QCOMPARE(Dump(text), expected);
+    Test::CompareTokenRow<AvrCScanner>();
 }
 
 void TestAvrCScanner::attributesPaintTheirKinds()

@@ -13,7 +13,7 @@ using namespace Quilor;
 namespace {
 
 // Stands in for an open editor: the writer only asks whether an entry has one.
-TEditor *const kSomeEditor = reinterpret_cast<TEditor *>(0x1);
+constexpr EditorId kSomeEditor = 1;
 
 QByteArray projectText(const QByteArray &files, const QByteArray &settings)
 {
@@ -291,7 +291,13 @@ void tst_ProjectFile::randomBytesAndTruncationsLoseNothing()
     TProject project;
     for (const QByteArray &input : inputs) {
         Test::writeBytes(path, input);
-        QVERIFY(LoadProject(project, path));
+        QString error;
+        if (!LoadProject(project, path, &error)) {
+            // What names no project, or no plain one, is refused with a reason and left closed.
+            QVERIFY(error.startsWith(u"Not a usable project: "));
+            QVERIFY(!project.IsOpen && project.FileList.empty());
+            continue;
+        }
         QVERIFY(project.IsOpen && !project.IsModified);
         QVERIFY(project.FileList.size() <= 6);
         // Whatever was read must save back.

@@ -90,9 +90,10 @@ void tst_ProjectModel::setAnchorValue_data()
     QTest::newRow("skeleton gets value")
         << "<IMG src=\"idx:30\"> <a href=\"cpu\">" << "cpu" << "atmega8"
         << "<IMG src=\"idx:30\"> <a href=\"cpu\">atmega8" << "atmega8";
-    QTest::newRow("value with < reads back its head")
-        << kClock << "clock" << "12<3" << "<IMG src=\"idx:31\"> <a href=\"clock\">12<3</A> Hz"
-        << "12";
+    // Stored escaped, so it adds no markup and reads back whole.
+    QTest::newRow("value with < is kept whole")
+        << kClock << "clock" << "12<3" << "<IMG src=\"idx:31\"> <a href=\"clock\">12&lt;3</A> Hz"
+        << "12<3";
     QTest::newRow("missing anchor leaves caption") << kClock << "cpu" << "x" << kClock << "";
 }
 

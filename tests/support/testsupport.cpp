@@ -59,6 +59,12 @@ QString requireProgram(const QString &program)
     return found;
 }
 
+void requireToolChain()
+{
+    for (const char *tool : {"make", "avr-gcc", "avr-objcopy", "avr-objdump"})
+        requireProgram(QString::fromLatin1(tool));
+}
+
 void copyTree(const QString &source, const QString &target)
 {
     QDirIterator it(source, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -95,16 +101,36 @@ int runInChild(const std::function<int()> &body, const ChildLimits &limits)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-ProcessResult runQuilor(const QStringList &args, const QString &workingDirectory)
+ProcessResult runPython(const QString &script, const QStringList &args, const QByteArray &input)
+{
+    QProcess process;
+    process.start(requireProgram(QStringLiteral("python3")),
+                  QStringList{QStringLiteral("-c"), script} + args);
+    if (!process.waitForStarted())
+        qFatal("python3 cannot be started");
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(5 * 60 * 1000))
+        qFatal("python3 did not finish");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+ProcessResult runProgram(const QStringList &command, const QString &workingDirectory)
 {
     QProcess process;
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(QUILOR_EXECUTABLE), args);
+    process.start(command.first(), command.mid(1));
     if (!process.waitForFinished(10 * 60 * 1000))
-        qFatal("quilor did not finish");
+        qFatal("%s did not finish", qPrintable(command.first()));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+ProcessResult runQuilor(const QStringList &args, const QString &workingDirectory)
+{
+    return runProgram(QStringList{QStringLiteral(QUILOR_EXECUTABLE)} + args, workingDirectory);
 }
 
 } // namespace Quilor::Test

@@ -24,6 +24,8 @@ void writeBytes(const QString &path, const QByteArray &bytes);
 // The full path of a program on PATH. Fails loudly (qFatal) when it is missing: the tool chain is
 // part of the test environment, installed by scripts/setup, never skipped.
 QString requireProgram(const QString &program);
+// requireProgram for make, avr-gcc, avr-objcopy and avr-objdump.
+void requireToolChain();
 // Copies a folder tree (e.g. examples/blink) into `target`.
 void copyTree(const QString &source, const QString &target);
 
@@ -43,6 +45,13 @@ struct ChildLimits
 };
 int runInChild(const std::function<int()> &body, const ChildLimits &limits);
 
+// Runs a Python 3 script (`python3 -c script args...`) with `input` on its standard input; fails
+// loudly when python3 is missing.
+ProcessResult runPython(const QString &script, const QStringList &args = {},
+                        const QByteArray &input = {});
+
+// Runs a program (first word, found on PATH) in `workingDirectory` and waits for it.
+ProcessResult runProgram(const QStringList &command, const QString &workingDirectory = {});
 // Runs the quilor executable with the arguments in `workingDirectory`.
 ProcessResult runQuilor(const QStringList &args, const QString &workingDirectory = {});
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace Quilor::Test {
 
@@ -32,6 +33,26 @@ template <typename Scanner> QString DumpTokens(const QByteArray &text, int state
         lines << parts.join(u' ');
     }
     return lines.join(QStringLiteral(" / "));
+}
+
+// A token table's columns: the text, lines separated by '\n', and its expected dump.
+inline void AddTokenColumns()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("expected");
+}
+
+inline void AddTokenRow(const char *name, const char *text, const char *expected)
+{
+    QTest::newRow(name) << QByteArray(text) << QString::fromUtf8(expected);
+}
+
+// Checks the current row of such a table.
+template <typename Scanner> void CompareTokenRow()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, expected);
+    QCOMPARE(DumpTokens<Scanner>(text), expected);
 }
 
 } // namespace Quilor::Test

@@ -39,7 +39,17 @@ QString tabText(const QString &caption)
 
 } // namespace
 
-TEditor::TEditor(EditorTabs &tabs) : QObject(&tabs), m_tabs(tabs)
+namespace {
+
+EditorId nextEditorId()
+{
+    static EditorId last = kNoEditor;
+    return ++last;
+}
+
+} // namespace
+
+TEditor::TEditor(EditorTabs &tabs) : QObject(&tabs), Id(nextEditorId()), m_tabs(tabs)
 {}
 
 TEditor::~TEditor()
@@ -91,12 +101,8 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
     Edit = new EditControl(Sheet);
     layout->addWidget(Edit);
     Edit->SetGutterLeftOffset(14);
-    for (int key : std::as_const(m_tabs.WindowShortcuts))
-        Edit->ReleaseKey(key);
-
+    m_tabs.ApplyOptionsTo(*Edit);
     chooseHighlighter();
-    // An active-line colour left at the default means none.
-    Edit->SetActiveLineColor(m_tabs.ActiveLineColor);
 
     if (load) {
         QString error;
@@ -138,6 +144,10 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
             unmark();
     });
     connect(Edit, &EditControl::keyDown, this, [this] { unmark(); });
+    connect(Edit, &EditControl::filesDropped, &m_tabs, [this](const QStringList &paths) {
+        for (const QString &path : paths)
+            m_tabs.OpenFileByPath(path);
+    });
 
     m_tabs.EditorSetUp(this);
     Parser = &m_tabs.Parser();
@@ -228,7 +238,7 @@ bool TEditor::QuerySave()
 {
     if (!IsModified())
         return true;
-    const int answer =
+    const MsgResult answer =
         asker().ShowBox(QStringLiteral("<b>") + m_caption.toHtmlEscaped() +
                             QStringLiteral("</b> has been modified\r\n"
                                            "Do you want to save it?"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/projectnode.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -45,6 +47,8 @@ public:
                          const QString &fileName, bool load);
     ~TEditor() override;
 
+    // Unique for the run: the project's file entries name their editor by it.
+    const EditorId Id;
     bool InProject = false;
     QString FileName;
     bool IsNew = false;

@@ -8,8 +8,9 @@
 #include "project/project.h"
 #include "project/recentlist.h"
 #include "shell/filenames.h"
+#include "shell/htmltext.h"
 #include "shell/ui/asker.h"
-#include "shell/ui/pictureicons.h"
+#include "shell/ui/recentmenu.h"
 
 #include <QAction>
 #include <QDir>
@@ -121,6 +122,33 @@ void EditorTabs::SetHighlighterSettings(const HighlighterSettings &settings)
     m_highlighterSettings = settings;
 }
 
+void EditorTabs::SetHighlightInlineAsm(bool on)
+{
+    if (m_highlighterSettings.highlightInlineAsm == on)
+        return;
+    m_highlighterSettings.highlightInlineAsm = on;
+    for (int i = 0; i < Count(); ++i) {
+        if (TEditor *editor = EditorAt(i))
+            editor->Edit->SetHighlighter(NewHighlighter(editor->FileName, editor->Edit));
+    }
+}
+
+void EditorTabs::SetEditorOptions(const EditorOptions &options)
+{
+    m_options = options;
+    for (int i = 0; i < Count(); ++i) {
+        if (TEditor *editor = EditorAt(i))
+            ApplyOptionsTo(*editor->Edit);
+    }
+}
+
+void EditorTabs::ApplyOptionsTo(EditControl &edit) const
+{
+    edit.ApplyOptions(m_options);
+    for (int key : WindowShortcuts)
+        edit.ReleaseKey(key);
+}
+
 QsciLexer *EditorTabs::NewHighlighter(const QString &fileName, QObject *parent) const
 {
     if (m_highlighterFactory)
@@ -136,16 +164,9 @@ void EditorTabs::SetRecentFilesMenu(QMenu *menu)
 
 void EditorTabs::RebuildRecentFiles()
 {
-    if (!m_recentFilesMenu)
-        return;
-    m_recentFilesMenu->clear();
-    for (const QString &path : std::as_const(RecentFiles)) {
-        QString text = path;
-        QAction *item = m_recentFilesMenu->addAction(PictureIcon(recentFilePicture(path)),
-                                                     text.replace(u'&', QStringLiteral("&&")));
-        // The entry keeps the path itself: an '&' in a file name is part of the name.
-        connect(item, &QAction::triggered, this, [this, path] { OpenFileByPath(path); });
-    }
+    if (m_recentFilesMenu)
+        FillRecentMenu(*m_recentFilesMenu, RecentFiles, recentFilePicture,
+                       [this](const QString &path) { OpenFileByPath(path); }, this);
 }
 
 void EditorTabs::AddRecentFile(const QString &path)
@@ -181,6 +202,15 @@ TEditor *EditorTabs::FindEditor(const QString &path) const
     return nullptr;
 }
 
+TEditor *EditorTabs::EditorById(EditorId id) const
+{
+    for (int i = 0; id != kNoEditor && i < Count(); ++i) {
+        if (TEditor *editor = EditorAt(i); editor && editor->Id == id)
+            return editor;
+    }
+    return nullptr;
+}
+
 void EditorTabs::SetActive(TEditor *editor)
 {
     if (editor && editor->Sheet)
@@ -199,7 +229,6 @@ void EditorTabs::OpenFileByPath(const QString &path)
     }
     if (found) {
         SetActive(found);
-        emit globalsRefreshRequested();
         return;
     }
     TEditor *editor = TEditor::Init(*this, false, FileNamePart(path), path, true);
@@ -208,14 +237,13 @@ void EditorTabs::OpenFileByPath(const QString &path)
     if (m_project.IsOpen) {
         for (auto &entry : m_project.FileList) {
             if (entry->Path == path) {
-                entry->OpenEditor = editor;
+                entry->OpenEditor = editor->Id;
                 editor->InProject = true;
             }
         }
         if (editor->InProject)
             UpdateParserForFile(m_project, m_parser, path);
     }
-    emit globalsRefreshRequested();
 }
 
 bool EditorTabs::ShowFile(const QString &path)
@@ -229,14 +257,14 @@ bool EditorTabs::ShowFile(const QString &path)
         return true;
     }
     ProjectFileEntry &entry = *m_project.FileList[size_t(a)];
-    if (entry.OpenEditor) {
-        SetActive(entry.OpenEditor);
+    if (TEditor *open = EditorById(entry.OpenEditor)) {
+        SetActive(open);
         return true;
     }
     TEditor *editor = TEditor::Init(*this, true, FileNamePart(path), path, true);
     if (!editor)
         return false;
-    entry.OpenEditor = editor;
+    entry.OpenEditor = editor->Id;
     return true;
 }
 
@@ -252,7 +280,7 @@ bool EditorTabs::AnyModified(const TEditor *except) const
 
 void EditorTabs::EditorClosed(TEditor *editor)
 {
-    m_project.ForgetEditor(editor);
+    m_project.ForgetEditor(editor->Id);
     for (int panel : {1, 2, 4})
         emit statusPanelChanged(panel, QString());
     if (Count() > 1) {
@@ -292,10 +320,8 @@ void EditorTabs::EnableSaveActions(TEditor *)
 void EditorTabs::EditorSetUp(TEditor *editor)
 {
     emit updateActionsRequested(editor);
-    emit currentFileChanged(editor->FullPath);
-    emit globalsRefreshRequested();
     editor->ShowStatus();
-    emit statusPanelChanged(2, u' ' + editor->FullPath);
+    emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
 }
 
 void EditorTabs::EditorShown(TEditor *editor)
@@ -304,10 +330,8 @@ void EditorTabs::EditorShown(TEditor *editor)
         return; // still being set up
     emit updateActionsRequested(editor);
     enable(m_actions.SaveFile, editor->PageMarked());
-    emit currentFileChanged(editor->FullPath);
-    emit globalsRefreshRequested();
     editor->ShowStatus();
-    emit statusPanelChanged(2, u' ' + editor->FullPath);
+    emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
 }
 
 void EditorTabs::NewSourceExecute()
@@ -365,7 +389,6 @@ void EditorTabs::SaveFileExecute()
     }
     editor->Save();
     UpdateParserForFile(m_project, m_parser, editor->FileName);
-    emit globalsRefreshRequested();
     updateSaveActions();
 }
 
@@ -401,21 +424,21 @@ void EditorTabs::SaveFileAsExecute()
         return;
     }
     if (chosen != old)
-        m_project.ForgetEditor(editor);
+        m_project.ForgetEditor(editor->Id);
 
     const int a = m_project.IndexOfFile(old);
     if (ProjectNode *node = a >= 0 ? m_project.FindFileNode(a) : nullptr) {
         const QString newCaption = editor->GetCaption();
-        const int answer = asker().ShowBox(
+        const MsgResult answer = asker().ShowBox(
             QStringLiteral("Do you also want to rename project file <b>\r\n") +
                 FileNamePart(old).toHtmlEscaped() + QStringLiteral("\r\n</b> to <b>\r\n") +
                 newCaption.toHtmlEscaped() + QStringLiteral("</b>?"),
             MsgKind::Confirmation, MsgButton::Yes | MsgButton::No);
         if (answer == MsgResult::Yes) {
-            m_project.SetCaption(node, FileIconPrefix(chosen) + newCaption);
+            m_project.SetCaption(node, FileIconPrefix(chosen) + HtmlEscaped(newCaption));
             ProjectFileEntry &entry = *m_project.FileList[size_t(a)];
             entry.Path = chosen;
-            entry.OpenEditor = editor;
+            entry.OpenEditor = editor->Id;
             m_project.MarkModified();
         }
     }

@@ -1,6 +1,7 @@
 #include "project/ui/captiondelegate.h"
 
 #include "project/ui/projecttreemodel.h"
+#include "shell/htmltext.h"
 #include "shell/ui/pictureicons.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -69,7 +70,7 @@ QString CaptionToRichText(const QString &caption, QList<int> *images)
                                       .arg(kPictureSize);
                     }
                 } else {
-                    result += tag.captured(0);
+                    result += WithoutResourceReferences(tag.captured(0));
                 }
                 i += tag.capturedLength(0);
                 continue;

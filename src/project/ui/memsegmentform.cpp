@@ -1,13 +1,11 @@
 #include "project/ui/memsegmentform.h"
 
 #include "project/ui/inputrulevalidator.h"
-#include "project/ui/windowshape.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
@@ -16,23 +14,6 @@
 namespace Quilor {
 
 namespace {
-
-constexpr qreal kRadius = 10;
-
-// A rounded body with the pointer hanging from its bottom edge near the left.
-QPainterPath balloon(const QRectF &rect)
-{
-    const qreal pointer = TMemSegmentForm::kPointerHeight;
-    const QRectF body = rect.adjusted(0, 0, 0, -pointer);
-    QPainterPath path;
-    path.addRoundedRect(body, kRadius, kRadius);
-    QPainterPath tip;
-    tip.moveTo(rect.left() + 14, body.bottom() - 1);
-    tip.lineTo(rect.left() + 2, rect.bottom());
-    tip.lineTo(rect.left() + 32, body.bottom() - 1);
-    tip.closeSubpath();
-    return path.united(tip);
-}
 
 QLabel *boldLabel(const QString &text, QWidget *parent)
 {
@@ -45,18 +26,13 @@ QLabel *boldLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-TMemSegmentForm::TMemSegmentForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+TMemSegmentForm::TMemSegmentForm(QWidget *parent) : ShapedDialog(QPalette::Window, parent)
 {
     setObjectName(QStringLiteral("MemSegmentForm"));
     setWindowTitle(QStringLiteral("New Memory Segment"));
-    setModal(true);
 
-    TitleLabel = new QLabel(this);
+    TitleLabel = boldLabel(QString(), this);
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
-    QFont titleFont = TitleLabel->font();
-    titleFont.setBold(true);
-    TitleLabel->setFont(titleFont);
     TitleLabel->setAutoFillBackground(true);
     QPalette titlePalette = TitleLabel->palette();
     titlePalette.setColor(QPalette::Window, palette().color(QPalette::Highlight));
@@ -64,12 +40,7 @@ TMemSegmentForm::TMemSegmentForm(QWidget *parent)
     TitleLabel->setPalette(titlePalette);
     TitleLabel->setMinimumHeight(fontMetrics().height() + 6);
 
-    CancelButton2 = new QToolButton(this);
-    CancelButton2->setObjectName(QStringLiteral("CancelButton2"));
-    CancelButton2->setText(QStringLiteral("\u00d7"));
-    CancelButton2->setToolTip(QStringLiteral("Cancel"));
-    CancelButton2->setAutoRaise(true);
-    connect(CancelButton2, &QToolButton::clicked, this, &QDialog::reject);
+    CornerCancelButton = addCornerCancelButton(QStringLiteral("CancelButton2"));
 
     NameEdit = new QLineEdit(this);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
@@ -79,19 +50,19 @@ TMemSegmentForm::TMemSegmentForm(QWidget *parent)
     AddrEdit->setValidator(new InputRuleValidator(InputRule::Hexadecimal, AddrEdit));
     AddrEdit->setAlignment(Qt::AlignCenter);
 
-    OKButton1 = new QPushButton(QStringLiteral("OK"), this);
-    OKButton1->setObjectName(QStringLiteral("OKButton1"));
-    OKButton1->setDefault(true);
-    connect(OKButton1, &QPushButton::clicked, this, &QDialog::accept);
-    CancelButton1 = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton1->setObjectName(QStringLiteral("CancelButton1"));
-    connect(CancelButton1, &QPushButton::clicked, this, &QDialog::reject);
+    OkButton = new QPushButton(QStringLiteral("OK"), this);
+    OkButton->setObjectName(QStringLiteral("OKButton1"));
+    OkButton->setDefault(true);
+    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton1"));
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *title = new QHBoxLayout;
     title->setContentsMargins(0, 0, 0, 0);
     title->setSpacing(0);
     title->addWidget(TitleLabel, 1);
-    title->addWidget(CancelButton2);
+    title->addWidget(CornerCancelButton);
 
     auto *fields = new QGridLayout;
     fields->addWidget(boldLabel(QStringLiteral("Name"), this), 0, 0);
@@ -101,8 +72,8 @@ TMemSegmentForm::TMemSegmentForm(QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(OKButton1);
-    buttons->addWidget(CancelButton1);
+    buttons->addWidget(OkButton);
+    buttons->addWidget(CancelButton);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 8 + kPointerHeight);
@@ -127,19 +98,18 @@ bool TMemSegmentForm::Execute(const QPoint &topLeft)
     return exec() == QDialog::Accepted;
 }
 
-void TMemSegmentForm::paintEvent(QPaintEvent *)
+QPainterPath TMemSegmentForm::outline(const QRectF &rect) const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-    painter.setBrush(palette().color(QPalette::Window));
-    painter.drawPath(balloon(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)));
-}
-
-void TMemSegmentForm::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    ShapeWindow(this, balloon(QRectF(rect())));
+    constexpr qreal radius = 10;
+    const QRectF body = rect.adjusted(0, 0, 0, -kPointerHeight);
+    QPainterPath path;
+    path.addRoundedRect(body, radius, radius);
+    QPainterPath tip;
+    tip.moveTo(rect.left() + 14, body.bottom() - 1);
+    tip.lineTo(rect.left() + 2, rect.bottom());
+    tip.lineTo(rect.left() + 32, body.bottom() - 1);
+    tip.closeSubpath();
+    return path.united(tip);
 }
 
 } // namespace Quilor

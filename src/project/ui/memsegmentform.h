@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "project/ui/shapeddialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -11,7 +11,7 @@ namespace Quilor {
 
 // The dialog that asks for a new memory segment's name and address. A balloon whose pointer, at
 // its bottom left, points at the segment list the segment goes into. Created once and reused.
-class TMemSegmentForm : public QDialog
+class TMemSegmentForm : public ShapedDialog
 {
     Q_OBJECT
 
@@ -21,9 +21,9 @@ public:
     QLabel *TitleLabel = nullptr;
     QLineEdit *NameEdit = nullptr;
     QLineEdit *AddrEdit = nullptr;
-    QPushButton *OKButton1 = nullptr;
-    QPushButton *CancelButton1 = nullptr;
-    QToolButton *CancelButton2 = nullptr;
+    QPushButton *OkButton = nullptr;
+    QPushButton *CancelButton = nullptr;
+    QToolButton *CornerCancelButton = nullptr;
 
     // Empties the name, sets the address to "0" and the title strip to "  " + title.
     void Prepare(const QString &title);
@@ -34,8 +34,8 @@ public:
     static constexpr int kPointerHeight = 14;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    // A rounded body with the pointer hanging from its bottom edge near the left.
+    QPainterPath outline(const QRectF &rect) const override;
 };
 
 } // namespace Quilor

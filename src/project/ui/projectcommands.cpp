@@ -8,8 +8,9 @@
 #include "project/projectloader.h"
 #include "project/recentlist.h"
 #include "shell/filenames.h"
+#include "shell/htmltext.h"
 #include "shell/ui/asker.h"
-#include "shell/ui/pictureicons.h"
+#include "shell/ui/recentmenu.h"
 
 #include <QAction>
 #include <QDir>
@@ -19,6 +20,13 @@
 namespace Quilor {
 
 namespace {
+
+// Only what the user sees follows the current directory: a file dialog without a folder of its
+// own starts there. Every path the program uses is resolved against the project folder.
+void followProjectFolder(const QString &folder)
+{
+    QDir::setCurrent(folder);
+}
 
 const QString kProjectFilter = QStringLiteral("Quilor Project (*.qlr)");
 
@@ -70,16 +78,13 @@ void ProjectCommands::RebuildRecentProjectsMenu()
 {
     if (!m_recentMenu)
         return;
-    m_recentMenu->clear();
-    for (const QString &path : std::as_const(RecentProjects)) {
-        QString text = path;
-        QAction *item =
-            m_recentMenu->addAction(PictureIcon(0), text.replace(u'&', QStringLiteral("&&")));
-        connect(item, &QAction::triggered, this, [this, path] {
+    FillRecentMenu(
+        *m_recentMenu, RecentProjects, [](const QString &) { return 0; },
+        [this](const QString &path) {
             if (FormCloseQuery())
                 OpenProjectFile(path);
-        });
-    }
+        },
+        this);
 }
 
 void ProjectCommands::NewProjectExecute()
@@ -131,7 +136,7 @@ bool ProjectCommands::LoadProjectFile(const QString &path)
     const QString full = fullPathOf(path);
     Unload();
     m_project.ResetFlags();
-    QDir::setCurrent(QFileInfo(full).absolutePath());
+    followProjectFolder(QFileInfo(full).absolutePath());
     // The message names the file as the user gave it.
     if (!QFileInfo(full).isFile()) {
         asker().ShowBox(notFound(path), MsgKind::Error, MsgButton::Ok);
@@ -156,14 +161,13 @@ bool ProjectCommands::LoadProjectFile(const QString &path)
     for (ProjectFileEntry *entry : *reopen) {
         if (TEditor *editor =
                 TEditor::Init(m_editors, true, FileNamePart(entry->Path), entry->Path, true))
-            entry->OpenEditor = editor;
+            entry->OpenEditor = editor->Id;
     }
     emit projectPagesVisible(true);
     enableProjectActions(true);
     MoveToTop(RecentProjects, m_project.FileName);
     RebuildRecentProjectsMenu();
     m_parser.ParseQueue();
-    emit globalsRefreshRequested();
     emit projectPageRaised();
     emit updateActionsRequested();
     emit buildOutputCleared();
@@ -200,7 +204,32 @@ void ProjectCommands::takeSavedName(const QString &fileName)
     m_project.Name = FileBaseName(m_project.FileName);
     m_project.MakefileName = m_project.Name + QStringLiteral(".qlm");
     m_project.SetCaption(m_project.RootNode, QStringLiteral("<IMG src=\"idx:0\"><b> ") +
-                                                 m_project.Name + QStringLiteral("</b>"));
+                                                 HtmlEscaped(m_project.Name) +
+                                                 QStringLiteral("</b>"));
+}
+
+bool ProjectCommands::saveUnderName(const QString &chosen)
+{
+    const QString fileName = m_project.FileName;
+    const QString folder = m_project.Folder;
+    const QString name = m_project.Name;
+    const QString makefileName = m_project.MakefileName;
+    const QString rootCaption = m_project.RootNode->Caption;
+    takeSavedName(withProjectExtension(chosen));
+    if (writeProject()) {
+        followProjectFolder(m_project.Folder);
+        m_project.IsOpen = true;
+        MoveToTop(RecentProjects, m_project.FileName);
+        RebuildRecentProjectsMenu();
+        return true;
+    }
+    // Nothing may name a file that was never written: the project stays where it was.
+    m_project.FileName = fileName;
+    m_project.Folder = folder;
+    m_project.Name = name;
+    m_project.MakefileName = makefileName;
+    m_project.SetCaption(m_project.RootNode, rootCaption);
+    return false;
 }
 
 bool ProjectCommands::SaveNew()
@@ -210,17 +239,11 @@ bool ProjectCommands::SaveNew()
     request.filter = kProjectFilter + QStringLiteral(";;All files (*)");
     request.fileName = QStringLiteral("_NewProject.qlr");
     const QString chosen = asker().SaveFile(request);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || !saveUnderName(chosen))
         return false;
-    takeSavedName(withProjectExtension(chosen));
-    const bool result = writeProject();
-    QDir::setCurrent(m_project.Folder);
-    m_project.IsOpen = true;
-    MoveToTop(RecentProjects, m_project.FileName);
-    RebuildRecentProjectsMenu();
     m_parser.ParseQueue();
     m_lastSaveAsName = m_project.FileName;
-    return result;
+    return true;
 }
 
 void ProjectCommands::SaveAs()
@@ -234,12 +257,7 @@ void ProjectCommands::SaveAs()
     if (chosen.isEmpty())
         return;
     m_lastSaveAsName = chosen;
-    takeSavedName(withProjectExtension(chosen));
-    writeProject();
-    QDir::setCurrent(m_project.Folder);
-    m_project.IsOpen = true;
-    MoveToTop(RecentProjects, m_project.FileName);
-    RebuildRecentProjectsMenu();
+    saveUnderName(chosen);
 }
 
 void ProjectCommands::SaveProjectAsExecute()
@@ -261,8 +279,6 @@ void ProjectCommands::CloseProjectExecute()
 void ProjectCommands::Unload()
 {
     m_parser.ClearStatements(false);
-    emit browsersCleared();
-    emit globalsRefreshRequested();
     m_editors.CloseAll();
     m_project.ClearTree();
     m_project.FileList.clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/closequery.h"
+#include "project/ui/closequery.h"
 
 #include <QObject>
 #include <QPointer>
@@ -75,13 +75,13 @@ signals:
     // The bottom panel's "Close" page is hidden, the log and the message grid cleared.
     void buildOutputCleared();
     void projectPageRaised();
-    void globalsRefreshRequested();
-    void browsersCleared();
     // The main window's enabling rule for the active editor (null when none).
     void updateActionsRequested();
 
 private:
     void takeSavedName(const QString &fileName);
+    // Writes the project under the chosen name; on failure it keeps its old names.
+    bool saveUnderName(const QString &chosen);
     bool writeProject();
     void enableProjectActions(bool on);
 

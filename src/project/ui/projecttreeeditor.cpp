@@ -21,11 +21,13 @@
 namespace Quilor {
 
 ProjectTreeEditor::ProjectTreeEditor(TProject &project, ProjectTreeView &tree,
-                                     const TreeMenus &menus, QWidget *dialogParent)
-    : QObject(&tree), Form1(new TForm1(project, dialogParent ? dialogParent : &tree)),
+                                     QWidget *dialogParent)
+    : QObject(&tree),
+      ValueEditorPopup(new ValueEditor(project, dialogParent ? dialogParent : &tree)),
       MemSegmentForm(new TMemSegmentForm(dialogParent ? dialogParent : &tree)), m_project(project),
-      m_tree(tree), m_menus(menus)
+      m_tree(tree), m_menus(CreateTreeMenus(project, dialogParent ? dialogParent : &tree))
 {
+    const TreeMenus &menus = m_menus;
     m_viewport = tree.viewport();
     m_viewport->installEventFilter(this);
     m_viewport->setAcceptDrops(true);
@@ -46,6 +48,12 @@ ProjectTreeEditor::ProjectTreeEditor(TProject &project, ProjectTreeView &tree,
         {menus.RemoveSegmentMnu, &ProjectTreeEditor::RemoveSegmentMnuClick}};
     for (const auto &[item, handler] : items)
         connect(item, &QAction::triggered, this, handler);
+    for (auto it = menus.choice.cbegin(); it != menus.choice.cend(); ++it) {
+        const QList<QAction *> choices = it.value()->actions();
+        for (qsizetype i = 0; i < choices.size(); ++i)
+            connect(choices[i], &QAction::triggered, this,
+                    [this, menu = it.key(), i] { TreeItemClick(menu, int(i)); });
+    }
 }
 
 ProjectTreeEditor::~ProjectTreeEditor() = default;
@@ -116,9 +124,10 @@ void ProjectTreeEditor::ProjectTreeViewAnchorClick(ProjectNode *node, const QStr
             popup->popup(globalPos);
         return;
     }
-    const QPoint at = ValueEditorPosition(key, NodeTextRect(node), clientOrigin(), Form1->height());
-    if (Form1->Execute(click.rule, click.text, at))
-        ApplyValueEdit(m_project, node, key, Form1->text());
+    const QPoint at =
+        ValueEditorPosition(key, NodeTextRect(node), clientOrigin(), ValueEditorPopup->height());
+    if (ValueEditorPopup->Execute(click.rule, click.text, at))
+        ApplyValueEdit(m_project, node, key, ValueEditorPopup->text());
 }
 
 void ProjectTreeEditor::TreeItemClick(const ChoiceMenu *menu, int index)
@@ -162,9 +171,10 @@ void ProjectTreeEditor::RenameFolderMnuClick()
     ProjectNode *folder = ContextNode;
     if (!IsFolderNode(folder))
         return;
-    const QPoint at = RenameEditorPosition(NodeTextRect(folder), clientOrigin(), Form1->height());
-    if (Form1->Execute(InputRule::AnyText, TProject::GetNodeLabel(folder), at))
-        RenameFolder(m_project, folder, Form1->text());
+    const QPoint at =
+        RenameEditorPosition(NodeTextRect(folder), clientOrigin(), ValueEditorPopup->height());
+    if (ValueEditorPopup->Execute(InputRule::AnyText, TProject::GetNodeLabel(folder), at))
+        RenameFolder(m_project, folder, ValueEditorPopup->text());
 }
 
 void ProjectTreeEditor::AddFileMnuClick()

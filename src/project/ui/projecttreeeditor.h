@@ -17,7 +17,7 @@ namespace Quilor {
 class ChoiceMenu;
 class ProjectNode;
 class ProjectTreeView;
-class TForm1;
+class ValueEditor;
 class TMemSegmentForm;
 class TProject;
 
@@ -30,17 +30,19 @@ class ProjectTreeEditor : public QObject
     Q_OBJECT
 
 public:
-    ProjectTreeEditor(TProject &project, ProjectTreeView &tree, const TreeMenus &menus,
-                      QWidget *dialogParent = nullptr);
+    // The context menus and dialogs belong to `dialogParent` (the tree when none is given).
+    ProjectTreeEditor(TProject &project, ProjectTreeView &tree, QWidget *dialogParent = nullptr);
     ~ProjectTreeEditor() override;
 
     // The key of the link clicked last; the node of the last right click, or the dragged node.
     QString LastAnchor;
     ProjectNode *ContextNode = nullptr;
 
-    TForm1 *Form1;
+    ValueEditor *ValueEditorPopup;
     TMemSegmentForm *MemSegmentForm;
     AddFileServices FileServices;
+
+    const TreeMenus &Menus() const { return m_menus; }
 
     // The link key under a point of the viewport, with its node; "" when there is none.
     QString AnchorAt(const QPoint &pos, ProjectNode **node = nullptr) const;

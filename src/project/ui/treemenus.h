@@ -4,11 +4,12 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace Quilor {
 
 class ChoiceMenu;
-class TMainForm;
+class TProject;
 struct TreeMenuPlan;
 
 // The project tree's pop-up menus. The main window owns them; the tree editor shows them.
@@ -27,7 +28,8 @@ struct TreeMenus
     QAction *RemoveSegmentMnu = nullptr;
 };
 
-TreeMenus TreeMenusOf(const TMainForm &form);
+// The menus, owned by `owner`; each choice menu's radio items follow the project's checked item.
+TreeMenus CreateTreeMenus(TProject &project, QWidget *owner);
 
 // Sets the run-time captions, pictures and visibility of the context menus' items.
 void ApplyTreeMenuPlan(const TreeMenus &menus, const TreeMenuPlan &plan);

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "project/ui/shapeddialog.h"
 #include "project/valueinput.h"
-
-#include <QDialog>
 
 class QLineEdit;
 class QToolButton;
@@ -15,16 +14,16 @@ class TProject;
 
 // The small popup that edits one value of a caption (a cpu name, a clock, a segment's name or
 // address, a folder name). Created once and reused; each use sets its input rule.
-class TForm1 : public QDialog
+class ValueEditor : public ShapedDialog
 {
     Q_OBJECT
 
 public:
-    explicit TForm1(TProject &project, QWidget *parent = nullptr);
+    explicit ValueEditor(TProject &project, QWidget *parent = nullptr);
 
-    QLineEdit *Edit1 = nullptr;
-    QPushButton *OKButton1 = nullptr;
-    QToolButton *CancelButton = nullptr;
+    QLineEdit *ValueEdit = nullptr;
+    QPushButton *OkButton = nullptr;
+    QToolButton *CornerCancelButton = nullptr;
 
     // Shows the editor modally with its top left corner at `topLeft` (screen coordinates), the
     // text `text` under `rule`. True when closed with OK; text() is then the trimmed text.
@@ -37,8 +36,7 @@ public:
     void reject() override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    QPainterPath outline(const QRectF &rect) const override;
 
 private:
     void finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFlags>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,19 +9,11 @@ namespace Quilor {
 
 enum class MsgKind { Warning = 0, Error = 1, Information = 2, Confirmation = 3 };
 
-// Button mask bits and the results ShowBox returns.
-namespace MsgButton {
-constexpr int Yes = 1;
-constexpr int No = 2;
-constexpr int Ok = 4;
-constexpr int Cancel = 8;
-} // namespace MsgButton
-namespace MsgResult {
-constexpr int Ok = 1;
-constexpr int Cancel = 2;
-constexpr int Yes = 6;
-constexpr int No = 7;
-} // namespace MsgResult
+// The buttons a message box shows, and the one that closed it (the close box counts as Cancel).
+enum class MsgButton { Yes = 1, No = 2, Ok = 4, Cancel = 8 };
+Q_DECLARE_FLAGS(MsgButtons, MsgButton)
+Q_DECLARE_OPERATORS_FOR_FLAGS(MsgButtons)
+enum class MsgResult { Ok = 1, Cancel, Yes, No };
 
 struct FileDialogRequest
 {
@@ -47,8 +40,8 @@ public:
 
     // The HTML message box. With `showDoNotAsk` the "do not ask again" box is shown, and its
     // ticked state is returned in `doNotAsk`.
-    virtual int ShowBox(const QString &html, MsgKind kind, int buttons, bool showDoNotAsk = false,
-                        bool *doNotAsk = nullptr) = 0;
+    virtual MsgResult ShowBox(const QString &html, MsgKind kind, MsgButtons buttons,
+                              bool showDoNotAsk = false, bool *doNotAsk = nullptr) = 0;
     // Paths chosen, empty when cancelled.
     virtual QStringList OpenFiles(const FileDialogRequest &request) = 0;
     virtual QString SaveFile(const FileDialogRequest &request) = 0;

@@ -15,10 +15,11 @@ DialogAsker::DialogAsker(QWidget *parent)
 
 DialogAsker::~DialogAsker() = default;
 
-int DialogAsker::ShowBox(const QString &html, MsgKind kind, int buttons, bool showDoNotAsk,
+MsgResult DialogAsker::ShowBox(const QString &html, MsgKind kind, MsgButtons buttons,
+                               bool showDoNotAsk,
                          bool *doNotAsk)
 {
-    const int result = MyMsgBox->ShowBox(html, kind, buttons, 0, showDoNotAsk);
+    const MsgResult result = MyMsgBox->ShowBox(html, kind, buttons, 0, showDoNotAsk);
     if (showDoNotAsk && doNotAsk)
         *doNotAsk = MyMsgBox->DoNotAskTicked();
     return result;

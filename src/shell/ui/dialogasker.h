@@ -18,7 +18,7 @@ public:
     explicit DialogAsker(QWidget *parent);
     ~DialogAsker() override;
 
-    int ShowBox(const QString &html, MsgKind kind, int buttons, bool showDoNotAsk,
+    MsgResult ShowBox(const QString &html, MsgKind kind, MsgButtons buttons, bool showDoNotAsk,
                 bool *doNotAsk) override;
     QStringList OpenFiles(const FileDialogRequest &request) override;
     QString SaveFile(const FileDialogRequest &request) override;

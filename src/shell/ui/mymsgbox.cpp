@@ -55,13 +55,13 @@ TMyMsgBox::TMyMsgBox(QWidget *parent)
     Text->setWordWrap(false);
     Text->move(Scaled(kTextLeft, this), Scaled(kTextTop, this));
 
-    auto button = [this](const char *name, const char *caption, int result) {
+    auto button = [this](const char *name, const char *caption, MsgResult result) {
         auto *b = new QPushButton(QString::fromLatin1(caption), this);
         b->setObjectName(QLatin1StringView(name));
         b->resize(std::max(Scaled(kButtonWidth, this), b->sizeHint().width()),
                   Scaled(kButtonHeight, this));
         b->hide();
-        connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
+        connect(b, &QPushButton::clicked, this, [this, result] { done(int(result)); });
         return b;
     };
     YesBtn = button("YesBtn", " Yes", MsgResult::Yes);
@@ -76,7 +76,7 @@ TMyMsgBox::TMyMsgBox(QWidget *parent)
     DoNotAskBox->hide();
 }
 
-void TMyMsgBox::Prepare(const QString &html, MsgKind kind, int buttons, bool showDoNotAsk)
+void TMyMsgBox::Prepare(const QString &html, MsgKind kind, MsgButtons buttons, bool showDoNotAsk)
 {
     for (QLabel *pic : {WarningPic, ErrorPic, InformationPic, ConfirmationPic})
         pic->hide();
@@ -98,12 +98,12 @@ void TMyMsgBox::ArrangeControls()
 {
     const int gap = Scaled(8, this);
     int rowWidth = 0;
-    const std::pair<QPushButton *, int> order[] = {{OkBtn, MsgButton::Ok},
+    const std::pair<QPushButton *, MsgButton> order[] = {{OkBtn, MsgButton::Ok},
                                                    {YesBtn, MsgButton::Yes},
                                                    {NoBtn, MsgButton::No},
                                                    {CancelBtn, MsgButton::Cancel}};
     for (const auto &[b, bit] : order) {
-        if (m_buttons & bit) {
+        if (m_buttons.testFlag(bit)) {
             b->show();
             rowWidth += b->width() + gap;
         }
@@ -144,10 +144,11 @@ void TMyMsgBox::ArrangeControls()
     setFixedSize(width, height);
 }
 
-int TMyMsgBox::ShowBox(const QString &html, MsgKind kind, int buttons, int, bool showDoNotAsk)
+MsgResult TMyMsgBox::ShowBox(const QString &html, MsgKind kind, MsgButtons buttons, int,
+                             bool showDoNotAsk)
 {
     Prepare(html, kind, buttons, showDoNotAsk);
-    return exec();
+    return MsgResult(exec());
 }
 
 bool TMyMsgBox::DoNotAskTicked() const
@@ -158,7 +159,7 @@ bool TMyMsgBox::DoNotAskTicked() const
 void TMyMsgBox::done(int result)
 {
     // The close box and every other way of rejecting the window count as Cancel.
-    QDialog::done(result == QDialog::Rejected ? MsgResult::Cancel : result);
+    QDialog::done(result == QDialog::Rejected ? int(MsgResult::Cancel) : result);
 }
 
 void TMyMsgBox::showEvent(QShowEvent *event)

@@ -21,9 +21,10 @@ public:
 
     // Shows the message modally and returns the result of the button pressed (MsgResult); the
     // close box gives Cancel. `helpContext` is not used.
-    int ShowBox(const QString &html, MsgKind kind, int buttons, int helpContext, bool showDoNotAsk);
+    MsgResult ShowBox(const QString &html, MsgKind kind, MsgButtons buttons, int helpContext,
+                      bool showDoNotAsk);
     // Everything ShowBox does before showing the window.
-    void Prepare(const QString &html, MsgKind kind, int buttons, bool showDoNotAsk);
+    void Prepare(const QString &html, MsgKind kind, MsgButtons buttons, bool showDoNotAsk);
     // Sizes the window to the text and places the buttons and the check box.
     void ArrangeControls();
 
@@ -47,7 +48,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    int m_buttons = MsgButton::Ok;
+    MsgButtons m_buttons = MsgButton::Ok;
 };
 
 } // namespace Quilor

@@ -53,9 +53,9 @@ TSaveOnCloseForm::TSaveOnCloseForm(QWidget *parent) : QDialog(parent)
     NoBtn->setObjectName(QStringLiteral("NoBtn"));
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     YesBtn->setDefault(true);
-    connect(YesBtn, &QPushButton::clicked, this, [this] { done(MsgResult::Yes); });
-    connect(NoBtn, &QPushButton::clicked, this, [this] { done(MsgResult::No); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(MsgResult::Cancel); });
+    connect(YesBtn, &QPushButton::clicked, this, [this] { done(int(MsgResult::Yes)); });
+    connect(NoBtn, &QPushButton::clicked, this, [this] { done(int(MsgResult::No)); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(int(MsgResult::Cancel)); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -93,11 +93,11 @@ QList<bool> TSaveOnCloseForm::Ticks() const
     return ticks;
 }
 
-int TSaveOnCloseForm::Execute(QList<SaveModifiedItem> &items)
+MsgResult TSaveOnCloseForm::Execute(QList<SaveModifiedItem> &items)
 {
     Fill(items);
     YesBtn->setFocus();
-    const int result = exec();
+    const auto result = MsgResult(exec());
     if (result == MsgResult::Yes) {
         const QList<bool> ticks = Ticks();
         for (qsizetype i = 0; i < items.size() && i < ticks.size(); ++i)
@@ -108,7 +108,7 @@ int TSaveOnCloseForm::Execute(QList<SaveModifiedItem> &items)
 
 void TSaveOnCloseForm::done(int result)
 {
-    QDialog::done(result == QDialog::Rejected ? MsgResult::Cancel : result);
+    QDialog::done(result == QDialog::Rejected ? int(MsgResult::Cancel) : result);
 }
 
 } // namespace Quilor

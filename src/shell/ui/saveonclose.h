@@ -22,7 +22,7 @@ public:
     // The ticks as the user left them, in item order.
     QList<bool> Ticks() const;
     // Shows the window modally: MsgResult::Yes, No or Cancel; after Yes `items` hold the ticks.
-    int Execute(QList<SaveModifiedItem> &items);
+    MsgResult Execute(QList<SaveModifiedItem> &items);
 
     QListWidget *CheckList;
     QPushButton *YesBtn;

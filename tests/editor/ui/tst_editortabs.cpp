@@ -1,3 +1,4 @@
+#include "editor/ui/avrlexer.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
@@ -8,6 +9,7 @@
 #include "support/ui/scriptedasker.h"
 
 #include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintillabase.h>
 
 #include <QAction>
 #include <QApplication>
@@ -129,6 +131,7 @@ private slots:
     void saveAllSavesNewFilesThroughSaveAs();
     void saveAsRenamesAndRechoosesHighlighter();
     void closingLastTabDisablesActions();
+    void optionsReachOpenAndNewEditors();
 
 private:
     QString file(const QString &name, const QByteArray &bytes = "int x;\r\n");
@@ -205,7 +208,7 @@ void TstEditorTabs::editShowsModifiedAndSaveWrites()
 
 void TstEditorTabs::closeModifiedTab_data()
 {
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<MsgResult>("answer");
     QTest::addColumn<int>("tabsLeft");
     QTest::addColumn<QByteArray>("onDisk");
     QTest::newRow("yes saves and closes") << MsgResult::Yes << 0 << QByteArray("new old");
@@ -215,7 +218,7 @@ void TstEditorTabs::closeModifiedTab_data()
 
 void TstEditorTabs::closeModifiedTab()
 {
-    QFETCH(int, answer);
+    QFETCH(MsgResult, answer);
     QFETCH(int, tabsLeft);
     QFETCH(QByteArray, onDisk);
     ScriptedAsker asker;
@@ -236,19 +239,19 @@ void TstEditorTabs::closeModifiedTab()
 
 void TstEditorTabs::readOnlyFile_data()
 {
-    QTest::addColumn<int>("openAnswer");
+    QTest::addColumn<MsgResult>("openAnswer");
     QTest::addColumn<QVariantList>("saveAnswers");
     QTest::addColumn<bool>("written");
     QTest::newRow("made writable on open") << MsgResult::Yes << QVariantList{} << true;
     QTest::newRow("kept read-only, made writable on save")
-        << MsgResult::No << QVariantList{MsgResult::Yes} << true;
+        << MsgResult::No << QVariantList{QVariant::fromValue(MsgResult::Yes)} << true;
     QTest::newRow("kept read-only on open and save")
-        << MsgResult::No << QVariantList{MsgResult::No} << false;
+        << MsgResult::No << QVariantList{QVariant::fromValue(MsgResult::No)} << false;
 }
 
 void TstEditorTabs::readOnlyFile()
 {
-    QFETCH(int, openAnswer);
+    QFETCH(MsgResult, openAnswer);
     QFETCH(QVariantList, saveAnswers);
     QFETCH(bool, written);
     ScriptedAsker asker;
@@ -264,7 +267,8 @@ void TstEditorTabs::readOnlyFile()
     QCOMPARE(asker.questions[0].msgKind, MsgKind::Confirmation);
 
     w.type(QStringLiteral("new "));
-    asker.answers = saveAnswers;
+    for (const QVariant &answer : saveAnswers)
+        asker.answers << answer;
     w.tabs.SaveFileExecute();
     QCOMPARE(asker.questions.size(), 1 + saveAnswers.size());
     if (!saveAnswers.isEmpty())
@@ -560,6 +564,37 @@ void TstEditorTabs::closingLastTabDisablesActions()
     w.tabs.SaveFileAsExecute();
     w.tabs.CloseFileExecute();
     QVERIFY(!w.tabs.FindEditor(b));
+}
+
+void TstEditorTabs::optionsReachOpenAndNewEditors()
+{
+    ScriptedAsker asker;
+    Window w;
+    const int ctrlS = QKeyCombination(Qt::ControlModifier, Qt::Key_S).toCombined();
+    w.tabs.WindowShortcuts = {ctrlS};
+    w.tabs.OpenFileByPath(file(QStringLiteral("a.c")));
+    TEditor *open = w.active();
+    const auto mode = [](TEditor *e) {
+        return qobject_cast<AvrLexer *>(e->Edit->Highlighter())->mode();
+    };
+    QCOMPARE(mode(open), AvrLexer::Mode::CWithAssembler);
+
+    EditorOptions options;
+    options.tabWidth = 3;
+    // The user bound the window's Save key to an editor command: the window keeps it.
+    options.keyBindings = {{QsciScintillaBase::SCI_SELECTALL, ctrlS, 0}};
+    w.tabs.SetEditorOptions(options);
+    w.tabs.SetHighlightInlineAsm(false);
+    QCOMPARE(open->Edit->Options().tabWidth, 3);
+    QCOMPARE(mode(open), AvrLexer::Mode::C);
+    QTest::keyClick(open->Edit->TextArea(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!open->Edit->HasSelection());
+
+    w.tabs.OpenFileByPath(file(QStringLiteral("b.c")));
+    TEditor *fresh = w.active();
+    QVERIFY(fresh != open);
+    QCOMPARE(fresh->Edit->Options(), options);
+    QCOMPARE(mode(fresh), AvrLexer::Mode::C);
 }
 
 int main(int argc, char *argv[])

@@ -94,6 +94,8 @@ private slots:
     void saveProjectAsWritesANewFileAndKeepsTheOld();
     void closeProjectClosesEveryTab();
     void newProjectThenSaveProposesNewProjectName();
+    void failedFirstSaveStops();
+    void failedSaveAsKeepsTheProjectWhereItWas();
     void saveModifiedItemsSavesWhatIsTicked();
     void doubleClickOnFileNodeOpensIt();
     void ensureProjectSaved_data();
@@ -135,8 +137,8 @@ void TstProjectCommands::openShowsTreeReopensFilesAndListsIt()
 
     // The files marked open come back in tabs, as project files.
     QCOMPARE(w.tabTexts(), (QStringList{QStringLiteral("main.c"), QStringLiteral("blink.h")}));
-    QCOMPARE(w.project.FileList[0]->OpenEditor, w.tabs.EditorAt(0));
-    QCOMPARE(w.project.FileList[3]->OpenEditor, w.tabs.EditorAt(1));
+    QCOMPARE(w.project.FileList[0]->OpenEditor, w.tabs.EditorAt(0)->Id);
+    QCOMPARE(w.project.FileList[3]->OpenEditor, w.tabs.EditorAt(1)->Id);
     QVERIFY(w.tabs.EditorAt(0)->InProject && w.tabs.EditorAt(1)->InProject);
     QVERIFY(!w.project.FileList[1]->OpenEditor);
     QCOMPARE(w.tabs.EditorAt(1)->FullPath, m_folder + QStringLiteral("/blink.h"));
@@ -161,7 +163,7 @@ void TstProjectCommands::openShowsTreeReopensFilesAndListsIt()
 
     // A project file opened later joins its entry and goes to the parser.
     w.tabs.OpenFileByPath(m_folder + QStringLiteral("/drivers/uart.c"));
-    QCOMPARE(w.project.FileList[1]->OpenEditor, w.active());
+    QCOMPARE(w.project.FileList[1]->OpenEditor, w.active()->Id);
     QVERIFY(w.active()->InProject);
     QCOMPARE(w.parser.calls.mid(w.parser.calls.size() - 2),
              (QStringList{"queue uart.c 1", "parse"}));
@@ -224,14 +226,14 @@ void TstProjectCommands::refusedProjectFiles()
 
 void TstProjectCommands::saveAsOfProjectFileAsksToRename_data()
 {
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<MsgResult>("answer");
     QTest::newRow("yes renames the project file") << MsgResult::Yes;
     QTest::newRow("no keeps the entry on the old file") << MsgResult::No;
 }
 
 void TstProjectCommands::saveAsOfProjectFileAsksToRename()
 {
-    QFETCH(int, answer);
+    QFETCH(MsgResult, answer);
     ScriptedAsker asker;
     Window w;
     w.commands.OpenProjectFile(m_project);
@@ -254,7 +256,7 @@ void TstProjectCommands::saveAsOfProjectFileAsksToRename()
     const ProjectNode *node = w.project.FindFileNode(0);
     const bool renamed = answer == MsgResult::Yes;
     QCOMPARE(entry.Path, renamed ? newPath : oldPath);
-    QCOMPARE(entry.OpenEditor, renamed ? editor : nullptr);
+    QCOMPARE(entry.OpenEditor, renamed ? editor->Id : kNoEditor);
     QCOMPARE(node->Caption, renamed ? QStringLiteral("<IMG src=\"idx:4\"> app.c")
                                     : QStringLiteral("<IMG src=\"idx:4\"> main.c"));
     QCOMPARE(w.project.IsModified, renamed);
@@ -365,6 +367,57 @@ void TstProjectCommands::newProjectThenSaveProposesNewProjectName()
     QVERIFY(!w.project.IsModified);
 }
 
+void TstProjectCommands::failedFirstSaveStops()
+{
+    ScriptedAsker asker;
+    Window w;
+    w.commands.NewProjectExecute();
+    w.parser.calls.clear();
+    const QString caption = w.project.RootNode->Caption;
+    const QString name = w.project.Name;
+    const QString current = QDir::currentPath();
+    const QString chosen = m_dir->filePath(QStringLiteral("no-such-folder/blinky.qlr"));
+    asker.answers = {chosen, MsgResult::Ok};
+    w.commands.SaveProjectExecute();
+
+    QCOMPARE(asker.questions.size(), 2);
+    QCOMPARE(asker.questions[1].msgKind, MsgKind::Error);
+    QVERIFY(asker.questions[1].text.contains(QStringLiteral("could not be saved")));
+    QVERIFY(!QFileInfo::exists(chosen));
+    // Nothing refers to the file that was never written, and the parser was not started.
+    QVERIFY(w.commands.RecentProjects.isEmpty());
+    QVERIFY(w.recentProjects.actions().isEmpty());
+    QVERIFY(w.parser.calls.isEmpty());
+    QCOMPARE(QDir::currentPath(), current);
+    // Still the unsaved new project: the next save asks for a file again.
+    QVERIFY(w.project.IsNew && w.project.IsModified);
+    QCOMPARE(w.project.Name, name);
+    QCOMPARE(w.project.RootNode->Caption, caption);
+}
+
+void TstProjectCommands::failedSaveAsKeepsTheProjectWhereItWas()
+{
+    ScriptedAsker asker;
+    Window w;
+    w.commands.OpenProjectFile(m_project);
+    const QStringList recent = w.commands.RecentProjects;
+    const QString caption = w.project.RootNode->Caption;
+    const QString chosen = m_dir->filePath(QStringLiteral("no-such-folder/copy.qlr"));
+    asker.answers = {chosen, MsgResult::Ok};
+    w.commands.SaveProjectAsExecute();
+
+    QCOMPARE(asker.questions.size(), 2);
+    QCOMPARE(asker.questions[1].msgKind, MsgKind::Error);
+    QVERIFY(!QFileInfo::exists(chosen));
+    QCOMPARE(w.commands.RecentProjects, recent);
+    QCOMPARE(w.project.FileName, m_project);
+    QCOMPARE(w.project.Folder, m_folder);
+    QCOMPARE(w.project.Name, QStringLiteral("blink"));
+    QCOMPARE(w.project.MakefileName, QStringLiteral("blink.qlm"));
+    QCOMPARE(w.project.RootNode->Caption, caption);
+    QCOMPARE(QDir::currentPath(), m_folder);
+}
+
 void TstProjectCommands::saveModifiedItemsSavesWhatIsTicked()
 {
     ScriptedAsker asker;
@@ -415,7 +468,7 @@ void TstProjectCommands::doubleClickOnFileNodeOpensIt()
     QCOMPARE(w.pages.count(), 3);
     QCOMPARE(w.active()->GetCaption(), QStringLiteral("uart.c"));
     QVERIFY(w.active()->InProject);
-    QCOMPARE(w.project.FileList[1]->OpenEditor, w.active());
+    QCOMPARE(w.project.FileList[1]->OpenEditor, w.active()->Id);
 
     // An open file comes to the front; other nodes open nothing.
     w.tabs.SetActive(w.tabs.EditorAt(0));
@@ -436,11 +489,14 @@ void TstProjectCommands::ensureProjectSaved_data()
     QTest::addColumn<int>("questions");
     QTest::newRow("project with a file") << false << QVariantList{} << false << 0;
     QTest::newRow("new project saved")
-        << true << QVariantList{MsgResult::Yes, QStringLiteral("np.qlr"), MsgResult::Ok} << false
-        << 3;
-    QTest::newRow("new project not saved") << true << QVariantList{MsgResult::No} << true << 1;
+        << true
+        << QVariantList{QVariant::fromValue(MsgResult::Yes), QStringLiteral("np.qlr"),
+                        QVariant::fromValue(MsgResult::Ok)}
+        << false << 3;
+    QTest::newRow("new project not saved")
+        << true << QVariantList{QVariant::fromValue(MsgResult::No)} << true << 1;
     QTest::newRow("save dialog cancelled")
-        << true << QVariantList{MsgResult::Yes, QString()} << true << 2;
+        << true << QVariantList{QVariant::fromValue(MsgResult::Yes), QString()} << true << 2;
 }
 
 void TstProjectCommands::ensureProjectSaved()
@@ -455,7 +511,8 @@ void TstProjectCommands::ensureProjectSaved()
         w.commands.NewProjectExecute();
     else
         w.commands.OpenProjectFile(m_project);
-    asker.answers = answers;
+    for (const QVariant &answer : answers)
+        asker.answers << answer;
     const QString message =
         QStringLiteral("The project has been saved\r\nYou can now add a file to the project");
     QCOMPARE(w.commands.EnsureProjectSaved(message), stop);

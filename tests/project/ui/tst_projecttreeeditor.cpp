@@ -1,14 +1,14 @@
 #include "make/makegen.h"
 #include "project/project.h"
 #include "project/treeediting.h"
-#include "project/ui/mainformlink.h"
 #include "project/ui/memsegmentform.h"
 #include "project/ui/projecttreeeditor.h"
 #include "project/ui/projecttreemodel.h"
 #include "project/ui/projecttreeview.h"
 #include "project/ui/valueeditor.h"
 #include "shell/apppaths.h"
-#include "shell/ui/mainform.h"
+#include "app/workbench.h"
+#include "project/ui/projectcommands.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 
@@ -57,12 +57,12 @@ class tst_ProjectTreeEditor : public QObject
 
     QTemporaryDir m_dir;
     Test::ScriptedAsker *m_asker = nullptr;
-    TMainForm *m_form = nullptr;
-    MainFormLink *m_link = nullptr;
+    Workbench *m_workbench = nullptr;
 
-    TProject &project() { return *m_form->Project; }
-    ProjectTreeView &tree() { return *m_link->Tree; }
-    ProjectTreeEditor &editor() { return *m_link->TreeEditor; }
+    TProject &project() { return m_workbench->Project(); }
+    ProjectTreeView &tree() { return m_workbench->Tree(); }
+    ProjectTreeEditor &editor() { return m_workbench->TreeEditor(); }
+    const TreeMenus &menus() { return editor().Menus(); }
     QWidget *viewport() { return tree().viewport(); }
 
     ProjectNode *filesChild(const QString &label, ProjectNode *parent = nullptr)
@@ -120,19 +120,19 @@ void tst_ProjectTreeEditor::init()
     QDir(folder).removeRecursively();
     Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), folder);
     m_asker = new Test::ScriptedAsker;
-    m_form = new TMainForm;
-    m_link = new MainFormLink(*m_form);
-    emit m_form->openProjectRequested(folder + QStringLiteral("/blink.qlr"));
+    m_workbench = new Workbench;
+    QVERIFY(m_workbench->Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
     QVERIFY(project().IsOpen);
-    m_form->resize(1000, 900);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    TMainForm &window = m_workbench->Window();
+    window.resize(1000, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     tree().expandAll();
 }
 
 void tst_ProjectTreeEditor::cleanup()
 {
-    delete m_form;
+    delete m_workbench;
     delete m_asker;
 }
 
@@ -173,16 +173,16 @@ void tst_ProjectTreeEditor::valueLinks()
     const QPoint at = linkPoint(target, key);
     QVERIFY(!at.isNull());
     QSignalSpy marker(&project(), &TProject::modifiedChanged);
-    TForm1 *valueEditor = editor().Form1;
+    ValueEditor *valueEditor = editor().ValueEditorPopup;
     const QPoint expectedAt =
         ValueEditorPosition(key, editor().NodeTextRect(target),
                             viewport()->mapToGlobal(QPoint(0, 0)), valueEditor->height());
     QPoint shownAt;
     whenShown(valueEditor, [&] {
         shownAt = valueEditor->pos();
-        valueEditor->Edit1->selectAll();
-        QTest::keyClicks(valueEditor->Edit1, typed);
-        QTest::mouseClick(valueEditor->OKButton1, Qt::LeftButton);
+        valueEditor->ValueEdit->selectAll();
+        QTest::keyClicks(valueEditor->ValueEdit, typed);
+        QTest::mouseClick(valueEditor->OkButton, Qt::LeftButton);
     });
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(editor().LastAnchor, key);
@@ -194,7 +194,7 @@ void tst_ProjectTreeEditor::valueLinks()
 
 void tst_ProjectTreeEditor::choiceLink()
 {
-    QMenu *printfMenu = m_form->ChoiceMenus.value(&project().PrintfMenu);
+    QMenu *printfMenu = menus().choice.value(&project().PrintfMenu);
     QVERIFY(!printfMenu->isVisible());
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, linkPoint(project().PrintfNode, "printf"));
     QVERIFY(printfMenu->isVisible());
@@ -225,7 +225,7 @@ void tst_ProjectTreeEditor::checkBox()
 
 void tst_ProjectTreeEditor::filesMenu()
 {
-    QMenu *menu = m_form->AddRemMenu;
+    QMenu *menu = menus().AddRemMenu;
     ProjectNode *drivers = filesChild("drivers");
     rightClick(drivers);
     QVERIFY(menu->isVisible());
@@ -235,7 +235,7 @@ void tst_ProjectTreeEditor::filesMenu()
 
     // A new folder goes into the folder, which opens to show it.
     tree().collapse(tree().projectModel()->indexOf(drivers));
-    m_form->NewFolderMnu->trigger();
+    menus().NewFolderMnu->trigger();
     menu->hide();
     QCOMPARE(TProject::GetNodeLabel(drivers->child(2)), "New_Folder");
     QVERIFY(tree().isExpanded(tree().projectModel()->indexOf(drivers)));
@@ -243,12 +243,12 @@ void tst_ProjectTreeEditor::filesMenu()
     // Renamed through the value editor, which takes any text.
     rightClick(drivers->child(2));
     QVERIFY(menu->isVisible());
-    whenShown(editor().Form1, [this] {
-        QCOMPARE(editor().Form1->text(), "New_Folder");
-        editor().Form1->Edit1->setText(" low level ");
-        QTest::keyClick(editor().Form1->Edit1, Qt::Key_Return);
+    whenShown(editor().ValueEditorPopup, [this] {
+        QCOMPARE(editor().ValueEditorPopup->text(), "New_Folder");
+        editor().ValueEditorPopup->ValueEdit->setText(" low level ");
+        QTest::keyClick(editor().ValueEditorPopup->ValueEdit, Qt::Key_Return);
     });
-    m_form->RenameFolderMnu->trigger();
+    menus().RenameFolderMnu->trigger();
     menu->hide();
     QCOMPARE(drivers->child(2)->Caption, "<IMG src=\"idx:26\"> low level");
 
@@ -257,7 +257,7 @@ void tst_ProjectTreeEditor::filesMenu()
     QCOMPARE(visibleItems(menu),
              QStringList({"New Folder", "Add File to Project", "Remove \"uart.c\" from Project"}));
     m_asker->answers = {MsgResult::Yes};
-    m_form->RemoveFileMnu->trigger();
+    menus().RemoveFileMnu->trigger();
     menu->hide();
     QVERIFY(!filesChild("uart.c", drivers));
     QCOMPARE(project().IndexOfFile(m_dir.filePath("blink/drivers/uart.c")), -1);
@@ -267,19 +267,19 @@ void tst_ProjectTreeEditor::filesMenu()
     rightClick(drivers);
     m_asker->answers = {QStringList{m_dir.filePath("blink/spi.c"), m_dir.filePath("blink/main.s")},
                         MsgResult::Ok};
-    m_form->AddFileMnu->trigger();
+    menus().AddFileMnu->trigger();
     menu->hide();
     QVERIFY(filesChild("spi.c", drivers));
     QCOMPARE(m_asker->questions.last().text, "Name: main\n\ris already used by the project");
 
     // No menu for a setting outside Files and Memory.
     rightClick(project().ClockNode);
-    QVERIFY(!menu->isVisible() && !m_form->MemSegmentMnu->isVisible());
+    QVERIFY(!menu->isVisible() && !menus().MemSegmentMnu->isVisible());
 }
 
 void tst_ProjectTreeEditor::memoryMenuAndSegmentDialog()
 {
-    QMenu *menu = m_form->MemSegmentMnu;
+    QMenu *menu = menus().MemSegmentMnu;
     rightClick(project().MemoryNode);
     QCOMPARE(visibleItems(menu),
              QStringList({"New Flash Segment", "New EEPROM Segment", "New RAM Segment"}));
@@ -297,9 +297,9 @@ void tst_ProjectTreeEditor::memoryMenuAndSegmentDialog()
         QTest::keyClicks(dialog->NameEdit, "rx_buf");
         dialog->AddrEdit->setText("");
         QTest::keyClicks(dialog->AddrEdit, "1a0");
-        QTest::mouseClick(dialog->OKButton1, Qt::LeftButton);
+        QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
     });
-    m_form->NewRamSegmentMnu->trigger();
+    menus().NewRamSegmentMnu->trigger();
     menu->hide();
     QCOMPARE(ram->childCount(), 1);
     QCOMPARE(ram->child(0)->Caption,
@@ -312,7 +312,7 @@ void tst_ProjectTreeEditor::memoryMenuAndSegmentDialog()
     rightClick(ram->child(0));
     QCOMPARE(visibleItems(menu), QStringList({"New RAM Segment", "Remove rxbuf"}));
     m_asker->answers = {MsgResult::Yes};
-    m_form->RemoveSegmentMnu->trigger();
+    menus().RemoveSegmentMnu->trigger();
     menu->hide();
     QCOMPARE(ram->childCount(), 0);
 }

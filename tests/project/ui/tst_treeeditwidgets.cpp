@@ -3,7 +3,6 @@
 #include "project/ui/memsegmentform.h"
 #include "project/ui/treemenus.h"
 #include "project/ui/valueeditor.h"
-#include "shell/ui/mainform.h"
 #include "support/ui/scriptedasker.h"
 
 #include "support/testsupport.h"
@@ -45,6 +44,8 @@ private slots:
     void valueEditorInput();
     void valueEditorCancelAfterEdit();
     void segmentForm();
+    void segmentAddressPrefix_data();
+    void segmentAddressPrefix();
     void contextMenuItems();
 };
 
@@ -75,12 +76,12 @@ void tst_TreeEditWidgets::valueEditorInput()
     QFETCH(QString, pasted);
     TProject project;
     Test::MakeSavedProject(project);
-    TForm1 editor(project);
+    ValueEditor editor(project);
     whenShown(&editor, [&] {
-        editor.Edit1->clear();
-        QTest::keyClicks(editor.Edit1, typed);
-        editor.Edit1->insert(pasted);
-        QTest::mouseClick(editor.OKButton1, Qt::LeftButton);
+        editor.ValueEdit->clear();
+        QTest::keyClicks(editor.ValueEdit, typed);
+        editor.ValueEdit->insert(pasted);
+        QTest::mouseClick(editor.OkButton, Qt::LeftButton);
     });
     QVERIFY(editor.Execute(rule, QStringLiteral("old"), QPoint(40, 50)));
     QTEST(editor.text(), "result");
@@ -94,10 +95,10 @@ void tst_TreeEditWidgets::valueEditorCancelAfterEdit()
 {
     TProject project;
     Test::MakeSavedProject(project);
-    TForm1 editor(project);
+    ValueEditor editor(project);
     whenShown(&editor, [&] {
-        QTest::keyClicks(editor.Edit1, "9");
-        QTest::keyClick(editor.Edit1, Qt::Key_Escape);
+        QTest::keyClicks(editor.ValueEdit, "9");
+        QTest::keyClick(editor.ValueEdit, Qt::Key_Escape);
     });
     QVERIFY(!editor.Execute(InputRule::Decimal, "8000000", QPoint()));
     QVERIFY(project.IsModified);
@@ -105,7 +106,7 @@ void tst_TreeEditWidgets::valueEditorCancelAfterEdit()
 
     // Shown and confirmed unchanged: nothing is modified.
     project.SetModified(false);
-    whenShown(&editor, [&] { QTest::keyClick(editor.Edit1, Qt::Key_Return); });
+    whenShown(&editor, [&] { QTest::keyClick(editor.ValueEdit, Qt::Key_Return); });
     QVERIFY(editor.Execute(InputRule::Decimal, "8000000", QPoint()));
     QCOMPARE(editor.text(), "8000000");
     QVERIFY(!project.IsModified);
@@ -125,26 +126,69 @@ void tst_TreeEditWidgets::segmentForm()
         QTest::keyClicks(form.NameEdit, "rx_buf");
         form.AddrEdit->setCursorPosition(1);
         QTest::keyClicks(form.AddrEdit, "1fx0");
-        QTest::mouseClick(form.OKButton1, Qt::LeftButton);
+        QTest::mouseClick(form.OkButton, Qt::LeftButton);
     });
     QVERIFY(form.Execute(QPoint(10, 20)));
     QCOMPARE(form.NameEdit->text(), "rxbuf");
     QCOMPARE(form.AddrEdit->text(), "01f0");
 
-    for (QAbstractButton *cancel : {static_cast<QAbstractButton *>(form.CancelButton1),
-                                    static_cast<QAbstractButton *>(form.CancelButton2)}) {
+    for (QAbstractButton *cancel : {static_cast<QAbstractButton *>(form.CancelButton),
+                                    static_cast<QAbstractButton *>(form.CornerCancelButton)}) {
         whenShown(&form, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
         QVERIFY(!form.Execute(QPoint()));
     }
 }
 
+void tst_TreeEditWidgets::segmentAddressPrefix_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("resultCursor");
+    QTest::newRow("x typed after the shown 0") << "0" << 1 << "x7000"
+                                               << ""
+                                               << "7000" << 4;
+    QTest::newRow("pasted into the emptied field") << "" << 0 << ""
+                                                   << "0x7000"
+                                                   << "7000" << 4;
+    QTest::newRow("upper-case X typed") << "" << 0 << "0X1f"
+                                        << ""
+                                        << "1f" << 2;
+    QTest::newRow("typed in front of digits") << "7000" << 0 << "0x"
+                                              << ""
+                                              << "7000" << 0;
+    QTest::newRow("pasted in front of digits") << "20" << 0 << ""
+                                               << "0x1F"
+                                               << "1F20" << 2;
+}
+
+// "0x7000" is the address 7000, not 07000: the prefix goes whole, the cursor stays in place.
+void tst_TreeEditWidgets::segmentAddressPrefix()
+{
+    QFETCH(QString, shown);
+    QFETCH(int, cursor);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    TMemSegmentForm form;
+    form.Prepare("New Flash Segment");
+    form.AddrEdit->setText(shown);
+    form.AddrEdit->setCursorPosition(cursor);
+    QTest::keyClicks(form.AddrEdit, typed);
+    if (!pasted.isEmpty())
+        form.AddrEdit->insert(pasted);
+    QTEST(form.AddrEdit->text(), "result");
+    QTEST(form.AddrEdit->cursorPosition(), "resultCursor");
+}
+
 void tst_TreeEditWidgets::contextMenuItems()
 {
     Test::ScriptedAsker asker;
-    TMainForm form;
-    TProject &project = *form.Project;
+    QWidget owner;
+    TProject project;
     Test::MakeSavedProject(project);
-    const TreeMenus menus = TreeMenusOf(form);
+    const TreeMenus menus = CreateTreeMenus(project, &owner);
     const auto shown = [](QMenu *menu) {
         QStringList texts;
         for (const QAction *action : menu->actions()) {

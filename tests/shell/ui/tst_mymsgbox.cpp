@@ -80,8 +80,8 @@ private slots:
         QFETCH(int, mask);
         QFETCH(QStringList, order);
         TMyMsgBox box;
-        box.Prepare(QStringLiteral("<b>main.c</b> has been modified"), MsgKind::Warning, mask,
-                    false);
+        box.Prepare(QStringLiteral("<b>main.c</b> has been modified"), MsgKind::Warning,
+                    MsgButtons::fromInt(mask), false);
         QList<QPushButton *> visible;
         for (QPushButton *b : box.findChildren<QPushButton *>()) {
             if (!b->isHidden())
@@ -108,7 +108,7 @@ private slots:
     {
         TMyMsgBox box;
         box.DoNotAskBox->setChecked(true);
-        box.Prepare(QStringLiteral("x"), MsgKind::Confirmation, 3, true);
+        box.Prepare(QStringLiteral("x"), MsgKind::Confirmation, MsgButton::Yes | MsgButton::No, true);
         QVERIFY(!box.DoNotAskBox->isHidden());
         QVERIFY(box.DoNotAskBox->isChecked()); // ticked state carries over
         QCOMPARE(box.DoNotAskBox->text(), QStringLiteral("No and do not ask me again "));
@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(box.height(),
                  box.Text->y() + 32 + 16 + box.OkBtn->height() + 4 + box.DoNotAskBox->height() + 8);
 
-        box.Prepare(QStringLiteral("x"), MsgKind::Confirmation, 3, false);
+        box.Prepare(QStringLiteral("x"), MsgKind::Confirmation, MsgButton::Yes | MsgButton::No, false);
         QVERIFY(box.DoNotAskBox->isHidden());
     }
 
@@ -125,7 +125,7 @@ private slots:
     {
         QTest::addColumn<int>("mask");
         QTest::addColumn<int>("key"); // 0: the close box
-        QTest::addColumn<int>("result");
+        QTest::addColumn<MsgResult>("result");
         QTest::newRow("close box without cancel") << 3 << 0 << MsgResult::Cancel;
         QTest::newRow("close box with ok") << 4 << 0 << MsgResult::Cancel;
         QTest::newRow("escape presses cancel") << 11 << int(Qt::Key_Escape) << MsgResult::Cancel;
@@ -136,7 +136,7 @@ private slots:
     {
         QFETCH(int, mask);
         QFETCH(int, key);
-        QFETCH(int, result);
+        QFETCH(MsgResult, result);
         TMyMsgBox box;
         QTimer::singleShot(0, &box, [&] {
             if (key)
@@ -144,7 +144,9 @@ private slots:
             else
                 box.close();
         });
-        QCOMPARE(box.ShowBox(QStringLiteral("question"), MsgKind::Warning, mask, 0, false), result);
+        QCOMPARE(box.ShowBox(QStringLiteral("question"), MsgKind::Warning, MsgButtons::fromInt(mask), 0,
+                             false),
+                 result);
     }
 
     void escapeWithoutCancelDoesNothing()
@@ -155,7 +157,8 @@ private slots:
             QVERIFY(box.isVisible());
             box.NoBtn->click();
         });
-        QCOMPARE(box.ShowBox(QStringLiteral("question"), MsgKind::Warning, 3, 0, false),
+        QCOMPARE(box.ShowBox(QStringLiteral("question"), MsgKind::Warning,
+                             MsgButton::Yes | MsgButton::No, 0, false),
                  MsgResult::No);
     }
 };

@@ -23,13 +23,16 @@ QVariant ScriptedAsker::next(const Question &question)
     questions.append(question);
     if (answers.isEmpty())
         qFatal("unexpected %s question: %s", qPrintable(question.kind), qPrintable(question.text));
-    return answers.takeFirst();
+    return answers.takeFirst().value;
 }
 
-int ScriptedAsker::ShowBox(const QString &html, MsgKind kind, int buttons, bool showDoNotAsk,
-                           bool *doNotAsk)
+MsgResult ScriptedAsker::ShowBox(const QString &html, MsgKind kind, MsgButtons buttons,
+                                 bool showDoNotAsk, bool *doNotAsk)
 {
-    const int result = next({QStringLiteral("box"), html, buttons, kind}).toInt();
+    const QVariant answer = next({QStringLiteral("box"), html, buttons, kind});
+    if (!answer.canConvert<MsgResult>())
+        qFatal("message box answered with a %s: %s", answer.typeName(), qPrintable(html));
+    const auto result = answer.value<MsgResult>();
     if (showDoNotAsk && doNotAsk)
         *doNotAsk = doNotAskTicked;
     return result;
@@ -37,7 +40,8 @@ int ScriptedAsker::ShowBox(const QString &html, MsgKind kind, int buttons, bool 
 
 QStringList ScriptedAsker::OpenFiles(const FileDialogRequest &request)
 {
-    return next({QStringLiteral("open"), request.title}).toStringList();
+    return next({QStringLiteral("open"), request.title, {}, MsgKind::Information, request.folder})
+        .toStringList();
 }
 
 QString ScriptedAsker::SaveFile(const FileDialogRequest &request)

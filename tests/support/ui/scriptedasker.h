@@ -6,8 +6,22 @@
 
 namespace Quilor::Test {
 
+// One scripted answer: a MsgResult, a list of paths, a path, a QVariantList of ticks or a bool.
+struct Answer
+{
+    Answer(MsgResult result) : value(QVariant::fromValue(result)) {}
+    Answer(const QString &text) : value(text) {}
+    Answer(const char *text) : value(QString::fromUtf8(text)) {}
+    Answer(const QStringList &paths) : value(paths) {}
+    Answer(const QVariantList &ticks) : value(ticks) {}
+    Answer(bool ok) : value(ok) {}
+    Answer(const QVariant &any) : value(any) {}
+
+    QVariant value;
+};
+
 // Answers questions from a script and records them. Each question takes the next answer:
-// an int for ShowBox, a QStringList for OpenFiles, a QString for SaveFile and ChooseFolder,
+// a MsgResult for ShowBox, a QStringList for OpenFiles, a QString for SaveFile and ChooseFolder,
 // a QVariantList of bool ticks (or false to cancel) for SaveModified. A question without an answer
 // left fails the test run loudly.
 class ScriptedAsker : public Asker
@@ -17,19 +31,20 @@ public:
     {
         QString kind; // "box", "open", "save", "folder", "saveModified"
         QString text; // the message, or the dialog title
-        int buttons = 0;
+        MsgButtons buttons;
         MsgKind msgKind = MsgKind::Information;
+        QString folder; // where a file dialog starts
     };
 
     ScriptedAsker();
     ~ScriptedAsker() override;
 
-    QList<QVariant> answers;
+    QList<Answer> answers;
     QList<Question> questions;
     bool doNotAskTicked = false;
 
-    int ShowBox(const QString &html, MsgKind kind, int buttons, bool showDoNotAsk,
-                bool *doNotAsk) override;
+    MsgResult ShowBox(const QString &html, MsgKind kind, MsgButtons buttons, bool showDoNotAsk,
+                      bool *doNotAsk) override;
     QStringList OpenFiles(const FileDialogRequest &request) override;
     QString SaveFile(const FileDialogRequest &request) override;
     QString ChooseFolder(const QString &html, const QString &startFolder) override;
@@ -41,3 +56,5 @@ private:
 };
 
 } // namespace Quilor::Test
+
+Q_DECLARE_METATYPE(Quilor::MsgResult)

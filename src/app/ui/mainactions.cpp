@@ -1,0 +1,157 @@
+#include "app/ui/mainactions.h"
+
+#include "shell/pictures.h"
+#include "shell/ui/pictureicons.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace Quilor {
+
+namespace {
+
+struct ActionRow
+{
+    QAction *TMainActions::*member;
+    const char *name;
+    const char *category;
+    const char *caption; // what menus and buttons show
+    const char *hint;
+    const char *longHint;
+    const char *shortcut;
+    bool enabled;
+    int picture;
+};
+
+// clang-format off
+const ActionRow kRows[] = {
+    {&TMainActions::OpenProject, "OpenProject", "File", "Open Project", "Open Project", "", "", true, Picture::OpenProject},
+    {&TMainActions::SaveProject, "SaveProject", "File", "Save Project", "Save Project", "", "", false, Picture::SaveProject},
+    {&TMainActions::SaveFile, "SaveFile", "File", "Save File", "Save File", "", "", false, Picture::SaveFile},
+    {&TMainActions::NewProject, "NewProject", "File", "New Project", "New Project", "", "", true, Picture::NewProject},
+    {&TMainActions::NewSource, "NewSource", "File", "New File", "New File", "", "", true, Picture::NewSource},
+    {&TMainActions::SaveAll, "SaveAll", "File", "Save All", "Save All Files", "", "", false, Picture::SaveAll},
+    {&TMainActions::SaveFileAs, "SaveFileAs", "File", "Save File As ...", "Save File  As ...", "", "", false, Picture::SaveFileAs},
+    {&TMainActions::OpenFile, "OpenFile", "File", "Open File", "Open File", "", "", true, Picture::OpenFile},
+    {&TMainActions::SaveProjectAs, "SaveProjectAs", "File", "Save Project As ...", "Save Project As ...", "", "", false, Picture::SaveProjectAs},
+    {&TMainActions::EditCut, "EditCut", "Edit", "Cu&t", "Cut", "Cuts the selection and puts it on the Clipboard", "Ctrl+X", true, Picture::EditCut},
+    {&TMainActions::EditCopy, "EditCopy", "Edit", "&Copy", "Copy", "Copies the selection and puts it on the Clipboard", "Ctrl+C", true, Picture::EditCopy},
+    {&TMainActions::EditPaste, "EditPaste", "Edit", "&Paste", "Paste", "Inserts Clipboard contents", "Ctrl+V", true, Picture::EditPaste},
+    {&TMainActions::EditSelectAll, "EditSelectAll", "Edit", "Select &All", "Select All", "Selects the entire document", "Ctrl+A", true, Picture::EditSelectAll},
+    {&TMainActions::EditUndo, "EditUndo", "Edit", "&Undo", "Undo", "Reverts the last action", "Ctrl+Z", true, Picture::EditUndo},
+    {&TMainActions::EditDelete, "EditDelete", "Edit", "&Delete", "Delete", "Erases the selection", "", true, Picture::EditDelete},
+    {&TMainActions::EditRedo, "EditRedo", "Edit", "&Redo", "Redo", "", "Ctrl+Y", true, Picture::EditRedo},
+    {&TMainActions::Find, "Find", "Search", "&Find...", "Find", "Finds the specified text", "Ctrl+F", false, Picture::Find},
+    {&TMainActions::FindNext, "FindNext", "Search", "Find &Next", "Find Next", "Repeats the last find", "F3", false, Picture::FindNext},
+    {&TMainActions::Replace, "Replace", "Search", "&Replace", "Replace", "Replaces specific text with different text", "", false, Picture::Replace},
+    {&TMainActions::FindInFiles, "FindInFiles", "Search", "Find in &Project Files...", "Find in Project Files", "Searches every file of the project", "Ctrl+Shift+F", false, Picture::FoundText},
+    {&TMainActions::ColumnMode, "ColumnMode", "Edit", "Column Mode", "", "", "", true, Picture::ColumnMode},
+    {&TMainActions::Compile, "Compile", "Build", "Compile", "Compile File", "", "", true, Picture::Compile},
+    {&TMainActions::Make, "Make", "Build", "Make", "Make (make all)", "", "", true, Picture::Make},
+    {&TMainActions::Build, "Build", "Build", "Build", "Build (make clean all)", "", "", true, Picture::Build},
+    {&TMainActions::Clean, "Clean", "Build", "Clean", "Clean (make clean)", "", "", true, Picture::Clean},
+    {&TMainActions::CloseProject, "CloseProject", "File", "Close Project", "Close Project", "", "", false, Picture::CloseProject},
+    {&TMainActions::CloseFile, "CloseFile", "File", "Close File", "Close File", "", "", false, Picture::CloseFile},
+    {&TMainActions::FilePageSetup, "FilePageSetup", "", "Page Setup", "Page setup", "", "", true, Picture::PageSetup},
+    {&TMainActions::FilePrinterSetupCmd, "FilePrinterSetupCmd", "", "Printer &Setup", "Printer setup", "", "", true, Picture::PrinterSetup},
+    {&TMainActions::FilePrintPreviewCmd, "FilePrintPreviewCmd", "", "Print Preview", "Print preview", "", "", false, Picture::PrintPreview},
+    {&TMainActions::FilePrintCmd, "FilePrintCmd", "", "&Print", "Print", "", "Ctrl+P", false, Picture::Print},
+    {&TMainActions::Backup, "Backup", "", "Backup Project", "", "", "", true, Picture::Backup},
+    {&TMainActions::Restore, "Restore", "", "Restore Project", "", "", "", true, Picture::Restore},
+    {&TMainActions::HelpContents, "HelpContents", "Help", "Quilor Help", "Quilor Help", "", "F1", true, Picture::Help},
+};
+// clang-format on
+
+const char kCategory[] = "category";
+
+} // namespace
+
+TMainActions::TMainActions(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("ActionList1"));
+    for (const ActionRow &row : kRows) {
+        auto *action = new QAction(QString::fromLatin1(row.caption), this);
+        action->setObjectName(QLatin1StringView(row.name));
+        action->setProperty(kCategory, QString::fromLatin1(row.category));
+        // A hint with a long part is "short|long": the short part is the tool tip, the long part
+        // goes to the status bar.
+        const QString hint = QString::fromLatin1(row.hint);
+        const QString longHint = QString::fromLatin1(row.longHint);
+        action->setToolTip(hint.isEmpty() ? action->text().remove(u'&') : hint);
+        action->setStatusTip(longHint.isEmpty() ? hint : longHint);
+        if (*row.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
+        action->setEnabled(row.enabled);
+        action->setIcon(PictureIcon(row.picture));
+        this->*row.member = action;
+        m_all << action;
+    }
+    auto item = [this](const char *name, const char *caption, int picture) {
+        auto *action = new QAction(PictureIcon(picture), QString::fromLatin1(caption), this);
+        action->setObjectName(QLatin1StringView(name));
+        return action;
+    };
+    Exit = item("Exit1", "Exit", Picture::Exit);
+    About = item("AboutMnu", "About Quilor", Picture::About);
+    EditorOptions = item("EditorOptionsMnu", "Editor", Picture::EditorOptions);
+    KeyboardShortcuts =
+        item("KeyboardShortcutsMnu", "Keyboard Shortcuts", Picture::KeyboardShortcuts);
+    ShowSpecialChars = item("ShowSpecialChars", "", Picture::SpecialChars);
+    ShowSpecialChars->setCheckable(true);
+    ShowSpecialChars->setToolTip(QStringLiteral("Show/hide <b>TAB</b>s, <b>EOL</b>s, etc."));
+
+    m_unconnected = {EditCut,    EditCopy, EditPaste,  EditSelectAll,   EditUndo,
+                     EditDelete, EditRedo, ColumnMode, ShowSpecialChars};
+    for (QAction *action : std::as_const(m_unconnected))
+        action->setEnabled(false);
+
+    // Column mode is one state for all editors; its picture follows the state.
+    ColumnMode->setCheckable(true);
+    connect(ColumnMode, &QAction::toggled, this, [this](bool checked) {
+        ColumnMode->setIcon(PictureIcon(Picture::ColumnMode + (checked ? 1 : 0)));
+    });
+}
+
+QAction *TMainActions::ByName(const QString &name) const
+{
+    for (QAction *action : m_all) {
+        if (action->objectName() == name)
+            return action;
+    }
+    return nullptr;
+}
+
+QString TMainActions::Category(const QAction *action)
+{
+    return action->property(kCategory).toString();
+}
+
+void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor, bool projectOpen)
+{
+    if (editor) {
+        for (QAction *action : {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace})
+            action->setEnabled(true);
+        const bool writable = !editor->readOnly;
+        EditUndo->setEnabled(editor->canUndo && writable);
+        EditRedo->setEnabled(editor->canRedo && writable);
+        EditCopy->setEnabled(editor->hasSelection);
+        EditCut->setEnabled(EditCopy->isEnabled() && writable);
+        const QClipboard *clipboard = QGuiApplication::clipboard();
+        EditPaste->setEnabled(clipboard && !clipboard->text().isEmpty() && writable);
+        Compile->setEnabled(projectOpen);
+    } else {
+        for (QAction *action :
+             {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace, EditUndo, EditRedo,
+              EditCopy, EditCut, EditPaste, Compile, SaveFileAs, CloseFile})
+            action->setEnabled(false);
+    }
+    EditDelete->setEnabled(EditCut->isEnabled());
+    EditSelectAll->setEnabled(Find->isEnabled());
+    for (QAction *action : {Build, Make, Clean, Backup, Restore, FindInFiles})
+        action->setEnabled(projectOpen);
+    for (QAction *action : std::as_const(m_unconnected))
+        action->setEnabled(false);
+}
+
+} // namespace Quilor

@@ -1,0 +1,349 @@
+#include "app/ui/mainform.h"
+
+#include "app/ui/mainactions.h"
+#include "shell/htmltext.h"
+#include "shell/pictures.h"
+#include "shell/ui/aboutform.h"
+#include "shell/ui/helpwindow.h"
+#include "shell/ui/pictureicons.h"
+#include "shell/ui/scaling.h"
+#include "shell/ui/sheets.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QLayout>
+
+namespace Quilor {
+
+namespace {
+
+constexpr int kLeftPagesWidth = 229;
+constexpr int kPanelWidths[] = {50, 150, 250, 30, 30, 0};
+
+QMenu *addMenu(QMenuBar *bar, const char *name, const QString &caption)
+{
+    QMenu *menu = bar->addMenu(caption);
+    menu->setObjectName(QLatin1StringView(name));
+    return menu;
+}
+
+void addItems(QMenu *menu, std::initializer_list<QAction *> actions)
+{
+    for (QAction *action : actions)
+        menu->addAction(action);
+}
+
+} // namespace
+
+TMainForm::TMainForm(TMainActions &actions, MainFormHost &host, QWidget *parent)
+    : QMainWindow(parent), m_actions(actions), m_host(host)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Quilor"));
+    setWindowIcon(PictureIcon(0));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(220, 219, 223));
+    setPalette(pal);
+
+    createMenus();
+    createToolBar();
+    createPages();
+    createStatusBar();
+
+    m_about = new TAboutForm(this);
+    m_help = new THelpWindow(this);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::createMenus()
+{
+    TMainActions &a = m_actions;
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+
+    QMenu *file = addMenu(bar, "FileMnu", QStringLiteral("&File"));
+    QMenu *newMenu = file->addMenu(PictureIcon(Picture::NewSource), QStringLiteral("New"));
+    newMenu->setObjectName(QStringLiteral("NewMnu"));
+    addItems(newMenu, {a.NewProject, a.NewSource});
+    QMenu *recent = file->addMenu(QStringLiteral("Recent"));
+    recent->setObjectName(QStringLiteral("RecentMnu"));
+    m_recentFilesMenu = recent->addMenu(PictureIcon(8), QStringLiteral("Recent Files"));
+    m_recentFilesMenu->setObjectName(QStringLiteral("RecentFilesMnu"));
+    m_recentProjectsMenu = recent->addMenu(PictureIcon(0), QStringLiteral("Recent Projects"));
+    m_recentProjectsMenu->setObjectName(QStringLiteral("RecentProjectsMnu"));
+    file->addSeparator();
+    addItems(file, {a.OpenFile, a.SaveFile, a.SaveFileAs, a.SaveAll, a.CloseFile});
+    file->addSeparator();
+    addItems(file, {a.OpenProject, a.SaveProject, a.SaveProjectAs, a.CloseProject});
+    file->addSeparator();
+    addItems(file, {a.FilePageSetup, a.FilePrinterSetupCmd, a.FilePrintPreviewCmd, a.FilePrintCmd});
+    file->addSeparator();
+    file->addAction(a.Exit);
+    connect(a.Exit, &QAction::triggered, this, &TMainForm::ExitClick);
+
+    QMenu *edit = addMenu(bar, "EditMnu", QStringLiteral("&Edit"));
+    addItems(edit, {a.EditUndo, a.EditRedo});
+    edit->addSeparator();
+    addItems(edit, {a.EditCopy, a.EditCut, a.EditPaste, a.EditDelete});
+    edit->addSeparator();
+    edit->addAction(a.EditSelectAll);
+    edit->addSeparator();
+    edit->addAction(a.ColumnMode);
+    connect(edit, &QMenu::aboutToShow, this, [this] { m_host.UpdateActions(); });
+
+    QMenu *search = addMenu(bar, "SearchMnu", QStringLiteral("&Search"));
+    addItems(search, {a.Find, a.FindNext, a.Replace});
+    search->addSeparator();
+    search->addAction(a.FindInFiles);
+
+    QMenu *project = addMenu(bar, "ProjectMnu", QStringLiteral("&Project"));
+    addItems(project, {a.Compile, a.Make, a.Build, a.Clean});
+    project->addSeparator();
+    addItems(project, {a.Backup, a.Restore});
+
+    QMenu *options = addMenu(bar, "OptionsMnu", QStringLiteral("Options"));
+    addItems(options, {a.EditorOptions, a.KeyboardShortcuts});
+
+    QMenu *help = addMenu(bar, "HelpMnu", QStringLiteral("Help"));
+    help->addAction(a.HelpContents);
+    help->addSeparator();
+    help->addAction(a.About);
+    connect(a.HelpContents, &QAction::triggered, this, &TMainForm::HelpContentsExecute);
+    connect(a.About, &QAction::triggered, this, &TMainForm::AboutClick);
+
+    // The actions work wherever the focus is in the window, also without a menu open.
+    QWidget::addActions(a.All());
+}
+
+void TMainForm::createToolBar()
+{
+    TMainActions &a = m_actions;
+    m_toolBar = new QToolBar(QStringLiteral("Toolbar"), this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBarPanel"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_toolBar->setIconSize(QSize(Scaled(16, this), Scaled(16, this)));
+    m_toolBar->setFixedHeight(Scaled(28, this));
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    m_toolBar->addAction(a.OpenProject);
+    m_toolBar->addAction(a.SaveProject);
+    m_toolBar->addSeparator();
+    for (QAction *action : {a.NewSource, a.OpenFile, a.SaveFile, a.SaveAll})
+        m_toolBar->addAction(action);
+    m_toolBar->addSeparator();
+    for (QAction *action : {a.Find, a.FindNext, a.Replace})
+        m_toolBar->addAction(action);
+    m_toolBar->addSeparator();
+
+    auto wide = [this](QAction *action, const char *name, const char *text) {
+        auto *button = new QToolButton(m_toolBar);
+        button->setObjectName(QLatin1StringView(name));
+        button->setText(QString::fromLatin1(text));
+        button->setIcon(action->icon());
+        button->setToolTip(action->toolTip());
+        button->setStatusTip(action->statusTip());
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // 70 pixels at 96 dpi fit the caption in a narrow UI font; a wider system font must not
+        // cut it.
+        button->setFixedWidth(std::max(Scaled(70, this), button->sizeHint().width()));
+        button->setAutoRaise(true);
+        button->setEnabled(action->isEnabled());
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::enabledChanged, button, &QToolButton::setEnabled);
+        m_toolBar->addWidget(button);
+    };
+    wide(a.Compile, "CompileBtn", "Compile");
+    wide(a.Make, "MakeBtn", " Make");
+    wide(a.Build, "BuildBtn", " Build");
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(a.Clean);
+    m_toolBar->addSeparator();
+
+    m_showSpecialChar = new QToolButton(m_toolBar);
+    m_showSpecialChar->setObjectName(QStringLiteral("ShowSpecialChar"));
+    m_showSpecialChar->setDefaultAction(a.ShowSpecialChars);
+    m_showSpecialChar->setAutoRaise(true);
+    m_toolBar->addWidget(m_showSpecialChar);
+}
+
+void TMainForm::createPages()
+{
+    m_mainSplitter = new QSplitter(Qt::Horizontal, this);
+    m_mainSplitter->setObjectName(QStringLiteral("Splitter2"));
+    m_mainSplitter->setHandleWidth(Scaled(4, this));
+    m_mainSplitter->setChildrenCollapsible(false);
+
+    m_leftPages = new QTabWidget(m_mainSplitter);
+    m_leftPages->setObjectName(QStringLiteral("PageControl1"));
+    m_projectSheet = NewSheet("ProjectSheet");
+    m_globalsSheet = NewSheet("GlobalsSheet");
+    m_leftPages->addTab(m_projectSheet, QStringLiteral("Project"));
+    m_leftPages->addTab(m_globalsSheet, QStringLiteral(" Globals"));
+    m_leftPages->setTabVisible(1, false);
+    // The project page's close button only marks a modified project; it never closes the page.
+    m_leftPages->setTabsClosable(true);
+    const auto closeSide = QTabBar::ButtonPosition(
+        style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, m_leftPages->tabBar()));
+    m_leftPages->tabBar()->setTabButton(1, closeSide, nullptr);
+    m_projectModifiedMark = m_leftPages->tabBar()->tabButton(0, closeSide);
+    if (m_projectModifiedMark)
+        m_projectModifiedMark->hide();
+    m_leftPages->hide();
+
+    m_editorSplitter = new QSplitter(Qt::Vertical, m_mainSplitter);
+    m_editorSplitter->setObjectName(QStringLiteral("Splitter1"));
+    m_editorSplitter->setHandleWidth(Scaled(4, this));
+    m_editorSplitter->setChildrenCollapsible(false);
+
+    m_editorPages = new QTabWidget(m_editorSplitter);
+    m_editorPages->setObjectName(QStringLiteral("PageControl"));
+    m_editorPages->setTabsClosable(true);
+    m_editorPages->setMovable(false);
+    m_editorPages->setDocumentMode(true);
+
+    m_mainSplitter->setStretchFactor(0, 0);
+    m_mainSplitter->setStretchFactor(1, 1);
+    setCentralWidget(m_mainSplitter);
+}
+
+void TMainForm::createStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("MainStatusBar"));
+    bar->setSizeGripEnabled(false);
+    for (int i = 0; i < 6; ++i) {
+        auto *panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setTextFormat(Qt::RichText);
+        const bool bevel = i != 0 && i != 5;
+        if (bevel)
+            panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        if (i == 3)
+            panel->setAlignment(Qt::AlignCenter);
+        panel->setFixedWidth(Scaled(kPanelWidths[i], this));
+        bar->addWidget(panel);
+        m_statusPanels << panel;
+    }
+    bar->setFixedHeight(std::max(Scaled(19, this), bar->fontMetrics().height() + Scaled(4, this)));
+}
+
+void TMainForm::SetProjectPage(QWidget *tree)
+{
+    m_projectSheet->layout()->addWidget(tree);
+}
+
+void TMainForm::SetGlobalsPage(QWidget *browsers)
+{
+    m_globalsSheet->layout()->addWidget(browsers);
+}
+
+void TMainForm::ShowProjectPages(bool shown)
+{
+    m_leftPages->setVisible(shown);
+    if (shown)
+        m_mainSplitter->setSizes(
+            {Scaled(kLeftPagesWidth, this),
+             std::max(0, m_mainSplitter->width() - Scaled(kLeftPagesWidth, this))});
+}
+
+void TMainForm::RaiseProjectPage()
+{
+    m_leftPages->setCurrentWidget(m_projectSheet);
+}
+
+void TMainForm::SetProjectModifiedMark(bool modified)
+{
+    if (m_projectModifiedMark)
+        m_projectModifiedMark->setVisible(modified);
+}
+
+void TMainForm::SetStatusPanel(int panel, const QString &html)
+{
+    if (panel >= 0 && panel < m_statusPanels.size())
+        m_statusPanels[panel]->setText(HtmlToRichText(html));
+}
+
+void TMainForm::FormHelp(int context)
+{
+    m_help->ShowContext(context);
+}
+
+void TMainForm::HelpContentsExecute()
+{
+    FormHelp(1);
+}
+
+void TMainForm::AboutClick()
+{
+    m_about->exec();
+}
+
+void TMainForm::ExitClick()
+{
+    close();
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_mainSplitter->setSizes(
+        {Scaled(kLeftPagesWidth, this), std::max(0, width() - Scaled(kLeftPagesWidth, this))});
+    m_host.FormShown();
+    fitStatusPanels();
+    // Without a window manager the window may never be activated; the start-up work of the first
+    // activation must still run once.
+    QTimer::singleShot(0, this, [this] { m_host.FormActivated(); });
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_host.FormActivated();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (!m_host.QueryClose()) {
+        event->ignore();
+        return;
+    }
+    m_help->hide();
+    m_host.FormClosing();
+    event->accept();
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    fitStatusPanels();
+}
+
+void TMainForm::fitStatusPanels()
+{
+    if (m_statusPanels.isEmpty())
+        return;
+    int others = Scaled(40, this);
+    for (int i = 1; i < m_statusPanels.size(); ++i)
+        others += m_statusPanels[i]->width();
+    const int client = width();
+    m_statusPanels[0]->setFixedWidth(others >= client ? 0 : client - others);
+}
+
+} // namespace Quilor

@@ -1,0 +1,383 @@
+#include "app/workbench.h"
+
+#include "app/ui/mainactions.h"
+#include "backup/ui/backupcommands.h"
+#include "builder/compiler.h"
+#include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/buildpanel.h"
+#include "builder/ui/messagegrid.h"
+#include "editor/ui/editcontrol.h"
+#include "editor/ui/editor.h"
+#include "editor/ui/editortabs.h"
+#include "insight/ui/globalspage.h"
+#include "project/ui/projectcommands.h"
+#include "project/ui/projecttreeeditor.h"
+#include "project/ui/projecttreeview.h"
+#include "shell/apppaths.h"
+#include "shell/ui/asker.h"
+#include "shell/ui/colors.h"
+#include "tools/editoroptions.h"
+#include "tools/printsettings.h"
+#include "tools/projectsearch.h"
+#include "tools/ui/editsetform.h"
+#include "tools/ui/findform.h"
+#include "tools/ui/keystrokeeditor.h"
+#include "tools/ui/printcomponent.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QTabWidget>
+
+#include <utility>
+
+namespace Quilor {
+
+namespace {
+
+std::optional<ActiveEditorState> stateOf(const TEditor *editor)
+{
+    if (!editor)
+        return std::nullopt;
+    const EditControl &edit = *editor->Edit;
+    return ActiveEditorState{edit.ReadOnly(), edit.CanUndo(), edit.CanRedo(), edit.HasSelection()};
+}
+
+// One grid row per line found, its file relative to the project folder like a build message's
+// and the line without its indentation (the message column is narrow); a file that could not be
+// searched is a warning.
+QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QString &folder)
+{
+    const QDir dir(folder);
+    QList<BuildMessage> rows;
+    for (const ProjectSearchHit &hit : result.hits)
+        rows.append({QStringLiteral("F"), hit.line, dir.relativeFilePath(hit.file),
+                     hit.lineText.trimmed()});
+    for (const SkippedFile &skipped : result.skipped) {
+        if (skipped.reason == SkipReason::Binary)
+            continue;
+        const QString why = skipped.reason == SkipReason::TooLarge
+                                ? QStringLiteral("the file is too large")
+                                : skipped.error;
+        rows.append({QStringLiteral("W"), std::nullopt, dir.relativeFilePath(skipped.file),
+                     QStringLiteral("Not searched: ") + why});
+    }
+    return rows;
+}
+
+} // namespace
+
+Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
+    : m_arguments(arguments), m_parser(parser ? *parser : m_noParser)
+{
+    m_config = ReadSettingsFile(SettingsFilePath(), &m_settingsNotice);
+    m_winAvr.Folder = m_config.WinAVRDir;
+    m_winAvr.Located = false;
+
+    m_compiler = std::make_unique<TCompiler>(m_project);
+    m_actions = std::make_unique<TMainActions>();
+    MainFormHost &host = *this;
+    m_window = std::make_unique<TMainForm>(*m_actions, host);
+
+    createEditors();
+    createProjectParts();
+    createBuildParts();
+    createBackupParts();
+    createPrintParts();
+    createOptionsParts();
+    createFindParts();
+    connectCommands();
+}
+
+Workbench::~Workbench()
+{
+    // Every part is still alive here: the project and its editors close before they go.
+    m_commands->Unload();
+    m_window.reset();
+}
+
+void Workbench::createEditors()
+{
+    TMainActions &a = *m_actions;
+    m_editors = new EditorTabs(m_window->EditorPages(), m_project, m_parser, m_window.get());
+    m_editors->SetActions({a.SaveFile, a.SaveAll, a.SaveFileAs, a.CloseFile});
+    m_editors->SetHighlightInlineAsm(m_config.iah);
+    m_editors->RecentFiles = m_config.RecentFiles;
+    m_editors->SetRecentFilesMenu(m_window->RecentFilesMenu());
+    connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::UpdateActions);
+    connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(), &TMainForm::SetStatusPanel);
+}
+
+void Workbench::createProjectParts()
+{
+    TMainActions &a = *m_actions;
+    m_commands = new ProjectCommands(m_project, *m_editors, m_parser, m_window.get());
+    m_commands->SetActions({a.SaveProject, a.SaveProjectAs, a.CloseProject});
+    m_commands->CacheFile = QDir(CacheFolder()).filePath(QStringLiteral("avr_libc.prs"));
+    m_commands->RecentProjects = m_config.RecentProjects;
+    m_commands->SetRecentProjectsMenu(m_window->RecentProjectsMenu());
+
+    m_tree = new ProjectTreeView(m_project);
+    m_window->SetProjectPage(m_tree);
+    m_treeEditor = new ProjectTreeEditor(m_project, *m_tree, m_window.get());
+    m_treeEditor->FileServices = {
+        [this](const QString &message) { return m_commands->EnsureProjectSaved(message); },
+        [this](const QString &path) {
+            UpdateParserForFile(m_project, m_parser, path);
+        }};
+
+    m_globals = new GlobalsPage;
+    m_window->SetGlobalsPage(m_globals);
+
+    connect(&m_project, &TProject::modifiedChanged, m_window.get(),
+            &TMainForm::SetProjectModifiedMark);
+    connect(m_commands, &ProjectCommands::projectPagesVisible, this, &Workbench::showProjectPages);
+    connect(m_commands, &ProjectCommands::projectPageRaised, m_window.get(),
+            &TMainForm::RaiseProjectPage);
+    connect(m_commands, &ProjectCommands::updateActionsRequested, this, &Workbench::UpdateActions);
+    connect(m_tree, &ProjectTreeView::nodeDoubleClicked, m_commands,
+            &ProjectCommands::ProjectTreeViewDblClick);
+    connect(m_editors, &EditorTabs::fileNotFound, m_tree, [this] { m_tree->SelectNode(nullptr); });
+}
+
+void Workbench::createBuildParts()
+{
+    m_buildPanel = new BuildPanel(m_window->EditorSplitter());
+    BuildWorkspace *workspace = this;
+    m_builds = new BuildView(*m_compiler, *m_buildPanel, workspace, m_window.get());
+    m_builds->WatchEditorPresses(m_window->EditorPages());
+    connect(&m_buildPanel->Grid(), &MessageGrid::jumpRequested, this, &Workbench::jumpToMessage);
+    connect(m_commands, &ProjectCommands::buildOutputCleared, m_builds, &BuildView::ClearOutput);
+}
+
+void Workbench::createBackupParts()
+{
+    TMainActions &a = *m_actions;
+    m_backups = new BackupCommands(m_project, *m_commands, *m_editors, m_window.get());
+    connect(a.Backup, &QAction::triggered, m_backups, &BackupCommands::BackupExecute);
+    connect(a.Restore, &QAction::triggered, m_backups, &BackupCommands::RestoreExecute);
+}
+
+void Workbench::createPrintParts()
+{
+    TMainActions &a = *m_actions;
+    m_printing = new PrintComponent(m_window.get());
+    m_printing->Settings = ReadPrintSettings(m_config);
+    connect(a.FilePageSetup, &QAction::triggered, m_printing, &PrintComponent::PageSetup);
+    connect(a.FilePrinterSetupCmd, &QAction::triggered, m_printing, &PrintComponent::PrinterSetup);
+    connect(a.FilePrintPreviewCmd, &QAction::triggered, m_printing,
+            [this] { m_printing->PrintPreview(m_editors->EditorAt(-1)); });
+    connect(a.FilePrintCmd, &QAction::triggered, m_printing,
+            [this] { m_printing->Print(m_editors->EditorAt(-1)); });
+}
+
+void Workbench::createOptionsParts()
+{
+    // The colours stored by an earlier run; an empty or missing element keeps the defaults.
+    const HighlighterSettings &looks = m_editors->Highlighters();
+    looks.avrC->loadSettings(m_config.AvrC);
+    looks.avrAsm->loadSettings(m_config.AvrAsm);
+    looks.marker->loadSettings(m_config.MarAttr);
+    m_editors->SetEditorOptions(ReadEditorOptions(m_config.EditOptions));
+
+    TMainActions &a = *m_actions;
+    connect(a.EditorOptions, &QAction::triggered, this, [this] {
+        EditorOptions options = m_editors->Options();
+        HighlighterSettings chosen = m_editors->Highlighters();
+        EditorLineColors lines{m_config.JumpToLineColor, m_config.ErrorLineColor,
+                               m_config.WarningLineColor};
+        if (!RunEditorOptionsDialog(m_window.get(), options, chosen, lines))
+            return;
+        m_config.iah = chosen.highlightInlineAsm;
+        m_config.JumpToLineColor = lines.jumpToLine;
+        m_config.ErrorLineColor = lines.errorLine;
+        m_config.WarningLineColor = lines.warningLine;
+        m_editors->SetHighlightInlineAsm(chosen.highlightInlineAsm);
+        m_editors->SetEditorOptions(options);
+    });
+    connect(a.KeyboardShortcuts, &QAction::triggered, this, [this] {
+        EditorOptions options = m_editors->Options();
+        if (RunKeyBindingEditor(m_window.get(), options.keyBindings, m_editors->WindowShortcuts))
+            m_editors->SetEditorOptions(options);
+    });
+}
+
+void Workbench::createFindParts()
+{
+    TMainActions &a = *m_actions;
+    m_find = new TFindForm(*m_editors, m_window.get());
+    m_projectSearch = new ProjectSearch(this);
+    connect(a.Find, &QAction::triggered, m_find, &TFindForm::ShowFind);
+    connect(a.FindNext, &QAction::triggered, m_find, &TFindForm::FindAgain);
+    connect(a.Replace, &QAction::triggered, m_find, &TFindForm::ShowReplace);
+    connect(a.FindInFiles, &QAction::triggered, m_find, &TFindForm::ShowFindInFiles);
+    connect(m_find, &TFindForm::projectSearchRequested, this, &Workbench::searchProjectFiles);
+    connect(m_find, &TFindForm::projectSearchCancelled, m_projectSearch, &ProjectSearch::Cancel);
+    connect(m_projectSearch, &ProjectSearch::progress, m_find,
+            &TFindForm::SetProjectSearchProgress);
+    connect(m_projectSearch, &ProjectSearch::finished, this, &Workbench::showProjectSearchResult);
+}
+
+void Workbench::connectCommands()
+{
+    TMainActions &a = *m_actions;
+    const std::pair<QAction *, void (EditorTabs::*)()> editorCommands[] = {
+        {a.NewSource, &EditorTabs::NewSourceExecute},
+        {a.OpenFile, &EditorTabs::OpenFileExecute},
+        {a.SaveFile, &EditorTabs::SaveFileExecute},
+        {a.SaveFileAs, &EditorTabs::SaveFileAsExecute},
+        {a.SaveAll, &EditorTabs::SaveAllExecute},
+        {a.CloseFile, &EditorTabs::CloseFileExecute}};
+    for (const auto &[action, command] : editorCommands)
+        connect(action, &QAction::triggered, m_editors, command);
+
+    const std::pair<QAction *, void (ProjectCommands::*)()> projectCommands[] = {
+        {a.NewProject, &ProjectCommands::NewProjectExecute},
+        {a.OpenProject, &ProjectCommands::OpenProjectExecute},
+        {a.SaveProject, &ProjectCommands::SaveProjectExecute},
+        {a.SaveProjectAs, &ProjectCommands::SaveProjectAsExecute},
+        {a.CloseProject, &ProjectCommands::CloseProjectExecute}};
+    for (const auto &[action, command] : projectCommands)
+        connect(action, &QAction::triggered, m_commands, command);
+
+    const std::pair<QAction *, BuildKind> builds[] = {{a.Compile, BuildKind::Compile},
+                                                      {a.Make, BuildKind::Make},
+                                                      {a.Build, BuildKind::Build},
+                                                      {a.Clean, BuildKind::Clean}};
+    for (const auto &[action, kind] : builds)
+        connect(action, &QAction::triggered, m_compiler.get(),
+                [this, kind] { m_compiler->StartBuild(kind); });
+}
+
+void Workbench::UpdateActions()
+{
+    m_actions->UpdateActions(stateOf(m_editors->EditorAt(-1)), m_project.IsOpen);
+}
+
+void Workbench::showProjectPages(bool shown)
+{
+    m_window->ShowProjectPages(shown);
+    m_buildPanel->ShowCompilePage(shown);
+}
+
+void Workbench::jumpToMessage(const BuildMessage &message)
+{
+    // The tool names the file relative to the project folder, where make ran.
+    const QString path = QDir(m_project.Folder).filePath(message.File);
+    if (!m_editors->ShowFile(QDir::cleanPath(path)))
+        return;
+    const int colour = message.Kind == u"E"   ? m_config.ErrorLineColor
+                       : message.Kind == u"F" ? m_config.JumpToLineColor
+                                              : m_config.WarningLineColor;
+    if (TEditor *active = m_editors->EditorAt(-1))
+        active->MarkLine(*message.Line, ColorFromValue(colour));
+}
+
+void Workbench::searchProjectFiles(const SearchPattern &pattern)
+{
+    ProjectSearchRequest request{pattern, {}, {}};
+    for (const auto &entry : m_project.FileList)
+        request.files << entry->Path;
+    for (int i = 0; i < m_editors->Count(); ++i) {
+        const TEditor *editor = m_editors->EditorAt(i);
+        if (!editor->FullPath.isEmpty())
+            request.unsavedTexts.insert(editor->FullPath, editor->Edit->Text());
+    }
+    m_projectSearch->Start(std::move(request));
+}
+
+void Workbench::showProjectSearchResult(const ProjectSearchResult &result)
+{
+    const QList<BuildMessage> rows = searchMessages(result, m_project.Folder);
+    if (!rows.isEmpty()) {
+        m_buildPanel->Grid().SetMessages(rows);
+        m_buildPanel->Controller().ShowPage(BottomPage::Compile);
+    }
+    m_find->ProjectSearchFinished(result);
+}
+
+void Workbench::FormShown()
+{
+    UpdateActions();
+    m_buildPanel->Controller().Relayout();
+}
+
+void Workbench::FormActivated()
+{
+    if (!m_settingsNotice.isEmpty()) {
+        const QString notice = std::exchange(m_settingsNotice, QString());
+        asker().ShowBox(notice, MsgKind::Warning, MsgButton::Ok);
+    }
+    if (m_winAvr.Located)
+        return;
+    ToolChainQuestions questions;
+    questions.askForFolder = [this](const QString &html) -> std::optional<QString> {
+        const QString folder = asker().ChooseFolder(html, m_winAvr.Folder);
+        if (folder.isEmpty())
+            return std::nullopt;
+        return folder;
+    };
+    questions.warn = [](const QString &html) {
+        asker().ShowBox(html, MsgKind::Warning, MsgButton::Ok);
+    };
+    LocateToolChain(m_winAvr, questions);
+
+    if (m_arguments.size() != 1)
+        return;
+    const QFileInfo file(m_arguments.constFirst());
+    if (file.isFile()) {
+        m_commands->LoadProjectFile(file.absoluteFilePath());
+    } else {
+        asker().ShowBox(QStringLiteral("File: <b>") + m_arguments.constFirst().toHtmlEscaped() +
+                            QStringLiteral("</b> not found!"),
+                        MsgKind::Error, MsgButton::Ok);
+    }
+}
+
+bool Workbench::QueryClose()
+{
+    return m_commands->FormCloseQuery();
+}
+
+void Workbench::FormClosing()
+{
+    m_config.RecentFiles = m_editors->RecentFiles;
+    m_config.RecentProjects = m_commands->RecentProjects;
+    m_config.WinAVRDir = m_winAvr.Folder;
+    WritePrintSettings(m_printing->Settings, m_config);
+    const HighlighterSettings &looks = m_editors->Highlighters();
+    m_config.AvrC = looks.avrC->toSettings(m_config.AvrC.name);
+    m_config.AvrAsm = looks.avrAsm->toSettings(m_config.AvrAsm.name);
+    m_config.MarAttr = looks.marker->toSettings(m_config.MarAttr.name);
+    m_config.EditOptions = EditorOptionsElement(m_editors->Options());
+    QString error;
+    const QString path = SettingsFilePath();
+    if (!WriteSettingsFile(path, m_config, &error)) {
+        asker().ShowBox(QStringLiteral("<p>Unable to write the settings file <b>") +
+                            path.toHtmlEscaped() + QStringLiteral("</b></p><p>") +
+                            error.toHtmlEscaped() + QStringLiteral("</p>"),
+                        MsgKind::Error, MsgButton::Ok);
+    }
+}
+
+bool Workbench::PrepareBuild(BuildKind kind)
+{
+    if (m_commands->EnsureProjectSaved(
+            QStringLiteral("The project has been saved\r\nPress <b>OK</b> to start compilation")))
+        return false;
+    if (kind == BuildKind::Compile) {
+        if (TEditor *active = m_editors->EditorAt(-1))
+            active->Save();
+    } else if (kind == BuildKind::Make || kind == BuildKind::Build) {
+        m_editors->SaveAllExecute();
+    }
+    return true;
+}
+
+QString Workbench::ActiveFileName() const
+{
+    const TEditor *active = m_editors->EditorAt(-1);
+    return active ? active->FullPath : QString();
+}
+
+} // namespace Quilor

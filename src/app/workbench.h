@@ -1,0 +1,113 @@
+#pragma once
+
+#include "app/ui/mainform.h"
+#include "builder/ui/buildview.h"
+#include "project/parserlink.h"
+#include "project/project.h"
+#include "shell/settings.h"
+#include "shell/toolchain.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace Quilor {
+
+class BackupCommands;
+class BuildPanel;
+class EditorTabs;
+class GlobalsPage;
+class PrintComponent;
+class ProjectCommands;
+class ProjectTreeEditor;
+class ProjectTreeView;
+class TCompiler;
+class TEditor;
+class TFindForm;
+class TMainActions;
+class ProjectSearch;
+struct BuildMessage;
+struct ProjectSearchResult;
+struct SearchPattern;
+
+// The composition root: creates the main window and every subsystem's part, places their panes
+// and connects them. Reading this class top to bottom shows how the program is put together.
+class Workbench : public QObject, private MainFormHost, private BuildWorkspace
+{
+    Q_OBJECT
+
+public:
+    // `arguments` are the program's after its name: exactly one names the project opened at the
+    // first activation. `parser` is the code-insight side's; without one, parser calls do nothing.
+    explicit Workbench(const QStringList &arguments = {}, ParserLink *parser = nullptr);
+    ~Workbench() override;
+
+    TMainForm &Window() const { return *m_window; }
+    TMainActions &Actions() const { return *m_actions; }
+    TProject &Project() { return m_project; }
+    Settings &Config() { return m_config; }
+    ToolChain &WinAvr() { return m_winAvr; }
+    EditorTabs &Editors() const { return *m_editors; }
+    ProjectCommands &Commands() const { return *m_commands; }
+    ProjectTreeView &Tree() const { return *m_tree; }
+    ProjectTreeEditor &TreeEditor() const { return *m_treeEditor; }
+    TCompiler &Compiler() const { return *m_compiler; }
+    BuildPanel &Panel() const { return *m_buildPanel; }
+    BuildView &Builds() const { return *m_builds; }
+    BackupCommands &Backups() const { return *m_backups; }
+    PrintComponent &Printing() const { return *m_printing; }
+    TFindForm &FindForm() const { return *m_find; }
+    ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
+
+    // Enables the actions for the active editor's state, or for none.
+    void UpdateActions() override;
+
+private:
+    void createEditors();
+    void createProjectParts();
+    void createBuildParts();
+    void createBackupParts();
+    void createPrintParts();
+    void createOptionsParts();
+    void createFindParts();
+    void connectCommands();
+
+    // MainFormHost
+    void FormShown() override;
+    void FormActivated() override;
+    bool QueryClose() override;
+    void FormClosing() override;
+
+    // BuildWorkspace
+    bool PrepareBuild(BuildKind kind) override;
+    QString ActiveFileName() const override;
+
+    void jumpToMessage(const BuildMessage &message);
+    void showProjectPages(bool shown);
+    void searchProjectFiles(const SearchPattern &pattern);
+    void showProjectSearchResult(const ProjectSearchResult &result);
+
+    QStringList m_arguments;
+    NullParserLink m_noParser;
+    ParserLink &m_parser;
+    Settings m_config;        // every setting, read at start-up and written at close
+    QString m_settingsNotice; // why the settings file could not be read, until it was said
+    ToolChain m_winAvr;       // the tool-chain folder, include folders and the located flag
+    TProject m_project;
+    std::unique_ptr<TCompiler> m_compiler;
+    std::unique_ptr<TMainActions> m_actions;
+    std::unique_ptr<TMainForm> m_window;
+    EditorTabs *m_editors = nullptr;
+    ProjectCommands *m_commands = nullptr;
+    ProjectTreeView *m_tree = nullptr;
+    ProjectTreeEditor *m_treeEditor = nullptr;
+    GlobalsPage *m_globals = nullptr;
+    BuildPanel *m_buildPanel = nullptr;
+    BuildView *m_builds = nullptr;
+    PrintComponent *m_printing = nullptr;
+    BackupCommands *m_backups = nullptr;
+    TFindForm *m_find = nullptr;
+    ProjectSearch *m_projectSearch = nullptr;
+};
+
+} // namespace Quilor

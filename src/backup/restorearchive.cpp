@@ -1,0 +1,348 @@
+#include "backup/restorearchive.h"
+
+#include "backup/ziperror.h"
+#include "shell/filenames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <zip.h>
+
+#include <functional>
+
+namespace Quilor {
+
+using Internal::ZipErrorText;
+
+namespace {
+
+enum class EntryKind
+{
+    File,
+    Folder,
+    SymLink,
+    Special
+};
+
+// The kind an entry claims: Unix archivers keep the file mode in the high half of the external
+// attributes, DOS-style ones mark folders with attribute bit 0x10; a name ending in "/" is a
+// folder everywhere.
+EntryKind kindOf(zip_t *archive, zip_uint64_t index, const QString &name)
+{
+    const bool folderName = name.endsWith(u'/') || name.endsWith(u'\\');
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+        return folderName ? EntryKind::Folder : EntryKind::File;
+    if (system == ZIP_OPSYS_UNIX) {
+        switch ((attributes >> 16) & 0170000) {
+        case 0:
+        case 0100000:
+            break;
+        case 0040000:
+            return EntryKind::Folder;
+        case 0120000:
+            return EntryKind::SymLink;
+        default:
+            return EntryKind::Special;
+        }
+    }
+    if (system == ZIP_OPSYS_DOS || system == ZIP_OPSYS_WINDOWS_NTFS || system == ZIP_OPSYS_VFAT) {
+        if (attributes & 0x10)
+            return EntryKind::Folder;
+    }
+    return folderName ? EntryKind::Folder : EntryKind::File;
+}
+
+// The form of a path under which the platform's file names compare equal.
+QString fileKey(const QString &path)
+{
+    static const bool caseless = SameFileName(QStringLiteral("a"), QStringLiteral("A"));
+    return caseless ? path.toCaseFolded() : path;
+}
+
+using ChunkSink = std::function<bool(const char *data, qint64 size)>;
+
+// Decompresses one entry into `sink` in pieces; returns an error text, empty on success. The
+// entry must produce exactly its declared size and pass libzip's checksum test; reading stops as
+// soon as it gives more, so a small entry cannot expand without bound.
+QString readEntry(zip_t *archive, const RestoreEntry &entry, const ChunkSink &sink)
+{
+    zip_file_t *file = zip_fopen_index(archive, entry.Index, 0);
+    if (!file)
+        return ZipErrorText(archive);
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    qint64 total = 0;
+    QString error;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+        if (got < 0) {
+            error = QString::fromUtf8(zip_file_strerror(file));
+            break;
+        }
+        if (got == 0)
+            break;
+        total += got;
+        if (total > entry.Size) {
+            error = QStringLiteral("holds more data than it declares");
+            break;
+        }
+        if (sink && !sink(buffer.constData(), got)) {
+            error = QStringLiteral("write failed");
+            break;
+        }
+    }
+    if (zip_fclose(file) != 0 && error.isEmpty())
+        error = ZipErrorText(archive);
+    if (error.isEmpty() && total != entry.Size)
+        error = QStringLiteral("holds less data than it declares");
+    return error;
+}
+
+QString openErrorText(const QString &path, int zipError)
+{
+    QString reason;
+    switch (zipError) {
+    case ZIP_ER_NOZIP: {
+        // A file that starts like a ZIP but has no directory at its end was cut short.
+        QFile file(path);
+        const bool zipStart = file.open(QIODevice::ReadOnly) && file.read(2) == "PK";
+        reason = zipStart ? QStringLiteral("is damaged: its end is missing")
+                          : QStringLiteral("is not a ZIP archive");
+        break;
+    }
+    case ZIP_ER_INCONS:
+        reason = QStringLiteral("is damaged: ") + ZipErrorText(zipError);
+        break;
+    default:
+        reason = QStringLiteral("cannot be read: ") + ZipErrorText(zipError);
+        break;
+    }
+    return QStringLiteral("The file <b>") + path.toHtmlEscaped() + QStringLiteral("</b> ") +
+           reason.toHtmlEscaped() + QStringLiteral(".\r\nNothing has been changed.");
+}
+
+QString damagedText(const QString &path, const QString &entry, const QString &error)
+{
+    return QStringLiteral("The archive <b>") + path.toHtmlEscaped() +
+           QStringLiteral("</b> is damaged: entry <b>") + entry.toHtmlEscaped() +
+           QStringLiteral("</b> (") + error.toHtmlEscaped() +
+           QStringLiteral(").\r\nNothing has been changed.");
+}
+
+// Lists at most a screenful of lines, then how many more there are.
+QString listLines(const QStringList &lines)
+{
+    constexpr qsizetype kShown = 20;
+    QString text;
+    for (qsizetype i = 0; i < lines.size() && i < kShown; ++i)
+        text += lines[i] + QStringLiteral("\r\n");
+    if (lines.size() > kShown)
+        text += QStringLiteral("... and %1 more\r\n").arg(lines.size() - kShown);
+    return text;
+}
+
+} // namespace
+
+RestoreArchive::RestoreArchive(zip *archive, QString path, RestoreTargets targets)
+    : m_zip(archive), m_path(std::move(path)), m_targets(std::move(targets))
+{}
+
+RestoreArchive::~RestoreArchive()
+{
+    zip_discard(m_zip);
+}
+
+RestoreOpenResult RestoreArchive::Open(const QString &archivePath, const RestoreTargets &targets)
+{
+    if (!QFileInfo(targets.Folder).isAbsolute())
+        return {nullptr, QStringLiteral("The project has not been saved yet.")};
+    const QByteArray encodedPath = QFile::encodeName(archivePath);
+    int openError = 0;
+    zip_t *opened = zip_open(encodedPath.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError);
+    // The consistency check refuses an archive with two entries of one name outright. Such an
+    // archive is read without it: every entry is still read whole and checksummed below, and the
+    // later entries of a name are skipped.
+    if (!opened && openError == ZIP_ER_EXISTS)
+        opened = zip_open(encodedPath.constData(), ZIP_RDONLY, &openError);
+    if (!opened)
+        return {nullptr, openErrorText(archivePath, openError)};
+    std::unique_ptr<RestoreArchive> archive(new RestoreArchive(opened, archivePath, targets));
+
+    QSet<QString> claimed;
+    auto skip = [&](const QString &name, const QString &reason) {
+        archive->m_skipped.push_back({name, reason});
+    };
+    const zip_int64_t count = zip_get_num_entries(opened, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(opened, zip_uint64_t(i), 0, &stat) != 0 || !stat.name)
+            return {nullptr, damagedText(archivePath, QString::number(i), ZipErrorText(opened))};
+        const QString name = QString::fromUtf8(stat.name);
+        const EntryKind kind = kindOf(opened, zip_uint64_t(i), name);
+        if (kind == EntryKind::SymLink) {
+            skip(name, QStringLiteral("symbolic link"));
+            continue;
+        }
+        if (kind == EntryKind::Special) {
+            skip(name, QStringLiteral("device or other special file"));
+            continue;
+        }
+        const bool isFolder = kind == EntryKind::Folder;
+        if (stat.encryption_method != ZIP_EM_NONE) {
+            skip(name, QStringLiteral("encrypted"));
+            continue;
+        }
+        if (!isFolder && !zip_compression_method_supported(stat.comp_method, 0)) {
+            skip(name, QStringLiteral("compressed by an unknown method"));
+            continue;
+        }
+        if (isFolder && stat.size != 0) {
+            skip(name, QStringLiteral("a folder entry that holds data"));
+            continue;
+        }
+        if (stat.size > zip_uint64_t(MaxEntryBytes)) {
+            skip(name, QStringLiteral("larger than 256 MB"));
+            continue;
+        }
+        const TargetVerdict verdict = JudgeEntryName(name, isFolder, targets);
+        if (!verdict.SkipReason.isEmpty()) {
+            skip(name, verdict.SkipReason);
+            continue;
+        }
+        const QString key = fileKey(verdict.Target);
+        if (claimed.contains(key)) {
+            skip(name, QStringLiteral("an earlier entry has the same place"));
+            continue;
+        }
+        if (archive->m_totalBytes + qint64(stat.size) > MaxTotalBytes) {
+            skip(name, QStringLiteral("past 1 GB of restored data"));
+            continue;
+        }
+        claimed.insert(key);
+        archive->m_totalBytes += qint64(stat.size);
+        archive->m_entries.push_back(
+            {zip_uint64_t(i), name, verdict.Target, qint64(stat.size), isFolder});
+    }
+
+    // A file whose place another entry needs as a folder ("drivers" beside "drivers/uart.c")
+    // would make one of them fail half-way; the file gives way.
+    QSet<QString> neededFolders;
+    for (const RestoreEntry &entry : archive->m_entries) {
+        for (QString folder = QFileInfo(entry.Target).path(); IsBelowFolder(targets.Folder, folder);
+             folder = QFileInfo(folder).path())
+            neededFolders.insert(fileKey(folder));
+    }
+    std::erase_if(archive->m_entries, [&](const RestoreEntry &entry) {
+        if (entry.IsFolder || !neededFolders.contains(fileKey(entry.Target)))
+            return false;
+        archive->m_totalBytes -= entry.Size;
+        skip(entry.StoredName, QStringLiteral("other entries need a folder of that name"));
+        return true;
+    });
+
+    for (const RestoreEntry &entry : archive->m_entries) {
+        if (entry.IsFolder)
+            continue;
+        if (const QString error = readEntry(opened, entry, {}); !error.isEmpty())
+            return {nullptr, damagedText(archivePath, entry.StoredName, error)};
+    }
+    return {std::move(archive), QString()};
+}
+
+RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress)
+{
+    RestoreOutcome outcome;
+    outcome.Skipped = m_skipped;
+    qint64 done = 0;
+    int shown = -1;
+    auto report = [&](int percent) {
+        if (progress && percent != shown) {
+            shown = percent;
+            progress(percent);
+        }
+    };
+    auto fail = [&](const RestoreEntry &entry, const QString &error) {
+        outcome.Failed.push_back({entry.Target, error});
+    };
+    report(0);
+    for (const RestoreEntry &entry : m_entries) {
+        if (const TargetVerdict now = JudgeEntryName(entry.StoredName, entry.IsFolder, m_targets);
+            now.Target != entry.Target) {
+            outcome.Skipped.push_back({entry.StoredName, now.SkipReason});
+            done += entry.Size;
+            continue;
+        }
+        if (entry.IsFolder) {
+            if (!QDir().mkpath(entry.Target))
+                fail(entry, QStringLiteral("cannot create the folder"));
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(entry.Target).path())) {
+            fail(entry, QStringLiteral("cannot create its folder"));
+            done += entry.Size;
+            continue;
+        }
+        QSaveFile file(entry.Target);
+        // Unbuffered, so that a short write shows at once and commit() never publishes it.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            fail(entry, file.errorString());
+            done += entry.Size;
+            continue;
+        }
+        const qint64 before = done;
+        const QString error = readEntry(m_zip, entry, [&](const char *data, qint64 size) {
+            if (file.write(data, size) != size)
+                return false;
+            done += size;
+            report(m_totalBytes > 0 ? int(done * 100 / m_totalBytes) : 100);
+            return true;
+        });
+        if (!error.isEmpty()) {
+            const QString cause = file.error() != QFileDevice::NoError ? file.errorString() : error;
+            file.cancelWriting();
+            fail(entry, cause);
+            done = before + entry.Size;
+            continue;
+        }
+        if (!file.commit()) {
+            fail(entry, file.errorString());
+            continue;
+        }
+        outcome.Written.append(entry.Target);
+    }
+    report(100);
+    return outcome;
+}
+
+QString RestoreReportText(const RestoreOutcome &outcome)
+{
+    QString text;
+    if (!outcome.Skipped.empty()) {
+        QStringList lines;
+        for (const SkippedEntry &entry : outcome.Skipped)
+            lines.append(entry.StoredName.toHtmlEscaped() + QStringLiteral(" (") +
+                         entry.Reason.toHtmlEscaped() + u')');
+        text += QStringLiteral("These archive entries have not been restored:\r\n\r\n"
+                               "<FONT color=\"clMaroon\">") +
+                listLines(lines) + QStringLiteral("</FONT>");
+    }
+    if (!outcome.Failed.empty()) {
+        QStringList lines;
+        for (const RestoreFailure &failure : outcome.Failed)
+            lines.append(failure.Target.toHtmlEscaped() + QStringLiteral(": ") +
+                         failure.Error.toHtmlEscaped());
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n");
+        text += QStringLiteral("These files could not be written and are as they were:\r\n\r\n"
+                               "<FONT color=\"clRed\">") +
+                listLines(lines) + QStringLiteral("</FONT>");
+    }
+    return text;
+}
+
+} // namespace Quilor

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "backup/archivewriter.h"
+#include "backup/restoretarget.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+struct zip;
+
+namespace Quilor {
+
+// An entry the restore will write.
+struct RestoreEntry
+{
+    quint64 Index = 0; // position in the archive
+    QString StoredName;
+    QString Target; // absolute and clean
+    qint64 Size = 0;
+    bool IsFolder = false;
+};
+
+struct SkippedEntry
+{
+    QString StoredName;
+    QString Reason;
+};
+
+struct RestoreFailure
+{
+    QString Target;
+    QString Error;
+};
+
+struct RestoreOutcome
+{
+    QStringList Written; // targets, in archive order
+    std::vector<SkippedEntry> Skipped;
+    std::vector<RestoreFailure> Failed; // each such file is left as it was
+};
+
+class RestoreArchive;
+
+struct RestoreOpenResult
+{
+    std::unique_ptr<RestoreArchive> Archive; // null when the archive cannot be restored
+    QString Error;                           // HTML message when Archive is null
+};
+
+// A checked archive, ready to be extracted over a project. Opening reads the whole archive (every
+// entry that will be written is decompressed and its size and checksum verified) and decides for
+// each entry whether it may be written, so a damaged archive or one that is no ZIP at all is
+// refused before anything on disk changes. The archive file stays open until this object goes:
+// the data extracted is the data checked, even if the file is replaced in between.
+class RestoreArchive
+{
+public:
+    // Entries larger than this, or past this total, are not restored.
+    static constexpr qint64 MaxEntryBytes = qint64(256) << 20;
+    static constexpr qint64 MaxTotalBytes = qint64(1) << 30;
+
+    static RestoreOpenResult Open(const QString &archivePath, const RestoreTargets &targets);
+    ~RestoreArchive();
+    RestoreArchive(const RestoreArchive &) = delete;
+    RestoreArchive &operator=(const RestoreArchive &) = delete;
+
+    const QString &ArchivePath() const { return m_path; }
+    const std::vector<RestoreEntry> &Entries() const { return m_entries; }
+    const std::vector<SkippedEntry> &Skipped() const { return m_skipped; }
+
+    // Writes every accepted entry: each file through a temporary file renamed over the old one,
+    // so a file is either wholly old or wholly new; missing folders are created. Progress runs
+    // from 0 to 100 with the bytes written. A file that cannot be written is listed in Failed and
+    // the rest are still written. Each place is judged again just before it is written, since the
+    // disk may have changed since the archive was opened.
+    RestoreOutcome Extract(const ArchiveProgress &progress = {});
+
+private:
+    RestoreArchive(zip *archive, QString path, RestoreTargets targets);
+
+    zip *m_zip;
+    QString m_path;
+    RestoreTargets m_targets;
+    std::vector<RestoreEntry> m_entries;
+    std::vector<SkippedEntry> m_skipped;
+    qint64 m_totalBytes = 0;
+};
+
+// The warning to show after a restore: the entries skipped and the files not written, or an
+// empty text when everything was restored.
+QString RestoreReportText(const RestoreOutcome &outcome);
+
+} // namespace Quilor

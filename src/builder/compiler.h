@@ -1,0 +1,80 @@
+#pragma once
+
+#include "builder/buildobserver.h"
+#include "builder/filenamematcher.h"
+#include "builder/outputgrammar.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+namespace Quilor {
+
+class TDevRun;
+class TProject;
+
+// The build driver: runs make on the project's makefile on a worker, sorts the output into
+// messages when the run has ended, reports the outcome and, after a link, the flash size.
+// Idle -> build running -> (size report running ->) idle. At most one worker at a time.
+class TCompiler : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TCompiler(TProject &project, BuildObserver *observer = nullptr,
+                       QObject *parent = nullptr);
+    ~TCompiler() override;
+
+    void SetObserver(BuildObserver *observer) { m_observer = observer; }
+
+    // The whole build command: save, write the makefile when asked for or missing, start make.
+    // False when nothing was started (the observer said stop, or a run is in progress).
+    bool StartBuild(BuildKind kind);
+    // The progress window's button: cancels the run in progress, else closes the window.
+    void CancelClick();
+    bool IsBusy() const { return Worker != nullptr; }
+
+    // The make target and command line StartBuild runs for `kind`, CurrentFile set.
+    QStringList BuildCommand(BuildKind kind) const;
+
+    QString CurrentFile;
+    int ErrorCount = 0;
+    int WarningCount = 0;
+    BuildMode Mode = BuildMode::Clean;
+    TDevRun *Worker = nullptr; // the run in progress; it frees itself after its end was handled
+    // The one datum shared with the worker thread: set here, read there before every read.
+    std::atomic<bool> AbortRequested = false;
+    int ExitCode = -1;
+
+    // The last parsed run: the grid's rows and the log text.
+    QList<BuildMessage> Messages;
+    QString LogText;
+
+    void Run(const QStringList &command, const QString &directory);
+    void RunSizeReport(const QString &elfPath);
+    void QueryAbort(bool &abort) const;
+    void ParseOutput(const CapturedRun &run);
+
+private:
+    void startWorker(const QStringList &command, const QString &directory, bool withPieces,
+                     void (TCompiler::*terminated)(TDevRun *));
+    void BuildTerminated(TDevRun *worker);
+    void LineReceived(TDevRun *sender, const QString &text);
+    void SizeReportTerminated(TDevRun *worker);
+    void OpenProgress(const QString &status);
+    void ShowResult();
+    void ShowCurrentFile(const QString &text);
+    void CloseProgress();
+    QStringList FlashSegmentNames() const;
+
+    TProject &m_project;
+    FileNameMatcher m_fileNames; // the project's file names, for the progress window
+    BuildObserver *m_observer;
+    BuildObserver m_silent;
+    bool m_closing = false;
+    BuildObserver &observer() { return m_observer ? *m_observer : m_silent; }
+};
+
+} // namespace Quilor

@@ -1,0 +1,63 @@
+#include "builder/devrun.h"
+
+namespace Quilor {
+
+TDevRun::TDevRun(QObject *parent) : QThread(parent)
+{
+    // One queued hand-over for both, so the owner's handler always runs before the deletion.
+    connect(this, &QThread::finished, this, [this] {
+        emit Terminated(this);
+        if (FreeOnTerminate)
+            deleteLater();
+    });
+}
+
+TDevRun::~TDevRun()
+{
+    wait();
+}
+
+void TDevRun::run()
+{
+    RunExtras extras;
+    if (OnRead)
+        extras.onRead = [this](const QString &text) { NotifyRead(text); };
+    Result = RunCaptured(
+        CommandLine, Directory, CheckAbort, [this](const QString &text) { NotifyLine(text); },
+        [this](const QString &text) { ReportError(text); }, extras);
+}
+
+void TDevRun::NotifyRead(const QString &text)
+{
+    ReadText = text;
+    QMetaObject::invokeMethod(
+        this, [this] { OnRead(this, ReadText); }, Qt::BlockingQueuedConnection);
+}
+
+void TDevRun::NotifyLine(const QString &text)
+{
+    LineText = text;
+    if (OnLine)
+        QMetaObject::invokeMethod(
+            this, [this] { DeliverLine(); }, Qt::BlockingQueuedConnection);
+}
+
+void TDevRun::DeliverLine()
+{
+    OnLine(this, LineText);
+}
+
+void TDevRun::ReportError(const QString &text)
+{
+    ErrorText = text;
+    QMetaObject::invokeMethod(
+        this, [this] { ShowErrorBox(); }, Qt::BlockingQueuedConnection);
+}
+
+void TDevRun::ShowErrorBox()
+{
+    if (OnError)
+        OnError(ErrorText);
+}
+
+} // namespace Quilor

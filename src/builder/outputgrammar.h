@@ -1,0 +1,49 @@
+#pragma once
+
+#include "builder/runcaptured.h"
+
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace Quilor {
+
+// One row of the message grid.
+struct BuildMessage
+{
+    QString Kind;            // "E" or "W"; the project search adds "F"
+    std::optional<int> Line; // above 0; none when the tool named no line
+    QString File; // the file as the tool wrote it, the program's name, or "link"
+    QString Message;
+
+    // The line as the grid and the command line show it: the number, or "n/a".
+    QString LineText() const;
+
+    friend bool operator==(const BuildMessage &, const BuildMessage &) = default;
+};
+
+struct ParsedOutput
+{
+    QList<BuildMessage> Messages;
+    int ErrorCount = 0;
+    int WarningCount = 0;
+    int ExitCode = -1; // the run's, -1 when the program could not be started
+};
+
+// Sorts a finished run's output into messages.
+ParsedOutput ParseBuildOutput(const CapturedRun &run);
+
+// The output split at CR LF, CR or LF.
+QList<QStringView> SplitOutputLines(QStringView output);
+
+// The section names whose sizes make up the flash image: .text, .data and one per Flash segment
+// of the project (`segmentNames` in tree order), each once.
+QStringList FlashSectionNames(const QStringList &segmentNames);
+
+// The sum of the sizes of `sections` in an "avr-objdump -h" listing, each section counted once.
+qint64 FlashSizeFromListing(QStringView listing, QStringList sections);
+
+} // namespace Quilor

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace Quilor {
+
+using CheckAbortCallback = std::function<void(bool &abort)>;
+using TextCallback = std::function<void(const QString &text)>;
+
+// What a run leaves behind.
+struct CapturedRun
+{
+    // Everything the child and the processes it started wrote, a zero byte shown as U+FFFD; past
+    // the kept size only its beginning and end, with one line saying how much was left out. For
+    // a program that could not be started: "<errno>: unable to run program file.".
+    QString Output;
+    // The child's exit code, 1 after a cancel; -1 when it could not be started.
+    int ExitCode = -1;
+    // The child's own exit code, also when a cancel ended it (a program that handles SIGTERM may
+    // end normally then); -1 when it could not be started.
+    int ChildExitCode = -1;
+
+    bool Started() const { return ExitCode >= 0; }
+    // The output as the log shows it: followed by one space and the exit code on a line of its
+    // own; a run that never started shows its error alone.
+    QString TextWithExitCode() const;
+};
+
+// The most a run keeps of its output; beyond it the middle is left out.
+constexpr qsizetype kKeptOutputBytes = qsizetype(64) * 1024 * 1024;
+
+// What a run beyond a build's may ask for.
+struct RunExtras
+{
+    // Receives each read's text as soon as it is read, nothing held back: for output whose lines
+    // may end in something other than a line end (a simulator's colour resets).
+    TextCallback onRead;
+    qsizetype keptBytes = kKeptOutputBytes;
+};
+// How long the output of what the child left running is still read after the child has ended.
+constexpr int kOrphanOutputGraceMs = 1000;
+
+// Runs `command` (program and arguments; never a shell) in `directory` with its standard output
+// and standard error joined on one pipe and /dev/null as its standard input, and reads the pipe
+// in reads of at most 16 bytes. The child runs in its own process group and ends if this process
+// dies. When the child has exited, what is still in the pipe is read for a short grace period;
+// then everything the child left running is ended, so no process of the run outlives it.
+//
+// `checkAbort` (may be empty) is asked before every read, while the child is silent and while it
+// lives on after the pipe has broken; when it says stop, the child's whole process group is ended
+// and the exit code is 1. `onPiece` (may be empty) receives the text read since its last call
+// whenever a read ends in CR or LF, less that one character. `onError` is told of a failed read.
+// A program that cannot be started calls no callback.
+CapturedRun RunCaptured(const QStringList &command, const QString &directory,
+                        const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
+                        const TextCallback &onError, const RunExtras &extras = {});
+
+} // namespace Quilor

@@ -1,0 +1,68 @@
+#include "builder/ui/buildpanel.h"
+
+#include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/messagegrid.h"
+#include "shell/ui/sheets.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QLayout>
+
+namespace Quilor {
+
+namespace {
+
+QsciScintilla *newBuildLog(QWidget *parent)
+{
+    auto *log = new QsciScintilla(parent);
+    log->setObjectName(QStringLiteral("Memo1"));
+    log->setReadOnly(true);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(10);
+    log->setFont(fixed);
+    for (int margin = 0; margin < 5; ++margin)
+        log->setMarginWidth(margin, 0);
+    // The horizontal scroll bar appears only once a line is wider than the pane.
+    log->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    log->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
+    return log;
+}
+
+} // namespace
+
+BuildPanel::BuildPanel(QSplitter *editorSplitter) : QObject(editorSplitter)
+{
+    m_panel = new QTabWidget(editorSplitter);
+    m_panel->setObjectName(QStringLiteral("BottomPanel"));
+    m_compileSheet = NewSheet("CompileSheet");
+    auto *table = new QTableWidget(0, 4, m_compileSheet);
+    table->setObjectName(QStringLiteral("CompGrid"));
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_compileSheet->layout()->addWidget(table);
+    m_logSheet = NewSheet("LogSheet");
+    m_log = newBuildLog(m_logSheet);
+    m_logSheet->layout()->addWidget(m_log);
+    m_closeSheet = NewSheet("CloseSheet");
+    m_panel->addTab(m_compileSheet, QStringLiteral("Compile"));
+    m_panel->addTab(m_logSheet, QStringLiteral(" Log "));
+    m_panel->addTab(m_closeSheet, QStringLiteral(" Close "));
+    m_panel->setTabVisible(0, false);
+    m_panel->setCurrentWidget(m_logSheet);
+    m_grid = new MessageGrid(table);
+    m_controller = new BottomPanelController(editorSplitter, m_panel, m_compileSheet, m_logSheet,
+                                             m_closeSheet);
+}
+
+void BuildPanel::ShowCompilePage(bool shown)
+{
+    m_panel->setTabVisible(m_panel->indexOf(m_compileSheet), shown);
+}
+
+} // namespace Quilor

@@ -1,0 +1,324 @@
+#include "builder/ui/messagegrid.h"
+
+#include "builder/buildoutcome.h"
+#include "shell/pictures.h"
+#include "shell/ui/pictureicons.h"
+#include "shell/ui/scaling.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QWheelEvent>
+
+namespace Quilor {
+
+namespace {
+
+constexpr int kColumns = 4;
+constexpr int kKindColumn = 0;
+constexpr int kLineColumn = 1;
+constexpr int kFileColumn = 2;
+constexpr int kMessageColumn = 3;
+constexpr int kRowHeight = 16;
+constexpr int kTextLeft = 4;
+constexpr int kTextTop = 1;
+constexpr int kFitMargin = 8;
+constexpr int kWheelStep = 120;
+
+const QColor kEvenRowColour(255, 255, 215);
+const QColor kFixedColour(128, 128, 128);
+
+QFont boldFont(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+// Every cell is drawn here: alternating row colours, the kind's picture, the file in bold.
+// Selection is not drawn.
+class MessageCellDelegate : public QStyledItemDelegate
+{
+public:
+    MessageCellDelegate(const MessageGrid *grid, QObject *parent)
+        : QStyledItemDelegate(parent), m_grid(grid)
+    {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const auto *view = qobject_cast<const QWidget *>(option.widget);
+        const QRect cell = option.rect;
+        // Row 0 of the table is grid row 1: odd grid rows are white.
+        painter->fillRect(cell, index.row() % 2 == 0 ? QColor(Qt::white) : kEvenRowColour);
+        const QString text = index.data().toString();
+        if (index.column() == kKindColumn) {
+            const QIcon icon = m_grid->KindIcon(text);
+            if (!icon.isNull()) {
+                const int size = Scaled(16, view);
+                icon.paint(painter, QRect(cell.left() + 1, cell.top(), size, size));
+            }
+            return;
+        }
+        painter->save();
+        painter->setClipRect(cell);
+        painter->setFont(index.column() == kFileColumn ? boldFont(option.font) : option.font);
+        painter->setPen(Qt::black);
+        const QRect textRect = cell.adjusted(Scaled(kTextLeft, view), Scaled(kTextTop, view), 0, 0);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        painter->restore();
+    }
+
+private:
+    const MessageGrid *m_grid;
+};
+
+// The header row: the first cell in the colour of the page under it, the others grey with bold
+// white text.
+class MessageHeaderView : public QHeaderView
+{
+public:
+    explicit MessageHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (logicalIndex == kKindColumn) {
+            const QWidget *page = parentWidget() ? parentWidget()->parentWidget() : nullptr;
+            painter->fillRect(rect, (page ? page : this)->palette().color(QPalette::Window));
+            return;
+        }
+        painter->fillRect(rect, kFixedColour);
+        painter->setPen(QColor(64, 64, 64));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->save();
+        painter->setClipRect(rect);
+        painter->setFont(boldFont(font()));
+        painter->setPen(Qt::white);
+        const QRect textRect = rect.adjusted(Scaled(kTextLeft, this), Scaled(kTextTop, this), 0, 0);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          model()->headerData(logicalIndex, orientation()).toString());
+        painter->restore();
+    }
+};
+
+// Errors, warnings and found lines lead to their place in a file.
+bool jumpsToFile(const QString &kind)
+{
+    return kind == u"E" || kind == u"W" || kind == u"F";
+}
+
+QString cellText(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void setRow(QTableWidget *table, int row, const BuildMessage &message)
+{
+    const QString texts[kColumns] = {message.Kind, message.LineText(), message.File,
+                                     message.Message};
+    for (int column = 0; column < kColumns; ++column) {
+        auto *item = new QTableWidgetItem(texts[column]);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        table->setItem(row, column, item);
+    }
+}
+
+} // namespace
+
+MessageGrid::MessageGrid(QTableWidget *table)
+    : QObject(table), m_table(table), m_errorIcon(PictureIcon(Picture::Error)),
+      m_warningIcon(PictureIcon(Picture::Warning)), m_foundIcon(PictureIcon(Picture::FoundText))
+{
+    table->setColumnCount(kColumns);
+    table->setHorizontalHeader(new MessageHeaderView(table));
+    table->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("Line"),
+                                      QStringLiteral("File"), QStringLiteral("Message  ")});
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionsClickable(false);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(1);
+    header->setFixedHeight(Scaled(kRowHeight, table));
+    QHeaderView *rows = table->verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(Scaled(kRowHeight, table));
+
+    table->setItemDelegate(new MessageCellDelegate(this, table));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    if (QWidget *page = table->parentWidget()) {
+        QPalette colours = table->palette();
+        colours.setColor(QPalette::Base, page->palette().color(QPalette::Window));
+        table->setPalette(colours);
+    }
+    const int widths[kColumns] = {19, 48, 124, 475};
+    for (int column = 0; column < kColumns; ++column)
+        table->setColumnWidth(column, Scaled(widths[column], table));
+
+    m_viewport = table->viewport();
+    m_viewport->setMouseTracking(true);
+    m_viewport->installEventFilter(this);
+    header->installEventFilter(this);
+    ClearMessages();
+}
+
+void MessageGrid::SetKindIcons(const QIcon &error, const QIcon &warning)
+{
+    m_errorIcon = error;
+    m_warningIcon = warning;
+    m_table->viewport()->update();
+}
+
+QIcon MessageGrid::KindIcon(const QString &kind) const
+{
+    if (kind == u"E")
+        return m_errorIcon;
+    if (kind == u"W")
+        return m_warningIcon;
+    return kind == u"F" ? m_foundIcon : QIcon();
+}
+
+void MessageGrid::ClearMessages()
+{
+    m_table->clearContents();
+    m_table->setRowCount(1);
+    FitColumns();
+}
+
+void MessageGrid::AddMessage(const BuildMessage &message)
+{
+    const int last = m_table->rowCount() - 1;
+    m_table->setRowCount(last + 2);
+    setRow(m_table, last, message);
+}
+
+void MessageGrid::SetMessages(const QList<BuildMessage> &messages)
+{
+    m_table->setUpdatesEnabled(false);
+    ClearMessages();
+    m_table->setRowCount(int(messages.size()) + 1);
+    for (int row = 0; row < messages.size(); ++row)
+        setRow(m_table, row, messages[row]);
+    FitColumns();
+    m_table->setUpdatesEnabled(true);
+}
+
+void MessageGrid::FitColumns()
+{
+    const QFontMetrics bold(boldFont(m_table->font()));
+    const QFontMetrics normal(m_table->font());
+    const int margin = Scaled(kFitMargin, m_table);
+    for (int column = kLineColumn; column <= kMessageColumn; ++column) {
+        const QString title = m_table->model()->headerData(column, Qt::Horizontal).toString();
+        int width = bold.horizontalAdvance(title) + margin;
+        const QFontMetrics &metrics = column == kFileColumn ? bold : normal;
+        for (int row = 0; row < m_table->rowCount(); ++row)
+            width = qMax(width, metrics.horizontalAdvance(cellText(m_table, row, column)) + margin);
+        m_table->setColumnWidth(column, width);
+    }
+}
+
+int MessageGrid::RowCount() const
+{
+    return m_table->rowCount() + 1;
+}
+
+BuildMessage MessageGrid::Message(int row) const
+{
+    const int tableRow = row - 1;
+    bool isNumber = false;
+    const int line = cellText(m_table, tableRow, kLineColumn).toInt(&isNumber);
+    return {cellText(m_table, tableRow, kKindColumn),
+            isNumber ? std::optional<int>(line) : std::nullopt,
+            cellText(m_table, tableRow, kFileColumn), cellText(m_table, tableRow, kMessageColumn)};
+}
+
+int MessageGrid::RowAt(const QPoint &viewportPos) const
+{
+    const int row = m_table->rowAt(viewportPos.y());
+    return row < 0 ? -1 : row + 1;
+}
+
+void MessageGrid::applyPointerRule(const QPoint &viewportPos)
+{
+    QWidget *viewport = m_table->viewport();
+    const int row = RowAt(viewportPos);
+    if (row < 0) {
+        viewport->setCursor(Qt::ArrowCursor);
+        return;
+    }
+    m_table->setFocus(Qt::MouseFocusReason);
+    const QString kind = Message(row).Kind;
+    viewport->setCursor(jumpsToFile(kind) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void MessageGrid::leftPress(int row)
+{
+    const BuildMessage message = Message(row);
+    if (message.Line && jumpsToFile(message.Kind))
+        emit jumpRequested(message);
+}
+
+void MessageGrid::wheelSteps(int steps)
+{
+    // One row per wheel step, and no further than the last row at the bottom of the view.
+    QScrollBar *bar = m_table->verticalScrollBar();
+    for (; steps > 0 && bar->value() > bar->minimum(); --steps)
+        bar->setValue(bar->value() - 1);
+    for (; steps < 0 && bar->value() < bar->maximum(); ++steps)
+        bar->setValue(bar->value() + 1);
+}
+
+bool MessageGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // Compared by address only: the viewport also sees events while the table is destroyed.
+    const bool onViewport = watched == m_viewport;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        emit gridPressed();
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (onViewport && event->type() == QEvent::MouseButtonPress &&
+            mouse->button() == Qt::LeftButton) {
+            const int row = RowAt(mouse->position().toPoint());
+            if (row > 0)
+                leftPress(row);
+        }
+        break;
+    }
+    case QEvent::MouseMove:
+        if (onViewport)
+            applyPointerRule(static_cast<QMouseEvent *>(event)->position().toPoint());
+        break;
+    case QEvent::Wheel:
+        if (onViewport) {
+            auto *wheel = static_cast<QWheelEvent *>(event);
+            m_wheelRemainder += wheel->angleDelta().y();
+            const int steps = m_wheelRemainder / kWheelStep;
+            m_wheelRemainder -= steps * kWheelStep;
+            wheelSteps(steps);
+            applyPointerRule(wheel->position().toPoint());
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace Quilor

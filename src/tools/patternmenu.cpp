@@ -1,0 +1,36 @@
+#include "tools/patternmenu.h"
+
+#include <algorithm>
+
+namespace Quilor {
+
+const QList<PatternMenuEntry> &PatternMenuEntries()
+{
+    static const QList<PatternMenuEntry> entries = {
+        {QStringLiteral("Any Character"), QStringLiteral("."), 1},
+        {QStringLiteral("Character in Range"), QStringLiteral("[]"), 1},
+        {QStringLiteral("Character Not in Range"), QStringLiteral("[^]"), 2},
+        {QStringLiteral("Beginning of Line"), QStringLiteral("^"), 1},
+        {QStringLiteral("End of Line"), QStringLiteral("$"), 1},
+        {QStringLiteral("Tagget Expression"), QStringLiteral("\\(\\)"), 2},
+        {QStringLiteral("Not"), QStringLiteral("~"), 1},
+        {QStringLiteral("Or"), QStringLiteral("\\!"), 2},
+        {QStringLiteral("0 or More Matches"), QStringLiteral("*"), 1},
+        {QStringLiteral("1 or More Matches"), QStringLiteral("+"), 1},
+        {QStringLiteral("Group"), QStringLiteral("\\{\\}"), 2},
+    };
+    return entries;
+}
+
+SearchBoxText InsertPattern(const QString &boxText, qsizetype selStart, qsizetype selLength,
+                            const QString &piece, int caretOffset)
+{
+    const qsizetype start = std::clamp<qsizetype>(selStart, 0, boxText.size());
+    const qsizetype length = std::clamp<qsizetype>(selLength, 0, boxText.size() - start);
+    SearchBoxText result;
+    result.text = boxText.left(start) + piece + boxText.mid(start + length);
+    result.caret = start + std::clamp<qsizetype>(caretOffset, 0, piece.size());
+    return result;
+}
+
+} // namespace Quilor

@@ -1,0 +1,232 @@
+#include "app/ui/mainactions.h"
+#include "app/workbench.h"
+#include "builder/compiler.h"
+#include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/buildpanel.h"
+#include "builder/ui/buildview.h"
+#include "builder/ui/compileprogressform.h"
+#include "builder/ui/messagegrid.h"
+#include "editor/ui/editcontrol.h"
+#include "editor/ui/editor.h"
+#include "editor/ui/editortabs.h"
+#include "project/project.h"
+#include "project/ui/projectcommands.h"
+#include "shell/apppaths.h"
+#include "shell/ui/colors.h"
+#include "support/testsupport.h"
+#include "support/ui/scriptedasker.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Quilor;
+
+namespace {
+
+QsciScintilla *textOf(const TEditor *editor)
+{
+    return qobject_cast<QsciScintilla *>(editor->Edit->TextArea());
+}
+
+// Screenshots for a look by eye, when asked for; a window floating over it is drawn centred.
+void shoot(QWidget *widget, const char *name, QWidget *floating = nullptr)
+{
+    const QString folder = qEnvironmentVariable("QUILOR_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QPixmap shot = widget->grab();
+    if (floating) {
+        const QPixmap top = floating->grab();
+        QPainter painter(&shot);
+        painter.drawPixmap((shot.width() - top.width()) / 2, (shot.height() - top.height()) / 2,
+                           top);
+        painter.setPen(Qt::darkGray);
+        painter.drawRect(QRect(
+            QPoint((shot.width() - top.width()) / 2 - 1, (shot.height() - top.height()) / 2 - 1),
+            top.size() + QSize(1, 1)));
+    }
+    shot.save(QDir(folder).filePath(QString::fromLatin1(name) + u".png"));
+}
+
+} // namespace
+
+// Builds pressed on the real main window, with its editors and project commands.
+class TestBuildWiring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Test::requireToolChain();
+        QDir().mkpath(SettingsFolder());
+        QFile::remove(SettingsFilePath());
+    }
+    void makeFromTheWindow();
+    void compileSavesTheActiveEditorOnly();
+    void newProjectNotSavedBuildsNothing();
+};
+
+void TestBuildWiring::makeFromTheWindow()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("blink"));
+    Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), folder);
+    const QString mainC = folder + QStringLiteral("/main.c");
+
+    Test::ScriptedAsker asker;
+    auto wb = std::make_unique<Workbench>();
+    TMainForm *form = &wb->Window();
+    form->resize(1000, 700);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(wb->Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
+    QVERIFY(wb->Project().IsOpen);
+    EditorTabs &editors = wb->Editors();
+    TEditor *mainEditor = editors.FindEditor(mainC);
+    QVERIFY(mainEditor);
+
+    // The error is typed into the editor: Make saves it first.
+    textOf(mainEditor)->insertAt(QStringLiteral("    count = no_such_thing;\n"), 19, 0);
+    QSignalSpy ended(&wb->Builds(), &BuildView::buildEnded);
+    form->findChild<QToolButton *>("MakeBtn")->click();
+    QVERIFY(ended.wait(60000));
+    QVERIFY(Test::readBytes(mainC).contains("no_such_thing"));
+
+    TCompileProgressForm *progress = wb->Builds().ProgressForm();
+    QVERIFY(progress && progress->isVisible());
+    QCOMPARE(progress->lblStatus->text(), QStringLiteral("Done, with errors."));
+    QCOMPARE(progress->lblStatus->palette().color(QPalette::Window), QColor(255, 191, 191));
+    QVERIFY(wb->Panel().Controller().IsExpanded());
+    QCOMPARE(wb->Panel().Panel()->currentWidget(), form->findChild<QWidget *>("CompileSheet"));
+    int errorRow = 0;
+    for (int row = 1; row < wb->Panel().Grid().RowCount() - 1 && !errorRow; ++row) {
+        const BuildMessage m = wb->Panel().Grid().Message(row);
+        if (m.Kind == u"E" && m.File == u"main.c" && m.Line == 20)
+            errorRow = row;
+    }
+    QVERIFY2(errorRow, qPrintable(wb->Compiler().LogText));
+    shoot(form, "build-failed-window", progress);
+
+    // The click opens main.c anew (its tab was closed) and marks the line in the error colour.
+    editors.SetActive(mainEditor);
+    wb->Actions().CloseFile->trigger();
+    QVERIFY(!editors.FindEditor(mainC));
+    QTableWidget *grid = wb->Panel().Grid().Table();
+    QTest::mouseClick(
+        grid->viewport(), Qt::LeftButton, {},
+        QPoint(grid->columnViewportPosition(2) + 4, grid->rowViewportPosition(errorRow - 1) + 8));
+    QVERIFY(!wb->Builds().ProgressForm());
+    mainEditor = editors.EditorAt(-1);
+    QVERIFY(mainEditor && mainEditor->FullPath == mainC);
+    QCOMPARE(mainEditor->Edit->CaretXY().line, 20);
+    const auto colours = mainEditor->Edit->SpecialLineColors(20);
+    QVERIFY(colours);
+    QCOMPARE(colours->background, ColorFromValue(wb->Config().ErrorLineColor));
+    shoot(form, "build-failed-jump");
+
+    // Fixed in the editor, made again: a clean run with its flash size and the panel collapsed.
+    QsciScintilla *text = textOf(mainEditor);
+    text->setSelection(19, 0, 20, 0);
+    text->removeSelectedText();
+    form->findChild<QToolButton *>("MakeBtn")->click();
+    QVERIFY(ended.wait(60000));
+    progress = wb->Builds().ProgressForm();
+    QVERIFY(progress);
+    QCOMPARE(progress->lblStatus->text(), QStringLiteral("Done."));
+    QVERIFY(QRegularExpression(QStringLiteral("^[1-9][0-9]+ bytes$"))
+                .match(progress->lblFile->text())
+                .hasMatch());
+    QVERIFY(!wb->Panel().Controller().IsExpanded());
+    QCOMPARE(wb->Panel().Grid().RowCount(), 2);
+    // A click in an editor closes the finished build's window.
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+    QVERIFY(!wb->Builds().ProgressForm());
+
+    // Opening a project empties the build output and collapses the panel (expanded here with
+    // a click on its " Log " tab).
+    QVERIFY(!wb->Panel().Log().text().isEmpty());
+    QTabBar *tabs = wb->Panel().Panel()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {},
+                      tabs->tabRect(wb->Panel().Panel()->indexOf(form->findChild<QWidget *>("LogSheet"))).center());
+    QVERIFY(wb->Panel().Controller().IsExpanded());
+    QVERIFY(wb->Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
+    QVERIFY(wb->Panel().Log().text().isEmpty());
+    QVERIFY(!wb->Panel().Controller().IsExpanded());
+    wb.reset();
+}
+
+void TestBuildWiring::compileSavesTheActiveEditorOnly()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("blink"));
+    Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), folder);
+    const QString mainC = folder + QStringLiteral("/main.c");
+    const QString blinkH = folder + QStringLiteral("/blink.h");
+    const QByteArray header = Test::readBytes(blinkH);
+
+    Test::ScriptedAsker asker;
+    auto wb = std::make_unique<Workbench>();
+    TMainForm *form = &wb->Window();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(wb->Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
+    EditorTabs &editors = wb->Editors();
+    TEditor *mainEditor = editors.FindEditor(mainC);
+    TEditor *headerEditor = editors.FindEditor(blinkH);
+    QVERIFY(mainEditor && headerEditor);
+    textOf(headerEditor)->insertAt(QStringLiteral("/* edited */\n"), 0, 0);
+    textOf(mainEditor)->insertAt(QStringLiteral("    count = no_such_thing;\n"), 19, 0);
+    editors.SetActive(mainEditor);
+
+    QSignalSpy ended(&wb->Builds(), &BuildView::buildEnded);
+    form->findChild<QToolButton *>("CompileBtn")->click();
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(wb->Compiler().CurrentFile, QStringLiteral("main.c"));
+    QVERIFY(Test::readBytes(mainC).contains("no_such_thing"));
+    QCOMPARE(Test::readBytes(blinkH), header);
+    QVERIFY(headerEditor->IsModified());
+    QCOMPARE(wb->Builds().ProgressForm()->lblStatus->text(), QStringLiteral("Done, with errors."));
+    QCOMPARE(wb->Panel().Grid().Message(1).File, QStringLiteral("main.c"));
+    // No link, so no flash size.
+    QCOMPARE(wb->Builds().ProgressForm()->Label5->text(), QStringLiteral("File:"));
+    QVERIFY(asker.questions.isEmpty());
+}
+
+void TestBuildWiring::newProjectNotSavedBuildsNothing()
+{
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    Test::ScriptedAsker asker;
+    auto wb = std::make_unique<Workbench>();
+    wb->Actions().NewProject->trigger();
+    QVERIFY(wb->Project().IsNew);
+    // The build commands are offered at once; pressing one asks for the first save.
+    QVERIFY(wb->Actions().Make->isEnabled());
+    asker.answers = {MsgResult::No};
+    QVERIFY(!wb->Compiler().StartBuild(BuildKind::Make));
+    QCOMPARE(asker.questions.size(), 1);
+    QVERIFY(asker.questions[0].text.startsWith(u"First, you have to save this New Project."));
+    QVERIFY(!wb->Compiler().IsBusy());
+    QVERIFY(!wb->Builds().ProgressForm());
+    QVERIFY(QDir(dir.path()).isEmpty());
+    wb.reset();
+    QDir::setCurrent(before);
+}
+
+QTEST_MAIN(TestBuildWiring)
+
+#include "tst_buildwiring.moc"

@@ -1,0 +1,341 @@
+#include "app/ui/mainactions.h"
+#include "app/workbench.h"
+#include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/buildpanel.h"
+#include "editor/highlightattributes.h"
+#include "editor/ui/editortabs.h"
+#include "project/project.h"
+#include "project/ui/closequery.h"
+#include "shell/apppaths.h"
+#include "shell/colorvalue.h"
+#include "shell/settings.h"
+#include "shell/ui/helpwindow.h"
+#include "support/testsupport.h"
+#include "support/ui/scriptedasker.h"
+#include "tools/editoroptions.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Quilor;
+
+namespace {
+
+void showAndSettle(TMainForm &form)
+{
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+}
+
+QStringList enabledNames(const TMainActions &actions, bool enabled)
+{
+    QStringList names;
+    for (QAction *action : actions.All()) {
+        if (action->isEnabled() == enabled)
+            names << action->objectName();
+    }
+    names.sort();
+    return names;
+}
+
+// A new project named `name` that would be saved as `fileName`, open and modified.
+void openModifiedProject(TProject &project, const QString &name, const QString &fileName)
+{
+    project.BuildProjectSkeleton();
+    project.ApplyNewProjectDefaults();
+    project.Name = name;
+    project.FileName = fileName;
+    project.IsOpen = true;
+    project.SetModified(true);
+}
+
+} // namespace
+
+class TestWorkbench : public QObject
+{
+    Q_OBJECT
+
+    QByteArray m_path;
+    QString m_folder;
+
+private slots:
+    void init()
+    {
+        m_path = qgetenv("PATH");
+        m_folder = QDir::currentPath();
+        QDir().mkpath(SettingsFolder());
+        QFile::remove(SettingsFilePath());
+    }
+    void cleanup()
+    {
+        qputenv("PATH", m_path);
+        QDir::setCurrent(m_folder);
+    }
+
+    void enablingWithoutProjectAndEditor()
+    {
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        TMainForm &form = wb.Window();
+        showAndSettle(form);
+        QCOMPARE(enabledNames(wb.Actions(), true),
+                 QStringList({"FilePageSetup", "FilePrinterSetupCmd", "HelpContents", "NewProject",
+                              "NewSource", "OpenFile", "OpenProject"}));
+        QCOMPARE(enabledNames(wb.Actions(), false),
+                 QStringList({"Backup",        "Build",       "Clean",        "CloseFile",
+                              "CloseProject",  "ColumnMode",  "Compile",      "EditCopy",
+                              "EditCut",       "EditDelete",  "EditPaste",    "EditRedo",
+                              "EditSelectAll", "EditUndo",    "FilePrintCmd", "FilePrintPreviewCmd",
+                              "Find",          "FindInFiles", "FindNext",     "Make",
+                              "Replace",       "Restore",     "SaveAll",      "SaveFile",
+                              "SaveFileAs",    "SaveProject", "SaveProjectAs"}));
+        QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
+        // Commands still to come are listed once and never enabled.
+        for (QAction *action : wb.Actions().Unconnected())
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        // The wide toolbar buttons follow their actions.
+        QVERIFY(!form.findChild<QToolButton *>("CompileBtn")->isEnabled());
+        QVERIFY(!form.findChild<QToolButton *>("MakeBtn")->isEnabled());
+        // Layout at start: no left pages, collapsed bottom panel without Compile and Close tabs.
+        QVERIFY(form.findChild<QTabWidget *>("PageControl1")->isHidden());
+        QTabWidget *bottom = wb.Panel().Panel();
+        QVERIFY(!bottom->isTabVisible(bottom->indexOf(form.findChild<QWidget *>("CompileSheet"))));
+        QVERIFY(!bottom->isTabVisible(bottom->indexOf(form.findChild<QWidget *>("CloseSheet"))));
+        QCOMPARE(bottom->height(), bottom->minimumHeight());
+        QCOMPARE(form.findChildren<QLabel *>(QRegularExpression("^StatusPanel\\d$")).size(), 6);
+        QCOMPARE(wb.Panel().Controller().RememberedHeight(), 126);
+    }
+
+    void editorStates_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("project");
+        QTest::newRow("read-only with selection") << true << false;
+        QTest::newRow("writable with project") << false << true;
+    }
+    void editorStates()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(bool, project);
+        TMainActions a;
+        QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+        a.UpdateActions(ActiveEditorState{readOnly, true, false, true}, project);
+        QCOMPARE(a.Compile->isEnabled(), project);
+        QCOMPARE(a.Make->isEnabled(), project);
+        QCOMPARE(a.Backup->isEnabled(), project);
+        QCOMPARE(a.Restore->isEnabled(), project);
+        QVERIFY(a.SaveFile->isEnabled() == false);
+        QVERIFY(a.FilePrintCmd->isEnabled() && a.FilePrintPreviewCmd->isEnabled());
+        // The editing commands have no handler yet: whatever the editor's state, they stay off.
+        for (QAction *action : {a.EditCopy, a.EditCut, a.EditPaste, a.EditUndo})
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        // Searching needs an editor; searching the project's files needs a project.
+        for (QAction *action : {a.Find, a.FindNext, a.Replace})
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+        QCOMPARE(a.FindInFiles->isEnabled(), project);
+    }
+
+    void closeWritesSettingsAndStartReadsThem()
+    {
+        {
+            Test::ScriptedAsker asker;
+            Workbench wb;
+            QVERIFY(wb.Config().ScanAvrLibc && wb.Config().RecentFiles.isEmpty());
+            showAndSettle(wb.Window());
+            wb.Config().ScanAvrLibc = false;
+            QVERIFY(wb.Window().close()); // nothing modified: no question
+            QVERIFY(asker.questions.isEmpty());
+        }
+        const QByteArray text = Test::readBytes(SettingsFilePath());
+        QVERIFY(text.contains("<Backups>FALSE</Backups>"));
+        for (const QString &key : SettingsWriteOrder())
+            QVERIFY2(text.contains(QByteArray(QByteArray("<") + key.toUtf8())), qPrintable(key));
+
+        Test::ScriptedAsker asker;
+        Workbench again;
+        QVERIFY(!again.Config().ScanAvrLibc);
+        QCOMPARE(again.WinAvr().Folder, QStringLiteral("/usr"));
+    }
+
+    void highlighterColoursAndEditorOptionsSurviveARestart()
+    {
+        constexpr int kCommentColour = ColorValue(12, 34, 56);
+        QByteArray written;
+        {
+            Test::ScriptedAsker asker;
+            Workbench wb;
+            HighlightAttributes &c = *wb.Editors().Highlighters().avrC;
+            HighlightAttribute comment = c.at(AvrCAttr::Comment);
+            comment.foreground = kCommentColour;
+            c.setAttribute(AvrCAttr::Comment, comment);
+            EditorOptions options = wb.Editors().Options();
+            options.tabWidth = 3;
+            wb.Editors().SetEditorOptions(options);
+            showAndSettle(wb.Window());
+            QVERIFY(wb.Window().close());
+            written = Test::readBytes(SettingsFilePath());
+        }
+        Test::ScriptedAsker asker;
+        Workbench again;
+        QCOMPARE(again.Editors().Highlighters().avrC->at(AvrCAttr::Comment).foreground,
+                 std::optional<int>(kCommentColour));
+        QCOMPARE(again.Editors().Options().tabWidth, 3);
+        showAndSettle(again.Window());
+        QVERIFY(again.Window().close());
+        // Read and written back unchanged.
+        QCOMPARE(Test::readBytes(SettingsFilePath()), written);
+    }
+
+    void saveModifiedItems_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("projectSaved");
+        QTest::newRow("cancel") << QVariant(false) << false << false;
+        QTest::newRow("yes with nothing ticked") << QVariant(QVariantList{false}) << true << false;
+        QTest::newRow("yes with the project ticked")
+            << QVariant(QVariantList{true}) << true << true;
+    }
+    void saveModifiedItems()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(bool, closes);
+        QFETCH(bool, projectSaved);
+        QTemporaryDir dir;
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        TProject &project = wb.Project();
+        openModifiedProject(project, QStringLiteral("blink"),
+                            dir.filePath(QStringLiteral("blink.qlr")));
+        showAndSettle(wb.Window());
+        asker.answers << answer;
+        QCOMPARE(wb.Window().close(), closes);
+        QCOMPARE(asker.questions.size(), 1);
+        QCOMPARE(asker.questions[0].text, ProjectItemHtml(QStringLiteral("blink")));
+        QCOMPARE(QFile::exists(project.FileName), projectSaved);
+        QCOMPARE(project.IsModified, !projectSaved);
+        QCOMPARE(wb.Window().isVisible(), !closes);
+        QCOMPARE(QFile::exists(SettingsFilePath()), closes);
+    }
+
+    void projectThatCannotBeSavedKeepsTheWindow()
+    {
+        QTemporaryDir dir;
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        TProject &project = wb.Project();
+        openModifiedProject(project, QStringLiteral("a<b"),
+                            dir.filePath(QStringLiteral("gone/a<b.qlr")));
+        showAndSettle(wb.Window());
+        asker.answers << QVariant(QVariantList{true}) << MsgResult::Ok;
+        QVERIFY(!wb.Window().close());
+        QCOMPARE(asker.questions.size(), 2);
+        QCOMPARE(asker.questions[1].msgKind, MsgKind::Error);
+        QVERIFY(asker.questions[1].text.contains(QStringLiteral("<b>") +
+                                                 project.FileName.toHtmlEscaped() + u"</b>"));
+        QVERIFY(project.IsModified && wb.Window().isVisible());
+    }
+
+    void firstActivationOnce()
+    {
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        showAndSettle(wb.Window());
+        QVERIFY(wb.WinAvr().Located);
+        QCOMPARE(wb.WinAvr().Folder, QStringLiteral("/usr"));
+        QVERIFY(wb.WinAvr().IncludeFolders.contains(QStringLiteral("/usr/lib/avr/include/")));
+        const QByteArray path = qgetenv("PATH");
+        QCOMPARE(path, "/usr/bin:/usr/utils/bin:" + m_path);
+
+        QEvent activation(QEvent::ActivationChange);
+        QCoreApplication::sendEvent(&wb.Window(), &activation);
+        wb.Window().activateWindow();
+        QCoreApplication::processEvents();
+        QCOMPARE(qgetenv("PATH"), path);
+        QVERIFY(asker.questions.isEmpty());
+    }
+
+    void withoutToolChainTheChooserIsAsked()
+    {
+        qputenv("PATH", "/nowhere");
+        Test::ScriptedAsker asker;
+        asker.answers << QString(); // cancelled
+        Workbench wb;
+        showAndSettle(wb.Window());
+        QCOMPARE(asker.questions.size(), 1);
+        QCOMPARE(asker.questions[0].kind, QStringLiteral("folder"));
+        QVERIFY(asker.questions[0].text.contains(QLatin1StringView("<b>WinAVR</b> folder")));
+        QVERIFY(wb.WinAvr().Located && wb.WinAvr().Folder.isEmpty());
+        QCOMPARE(qgetenv("PATH"), "/nowhere");
+    }
+
+    void commandLineProject()
+    {
+        QTemporaryDir dir;
+        Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
+        const QString project = dir.filePath(QStringLiteral("blink.qlr"));
+        Test::ScriptedAsker asker;
+        Workbench wb({project});
+        showAndSettle(wb.Window());
+        QTRY_VERIFY(wb.Project().IsOpen);
+        QCOMPARE(wb.Project().FileName, project);
+        // File dialogs start in the project's folder.
+        QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
+        QVERIFY(asker.questions.isEmpty());
+    }
+
+    void commandLineArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("missing file") << QStringList{"/no/such/<x>.qlr"} << 1;
+        QTest::newRow("two arguments open nothing") << QStringList{"/a.qlr", "/b.qlr"} << 0;
+    }
+    void commandLineArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, questions);
+        Test::ScriptedAsker asker;
+        asker.answers << MsgResult::Ok;
+        Workbench wb(arguments);
+        showAndSettle(wb.Window());
+        QVERIFY(!wb.Project().IsOpen);
+        QCOMPARE(asker.questions.size(), questions);
+        if (questions) {
+            QCOMPARE(asker.questions[0].text,
+                     QStringLiteral("File: <b>/no/such/&lt;x&gt;.qlr</b> not found!"));
+            QCOMPARE(asker.questions[0].msgKind, MsgKind::Error);
+            QCOMPARE(asker.questions[0].buttons, MsgButton::Ok);
+        }
+    }
+
+    void helpContexts()
+    {
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        TMainForm &form = wb.Window();
+        form.HelpContentsExecute();
+        auto *help = form.findChild<THelpWindow *>();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->Browser->source().fragment(), QStringLiteral("contents"));
+        QVERIFY(help->Browser->toPlainText().contains(QLatin1StringView("The project tree")));
+        form.FormHelp(100);
+        QCOMPARE(help->Browser->source().fragment(), QStringLiteral("project-tree"));
+    }
+};
+
+QTEST_MAIN(TestWorkbench)
+#include "tst_workbench.moc"

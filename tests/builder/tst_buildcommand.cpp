@@ -1,0 +1,262 @@
+#include "builder/processes.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Quilor;
+
+namespace {
+
+// A copy of the blink fixture, optionally with one source file's text changed.
+class BlinkCopy
+{
+public:
+    BlinkCopy()
+    {
+        Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), m_dir.path());
+    }
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    QString project() const { return path(QStringLiteral("blink.qlr")); }
+    void replace(const QString &file, const QString &before, const QString &after)
+    {
+        QString text = QString::fromUtf8(Test::readBytes(path(file)));
+        QVERIFY2(text.contains(before), qPrintable(before));
+        Test::writeBytes(path(file), text.replace(before, after).toUtf8());
+    }
+    int lineOf(const QString &file, const QString &text) const
+    {
+        const QString content = QString::fromUtf8(Test::readBytes(path(file)));
+        return int(content.left(content.indexOf(text)).count(u'\n')) + 1;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// .text + .data as avr-objdump lists them.
+qint64 objdumpFlash(const QString &elf)
+{
+    QProcess objdump;
+    objdump.start(QStringLiteral("avr-objdump"), {QStringLiteral("-h"), elf});
+    objdump.waitForFinished();
+    const QString listing = QString::fromLocal8Bit(objdump.readAllStandardOutput());
+    qint64 total = 0;
+    int found = 0;
+    QRegularExpression section(QStringLiteral("^\\s*\\d+\\s+\\.(text|data)\\s+([0-9a-f]+)\\s"),
+                               QRegularExpression::MultilineOption);
+    for (auto it = section.globalMatch(listing); it.hasNext(); ++found)
+        total += it.next().captured(2).toLongLong(nullptr, 16);
+    return found == 2 ? total : -1;
+}
+
+} // namespace
+
+class TestBuildCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Test::requireToolChain();
+    }
+    void build_data();
+    void build();
+    void cleanRemovesOutputs();
+    void compileOneFile();
+    void cannotOpen_data();
+    void cannotOpen();
+    void interruptCancels_data();
+    void interruptCancels();
+    void makeMissing();
+};
+
+void TestBuildCommand::build_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("rowPattern"); // rows, with @LINE@ for the changed line
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("flash");
+
+    QTest::newRow("clean project") << ""
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "Done." << 0 << true;
+    QTest::newRow("syntax error in a folder")
+        << "drivers/uart.c"
+        << "    UDR0 = (uint8_t)c;"
+        << "    UDR0 = (uint8_t)c +;"
+        << "E\t@LINE@\tdrivers/uart.c\texpected expression before ';' token\n"
+        << "Done, with errors." << 1 << false;
+    QTest::newRow("unused variable")
+        << "main.c"
+        << "    led_init();"
+        << "    int unused;\n    led_init();"
+        << "W\t@LINE@\tmain.c\tunused variable .unused. \\[-Wunused-variable\\]\n"
+        << "Done, with warnings." << 0 << true;
+    QTest::newRow("undefined function")
+        << "main.c"
+        << "    uart_init(9600);"
+        << "    uart_start(9600);"
+        << "W\t@LINE@\tmain.c\timplicit declaration of function .uart_start. "
+           "\\[-Wimplicit-function-declaration\\]\n"
+           "E\t\\d+\t[^\t]*main.c\tundefined reference to `uart_start'\n"
+        << "Done, with errors." << 1 << false;
+    // The include chain that leads to the header gives no row of its own.
+    QTest::newRow("error in a header")
+        << "blink.h"
+        << "#define BLINK_PERIOD_MS 500"
+        << "extern int broken(void) { return 1 }\n#define BLINK_PERIOD_MS 500"
+        << "E\t@LINE@\tblink.h\texpected ';' before '}' token\n"
+        << "Done, with errors." << 1 << false;
+    QTest::newRow("RAM overflow")
+        << "main.c"
+        << "    uint16_t count = 0;"
+        << "    static char buffer[3000];\n    uint16_t count = 0;\n    uart_puts(buffer);"
+        << "(E\tn/a\tlink\taddress 0x[0-9a-f]+ of blink.elf section `.bss' is not within "
+           "region `data'\n)+"
+        << "Done, with errors." << 1 << false;
+}
+
+void TestBuildCommand::build()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, rowPattern);
+    QFETCH(QString, outcome);
+    QFETCH(int, exitCode);
+    QFETCH(bool, flash);
+
+    BlinkCopy blink;
+    QString rows = rowPattern;
+    if (!file.isEmpty()) {
+        blink.replace(file, before, after);
+        rows.replace(QStringLiteral("@LINE@"), QString::number(blink.lineOf(file, after)));
+    }
+    const Test::ProcessResult run = Test::runQuilor({"--build", blink.project()});
+    const QString out = QString::fromUtf8(run.out);
+    QString expected = u'^' + rows + QRegularExpression::escape(outcome + u'\n');
+    if (flash) {
+        const qint64 bytes = objdumpFlash(blink.path(QStringLiteral("blink.elf")));
+        QVERIFY(bytes > 0);
+        expected += QStringLiteral("Flash: %1 bytes\n").arg(bytes);
+    }
+    // gcc quotes with ASCII or typographic quotes, after the locale.
+    expected.replace(u'\'', QStringLiteral("['\u2018\u2019]"));
+    QVERIFY2(QRegularExpression(expected + u'$').match(out).hasMatch(),
+             qPrintable(out + QStringLiteral("\n-- expected --\n") + expected));
+    QCOMPARE(run.exitCode, exitCode);
+}
+
+void TestBuildCommand::cleanRemovesOutputs()
+{
+    BlinkCopy blink;
+    QCOMPARE(Test::runQuilor({"--build", blink.project()}).exitCode, 0);
+    const QStringList outputs{"blink.elf", "blink.hex", "blink_eeprom.hex",
+                              "blink.map", "main.o",    "drivers/uart.o"};
+    for (const QString &output : outputs)
+        QVERIFY(QFile::exists(blink.path(output)));
+    const Test::ProcessResult run =
+        Test::runQuilor({"--build", blink.project(), "--target", "clean"});
+    QCOMPARE(run.out, QByteArray("Done.\n"));
+    QCOMPARE(run.exitCode, 0);
+    for (const QString &output : outputs)
+        QVERIFY2(!QFile::exists(blink.path(output)), qPrintable(output));
+}
+
+void TestBuildCommand::compileOneFile()
+{
+    BlinkCopy blink;
+    const Test::ProcessResult run =
+        Test::runQuilor({"--build", blink.project(), "--target", "drivers/uart.o"});
+    QCOMPARE(run.out, QByteArray("Done.\n"));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(QFile::exists(blink.path(QStringLiteral("drivers/uart.o"))));
+    QVERIFY(!QFile::exists(blink.path(QStringLiteral("main.o"))));
+    QVERIFY(!QFile::exists(blink.path(QStringLiteral("blink.elf"))));
+}
+
+void TestBuildCommand::cannotOpen_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("missing project") << QStringList{"--build", "/nonexistent/blink.qlr"};
+    QTest::newRow("no project") << QStringList{"--build"};
+    QTest::newRow("unknown target") << QStringList{"--build", "x.qlr", "--target", "main.c"};
+}
+
+void TestBuildCommand::cannotOpen()
+{
+    QFETCH(QStringList, args);
+    const Test::ProcessResult run = Test::runQuilor(args);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!run.err.isEmpty());
+}
+
+void TestBuildCommand::interruptCancels_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl+C") << int(SIGINT);
+    QTest::newRow("kill") << int(SIGTERM);
+    QTest::newRow("terminal closed") << int(SIGHUP);
+    QTest::newRow("Ctrl+\\") << int(SIGQUIT);
+}
+
+void TestBuildCommand::interruptCancels()
+{
+    QFETCH(int, signal);
+    // A makefile that the project leaves alone, whose recipe only sleeps.
+    BlinkCopy blink;
+    blink.replace(QStringLiteral("blink.qlr"), QStringLiteral("<makefile>1</makefile>"),
+                  QStringLiteral("<makefile>0</makefile>"));
+    Test::writeBytes(blink.path(QStringLiteral("blink.qlm")),
+                     "all:\n\techo $$$$ > sleeper.pid; exec sleep 60\n");
+    QProcess quilor;
+    quilor.start(QStringLiteral(QUILOR_EXECUTABLE), {"--build", blink.project()});
+    QVERIFY(quilor.waitForStarted());
+    const QString pidFile = blink.path(QStringLiteral("sleeper.pid"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile) && QFile(pidFile).size() > 1, 20000);
+    const qint64 sleeper = Test::readBytes(pidFile).trimmed().toLongLong();
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(quilor.processId()), signal);
+    QVERIFY(quilor.waitForFinished(20000));
+    QVERIFY(clock.elapsed() < 10000);
+    QCOMPARE(quilor.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(quilor.readAllStandardOutput(), QByteArray("Aborted\n"));
+    QCOMPARE(quilor.exitCode(), 1);
+    QTRY_VERIFY(Test::processGone(sleeper));
+}
+
+void TestBuildCommand::makeMissing()
+{
+    // Nothing the grammar knows, no readable exit code: unknown errors, and the log (what the
+    // log page would show) on stderr.
+    BlinkCopy blink;
+    QProcess quilor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), blink.path(QStringLiteral("no-tools-here")));
+    quilor.setProcessEnvironment(environment);
+    quilor.start(QStringLiteral(QUILOR_EXECUTABLE), {"--build", blink.project()});
+    QVERIFY(quilor.waitForFinished(60000));
+    QCOMPARE(quilor.readAllStandardOutput(), QByteArray("Done, with unknown errors.\n"));
+    QCOMPARE(quilor.readAllStandardError(), QByteArray("2: unable to run program file.\n"));
+    QCOMPARE(quilor.exitCode(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestBuildCommand)
+
+#include "tst_buildcommand.moc"

@@ -1,0 +1,353 @@
+#include "builder/compiler.h"
+#include "builder/devrun.h"
+#include "builder/processes.h"
+#include "project/project.h"
+#include "project/projectloader.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Quilor;
+
+namespace {
+
+// Records what the driver tells the window, one line per call.
+class RecordingObserver : public BuildObserver
+{
+public:
+    bool allowBuild = true;
+    QString activeFile;
+    QStringList calls;
+    QList<BuildMessage> messages;
+    BuildOutcome outcome;
+    qint64 flash = -1;
+    bool ended = false;
+    TCompiler *cancelOnFirstPiece = nullptr;
+
+    bool PrepareBuild(BuildKind kind) override
+    {
+        calls << QStringLiteral("prepare %1").arg(int(kind));
+        return allowBuild;
+    }
+    QString ActiveFileName() override { return activeFile; }
+    void OpenProgress(const QString &status) override { calls << u"open " + status; }
+    void CloseProgress() override { calls << QStringLiteral("close"); }
+    void ShowCurrentFile(const QString &status, const QString &file) override
+    {
+        const QString call = u"file " + status + u' ' + file;
+        if (calls.isEmpty() || calls.last() != call)
+            calls << call;
+        if (cancelOnFirstPiece)
+            cancelOnFirstPiece->CancelClick();
+    }
+    void MessagesReady(const QList<BuildMessage> &rows, const QString &) override
+    {
+        calls << QStringLiteral("messages %1").arg(rows.size());
+        messages = rows;
+    }
+    void ShowResult(const BuildOutcome &result) override
+    {
+        calls << u"result " + result.Text;
+        outcome = result;
+    }
+    void ShowFlashSize(qint64 bytes) override
+    {
+        calls << QStringLiteral("flash");
+        flash = bytes;
+    }
+    void BuildEnded() override
+    {
+        calls << QStringLiteral("ended");
+        ended = true;
+    }
+    void ShowError(const QString &text) override { calls << u"error " + text; }
+};
+
+class Blink
+{
+public:
+    Blink()
+    {
+        Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
+        if (!LoadProject(project, dir.filePath(QStringLiteral("blink.qlr"))))
+            qFatal("cannot load examples/blink");
+    }
+    QString path(const QString &relative) const { return dir.filePath(relative); }
+
+    QTemporaryDir dir;
+    TProject project;
+};
+
+bool waitEnded(const RecordingObserver &observer)
+{
+    return QTest::qWaitFor([&] { return observer.ended; }, 60000);
+}
+
+} // namespace
+
+class TestCompiler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Test::requireToolChain(); }
+    void makeReportsInOrder();
+    void buildCommand_data();
+    void buildCommand();
+    void compileRefusesWhatIsNoProjectSource_data();
+    void compileRefusesWhatIsNoProjectSource();
+    void makefileRewrite_data();
+    void makefileRewrite();
+    void stoppedBeforeBuild();
+    void cancelWhileBusy();
+    void destroyedWhileBusy();
+    void workerHandsOverOnUiThread();
+};
+
+void TestCompiler::makeReportsInOrder()
+{
+    Blink blink;
+    RecordingObserver observer;
+    TCompiler compiler(blink.project, &observer);
+    QVERIFY(compiler.StartBuild(BuildKind::Make));
+    QVERIFY(compiler.IsBusy());
+    QVERIFY(waitEnded(observer));
+    QVERIFY(!compiler.IsBusy());
+
+    // Each piece of output shows the first project file named in it (or "..."); the rest
+    // comes when make has ended.
+    const QStringList start{"prepare 1", "close", "open Compiling...", "file Compiling... main.c",
+                            "file Compiling... uart.c"};
+    const QStringList end{"messages 0", "result Done.", "flash", "ended"};
+    QCOMPARE(observer.calls.first(start.size()), start);
+    QCOMPARE(observer.calls.last(end.size()), end);
+    for (const QString &call : observer.calls.mid(start.size(), observer.calls.size() - 9))
+        QVERIFY2(call.startsWith(QStringLiteral("file ")), qPrintable(call));
+    QCOMPARE(compiler.ExitCode, 0);
+    QVERIFY(compiler.LogText.endsWith(QStringLiteral("\n 0")));
+    QVERIFY(observer.flash > 100);
+    // The run took its folder explicitly; the process's current directory is not the program's.
+    QVERIFY(QDir::currentPath() != blink.project.Folder);
+}
+
+void TestCompiler::buildCommand_data()
+{
+    QTest::addColumn<BuildKind>("kind");
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<BuildMode>("mode");
+
+    const QStringList make{"make", "-f", "blink.qlm"};
+    QTest::newRow("compile") << BuildKind::Compile << "drivers/uart.c"
+                             << (make + QStringList{"drivers/uart.o"}) << BuildMode::Compile;
+    QTest::newRow("compile, name starting with a dash")
+        << BuildKind::Compile << "-x.c" << (make + QStringList{"./-x.o"}) << BuildMode::Compile;
+    QTest::newRow("make") << BuildKind::Make << "" << (make + QStringList{"all"})
+                          << BuildMode::Link;
+    QTest::newRow("build") << BuildKind::Build << "" << (make + QStringList{"rebuild"})
+                           << BuildMode::Link;
+    QTest::newRow("clean") << BuildKind::Clean << "" << (make + QStringList{"clean"})
+                           << BuildMode::Clean;
+}
+
+void TestCompiler::buildCommand()
+{
+    QFETCH(BuildKind, kind);
+    QFETCH(QString, active);
+    QFETCH(QStringList, command);
+    QFETCH(BuildMode, mode);
+    Blink blink;
+    RecordingObserver observer;
+    if (!active.isEmpty())
+        observer.activeFile = blink.path(active);
+    // A file the example lacks becomes a source of the project.
+    if (kind == BuildKind::Compile && !QFileInfo::exists(observer.activeFile)) {
+        Test::writeBytes(observer.activeFile, "int x;\n");
+        blink.project.FileList.push_back(
+            std::make_unique<ProjectFileEntry>(ProjectFileEntry{observer.activeFile}));
+    }
+    TCompiler compiler(blink.project, &observer);
+    QVERIFY(compiler.StartBuild(kind));
+    QCOMPARE(compiler.CurrentFile, active);
+    QCOMPARE(compiler.BuildCommand(kind), command);
+    QCOMPARE(compiler.Mode, mode);
+    QVERIFY(waitEnded(observer));
+    // Only a link is followed by the size report.
+    QCOMPARE(observer.calls.contains(QStringLiteral("flash")), mode == BuildMode::Link);
+}
+
+void TestCompiler::compileRefusesWhatIsNoProjectSource_data()
+{
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<QString>("error");
+    const QString notASource = " cannot be compiled on its own: it is not a C or assembler "
+                               "source of the project.";
+    QTest::newRow("a header of the project") << "blink.h"
+                                             << "blink.h" + notASource;
+    QTest::newRow("a C file outside the project") << "extra.c"
+                                                  << "extra.c" + notASource;
+    QTest::newRow("no extension") << "drivers/README"
+                                  << "drivers/README" + notASource;
+    QTest::newRow("no editor open")
+        << ""
+        << "Compile needs an open C or assembler source of the project.";
+    QTest::newRow("'=' in the name")
+        << "CPU=x.c"
+        << "CPU=x.c cannot be compiled on its own: its path holds \"=\", which make reads as a "
+           "variable setting.";
+}
+
+// Nothing runs, not even the makefile is written: the user gets the reason instead of make's
+// "No rule to make target".
+void TestCompiler::compileRefusesWhatIsNoProjectSource()
+{
+    QFETCH(QString, active);
+    QFETCH(QString, error);
+    Blink blink;
+    RecordingObserver observer;
+    if (!active.isEmpty()) {
+        observer.activeFile = blink.path(active);
+        if (!QFileInfo::exists(observer.activeFile))
+            Test::writeBytes(observer.activeFile, "int x;\n");
+    }
+    TCompiler compiler(blink.project, &observer);
+    QVERIFY(!compiler.StartBuild(BuildKind::Compile));
+    QVERIFY(!compiler.IsBusy());
+    QCOMPARE(observer.calls, QStringList({"prepare 0", "close", "error " + error}));
+    QVERIFY(!QFileInfo::exists(blink.path("blink.qlm")));
+}
+
+void TestCompiler::makefileRewrite_data()
+{
+    QTest::addColumn<bool>("boxChecked");
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("rewritten");
+    QTest::newRow("box checked") << true << true << true;
+    QTest::newRow("box unchecked, file there") << false << true << false;
+    QTest::newRow("box unchecked, file missing") << false << false << true;
+}
+
+void TestCompiler::makefileRewrite()
+{
+    QFETCH(bool, boxChecked);
+    QFETCH(bool, fileExists);
+    QFETCH(bool, rewritten);
+    Blink blink;
+    blink.project.MakefileNode->ImageIndex = boxChecked ? ImageTag::Checked : ImageTag::Unchecked;
+    const QString makefile = blink.path(QStringLiteral("blink.qlm"));
+    const QByteArray own = "clean:\n\t@echo own makefile\n";
+    if (fileExists)
+        Test::writeBytes(makefile, own);
+    RecordingObserver observer;
+    TCompiler compiler(blink.project, &observer);
+    QVERIFY(compiler.StartBuild(BuildKind::Clean));
+    QVERIFY(waitEnded(observer));
+    QCOMPARE(Test::readBytes(makefile) != own, rewritten);
+    QCOMPARE(compiler.LogText.contains(QStringLiteral("own makefile")), !rewritten);
+    QCOMPARE(observer.outcome.Text, QStringLiteral("Done."));
+}
+
+void TestCompiler::stoppedBeforeBuild()
+{
+    Blink blink;
+    RecordingObserver observer;
+    observer.allowBuild = false;
+    TCompiler compiler(blink.project, &observer);
+    QVERIFY(!compiler.StartBuild(BuildKind::Make));
+    QCOMPARE(observer.calls, QStringList{"prepare 1"});
+    QVERIFY(!compiler.IsBusy());
+    QVERIFY(!QFile::exists(blink.path(QStringLiteral("blink.qlm"))));
+}
+
+void TestCompiler::cancelWhileBusy()
+{
+    Blink blink;
+    blink.project.MakefileNode->ImageIndex = ImageTag::Unchecked;
+    Test::writeBytes(blink.path(QStringLiteral("blink.qlm")),
+                     "all:\n\t@echo compiling main.c\n\tsleep 60\n"
+                     "\t@echo main.c:3: error: too late\n");
+    RecordingObserver observer;
+    TCompiler compiler(blink.project, &observer);
+    observer.cancelOnFirstPiece = &compiler;
+    QVERIFY(compiler.StartBuild(BuildKind::Make));
+    // One worker at a time: a second build while one runs starts nothing.
+    QVERIFY(!compiler.StartBuild(BuildKind::Clean));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(waitEnded(observer));
+    QVERIFY(clock.elapsed() < 10000);
+    QCOMPARE(observer.outcome.Text, QStringLiteral("Aborted"));
+    QCOMPARE(observer.outcome.TextColor, ColorValue(255, 0, 0));
+    QVERIFY(!observer.calls.contains(QStringLiteral("flash")));
+    QVERIFY(!compiler.LogText.contains(QStringLiteral("too late")));
+    QVERIFY(compiler.LogText.endsWith(QStringLiteral(" 1")));
+
+    // Idle again: the next build runs, and the button now closes the window.
+    observer.ended = false;
+    observer.calls.clear();
+    compiler.CancelClick();
+    QCOMPARE(observer.calls, QStringList{"close"});
+}
+
+void TestCompiler::destroyedWhileBusy()
+{
+    // The window closes during a build: the driver ends the run, even while the worker waits
+    // for the UI thread to take a piece.
+    Blink blink;
+    blink.project.MakefileNode->ImageIndex = ImageTag::Unchecked;
+    Test::writeBytes(blink.path(QStringLiteral("blink.qlm")),
+                     "all:\n\t@echo $$$$ > sleeper.pid; echo main.c; exec sleep 60\n");
+    RecordingObserver observer;
+    QElapsedTimer clock;
+    {
+        TCompiler compiler(blink.project, &observer);
+        QVERIFY(compiler.StartBuild(BuildKind::Make));
+        QTRY_VERIFY(QFile(blink.path(QStringLiteral("sleeper.pid"))).size() > 1);
+        clock.start();
+    }
+    QVERIFY(clock.elapsed() < 10000);
+    QVERIFY(!observer.ended);
+    const qint64 pid =
+        Test::readBytes(blink.path(QStringLiteral("sleeper.pid"))).trimmed().toLongLong();
+    QTRY_VERIFY(Test::processGone(pid));
+}
+
+void TestCompiler::workerHandsOverOnUiThread()
+{
+    QThread *ui = QThread::currentThread();
+    auto *worker = new TDevRun;
+    QPointer<TDevRun> alive(worker);
+    QStringList pieces;
+    QString output;
+    bool terminatedOnUi = false;
+    bool checkedOnWorker = true;
+    worker->CommandLine = {"sh", "-c", "printf 'one\\n'; sleep 0.1; printf 'two\\n'; exit 3"};
+    worker->Directory = QDir::tempPath();
+    worker->OnLine = [&](TDevRun *sender, const QString &text) {
+        QCOMPARE(sender, worker);
+        QCOMPARE(QThread::currentThread(), ui);
+        pieces << text;
+    };
+    worker->CheckAbort = [&](bool &) {
+        checkedOnWorker &= QThread::currentThread() != ui;
+    };
+    connect(worker, &TDevRun::Terminated, this, [&](TDevRun *sender) {
+        terminatedOnUi = QThread::currentThread() == ui;
+        output = sender->Result.TextWithExitCode();
+    });
+    worker->start();
+    QTRY_VERIFY(alive.isNull()); // freed after its end was handled
+    QVERIFY(terminatedOnUi);
+    QVERIFY(checkedOnWorker);
+    QCOMPARE(pieces, (QStringList{"one", "two"}));
+    QCOMPARE(output, QStringLiteral("one\ntwo\n 3"));
+}
+
+QTEST_GUILESS_MAIN(TestCompiler)
+
+#include "tst_compiler.moc"

@@ -1,0 +1,278 @@
+#include "builder/processes.h"
+#include "builder/runcaptured.h"
+#include "support/testsupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Quilor;
+
+namespace {
+
+struct Run
+{
+    QString result;
+    QStringList pieces;
+    QStringList errors;
+};
+
+// Runs a shell snippet as the child under test; `abortAfterMs` >= 0 asks to stop after that long.
+// The result is the output as the log shows it, with the exit code.
+Run runShell(const QString &script, int abortAfterMs = -1, qsizetype keptBytes = kKeptOutputBytes)
+{
+    Run run;
+    QElapsedTimer clock;
+    clock.start();
+    CheckAbortCallback abort;
+    if (abortAfterMs >= 0)
+        abort = [&](bool &flag) {
+            flag = clock.elapsed() >= abortAfterMs;
+        };
+    run.result = RunCaptured(
+                     {QStringLiteral("sh"), QStringLiteral("-c"), script}, QString(), abort,
+                     [&](const QString &piece) { run.pieces << piece; },
+                     [&](const QString &error) { run.errors << error; }, {{}, keptBytes})
+                     .TextWithExitCode();
+    return run;
+}
+
+} // namespace
+
+class TestRunCaptured : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Test::requireProgram(QStringLiteral("sh")); }
+    void output_data();
+    void output();
+    void piecesLackOneLineEnd();
+    void piecesAtEveryRead();
+    void missingProgram_data();
+    void missingProgram();
+    void workingDirectory();
+    void lateGrandchildOutputIsRead();
+    void cancel_data();
+    void cancel();
+    void largeOutput();
+    void outputPastTheKeptSize();
+    void leftoversEndWithTheRun_data();
+    void leftoversEndWithTheRun();
+    void extras();
+};
+
+void TestRunCaptured::output_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("stdout and stderr interleaved")
+        << "printf 'out1 '; printf 'err1 ' >&2; printf 'out2 '; printf 'err2' >&2"
+        << "out1 err1 out2 err2\n 0";
+    QTest::newRow("exit 2 without output") << "exit 2"
+                                           << " 2";
+    QTest::newRow("zero byte kept as a replacement")
+        << "printf 'ab\\000cd'; sleep 0.2; printf 'ef\\n'" << QString::fromUtf8("ab\uFFFDcdef\n 0");
+    QTest::newRow("input is empty") << "read x; echo \"got [$x] $?\"" << "got [] 1\n 0";
+    QTest::newRow("last line without a line end") << "printf 'all good, no newline'"
+                                                   << "all good, no newline\n 0";
+    QTest::newRow("UTF-8 split across reads")
+        << "printf '0123456789abcde\\342\\200\\230x\\342\\200\\231'"
+        << QString::fromUtf8("0123456789abcde\u2018x\u2019\n 0");
+}
+
+void TestRunCaptured::output()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, result);
+    const Run run = runShell(script);
+    QCOMPARE(run.result, result);
+    QVERIFY(run.errors.isEmpty());
+}
+
+void TestRunCaptured::piecesLackOneLineEnd()
+{
+    // Written in one go: the pieces depend on where the reads end, but each is the text since the
+    // last one less exactly one final CR or LF, and nothing after the last line end of a read.
+    const Run run = runShell(QStringLiteral("printf 'a\\r\\nb\\r\\n'"));
+    QCOMPARE(run.result, QStringLiteral("a\r\nb\r\n 0"));
+    QVERIFY(!run.pieces.isEmpty());
+    qsizetype at = 0;
+    for (const QString &piece : run.pieces) {
+        QCOMPARE(run.result.mid(at, piece.size()), piece);
+        at += piece.size();
+        QVERIFY(run.result[at] == u'\r' || run.result[at] == u'\n');
+        ++at;
+    }
+    QCOMPARE(at, 6);
+}
+
+void TestRunCaptured::piecesAtEveryRead()
+{
+    // A progress bar grows without a line end: each read is handed on as it comes, whole.
+    QStringList reads;
+    RunExtras extras;
+    extras.onRead = [&](const QString &text) { reads << text; };
+    const CapturedRun run = RunCaptured(
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("printf 'Writing | #'; sleep 0.2; printf '#\\r\\n'")},
+        QString(), {}, {}, {}, extras);
+    QCOMPARE(reads, (QStringList{"Writing | #", "#\r\n"}));
+    QCOMPARE(run.TextWithExitCode(), QStringLiteral("Writing | ##\r\n 0"));
+}
+
+void TestRunCaptured::missingProgram_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("directory");
+    QTest::newRow("no such program") << QStringList{"quilor-no-such-program", "x"} << QString();
+    QTest::newRow("no such directory") << QStringList{"sh", "-c", "echo hi"} << "/nonexistent/dir";
+}
+
+void TestRunCaptured::missingProgram()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, directory);
+    int callbacks = 0;
+    const CapturedRun run = RunCaptured(
+        command, directory, [&](bool &) { ++callbacks; }, [&](const QString &) { ++callbacks; },
+        [&](const QString &) { ++callbacks; });
+    QCOMPARE(run.Output, QStringLiteral("2: unable to run program file."));
+    QCOMPARE(run.ExitCode, -1);
+    QCOMPARE(run.TextWithExitCode(), run.Output);
+    QCOMPARE(callbacks, 0);
+}
+
+void TestRunCaptured::workingDirectory()
+{
+    QTemporaryDir dir;
+    const CapturedRun run =
+        RunCaptured({QStringLiteral("pwd")}, dir.path(), {}, {}, [](const QString &) {});
+    QCOMPARE(run.Output, dir.path() + u'\n');
+    QCOMPARE(run.ExitCode, 0);
+}
+
+void TestRunCaptured::lateGrandchildOutputIsRead()
+{
+    // The direct child ends first; what it left running is still read for a grace period.
+    const Run run = runShell(QStringLiteral("(sleep 0.3; echo late) & echo early; exit 4"));
+    QCOMPARE(run.result, QStringLiteral("early\nlate\n 4"));
+}
+
+void TestRunCaptured::leftoversEndWithTheRun_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("result");
+    // A background job that would hold the pipe for 25 s, and one that let go of it at once.
+    QTest::newRow("holds the pipe") << "(sleep 25; echo late) & echo $!" << "";
+    QTest::newRow("lets go of the pipe") << "sleep 77 >/dev/null 2>&1 & echo $!" << "";
+}
+
+void TestRunCaptured::leftoversEndWithTheRun()
+{
+    QFETCH(QString, script);
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = runShell(script);
+    QVERIFY2(clock.elapsed() < kOrphanOutputGraceMs + 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(run.result.endsWith(QStringLiteral("\n 0")));
+    const qint64 pid = run.result.section(u'\n', 0, 0).toLongLong();
+    QVERIFY(pid > 0);
+    QTRY_VERIFY(Test::processGone(pid));
+}
+
+void TestRunCaptured::cancel_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("silent child") << "echo started; exec sleep 30";
+    QTest::newRow("grandchild holds the pipe") << "sleep 30 & echo $!; wait";
+    QTest::newRow("child ignores SIGTERM") << "trap '' TERM; echo $$; while :; do sleep 1; done";
+    // The pipe has broken, but the child lives on.
+    QTest::newRow("child closes its output") << "echo $$; exec >&- 2>&-; exec sleep 30";
+}
+
+void TestRunCaptured::cancel()
+{
+    QFETCH(QString, script);
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = runShell(script, 500);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(run.result.endsWith(QStringLiteral(" 1")));
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag == "grandchild holds the pipe" || tag == "child ignores SIGTERM" ||
+        tag == "child closes its output") {
+        const qint64 pid = run.result.section(u'\n', 0, 0).toLongLong();
+        QVERIFY(pid > 0);
+        QTRY_VERIFY(Test::processGone(pid));
+    }
+}
+
+void TestRunCaptured::largeOutput()
+{
+    constexpr qsizetype size = 10 * 1024 * 1024;
+    const Run run =
+        runShell(QStringLiteral("yes 'abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqr"
+                                "stuvwxyz0123456789abcd' | head -c %1")
+                     .arg(size));
+    QCOMPARE(run.result.size(), size + 3); // and the exit code on its own line
+    QVERIFY(
+        run.result.startsWith(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789abcdefghijkl")));
+    QVERIFY(run.result.endsWith(QStringLiteral(" 0")));
+    qsizetype delivered = 0;
+    for (const QString &piece : run.pieces)
+        delivered += piece.size() + 1;
+    QVERIFY(delivered > 0 && delivered <= size);
+}
+
+void TestRunCaptured::outputPastTheKeptSize()
+{
+    // 100 numbered lines of 10 bytes each, 300 bytes kept: the first and the last lines survive.
+    const Run run = runShell(QStringLiteral("i=0; while [ $i -lt 100 ]; do printf 'line %04d\\n' $i; "
+                                            "i=$((i+1)); done"),
+                             -1, 300);
+    const QStringList lines = run.result.split(u'\n');
+    QCOMPARE(lines.first(), QStringLiteral("line 0000"));
+    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("line 0099"));
+    QCOMPARE(lines.last(), QStringLiteral(" 0"));
+    const QStringList gap = lines.filter(QStringLiteral("bytes of output left out"));
+    QCOMPARE(gap.size(), 1);
+    // The gap says exactly what is missing.
+    const qsizetype keptLines = lines.size() - 2; // less the gap and the exit code
+    QCOMPARE(gap.first(), QStringLiteral("[\u2026 %1 bytes of output left out \u2026]")
+                              .arg((100 - keptLines) * 10));
+    QVERIFY(run.result.size() < 400);
+}
+
+void TestRunCaptured::extras()
+{
+    // Each read as it came, the colour reset after a line end included; and the child's own
+    // exit code after a stop it handled (the run still says 1).
+    QString reads;
+    QElapsedTimer clock;
+    clock.start();
+    RunExtras extras;
+    extras.onRead = [&](const QString &text) { reads += text; };
+    const CapturedRun run = RunCaptured(
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("trap 'exit 5' TERM; printf 'line\\n\\033[0m'; "
+                        "while :; do sleep 0.05; done")},
+        QString(), [&](bool &stop) { stop = !reads.isEmpty() && clock.elapsed() > 300; }, {}, {},
+        extras);
+    QCOMPARE(reads, QStringLiteral("line\n\x1b[0m"));
+    QCOMPARE(run.Output, reads);
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.ChildExitCode, 5);
+
+    const CapturedRun missing =
+        RunCaptured({QStringLiteral("quilor-no-such-program")}, QString(), {}, {}, {});
+    QCOMPARE(missing.ChildExitCode, -1);
+}
+
+QTEST_APPLESS_MAIN(TestRunCaptured)
+
+#include "tst_runcaptured.moc"
