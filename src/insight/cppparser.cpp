@@ -183,10 +183,12 @@ QString TCppParser::includePath(const QString &name)
     // one folder mostly include the same headers; during a batch the answer is kept.
     QString key;
     if (m_batchDepth > 0) {
-        key = (m_currentFile.isEmpty()
-                   ? QStringView(u"\n")
-                   : QStringView(m_currentFile).first(m_currentFile.lastIndexOf(u'/') + 1)) +
-              u'\n' + name;
+        const QStringView folder =
+            m_currentFile.isEmpty()
+                ? QStringView(u"\n")
+                : QStringView(m_currentFile).first(m_currentFile.lastIndexOf(u'/') + 1);
+        key.reserve(folder.size() + 1 + name.size());
+        key.append(folder).append(u'\n').append(name);
         const auto known = m_includeTargets.constFind(key);
         if (known != m_includeTargets.constEnd()) {
             if (!known->Found)

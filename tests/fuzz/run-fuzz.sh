@@ -24,7 +24,7 @@ libs="$(pkg-config --libs Qt6Core)"
 objects=""
 for source in "$root"/src/insight/*.cpp "$root/src/shell/filenames.cpp" "$root/src/shell/atomicfile.cpp" \
               "$root/src/builder/elfreader.cpp" "$root/src/builder/memoryreport.cpp" \
-              "$root/src/build/outputgrammar.cpp"; do
+              "$root/src/builder/outputgrammar.cpp"; do
     object="$out/$(basename "$source" .cpp).o"
     # shellcheck disable=SC2086
     "$cxx" $flags -fsanitize=fuzzer-no-link,address,undefined -c "$source" -o "$object" &
