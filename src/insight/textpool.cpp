@@ -35,7 +35,7 @@ void TTextPool::Clear()
     m_used = 0;
     m_entries.clear();
     m_entries.append({kAscii, 0, 0});
-    m_slots = QList<quint32>(64, 0);
+    m_slots = QList<quint64>(64, 0);
     m_listed = 0;
 }
 
@@ -111,14 +111,17 @@ qint64 TTextPool::Find(QStringView text) const
 qint64 TTextPool::find(QByteArrayView bytes, quint64 flags, quint32 hash) const
 {
     const qsizetype mask = m_slots.size() - 1;
+    const quint64 *table = m_slots.constData();
     for (qsizetype slot = hash & mask;; slot = (slot + 1) & mask) {
-        const quint32 id = m_slots[slot];
-        if (id == 0)
+        const quint64 taken = table[slot];
+        if (taken == 0)
             return -1;
+        if (quint32(taken >> 32) != hash)
+            continue;
+        const auto id = quint32(taken);
         const Entry &e = m_entries[id];
         // Latin-1 and ASCII texts hash alike, so the flags compare only the width.
-        if (e.Hash == hash && e.Size == quint32(bytes.size()) &&
-            (e.Where & kWide) == (flags & kWide) &&
+        if (e.Size == quint32(bytes.size()) && (e.Where & kWide) == (flags & kWide) &&
             std::memcmp(e.bytes(m_bytes), bytes.data(), size_t(bytes.size())) == 0)
             return id;
     }
@@ -137,14 +140,14 @@ quint32 TTextPool::add(QByteArrayView bytes, quint64 flags, quint32 hash)
         qsizetype slot = hash & mask;
         while (m_slots[slot] != 0)
             slot = (slot + 1) & mask;
-        m_slots[slot] = id;
+        m_slots[slot] = quint64(hash) << 32 | id;
     }
     return id;
 }
 
 void TTextPool::rehash(qsizetype size)
 {
-    m_slots = QList<quint32>(size, 0);
+    m_slots = QList<quint64>(size, 0);
     const qsizetype mask = m_slots.size() - 1;
     for (qsizetype id = 1; id < m_entries.size(); ++id) {
         if (m_entries[id].Where & kApart)
@@ -152,7 +155,7 @@ void TTextPool::rehash(qsizetype size)
         qsizetype slot = m_entries[id].Hash & mask;
         while (m_slots[slot] != 0)
             slot = (slot + 1) & mask;
-        m_slots[slot] = quint32(id);
+        m_slots[slot] = quint64(m_entries[id].Hash) << 32 | quint64(id);
     }
 }
 

@@ -61,9 +61,10 @@ private:
     QByteArray m_bytes;
     qsizetype m_used = 0;
     QList<Entry> m_entries;
-    // Open addressing over the entries: an entry's number, or 0 for a free slot (the empty text
-    // is never looked up). At most half full.
-    QList<quint32> m_slots;
+    // Open addressing over the entries: an entry's hash in the high half and its number in the
+    // low half, or 0 for a free slot (the empty text is never looked up), so that a probe reads
+    // an entry only when the hash is its own. At most half full.
+    QList<quint64> m_slots;
     // Entries in the slots: all but the empty text and those kept apart.
     qsizetype m_listed = 0;
     // Characters of the text being added, narrowed to Latin-1.
