@@ -1,79 +1,38 @@
 #include "app/commands.h"
 
+#include "app/consoleobserver.h"
+#include "app/interrupts.h"
 #include "builder/compiler.h"
 #include "make/makefilecheck.h"
 #include "make/makegen.h"
 #include "project/project.h"
 #include "project/projectloader.h"
 #include "shell/filenames.h"
+#include "shell/toolchain.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QSocketNotifier>
 #include <QTextStream>
 
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace Quilor::CommandLine {
 
-namespace {
-
-int g_interruptPipe[2] = {-1, -1};
-
-void onInterrupt(int)
+bool OpenProjectForBuild(TProject &project, const QString &path)
 {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_interruptPipe[1], &byte, 1);
+    QTextStream err(stderr);
+    QString error;
+    if (!LoadProject(project, path, &error)) {
+        err << "quilor: " << error << '\n';
+        return false;
+    }
+    if (MakeGen::MakefileWanted(project)) {
+        if (const std::optional<MakefileRefusal> refusal = CheckMakefileValues(project)) {
+            err << "quilor: " << refusal->Message() << '\n';
+            return false;
+        }
+    }
+    return true;
 }
-
-// Prints what the window would show: the grid's rows, the progress window's outcome and flash
-// size; the log goes to stderr when the window would open the log page.
-class ConsoleObserver : public BuildObserver
-{
-public:
-    explicit ConsoleObserver(QString activeFile) : m_activeFile(std::move(activeFile)) {}
-
-    QString ActiveFileName() override { return m_activeFile; }
-
-    void MessagesReady(const QList<BuildMessage> &messages, const QString &log) override
-    {
-        for (const BuildMessage &m : messages)
-            m_out << m.Kind << '\t' << m.LineText() << '\t' << m.File << '\t' << m.Message << '\n';
-        m_log = log;
-    }
-
-    void ShowResult(const BuildOutcome &outcome) override
-    {
-        if (outcome.Page == BottomPage::Log)
-            QTextStream(stderr) << m_log << '\n';
-        m_out << outcome.Text << '\n';
-        m_out.flush();
-        m_failed = outcome.Failed;
-    }
-
-    void ShowFlashSize(qint64 bytes) override
-    {
-        m_out << "Flash: " << bytes << " bytes\n";
-        m_out.flush();
-    }
-
-    void ShowError(const QString &text) override
-    {
-        QTextStream(stderr) << "Error: " << text << '\n';
-    }
-
-    void BuildEnded() override { QCoreApplication::exit(m_failed ? kFailed : kOk); }
-
-private:
-    QString m_activeFile;
-    QString m_log;
-    QTextStream m_out{stdout};
-    bool m_failed = false;
-};
-
-} // namespace
 
 int BuildCommand(const QStringList &args)
 {
@@ -106,40 +65,22 @@ int BuildCommand(const QStringList &args)
         return usage();
 
     TProject project;
-    QString error;
-    if (!LoadProject(project, projectPath, &error)) {
-        err << "quilor: " << error << '\n';
+    if (!OpenProjectForBuild(project, projectPath))
         return kCannotOpen;
-    }
-    if (MakeGen::MakefileWanted(project)) {
-        if (const std::optional<MakefileRefusal> refusal = CheckMakefileValues(project)) {
-            err << "quilor: " << refusal->Message() << '\n';
-            return kCannotOpen;
-        }
-    }
 
+    ConsoleObserver console(
+        kind == BuildKind::Compile ? ExpandPath(project.Folder, target) : QString(), stdout,
+        [](bool failed) { QCoreApplication::exit(failed ? kFailed : kOk); });
+    TCompiler compiler(project, &console);
+    // The tool chain as the window finds it: the avr-gcc on PATH.
+    compiler.ToolChainFolder = ToolChainOnPath(qEnvironmentVariable("PATH"));
     // Ctrl+C does what the progress window's Cancel button does. The children run in their own
     // session, so the terminal's signal reaches only us and the driver ends them.
-    if (::pipe2(g_interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    InterruptWatcher interrupts({SIGINT, SIGTERM});
+    if (!interrupts.IsWatching())
         return kFailed;
-    struct sigaction action
-    {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-
-    ConsoleObserver console(kind == BuildKind::Compile ? ExpandPath(project.Folder, target)
-                                                       : QString());
-    TCompiler compiler(project, &console);
-    QSocketNotifier interrupts(g_interruptPipe[0], QSocketNotifier::Read);
-    QObject::connect(&interrupts, &QSocketNotifier::activated, &compiler, [&compiler] {
-        char bytes[16];
-        while (::read(g_interruptPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        compiler.CancelClick();
-    });
+    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &compiler,
+                     &TCompiler::CancelClick);
 
     if (!compiler.StartBuild(kind))
         return kFailed;

@@ -6,6 +6,7 @@
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
 #include "builder/ui/messagegrid.h"
+#include "builder/ui/simulatorview.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
@@ -53,6 +54,7 @@ Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     createEditors();
     createProjectParts();
     createBuildParts();
+    createSimulatorParts();
     createBackupParts();
     createPrintParts();
     connectCommands();
@@ -118,6 +120,16 @@ void Workbench::createBuildParts()
     m_builds->WatchEditorPresses(m_window->EditorPages());
     connect(&m_buildPanel->Grid(), &MessageGrid::jumpRequested, this, &Workbench::jumpToMessage);
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_builds, &BuildView::ClearOutput);
+}
+
+void Workbench::createSimulatorParts()
+{
+    m_simulator =
+        new SimulatorView(m_project, *m_compiler, *m_builds, *m_buildPanel, m_window.get());
+    connect(m_actions->RunSimulator, &QAction::triggered, m_simulator,
+            &SimulatorView::RunExecute);
+    // The firmware of a project that was closed does not run on.
+    connect(m_commands, &ProjectCommands::buildOutputCleared, m_simulator, &SimulatorView::Stop);
 }
 
 void Workbench::createBackupParts()
@@ -215,6 +227,7 @@ void Workbench::FormActivated()
         asker().ShowBox(html, MsgKind::Warning, MsgButton::Ok);
     };
     LocateToolChain(m_winAvr, questions);
+    m_compiler->ToolChainFolder = m_winAvr.Folder;
 
     if (m_arguments.size() != 1)
         return;

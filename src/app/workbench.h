@@ -21,6 +21,7 @@ class PrintComponent;
 class ProjectCommands;
 class ProjectTreeEditor;
 class ProjectTreeView;
+class SimulatorView;
 class TCompiler;
 class TEditor;
 class TMainActions;
@@ -50,6 +51,7 @@ public:
     TCompiler &Compiler() const { return *m_compiler; }
     BuildPanel &Panel() const { return *m_buildPanel; }
     BuildView &Builds() const { return *m_builds; }
+    SimulatorView &Simulator() const { return *m_simulator; }
     BackupCommands &Backups() const { return *m_backups; }
     PrintComponent &Printing() const { return *m_printing; }
 
@@ -60,6 +62,7 @@ private:
     void createEditors();
     void createProjectParts();
     void createBuildParts();
+    void createSimulatorParts();
     void createBackupParts();
     void createPrintParts();
     void connectCommands();
@@ -93,6 +96,7 @@ private:
     GlobalsPage *m_globals = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
+    SimulatorView *m_simulator = nullptr;
     PrintComponent *m_printing = nullptr;
     BackupCommands *m_backups = nullptr;
 };

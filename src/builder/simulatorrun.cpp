@@ -8,6 +8,22 @@
 
 namespace Quilor {
 
+QString RunEndedText(const SimulatorResult &result)
+{
+    if (result.ExitCode < 0)
+        return QStringLiteral("Stopped before simavr started.");
+    const QString ended = QStringLiteral("simavr ended with exit code %1.").arg(result.ExitCode);
+    switch (result.Ending) {
+    case SimulatorEnding::Stopped:
+        return QStringLiteral("Stopped: ") + ended;
+    case SimulatorEnding::TimeLimit:
+        return QStringLiteral("Time is up: ") + ended;
+    case SimulatorEnding::Finished:
+        break;
+    }
+    return ended;
+}
+
 TSimulatorRun::TSimulatorRun(SimulatorObserver *observer, QObject *parent)
     : QObject(parent), m_observer(observer)
 {}

@@ -36,6 +36,9 @@ struct SimulatorResult
     SimulatorEnding Ending = SimulatorEnding::Finished;
 };
 
+// "simavr ended with exit code N.", with how it came to end when it was ended.
+QString RunEndedText(const SimulatorResult &result);
+
 // Whoever shows a simulator run: the Terminal page or the command line. Calls come on the thread
 // that owns the TSimulatorRun.
 class SimulatorObserver

@@ -52,6 +52,7 @@ public:
     QAction *Make;
     QAction *Build;
     QAction *Clean;
+    QAction *RunSimulator;
     QAction *CloseProject;
     QAction *CloseFile;
     QAction *FilePageSetup;
