@@ -99,7 +99,8 @@ private slots:
                          "EditSelectAll", "EditUndo",
                          "FilePrintCmd", "FilePrintPreviewCmd",
                          "Find",         "FindNext",      "Make",
-                         "Replace",      "Restore",       "SaveAll",
+                         "Replace",      "Restore",       "RunSimulator",
+                         "SaveAll",
                          "SaveFile",     "SaveFileAs",    "SaveProject",
                          "SaveProjectAs"}));
         QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
