@@ -1,7 +1,7 @@
 #include "app/commands.h"
 
 #include "app/consoleobserver.h"
-#include "app/interrupts.h"
+#include "app/terminationsignals.h"
 #include "builder/compiler.h"
 #include "make/makefilecheck.h"
 #include "make/makegen.h"
@@ -12,8 +12,6 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
-
-#include <csignal>
 
 namespace Quilor::CommandLine {
 
@@ -74,13 +72,10 @@ int BuildCommand(const QStringList &args)
     TCompiler compiler(project, &console);
     // The tool chain as the window finds it: the avr-gcc on PATH.
     compiler.ToolChainFolder = ToolChainOnPath(qEnvironmentVariable("PATH"));
-    // Ctrl+C does what the progress window's Cancel button does. The children run in their own
-    // session, so the terminal's signal reaches only us and the driver ends them.
-    InterruptWatcher interrupts({SIGINT, SIGTERM});
-    if (!interrupts.IsWatching())
-        return kFailed;
-    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &compiler,
-                     &TCompiler::CancelClick);
+    // Ctrl+C, kill or a closed terminal does what the progress window's Cancel button does.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &compiler,
+                     [&compiler] { compiler.CancelClick(); });
 
     if (!compiler.StartBuild(kind))
         return kFailed;

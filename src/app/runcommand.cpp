@@ -1,7 +1,7 @@
 #include "app/commands.h"
 
 #include "app/consoleobserver.h"
-#include "app/interrupts.h"
+#include "app/terminationsignals.h"
 #include "builder/compiler.h"
 #include "builder/simulatorrun.h"
 #include "project/project.h"
@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QTextStream>
 
-#include <csignal>
 #include <limits>
 
 namespace Quilor::CommandLine {
@@ -95,10 +94,8 @@ int RunCommand(const QStringList &args)
 
     // Ctrl+C, a kill or a closed terminal end the build as Cancel would, or the simulation as
     // the Terminal page's Stop button does; simavr's process group goes with it.
-    InterruptWatcher interrupts({SIGINT, SIGTERM, SIGHUP});
-    if (!interrupts.IsWatching())
-        return kFailed;
-    QObject::connect(&interrupts, &InterruptWatcher::interrupted, &compiler, [&] {
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &compiler, [&] {
         interrupted = true;
         if (compiler.IsBusy())
             compiler.CancelClick();

@@ -65,6 +65,7 @@ private:
     void createSimulatorParts();
     void createBackupParts();
     void createPrintParts();
+    void createOptionsParts();
     void connectCommands();
 
     // MainFormHost
@@ -84,6 +85,7 @@ private:
     NullParserLink m_noParser;
     ParserLink &m_parser;
     Settings m_config; // every setting, read at start-up and written at close
+    QString m_settingsNotice; // why the settings file could not be read, until it was said
     ToolChain m_winAvr; // the tool-chain folder, include folders and the located flag
     TProject m_project;
     std::unique_ptr<TCompiler> m_compiler;
