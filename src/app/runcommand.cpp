@@ -36,7 +36,10 @@ public:
     void RunEnded(const SimulatorResult &result) override
     {
         QTextStream(stderr) << RunEndedText(result) << '\n';
-        QCoreApplication::exit(result.ExitCode < 0 ? kFailed : result.ExitCode);
+        // Only a termination signal stops a run here; simavr then ends with 0, which a script
+        // must not take for a run that went to its end.
+        const bool stopped = result.ExitCode < 0 || result.Ending == SimulatorEnding::Stopped;
+        QCoreApplication::exit(stopped ? kFailed : result.ExitCode);
     }
 
 private:

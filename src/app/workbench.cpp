@@ -7,6 +7,7 @@
 #include "builder/ui/buildpanel.h"
 #include "builder/ui/messagegrid.h"
 #include "builder/ui/simulatorview.h"
+#include "builder/ui/terminalpage.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
@@ -130,8 +131,11 @@ void Workbench::createBuildParts()
 
 void Workbench::createSimulatorParts()
 {
-    m_simulator =
-        new SimulatorView(m_project, *m_compiler, *m_builds, *m_buildPanel, m_window.get());
+    m_terminal = new TerminalPage;
+    m_buildPanel->AddPage(m_terminal, QStringLiteral("Terminal"));
+    m_simulator = new SimulatorView(m_project, *m_compiler, *m_builds, *m_terminal, m_window.get());
+    connect(m_simulator, &SimulatorView::runStarting, m_buildPanel,
+            [this] { m_buildPanel->ShowPage(m_terminal); });
     connect(m_actions->RunSimulator, &QAction::triggered, m_simulator,
             &SimulatorView::RunExecute);
     // The firmware of a project that was closed does not run on.

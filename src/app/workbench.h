@@ -22,6 +22,7 @@ class ProjectCommands;
 class ProjectTreeEditor;
 class ProjectTreeView;
 class SimulatorView;
+class TerminalPage;
 class TCompiler;
 class TEditor;
 class TMainActions;
@@ -52,6 +53,7 @@ public:
     BuildPanel &Panel() const { return *m_buildPanel; }
     BuildView &Builds() const { return *m_builds; }
     SimulatorView &Simulator() const { return *m_simulator; }
+    TerminalPage &Terminal() const { return *m_terminal; }
     BackupCommands &Backups() const { return *m_backups; }
     PrintComponent &Printing() const { return *m_printing; }
 
@@ -98,6 +100,7 @@ private:
     GlobalsPage *m_globals = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
+    TerminalPage *m_terminal = nullptr;
     SimulatorView *m_simulator = nullptr;
     PrintComponent *m_printing = nullptr;
     BackupCommands *m_backups = nullptr;

@@ -2,7 +2,6 @@
 
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/messagegrid.h"
-#include "builder/ui/terminalpage.h"
 #include "shell/ui/sheets.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -50,17 +49,11 @@ BuildPanel::BuildPanel(QSplitter *editorSplitter) : QObject(editorSplitter)
     m_logSheet = NewSheet("LogSheet");
     m_log = newBuildLog(m_logSheet);
     m_logSheet->layout()->addWidget(m_log);
-    m_terminalSheet = NewSheet("TerminalSheet");
-    m_terminal = new TerminalPage(m_terminalSheet);
-    m_terminalSheet->layout()->addWidget(m_terminal);
     m_closeSheet = NewSheet("CloseSheet");
     m_panel->addTab(m_compileSheet, QStringLiteral("Compile"));
     m_panel->addTab(m_logSheet, QStringLiteral(" Log "));
-    m_panel->addTab(m_terminalSheet, QStringLiteral("Terminal"));
     m_panel->addTab(m_closeSheet, QStringLiteral(" Close "));
     m_panel->setTabVisible(0, false);
-    // The "Terminal" page appears with the first run that uses it.
-    m_panel->setTabVisible(m_panel->indexOf(m_terminalSheet), false);
     m_panel->setCurrentWidget(m_logSheet);
     m_grid = new MessageGrid(table);
     m_controller = new BottomPanelController(editorSplitter, m_panel, m_compileSheet, m_logSheet,
@@ -72,11 +65,23 @@ void BuildPanel::ShowCompilePage(bool shown)
     m_panel->setTabVisible(m_panel->indexOf(m_compileSheet), shown);
 }
 
-void BuildPanel::ShowTerminalPage()
+void BuildPanel::AddPage(QWidget *page, const QString &caption)
 {
-    m_panel->setTabVisible(m_panel->indexOf(m_terminalSheet), true);
+    QWidget *sheet = NewSheet(qPrintable(page->objectName() + QStringLiteral("Sheet")));
+    sheet->layout()->addWidget(page);
+    const int index = m_panel->insertTab(m_panel->indexOf(m_closeSheet), sheet, caption);
+    m_panel->setTabVisible(index, false);
+    m_pages.insert(page, sheet);
+}
+
+void BuildPanel::ShowPage(QWidget *page)
+{
+    QWidget *sheet = m_pages.value(page);
+    if (!sheet)
+        return;
+    m_panel->setTabVisible(m_panel->indexOf(sheet), true);
     m_controller->ShowBottomPanel();
-    m_panel->setCurrentWidget(m_terminalSheet);
+    m_panel->setCurrentWidget(sheet);
 }
 
 } // namespace Quilor

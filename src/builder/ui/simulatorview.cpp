@@ -1,7 +1,6 @@
 #include "builder/ui/simulatorview.h"
 
 #include "builder/compiler.h"
-#include "builder/ui/buildpanel.h"
 #include "builder/ui/buildview.h"
 #include "builder/ui/terminalpage.h"
 #include "project/project.h"
@@ -14,9 +13,8 @@
 namespace Quilor {
 
 SimulatorView::SimulatorView(TProject &project, TCompiler &compiler, BuildView &builds,
-                             BuildPanel &panel, QObject *parent)
-    : QObject(parent), m_project(project), m_compiler(compiler), m_panel(panel),
-      m_terminal(panel.Terminal()), m_run(this)
+                             TerminalPage &terminal, QObject *parent)
+    : QObject(parent), m_project(project), m_compiler(compiler), m_terminal(terminal), m_run(this)
 {
     connect(&builds, &BuildView::buildEnded, this, &SimulatorView::buildEnded);
     connect(&m_terminal, &TerminalPage::stopRequested, this, &SimulatorView::Stop);
@@ -73,7 +71,7 @@ void SimulatorView::startRun()
     command.last() = QFileInfo(request.ElfPath).fileName();
     m_terminal.AppendStatus(command.join(u' '));
     m_terminal.SetRunning(true);
-    m_panel.ShowTerminalPage();
+    emit runStarting();
     m_run.Start(request);
 }
 

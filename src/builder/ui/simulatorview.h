@@ -6,22 +6,22 @@
 
 namespace Quilor {
 
-class BuildPanel;
 class BuildView;
 class TCompiler;
 class TProject;
 class TerminalPage;
 
 // "Run in Simulator" in the main window: builds like Make, then runs the linked image in simavr
-// with the project's processor and clock, its output on the bottom panel's "Terminal" page.
+// with the project's processor and clock, its output on a Terminal page whose Stop button ends
+// it.
 class SimulatorView : public QObject, public SimulatorObserver
 {
     Q_OBJECT
 
 public:
     // `builds` shows the compiler's builds; `parent` owns the view.
-    SimulatorView(TProject &project, TCompiler &compiler, BuildView &builds, BuildPanel &panel,
-                  QObject *parent = nullptr);
+    SimulatorView(TProject &project, TCompiler &compiler, BuildView &builds,
+                  TerminalPage &terminal, QObject *parent = nullptr);
     ~SimulatorView() override;
 
     // The command: a run in progress is stopped first when the user agrees; a build in progress
@@ -37,6 +37,8 @@ public:
     void RunEnded(const SimulatorResult &result) override;
 
 signals:
+    // The build is done and the simulator is about to start: the Terminal page wants showing.
+    void runStarting();
     // The run has ended or was refused.
     void runEnded();
 
@@ -46,7 +48,6 @@ private:
 
     TProject &m_project;
     TCompiler &m_compiler;
-    BuildPanel &m_panel;
     TerminalPage &m_terminal;
     TSimulatorRun m_run;
     bool m_building = false;    // the build in progress was started for a run

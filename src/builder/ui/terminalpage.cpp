@@ -23,7 +23,7 @@ const QColor kMaroon(128, 0, 0);
 
 TerminalPage::TerminalPage(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("TerminalPage"));
+    setObjectName(QStringLiteral("Terminal"));
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("TerminalText"));
     m_text->setReadOnly(true);
