@@ -1,3 +1,4 @@
+#include "builder/firmware.h"
 #include "builder/processes.h"
 #include "support/testsupport.h"
 
@@ -9,34 +10,7 @@
 
 using namespace Quilor;
 
-namespace {
-
-// The simulator's test project (an atmega328p at 16 MHz) in a folder of its own, with `source`
-// as its one file and, when given, another processor.
-class FirmwareProject
-{
-public:
-    explicit FirmwareProject(const QByteArray &source, const QByteArray &cpu = {})
-    {
-        QByteArray project =
-            Test::readBytes(Test::dataPath(QStringLiteral("simulator/firmware.qlr")));
-        if (!cpu.isEmpty())
-            project.replace("<type>atmega328p</type>", QByteArray("<type>" + cpu + "</type>"));
-        Test::writeBytes(path(QStringLiteral("firmware.qlr")), project);
-        Test::writeBytes(path(QStringLiteral("firmware.c")), source);
-    }
-    QString path(const QString &name) const { return dir.filePath(name); }
-    QString project() const { return path(QStringLiteral("firmware.qlr")); }
-
-    QTemporaryDir dir;
-};
-
-QByteArray firmware(const char *name)
-{
-    return Test::readBytes(Test::dataPath(QStringLiteral("simulator/%1.c").arg(name)));
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestRunCommand : public QObject
 {
@@ -64,10 +38,11 @@ void TestRunCommand::run_data()
     QTest::addColumn<int>("minimumMs");
 
     QTest::newRow("prints, then sleeps with interrupts off")
-        << firmware("hello") << QStringList() << QByteArray("Hello from the simulator\n") << 0 << 0;
+        << Test::SimulatorSource("hello") << QStringList()
+        << QByteArray("Hello from the simulator\n") << 0 << 0;
     QTest::newRow("loops until the seconds are up")
-        << firmware("loop") << QStringList{"--seconds", "1"} << QByteArray("looping\n") << 0
-        << 1000;
+        << Test::SimulatorSource("loop") << QStringList{"--seconds", "1"} << QByteArray("looping\n")
+        << 0 << 1000;
     QTest::newRow("build fails: nothing runs")
         << QByteArray("int main(void) { return no_such_thing; }\n") << QStringList() << QByteArray()
         << 1 << 0;
@@ -80,7 +55,7 @@ void TestRunCommand::run()
     QFETCH(QByteArray, out);
     QFETCH(int, exitCode);
     QFETCH(int, minimumMs);
-    const FirmwareProject project(source);
+    const Test::FirmwareProject project(source);
     QElapsedTimer timer;
     timer.start();
     const Test::ProcessResult run =
@@ -89,12 +64,12 @@ void TestRunCommand::run()
     QVERIFY2(run.out == out, QByteArray(run.out + run.err).constData());
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(timer.elapsed() >= minimumMs);
-    QCOMPARE(Test::processesNaming(project.path(QStringLiteral("firmware.elf"))), QList<qint64>());
+    QCOMPARE(Test::processesNaming(project.elf()), QList<qint64>());
 }
 
 void TestRunCommand::terminatedLeavesNoSimulator()
 {
-    const FirmwareProject project(firmware("loop"));
+    const Test::FirmwareProject project(Test::SimulatorSource("loop"));
     QProcess quilor;
     quilor.start(QStringLiteral(QUILOR_EXECUTABLE), {"--run", project.project()});
     QByteArray out;
@@ -104,7 +79,7 @@ void TestRunCommand::terminatedLeavesNoSimulator()
             return out.contains("looping\n") || quilor.state() == QProcess::NotRunning;
         },
         60000));
-    const QString elf = project.path(QStringLiteral("firmware.elf"));
+    const QString elf = project.elf();
     QCOMPARE(Test::processesNaming(elf).size(), 1);
     quilor.terminate();
     QVERIFY(quilor.waitForFinished(5000));
@@ -139,7 +114,7 @@ void TestRunCommand::refused()
     QFETCH(QStringList, options);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, err);
-    const FirmwareProject project("int main(void) { for (;;) { } }\n", cpu);
+    const Test::FirmwareProject project("int main(void) { for (;;) { } }\n", cpu);
     const Test::ProcessResult run =
         Test::runQuilor(QStringList{"--run", project.project()} + options);
     QVERIFY(run.out.isEmpty());
