@@ -54,10 +54,7 @@ public:
     virtual void ShowMemoryReport(const MemoryReport &report) { Q_UNUSED(report); }
     // After the outcome of a link that failed because a memory region overflowed: which ones,
     // and by how much where that is known. Never called with an empty list.
-    virtual void ShowLinkOverflows(const QList<MemoryOverflow> &overflows)
-    {
-        Q_UNUSED(overflows);
-    }
+    virtual void ShowLinkOverflows(const QList<MemoryOverflow> &overflows) { Q_UNUSED(overflows); }
     // A read error of the runner, shown in a box titled "Error"; the run waits until it returns.
     virtual void ShowError(const QString &text) { Q_UNUSED(text); }
 

@@ -61,8 +61,9 @@ qint64 objdumpFlash(const QString &elf)
 // and the device's sizes. avr-size leaves out a memory that holds nothing.
 QString avrSizeLines(const QString &elf)
 {
-    const Test::ProcessResult run = Test::runProgram(
-        {QStringLiteral("avr-size"), QStringLiteral("-C"), QStringLiteral("--mcu=atmega328p"), elf});
+    const Test::ProcessResult run =
+        Test::runProgram({QStringLiteral("avr-size"), QStringLiteral("-C"),
+                          QStringLiteral("--mcu=atmega328p"), elf});
     const QString listing = QString::fromLocal8Bit(run.out);
     QString lines;
     const std::pair<const char *, int> memories[] = {

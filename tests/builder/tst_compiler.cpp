@@ -150,8 +150,7 @@ void TestCompiler::makeReportsInOrder()
     QVERIFY(compiler.LogText.endsWith(QStringLiteral("\n 0")));
     QVERIFY(observer.flash > 100);
     // The report describes the image the flash size was taken from.
-    QCOMPARE(observer.memory,
-             MemoryReportOf(ReadElfFile(blink.path(QStringLiteral("blink.elf")))));
+    QCOMPARE(observer.memory, MemoryReportOf(ReadElfFile(blink.path(QStringLiteral("blink.elf")))));
     QVERIFY(observer.memory.HasDeviceInfo);
     QCOMPARE(observer.memory.Program.Bytes, observer.flash);
     // The run took its folder explicitly; the process's current directory is not the program's.
@@ -281,7 +280,8 @@ void TestCompiler::overflowFromFreshMapOnly()
     QVERIFY(compiler.StartBuild(BuildKind::Make));
     QVERIFY(waitEnded(observer));
     QCOMPARE(observer.outcome.Text, QStringLiteral("Done, with errors."));
-    QCOMPARE(observer.calls.last(3), QStringList({"result Done, with errors.", "overflows", "ended"}));
+    QCOMPARE(observer.calls.last(3),
+             QStringList({"result Done, with errors.", "overflows", "ended"}));
     const MemoryOverflow flash{MemoryRegion::Flash,
                                bytes < 0 ? std::nullopt : std::optional<qint64>(bytes)};
     QCOMPARE(observer.overflows, QList<MemoryOverflow>{flash});

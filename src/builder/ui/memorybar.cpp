@@ -21,7 +21,8 @@ QColor MemoryLevelColor(MemoryLevel level)
     return QColor(59, 120, 196);
 }
 
-MemoryBar::MemoryBar(QWidget *parent) : QWidget(parent), m_fill(MemoryLevelColor(MemoryLevel::Normal))
+MemoryBar::MemoryBar(QWidget *parent)
+    : QWidget(parent), m_fill(MemoryLevelColor(MemoryLevel::Normal))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -32,9 +33,9 @@ void MemoryBar::SetUsage(const MemoryUsage &usage)
                      ? std::clamp(double(usage.Bytes) / double(usage.Capacity), 0.0, 1.0)
                      : 0.0;
     m_fill = MemoryLevelColor(LevelOf(usage));
-    setToolTip(usage.Capacity > 0 ? PercentText(usage) + QStringLiteral(" % of %1 bytes")
-                                                             .arg(usage.Capacity)
-                                  : QString());
+    setToolTip(usage.Capacity > 0
+                   ? PercentText(usage) + QStringLiteral(" % of %1 bytes").arg(usage.Capacity)
+                   : QString());
     update();
 }
 

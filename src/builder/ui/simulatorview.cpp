@@ -32,8 +32,8 @@ void SimulatorView::RunExecute()
     if (m_run.IsRunning()) {
         if (asker().ShowBox(QStringLiteral("The firmware is running in the simulator.\r\n"
                                            "Stop it and run it again?"),
-                            MsgKind::Confirmation, MsgButton::Yes | MsgButton::No) ==
-            MsgResult::Yes) {
+                            MsgKind::Confirmation,
+                            MsgButton::Yes | MsgButton::No) == MsgResult::Yes) {
             m_runAgain = true;
             m_run.Stop();
         }

@@ -20,8 +20,8 @@ class SimulatorView : public QObject, public SimulatorObserver
 
 public:
     // `builds` shows the compiler's builds; `parent` owns the view.
-    SimulatorView(TProject &project, TCompiler &compiler, BuildView &builds,
-                  TerminalPage &terminal, QObject *parent = nullptr);
+    SimulatorView(TProject &project, TCompiler &compiler, BuildView &builds, TerminalPage &terminal,
+                  QObject *parent = nullptr);
     ~SimulatorView() override;
 
     // The command: a run in progress is stopped first when the user agrees; a build in progress
@@ -50,8 +50,8 @@ private:
     TCompiler &m_compiler;
     TerminalPage &m_terminal;
     TSimulatorRun m_run;
-    bool m_building = false;    // the build in progress was started for a run
-    bool m_runAgain = false;    // the run in progress is being stopped for a new one
+    bool m_building = false; // the build in progress was started for a run
+    bool m_runAgain = false; // the run in progress is being stopped for a new one
 };
 
 } // namespace Quilor
