@@ -8,7 +8,6 @@
 #include "shell/toolchain.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QTextStream>
 
 #include <limits>
@@ -76,10 +75,7 @@ int RunCommand(const QStringList &args)
     TProject project;
     if (!OpenProjectForBuild(project, projectPath))
         return kCannotOpen;
-    const SimulatorRequest request{
-        TProject::GetAnchorValue(project.CpuTypeNode, QStringLiteral("cpu")),
-        TProject::GetAnchorValue(project.ClockNode, QStringLiteral("clock")),
-        QDir(project.Folder).filePath(project.Name + QStringLiteral(".elf")), seconds};
+    const SimulatorRequest request = SimulatorRequestOf(project, seconds);
 
     ConsoleRun console;
     TSimulatorRun run(&console);

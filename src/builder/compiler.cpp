@@ -14,6 +14,12 @@
 
 namespace Quilor {
 
+QString LinkedImagePath(const TProject &project)
+{
+    return QDir(project.Folder).filePath(project.Name + QStringLiteral(".elf"));
+}
+
+
 TCompiler::TCompiler(TProject &project, BuildObserver *observer, QObject *parent)
     : QObject(parent), m_project(project), m_observer(observer)
 {}
@@ -188,8 +194,7 @@ void TCompiler::BuildTerminated(TDevRun *worker)
     Worker = nullptr;
     ShowResult();
     if (ErrorCount == 0 && !AbortRequested && Mode == BuildMode::Link) {
-        const QString elf =
-            QDir(m_project.Folder).filePath(m_project.Name + QStringLiteral(".elf"));
+        const QString elf = LinkedImagePath(m_project);
         if (QFileInfo::exists(elf)) {
             RunSizeReport(elf);
             return;

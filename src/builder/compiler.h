@@ -16,6 +16,9 @@ namespace Quilor {
 class TDevRun;
 class TProject;
 
+// The image a link of the project's makefile writes: <folder>/<name>.elf.
+QString LinkedImagePath(const TProject &project);
+
 // The build driver: runs make on the project's makefile on a worker, sorts the output into
 // messages when the run has ended, reports the outcome and, after a link, the flash size and how
 // full the device is, or which memory a failed link overflowed.

@@ -1,12 +1,21 @@
 #include "builder/simulatorrun.h"
 
+#include "builder/compiler.h"
 #include "builder/devrun.h"
+#include "project/project.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace Quilor {
+
+SimulatorRequest SimulatorRequestOf(const TProject &project, int seconds)
+{
+    return {TProject::GetAnchorValue(project.CpuTypeNode, QStringLiteral("cpu")),
+            TProject::GetAnchorValue(project.ClockNode, QStringLiteral("clock")),
+            LinkedImagePath(project), seconds};
+}
 
 QString RunEndedText(const SimulatorResult &result)
 {

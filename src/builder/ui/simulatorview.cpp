@@ -3,11 +3,9 @@
 #include "builder/compiler.h"
 #include "builder/ui/buildview.h"
 #include "builder/ui/terminalpage.h"
-#include "project/project.h"
 #include "shell/htmltext.h"
 #include "shell/ui/asker.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace Quilor {
@@ -62,10 +60,7 @@ void SimulatorView::buildEnded()
 
 void SimulatorView::startRun()
 {
-    const SimulatorRequest request{
-        TProject::GetAnchorValue(m_project.CpuTypeNode, QStringLiteral("cpu")),
-        TProject::GetAnchorValue(m_project.ClockNode, QStringLiteral("clock")),
-        QDir(m_project.Folder).filePath(m_project.Name + QStringLiteral(".elf")), 0};
+    const SimulatorRequest request = SimulatorRequestOf(m_project);
     m_terminal.Clear();
     QStringList command = SimulatorCommand(request.Cpu, request.Clock, request.ElfPath);
     command.last() = QFileInfo(request.ElfPath).fileName();
