@@ -25,8 +25,12 @@ class SimulatorView;
 class TerminalPage;
 class TCompiler;
 class TEditor;
+class TFindForm;
 class TMainActions;
+class ProjectSearch;
 struct BuildMessage;
+struct ProjectSearchResult;
+struct SearchPattern;
 
 // The composition root: creates the main window and every subsystem's part, places their panes
 // and connects them. Reading this class top to bottom shows how the program is put together.
@@ -56,6 +60,8 @@ public:
     TerminalPage &Terminal() const { return *m_terminal; }
     BackupCommands &Backups() const { return *m_backups; }
     PrintComponent &Printing() const { return *m_printing; }
+    TFindForm &FindForm() const { return *m_find; }
+    ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -68,6 +74,7 @@ private:
     void createBackupParts();
     void createPrintParts();
     void createOptionsParts();
+    void createFindParts();
     void connectCommands();
 
     // MainFormHost
@@ -82,13 +89,15 @@ private:
 
     void jumpToMessage(const BuildMessage &message);
     void showProjectPages(bool shown);
+    void searchProjectFiles(const SearchPattern &pattern);
+    void showProjectSearchResult(const ProjectSearchResult &result);
 
     QStringList m_arguments;
     NullParserLink m_noParser;
     ParserLink &m_parser;
-    Settings m_config; // every setting, read at start-up and written at close
+    Settings m_config;        // every setting, read at start-up and written at close
     QString m_settingsNotice; // why the settings file could not be read, until it was said
-    ToolChain m_winAvr; // the tool-chain folder, include folders and the located flag
+    ToolChain m_winAvr;       // the tool-chain folder, include folders and the located flag
     TProject m_project;
     std::unique_ptr<TCompiler> m_compiler;
     std::unique_ptr<TMainActions> m_actions;
@@ -104,6 +113,8 @@ private:
     SimulatorView *m_simulator = nullptr;
     PrintComponent *m_printing = nullptr;
     BackupCommands *m_backups = nullptr;
+    TFindForm *m_find = nullptr;
+    ProjectSearch *m_projectSearch = nullptr;
 };
 
 } // namespace Quilor
