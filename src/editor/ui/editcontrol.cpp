@@ -1,5 +1,8 @@
 #include "editor/ui/editcontrol.h"
 
+#include "editor/ui/columnselection.h"
+#include "shell/ui/pictureicons.h"
+
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
@@ -7,7 +10,11 @@
 
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 namespace Quilor {
 
@@ -18,10 +25,14 @@ constexpr int kLineColorMarker = 24;
 constexpr int kLineTextIndicator = 8;
 constexpr int kSymbolMargin = 0;
 constexpr int kLineNumberMargin = 1;
+constexpr int kBracketIndicator = 12;
+// Bookmark pictures fill the 14-pixel symbol margin but for a pixel at each side.
+constexpr int kBookmarkPicture = 12;
 
 } // namespace
 
-EditControl::EditControl(QWidget *parent) : QWidget(parent), m_sci(new QsciScintilla(this))
+EditControl::EditControl(QWidget *parent)
+    : QWidget(parent), m_sci(new QsciScintilla(this)), m_columnSelection(new ColumnSelection(m_sci))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,7 +54,26 @@ EditControl::EditControl(QWidget *parent) : QWidget(parent), m_sci(new QsciScint
     m_sci->markerDefine(QsciScintilla::Background, kLineColorMarker);
     m_sci->indicatorDefine(QsciScintilla::TextColorIndicator, kLineTextIndicator);
 
+    m_bookmarkHandles.fill(-1);
+    m_bookmarkColumns.fill(1);
+    for (int n = 0; n < BookmarkCount; ++n)
+        m_sci->markerDefine(BookmarkIcon(n).pixmap(kBookmarkPicture).toImage(), n);
+
+    // A blue frame around a light lavender fill: alpha 34 of blue over white is RGB(221,221,255).
+    m_sci->indicatorDefine(QsciScintilla::StraightBoxIndicator, kBracketIndicator);
+    m_sci->setIndicatorForegroundColor(QColor(0, 0, 255, 34), kBracketIndicator);
+    m_sci->setIndicatorOutlineColor(QColor(0, 0, 255, 255), kBracketIndicator);
+    m_sci->setIndicatorDrawUnder(true, kBracketIndicator);
+
     m_sci->installEventFilter(this);
+    m_sci->viewport()->installEventFilter(this);
+    m_sci->viewport()->setMouseTracking(true);
+    connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (m_bracketStyle &&
+            (updated &
+             (QsciScintillaBase::SC_UPDATE_CONTENT | QsciScintillaBase::SC_UPDATE_SELECTION)))
+            markBrackets();
+    });
     connect(m_sci, &QsciScintilla::textChanged, this, &EditControl::textChanged);
     connect(m_sci, &QsciScintilla::linesChanged, this, &EditControl::sizeLineNumbers);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
@@ -415,8 +445,160 @@ QWidget *EditControl::TextArea() const
     return m_sci;
 }
 
+void EditControl::DeleteSelection()
+{
+    if (!m_sci->SendScintilla(QsciScintilla::SCI_GETSELECTIONEMPTY))
+        m_sci->SendScintilla(QsciScintilla::SCI_CLEAR);
+}
+
+bool EditControl::ColumnMode() const
+{
+    return m_columnSelection->IsOn();
+}
+
+void EditControl::SetColumnMode(bool on)
+{
+    m_columnSelection->SetOn(on);
+}
+
+void EditControl::SetShowSpecialChars(bool on)
+{
+    m_sci->setWhitespaceVisibility(on ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
+    m_sci->setEolVisibility(on);
+}
+
+std::optional<TextPosition> EditControl::Bookmark(int number) const
+{
+    if (number < 0 || number >= BookmarkCount || m_bookmarkHandles[size_t(number)] < 0)
+        return std::nullopt;
+    const int line = m_sci->markerLine(m_bookmarkHandles[size_t(number)]);
+    if (line < 0)
+        return std::nullopt;
+    return TextPosition{m_bookmarkColumns[size_t(number)], line + 1};
+}
+
+void EditControl::SetBookmark(int number, TextPosition position)
+{
+    if (number < 0 || number >= BookmarkCount)
+        return;
+    ClearBookmark(number);
+    const int line = std::clamp(position.line, 1, m_sci->lines());
+    m_bookmarkHandles[size_t(number)] = m_sci->markerAdd(line - 1, number);
+    m_bookmarkColumns[size_t(number)] = std::max(1, position.column);
+}
+
+void EditControl::ClearBookmark(int number)
+{
+    if (number < 0 || number >= BookmarkCount || m_bookmarkHandles[size_t(number)] < 0)
+        return;
+    m_sci->markerDeleteHandle(m_bookmarkHandles[size_t(number)]);
+    m_bookmarkHandles[size_t(number)] = -1;
+}
+
+BookmarkLines EditControl::BookmarkedLines() const
+{
+    BookmarkLines lines{};
+    for (int n = 0; n < BookmarkCount; ++n) {
+        if (const std::optional<TextPosition> mark = Bookmark(n))
+            lines[size_t(n)] = mark->line;
+    }
+    return lines;
+}
+
+void EditControl::SetBracketMarkStyle(std::optional<int> style)
+{
+    m_bracketStyle = style;
+    markBrackets();
+}
+
+QList<TextPosition> EditControl::BracketMarks() const
+{
+    QList<TextPosition> marks;
+    for (int pos : m_bracketMarks)
+        marks << positionOfByte(pos);
+    return marks;
+}
+
+void EditControl::markBrackets()
+{
+    // Edits move the marks with the text, so the whole text is cleared rather than the old spots.
+    m_sci->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, kBracketIndicator);
+    m_sci->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0, m_sci->length());
+    m_bracketMarks.clear();
+    if (!m_bracketStyle)
+        return;
+    const long pos = m_sci->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    const char ch = char(m_sci->SendScintilla(QsciScintilla::SCI_GETCHARAT, pos));
+    if (ch == 0 || !std::strchr("{}[]()", ch))
+        return;
+    // A bracket in a comment or a string is no bracket: its style says so once it is styled.
+    const long styled = m_sci->SendScintilla(QsciScintilla::SCI_GETENDSTYLED);
+    if (styled <= pos)
+        m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, styled, pos + 1);
+    if (int(m_sci->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, pos)) != *m_bracketStyle)
+        return;
+    m_bracketMarks << int(pos);
+    const long partner = m_sci->SendScintilla(QsciScintilla::SCI_BRACEMATCH, pos, 0L);
+    if (partner >= 0)
+        m_bracketMarks << int(partner);
+    std::sort(m_bracketMarks.begin(), m_bracketMarks.end());
+    for (int mark : std::as_const(m_bracketMarks))
+        m_sci->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, mark, 1);
+}
+
+int EditControl::GutterWidth() const
+{
+    int width = m_sci->viewport()->x();
+    for (int margin = 0; margin < m_sci->margins(); ++margin)
+        width += m_sci->marginWidth(margin);
+    return width;
+}
+
+int EditControl::TextLeft() const
+{
+    return GutterWidth() + int(m_sci->SendScintilla(QsciScintilla::SCI_GETMARGINLEFT));
+}
+
+int EditControl::lineAtY(int y) const
+{
+    const long visible = m_sci->firstVisibleLine() + y / std::max(1, LineHeight());
+    const long line = m_sci->SendScintilla(QsciScintilla::SCI_DOCLINEFROMVISIBLE, visible);
+    return line < m_sci->lines() ? int(line) + 1 : 0;
+}
+
+bool EditControl::filterMouse(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint inViewport = mouse->position().toPoint();
+        const QPoint position = m_sci->viewport()->mapTo(m_sci, inViewport);
+        const Qt::MouseButton button = mouse->button();
+        const QPointer<EditControl> alive(this);
+        emit mousePressed(button, position, mouse->globalPosition().toPoint());
+        if (!alive || button == Qt::RightButton)
+            return true;
+        if (button == Qt::LeftButton && position.x() < GutterWidth()) {
+            if (const int line = lineAtY(inViewport.y()))
+                emit gutterClicked(line, position.x());
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseMove:
+        emit mouseMoved();
+        return false;
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool EditControl::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_sci->viewport())
+        return filterMouse(event);
     if (watched == m_sci && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         emit keyDown(key->key(), key->modifiers());

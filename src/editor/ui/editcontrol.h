@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/bookmarks.h"
 #include "editor/textfile.h"
 
 #include <QColor>
@@ -12,6 +13,8 @@ class QsciScintilla;
 class QsciLexer;
 
 namespace Quilor {
+
+class ColumnSelection;
 
 // A place in the text: column and line, both counted from 1.
 struct TextPosition
@@ -115,10 +118,43 @@ public:
     // The widget that takes keys and mouse events (for tests and event filters).
     QWidget *TextArea() const;
 
+    // Deletes the selection; without one nothing happens.
+    void DeleteSelection();
+
+    // Column selection (rectangles) for the mouse and Shift with the cursor keys.
+    bool ColumnMode() const;
+    void SetColumnMode(bool on);
+
+    // Tabs, blanks and line ends shown as marks.
+    void SetShowSpecialChars(bool on);
+
+    // Bookmarks 0 to 9, each at a (column, line); the line follows edits above it.
+    std::optional<TextPosition> Bookmark(int number) const;
+    void SetBookmark(int number, TextPosition position);
+    void ClearBookmark(int number);
+    BookmarkLines BookmarkedLines() const;
+
+    // While the caret stands before a bracket of this style, it and its partner are framed.
+    // None switches the marks off.
+    void SetBracketMarkStyle(std::optional<int> style);
+    // The positions framed now, in text order.
+    QList<TextPosition> BracketMarks() const;
+
+    // Pixels in TextArea() coordinates: the gutter ends at GutterWidth(); the text's first column
+    // starts at TextLeft() while the view is not scrolled sideways.
+    int GutterWidth() const;
+    int TextLeft() const;
+
 signals:
     void textChanged();
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
     void statusChanged(); // caret, selection or insert mode
+    // Any mouse button went down over the text or the gutter (TextArea() coordinates). The
+    // control shows no context menu of its own: its owner decides on this signal.
+    void mousePressed(Qt::MouseButton button, QPoint position, QPoint globalPosition);
+    void mouseMoved();
+    // The left button went down in the gutter beside an existing line.
+    void gutterClicked(int line, int x);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -140,6 +176,16 @@ private:
     std::optional<QColor> m_activeLineColor;
     bool m_modifiedSet = false; // SetModified(true) until SetModified(false)
     bool m_lineNumbersVisible = true;
+
+    bool filterMouse(QEvent *event);
+    int lineAtY(int y) const;
+    void markBrackets();
+
+    ColumnSelection *m_columnSelection;
+    std::array<int, BookmarkCount> m_bookmarkHandles; // -1 where the number is not set
+    std::array<int, BookmarkCount> m_bookmarkColumns;
+    std::optional<int> m_bracketStyle;
+    QList<int> m_bracketMarks; // byte positions framed now
 };
 
 } // namespace Quilor

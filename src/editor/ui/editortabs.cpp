@@ -292,6 +292,7 @@ void EditorTabs::EnableSaveActions(TEditor *)
 
 void EditorTabs::EditorSetUp(TEditor *editor)
 {
+    emit editorOpened(editor);
     emit updateActionsRequested(editor);
     editor->ShowStatus();
     emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
@@ -339,7 +340,7 @@ void EditorTabs::OpenFileExecute()
         OpenFileByPath(path);
 }
 
-void EditorTabs::updateSaveActions()
+void EditorTabs::UpdateSaveActions()
 {
     TEditor *active = EditorAt(-1);
     if (active && !active->IsModified()) {
@@ -362,7 +363,7 @@ void EditorTabs::SaveFileExecute()
     }
     editor->Save();
     UpdateParserForFile(m_project, m_parser, editor->FileName);
-    updateSaveActions();
+    UpdateSaveActions();
 }
 
 void EditorTabs::SaveFileAsExecute()
@@ -393,7 +394,7 @@ void EditorTabs::SaveFileAsExecute()
         editor->FileName = oldFileName;
         editor->FullPath = old;
         editor->SetCaption(oldCaption);
-        updateSaveActions();
+        UpdateSaveActions();
         return;
     }
     if (chosen != old)
@@ -415,7 +416,7 @@ void EditorTabs::SaveFileAsExecute()
             m_project.MarkModified();
         }
     }
-    updateSaveActions();
+    UpdateSaveActions();
 }
 
 void EditorTabs::SaveAllExecute()

@@ -105,6 +105,8 @@ public:
 
     // Used by the editors.
     void EnableSaveActions(TEditor *editor);
+    // Save File and Save All for the active editor's modified state and any other's.
+    void UpdateSaveActions();
     void EditorShown(TEditor *editor);
     void EditorSetUp(TEditor *editor);
     void CloseRequested(TEditor *editor);
@@ -116,10 +118,11 @@ signals:
     void statusPanelChanged(int panel, const QString &html);
     // An editor could not find its file: the project tree drops its selection.
     void fileNotFound();
+    // A new editor has its page and control and is about to be shown.
+    void editorOpened(Quilor::TEditor *editor);
 
 private:
     void enable(QAction *action, bool on) const;
-    void updateSaveActions();
 
     QPointer<QTabWidget> m_pageControl;
     TProject &m_project;
