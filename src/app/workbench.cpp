@@ -5,7 +5,10 @@
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
 #include "builder/ui/messagegrid.h"
+#include "editor/ui/capslock.h"
+#include "editor/ui/changemonitor.h"
 #include "editor/ui/editcontrol.h"
+#include "editor/ui/editingaids.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
 #include "insight/ui/globalspage.h"
@@ -50,6 +53,7 @@ Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     createEditors();
     createProjectParts();
     createBuildParts();
+    createEditingAids();
     connectCommands();
 }
 
@@ -113,6 +117,23 @@ void Workbench::createBuildParts()
     m_builds->WatchEditorPresses(m_window->EditorPages());
     connect(&m_buildPanel->Grid(), &MessageGrid::jumpRequested, this, &Workbench::jumpToMessage);
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_builds, &BuildView::ClearOutput);
+}
+
+void Workbench::createEditingAids()
+{
+    TMainActions &a = *m_actions;
+    m_aids = new EditingAids(*m_editors,
+                             {a.EditUndo, a.EditRedo, a.EditCopy, a.EditCut, a.EditPaste,
+                              a.EditDelete, a.EditSelectAll, a.ColumnMode, a.ShowSpecialChars,
+                              a.CloseFile},
+                             m_window.get());
+    m_aids->FocusHeld = [this] { return m_builds->ProgressVisible(); };
+    connect(m_aids, &EditingAids::updateActionsRequested, this, &Workbench::UpdateActions);
+    m_monitor = new ChangeMonitor(*m_editors, this);
+    auto *capsLock = new CapsLockWatcher(this);
+    connect(capsLock, &CapsLockWatcher::panelTextChanged, m_window.get(),
+            [this](const QString &text) { m_window->SetStatusPanel(3, text); });
+    m_window->SetStatusPanel(3, capsLock->PanelText());
 }
 
 void Workbench::connectCommands()

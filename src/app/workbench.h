@@ -14,6 +14,8 @@
 namespace Quilor {
 
 class BuildPanel;
+class ChangeMonitor;
+class EditingAids;
 class EditorTabs;
 class GlobalsPage;
 class ProjectCommands;
@@ -48,6 +50,8 @@ public:
     TCompiler &Compiler() const { return *m_compiler; }
     BuildPanel &Panel() const { return *m_buildPanel; }
     BuildView &Builds() const { return *m_builds; }
+    EditingAids &Aids() const { return *m_aids; }
+    ChangeMonitor &Monitor() const { return *m_monitor; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -56,6 +60,7 @@ private:
     void createEditors();
     void createProjectParts();
     void createBuildParts();
+    void createEditingAids();
     void connectCommands();
 
     // MainFormHost
@@ -87,6 +92,8 @@ private:
     GlobalsPage *m_globals = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
+    EditingAids *m_aids = nullptr;
+    ChangeMonitor *m_monitor = nullptr;
 };
 
 } // namespace Quilor

@@ -101,11 +101,10 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
     ShowSpecialChars->setCheckable(true);
     ShowSpecialChars->setToolTip(QStringLiteral("Show/hide <b>TAB</b>s, <b>EOL</b>s, etc."));
 
-    m_unconnected = {EditCut,          EditCopy,         EditPaste,         EditSelectAll,
-                     EditUndo,         EditDelete,       EditRedo,          ColumnMode,
-                     Find,             FindNext,         Replace,           FilePageSetup,
-                     FilePrinterSetupCmd, FilePrintPreviewCmd, FilePrintCmd, Backup,
-                     Restore,          EditorOptions,    KeyboardShortcuts, ShowSpecialChars};
+    m_unconnected = {Find,         FindNext,           Replace,
+                     FilePageSetup, FilePrinterSetupCmd, FilePrintPreviewCmd,
+                     FilePrintCmd, Backup,             Restore,
+                     EditorOptions, KeyboardShortcuts};
     for (QAction *action : std::as_const(m_unconnected))
         action->setEnabled(false);
 

@@ -88,11 +88,12 @@ private slots:
         TMainForm &form = wb.Window();
         showAndSettle(form);
         QCOMPARE(enabledNames(wb.Actions(), true),
-                 QStringList({"HelpContents", "NewProject", "NewSource", "OpenFile", "OpenProject"}));
+                 QStringList({"ColumnMode", "HelpContents", "NewProject", "NewSource", "OpenFile",
+                              "OpenProject"}));
         QCOMPARE(
             enabledNames(wb.Actions(), false),
             QStringList({"Backup",       "Build",         "Clean",
-                         "CloseFile",    "CloseProject",  "ColumnMode",
+                         "CloseFile",    "CloseProject",
                          "Compile",      "EditCopy",      "EditCut",
                          "EditDelete",   "EditPaste",     "EditRedo",
                          "EditSelectAll", "EditUndo",     "FilePageSetup",
@@ -122,22 +123,32 @@ private slots:
     {
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("project");
-        QTest::newRow("read-only with selection") << true << false;
-        QTest::newRow("writable with project") << false << true;
+        // Copy, Cut, Paste, Undo as the rule enables them (the clipboard holds text, the editor
+        // can undo and has a selection).
+        QTest::addColumn<QList<bool>>("editing");
+        QTest::newRow("read-only with selection")
+            << true << false << QList<bool>{true, false, false, false};
+        QTest::newRow("writable with project")
+            << false << true << QList<bool>{true, true, true, true};
     }
     void editorStates()
     {
         QFETCH(bool, readOnly);
         QFETCH(bool, project);
+        QFETCH(QList<bool>, editing);
         TMainActions a;
         QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
         a.UpdateActions(ActiveEditorState{readOnly, true, false, true}, project);
         QCOMPARE(a.Compile->isEnabled(), project);
         QCOMPARE(a.Make->isEnabled(), project);
         QVERIFY(a.SaveFile->isEnabled() == false);
-        // The editing commands have no handler yet: whatever the editor's state, they stay off.
-        for (QAction *action : {a.EditCopy, a.EditCut, a.EditPaste, a.EditUndo, a.Find,
-                                a.FilePrintCmd, a.Backup})
+        const QList<bool> enabled = {a.EditCopy->isEnabled(), a.EditCut->isEnabled(),
+                                     a.EditPaste->isEnabled(), a.EditUndo->isEnabled()};
+        QCOMPARE(enabled, editing);
+        QVERIFY(!a.EditRedo->isEnabled());
+        QCOMPARE(a.EditDelete->isEnabled(), a.EditCut->isEnabled());
+        // Commands without a handler yet: whatever the editor's state, they stay off.
+        for (QAction *action : {a.Find, a.FilePrintCmd, a.Backup})
             QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     }
 
