@@ -4,6 +4,7 @@
 #include "builder/compiler.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
+#include "builder/ui/logpopupmenu.h"
 #include "builder/ui/messagegrid.h"
 #include "editor/ui/capslock.h"
 #include "editor/ui/changemonitor.h"
@@ -115,6 +116,9 @@ void Workbench::createBuildParts()
     BuildWorkspace *workspace = this;
     m_builds = new BuildView(*m_compiler, *m_buildPanel, workspace, m_window.get());
     m_builds->WatchEditorPresses(m_window->EditorPages());
+    m_buildPanel->LogMenu().SaveFolder = [this] {
+        return m_project.IsOpen ? m_project.Folder : QString();
+    };
     connect(&m_buildPanel->Grid(), &MessageGrid::jumpRequested, this, &Workbench::jumpToMessage);
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_builds, &BuildView::ClearOutput);
 }

@@ -20,12 +20,13 @@ enum class Outside
     OneNanosecondLater, // other bytes of the same size, stamped one nanosecond after the old
     SameTimeOtherSize,  // other bytes, the old write time put back
     Delete,
-    DeleteAndRecreate,  // gone, then there again with the old bytes
+    DeleteAndRecreate, // gone, then there again with the old bytes
 };
 
 void setWriteTime(const QString &path, qint64 ns)
 {
-    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)}};
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)}};
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 

@@ -70,6 +70,8 @@ void LogPopupMenu::SaveToFile()
     request.title = tr("Save Log");
     request.filter = QStringLiteral("Text File (*.txt);;Log File (*.log);;All Files (*)");
     request.defaultSuffix = QStringLiteral("txt");
+    if (SaveFolder)
+        request.folder = SaveFolder();
     const QString path = asker().SaveFile(request);
     if (path.isEmpty())
         return;

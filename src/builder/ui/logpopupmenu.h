@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QsciScintilla;
@@ -19,6 +21,9 @@ class LogPopupMenu : public QObject
 public:
     // Lives as long as the log.
     explicit LogPopupMenu(QsciScintilla &log);
+
+    // Where the save dialog starts (the open project's folder); none leaves it to the dialog.
+    std::function<QString()> SaveFolder;
 
     QMenu *Menu() const { return m_menu; }
     bool ColumnMode() const;

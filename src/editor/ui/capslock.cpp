@@ -30,7 +30,7 @@ bool CapsLockWatcher::eventFilter(QObject *watched, QEvent *event)
 
 void CapsLockWatcher::update()
 {
-    const QString text = CapsLockState().value_or(false) ? QStringLiteral("CAPS") : QString();
+    const QString text = CapsLockState().value_or(false) ? QStringLiteral("CAP") : QString();
     if (text == m_text)
         return;
     m_text = text;

@@ -20,7 +20,7 @@ class CapsLockWatcher : public QObject
 public:
     explicit CapsLockWatcher(QObject *parent = nullptr);
 
-    // "CAPS" while caps lock is on, else empty.
+    // "CAP" while caps lock is on, else empty.
     QString PanelText() const { return m_text; }
 
 signals:

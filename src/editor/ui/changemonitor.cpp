@@ -49,10 +49,10 @@ void ChangeMonitor::timer1Tick()
         m_tabs.EnableSaveActions(editor);
         const QString name = FileNamePart(editor->FullPath).toHtmlEscaped();
         if (QFileInfo::exists(editor->FullPath)) {
-            const MsgResult answer = asker().ShowBox(
-                QStringLiteral("<p>File: <b>") + name +
-                    QStringLiteral("</b> has changed. </p>Reload from disk?"),
-                MsgKind::Confirmation, MsgButton::Yes | MsgButton::No);
+            const MsgResult answer =
+                asker().ShowBox(QStringLiteral("<p>File: <b>") + name +
+                                    QStringLiteral("</b> has changed. </p>Reload from disk?"),
+                                MsgKind::Confirmation, MsgButton::Yes | MsgButton::No);
             if (answer == MsgResult::Yes && editor && editor->Reload())
                 m_tabs.UpdateSaveActions();
         } else {

@@ -58,6 +58,9 @@ EditControl::EditControl(QWidget *parent)
     m_bookmarkColumns.fill(1);
     for (int n = 0; n < BookmarkCount; ++n)
         m_sci->markerDefine(BookmarkIcon(n).pixmap(kBookmarkPicture).toImage(), n);
+    // The symbol margin shows the bookmarks and nothing else; the numbers show no symbols.
+    m_sci->setMarginMarkerMask(kSymbolMargin, (1 << BookmarkCount) - 1);
+    m_sci->setMarginMarkerMask(kLineNumberMargin, 0);
 
     // A blue frame around a light lavender fill: alpha 34 of blue over white is RGB(221,221,255).
     m_sci->indicatorDefine(QsciScintilla::StraightBoxIndicator, kBracketIndicator);
@@ -69,9 +72,8 @@ EditControl::EditControl(QWidget *parent)
     m_sci->viewport()->installEventFilter(this);
     m_sci->viewport()->setMouseTracking(true);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
-        if (m_bracketStyle &&
-            (updated &
-             (QsciScintillaBase::SC_UPDATE_CONTENT | QsciScintillaBase::SC_UPDATE_SELECTION)))
+        if (m_bracketStyle && (updated & (QsciScintillaBase::SC_UPDATE_CONTENT |
+                                          QsciScintillaBase::SC_UPDATE_SELECTION)))
             markBrackets();
     });
     connect(m_sci, &QsciScintilla::textChanged, this, &EditControl::textChanged);

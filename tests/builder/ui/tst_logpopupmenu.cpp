@@ -137,8 +137,7 @@ void TstLogPopupMenu::selectAllLeavesColumnMode()
     Panel p;
     p.entry("LogColModeMnu")->trigger();
     QVERIFY(p.menu.ColumnMode());
-    const QPoint from(p.log.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, 0L) + 2,
-                      4);
+    const QPoint from(p.log.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, 0L) + 2, 4);
     QTest::mousePress(p.log.viewport(), Qt::LeftButton, {}, from);
     QTest::mouseMove(p.log.viewport(), from + QPoint(30, 30));
     QTest::mouseRelease(p.log.viewport(), Qt::LeftButton, {}, from + QPoint(30, 30));

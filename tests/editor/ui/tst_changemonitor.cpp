@@ -86,7 +86,8 @@ void TstChangeMonitor::outsideChange_data()
     QTest::addColumn<QByteArray>("textAfter");
     QTest::addColumn<bool>("modifiedAfter");
 
-    const QString gone = QStringLiteral("<p>File: <b>main.c</b></p> has been renamed or deleted...");
+    const QString gone =
+        QStringLiteral("<p>File: <b>main.c</b></p> has been renamed or deleted...");
     QTest::newRow("rewritten, Yes reloads")
         << Outside::Rewrite << QList<MsgResult>{MsgResult::Yes} << QStringList{changedQuestion()}
         << kOutsideText << false;
@@ -96,8 +97,8 @@ void TstChangeMonitor::outsideChange_data()
     QTest::newRow("two changes within two seconds ask twice")
         << Outside::RewriteTwice << QList<MsgResult>{MsgResult::Yes, MsgResult::Yes}
         << QStringList{changedQuestion(), changedQuestion()} << kSecondOutsideText << false;
-    QTest::newRow("deleted: told once") << Outside::Delete << QList<MsgResult>{MsgResult::Ok}
-                                        << QStringList{gone} << kText << true;
+    QTest::newRow("deleted: told once")
+        << Outside::Delete << QList<MsgResult>{MsgResult::Ok} << QStringList{gone} << kText << true;
     QTest::newRow("touched: nothing asked")
         << Outside::Touch << QList<MsgResult>{} << QStringList{} << kText << false;
     QTest::newRow("saved from the editor: nothing asked")
@@ -140,7 +141,8 @@ void TstChangeMonitor::outsideChange()
         rewrite(path, kOutsideText);
         break;
     case Outside::Touch:
-        runOutside(QStringLiteral("touch"), {QStringLiteral("-d"), QStringLiteral("@1700000000.25"), path});
+        runOutside(QStringLiteral("touch"),
+                   {QStringLiteral("-d"), QStringLiteral("@1700000000.25"), path});
         break;
     case Outside::Delete:
         runOutside(QStringLiteral("rm"), {path});

@@ -80,7 +80,8 @@ QWidget *viewportOf(const TEditor *editor)
 QPoint pointOn(const TEditor *editor, int line, int x)
 {
     const QPoint cell = editor->Edit->PositionToPixel({1, line});
-    const QPoint inViewport = viewportOf(editor)->mapFrom(editor->Edit->TextArea(), QPoint(x, cell.y()));
+    const QPoint inViewport =
+        viewportOf(editor)->mapFrom(editor->Edit->TextArea(), QPoint(x, cell.y()));
     return inViewport + QPoint(0, editor->Edit->LineHeight() / 2);
 }
 
@@ -174,7 +175,8 @@ void TstEditingAids::gutterClick_data()
     for (int n = 0; n < BookmarkCount; ++n)
         full[size_t(n)] = n + 1;
     QTest::newRow("all ten used elsewhere: nothing") << full << 15 << 12 << full << full;
-    QTest::newRow("next to the text: nothing") << linesOf({}) << 6 << 4 << linesOf({}) << linesOf({});
+    QTest::newRow("next to the text: nothing")
+        << linesOf({}) << 6 << 4 << linesOf({}) << linesOf({});
 }
 
 void TstEditingAids::gutterClick()
@@ -217,10 +219,10 @@ void TstEditingAids::gutterMenu()
     QTest::mouseClick(viewportOf(editor), Qt::RightButton, {}, pointOn(editor, 5, 2));
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(refresh.count(), 1);
-    QCOMPARE(visibleTexts(menu), QStringList({QStringLiteral("int counter_value = compute(alph ... "),
-                                              QString(), QStringLiteral("a && b"),
-                                              QStringLiteral("-"),
-                                              QStringLiteral("Remove All Bookmarks")}));
+    QCOMPARE(visibleTexts(menu),
+             QStringList({QStringLiteral("int counter_value = compute(alph ... "), QString(),
+                          QStringLiteral("a && b"), QStringLiteral("-"),
+                          QStringLiteral("Remove All Bookmarks")}));
     menu->hide();
 
     // The entry goes where its bookmark was when the menu was built.
@@ -251,9 +253,9 @@ void TstEditingAids::editorMenu()
     QTRY_VERIFY(menu->isVisible());
     QVERIFY(!w.aids.GutterPopupMenu()->isVisible());
     QCOMPARE(refresh.count(), 1);
-    const QList<QAction *> expected = {&w.undo,      nullptr,        &w.copy,       &w.cut,
-                                       &w.paste,     &w.del,         nullptr,       &w.selectAll,
-                                       nullptr,      &w.columnMode,  nullptr,       &w.closeFile};
+    const QList<QAction *> expected = {&w.undo,  nullptr,       &w.copy, &w.cut,
+                                       &w.paste, &w.del,        nullptr, &w.selectAll,
+                                       nullptr,  &w.columnMode, nullptr, &w.closeFile};
     QList<QAction *> actions;
     for (QAction *action : menu->actions())
         actions << (action->isSeparator() ? nullptr : action);
@@ -289,14 +291,14 @@ void TstEditingAids::bracketMarks_data()
     QTest::addColumn<QList<TextPosition>>("marks");
 
     // "int main(void)" and "    return (1); /* (x) */"
-    QTest::newRow("before ( in main.c") << "main.c" << TextPosition{9, 1}
-                                        << QList<TextPosition>{{9, 1}, {14, 1}};
-    QTest::newRow("before } in a header") << "main.h" << TextPosition{1, 4}
-                                          << QList<TextPosition>{{1, 2}, {1, 4}};
-    QTest::newRow("a bracket in a comment") << "main.c" << TextPosition{20, 3}
-                                            << QList<TextPosition>{};
-    QTest::newRow("not before a bracket") << "main.c" << TextPosition{8, 1}
-                                          << QList<TextPosition>{};
+    QTest::newRow("before ( in main.c")
+        << "main.c" << TextPosition{9, 1} << QList<TextPosition>{{9, 1}, {14, 1}};
+    QTest::newRow("before } in a header")
+        << "main.h" << TextPosition{1, 4} << QList<TextPosition>{{1, 2}, {1, 4}};
+    QTest::newRow("a bracket in a comment")
+        << "main.c" << TextPosition{20, 3} << QList<TextPosition>{};
+    QTest::newRow("not before a bracket")
+        << "main.c" << TextPosition{8, 1} << QList<TextPosition>{};
     QTest::newRow("assembler file") << "main.s" << TextPosition{9, 1} << QList<TextPosition>{};
     QTest::newRow("plain file") << "main.txt" << TextPosition{9, 1} << QList<TextPosition>{};
 }
@@ -308,8 +310,7 @@ void TstEditingAids::bracketMarks()
     QFETCH(QList<TextPosition>, marks);
 
     Window w;
-    TEditor *editor =
-        w.open(fileName, "int main(void)\n{\n    return (1); /* (x) */\n}\n");
+    TEditor *editor = w.open(fileName, "int main(void)\n{\n    return (1); /* (x) */\n}\n");
     QVERIFY(editor);
     editor->Edit->SetCaretXY(caret);
     const QImage image = settledImage(editor);
@@ -317,7 +318,8 @@ void TstEditingAids::bracketMarks()
     if (marks.isEmpty()) {
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x)
-                QVERIFY2(image.pixel(x, y) != kFill, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                QVERIFY2(image.pixel(x, y) != kFill,
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
         }
         return;
     }
@@ -425,7 +427,9 @@ void TstEditingAids::focusFollowsTheMouse()
 {
     QFETCH(bool, held);
     Window w;
-    w.aids.FocusHeld = [held] { return held; };
+    w.aids.FocusHeld = [held] {
+        return held;
+    };
     TEditor *editor = w.open(QStringLiteral("main.c"), numberedLines(5));
     QVERIFY(editor);
     w.elsewhere->setFocus();
