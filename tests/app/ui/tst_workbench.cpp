@@ -2,6 +2,10 @@
 #include "app/workbench.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
+#include "builder/ui/logpopupmenu.h"
+#include "editor/ui/editcontrol.h"
+#include "editor/ui/editor.h"
+#include "editor/ui/editortabs.h"
 #include "project/project.h"
 #include "project/ui/closequery.h"
 #include "shell/apppaths.h"
@@ -14,6 +18,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -150,6 +155,49 @@ private slots:
         // Commands without a handler yet: whatever the editor's state, they stay off.
         for (QAction *action : {a.Find, a.FilePrintCmd, a.Backup})
             QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+    }
+
+    void editingAidsAreWired()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("main.c"));
+        Test::writeBytes(path, "int main(void)\n{\n}\n");
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        TMainForm &form = wb.Window();
+        showAndSettle(form);
+        TMainActions &a = wb.Actions();
+        for (QAction *action : {a.EditUndo, a.EditRedo, a.EditCopy, a.EditCut, a.EditPaste,
+                                a.EditDelete, a.EditSelectAll, a.ColumnMode, a.ShowSpecialChars})
+            QVERIFY2(!a.Unconnected().contains(action), qPrintable(action->objectName()));
+        QVERIFY(form.findChild<QMenu *>(QStringLiteral("GutterPopupMenu")));
+        QVERIFY(form.findChild<QMenu *>(QStringLiteral("EditorPopupMenu")));
+        QCOMPARE(wb.Panel().LogMenu().Menu()->objectName(), QStringLiteral("LogPopupMenu"));
+
+        wb.Editors().OpenFileByPath(path);
+        TEditor *editor = wb.Editors().EditorAt(-1);
+        QVERIFY(editor);
+        a.ColumnMode->trigger();
+        QVERIFY(editor->Edit->ColumnMode());
+        a.EditSelectAll->trigger();
+        QVERIFY(!a.ColumnMode->isChecked() && !editor->Edit->ColumnMode());
+        QCOMPARE(editor->Edit->SelText(), QStringLiteral("int main(void)\n{\n}\n"));
+        // The Edit menu brings the enabled states up to date as it opens.
+        form.findChild<QMenu *>(QStringLiteral("EditMnu"))->aboutToShow();
+        a.EditDelete->trigger();
+        QCOMPARE(editor->Edit->Text(), QString());
+        wb.UpdateActions();
+        a.EditUndo->trigger();
+        QCOMPARE(editor->Edit->LineCount(), 4);
+
+        // The files of the open tabs are watched from the start.
+        QVERIFY(a.SaveFile->isEnabled());
+        a.SaveFile->trigger();
+        asker.answers << MsgResult::No;
+        Test::writeBytes(path, "int main(void)\n{\n    return 0;\n}\n");
+        QTRY_COMPARE_WITH_TIMEOUT(asker.questions.size(), 1, 2000);
+        QVERIFY(editor->IsModified());
+        QVERIFY(a.SaveFile->isEnabled());
     }
 
     void closeWritesSettingsAndStartReadsThem()

@@ -357,6 +357,10 @@ void TstEditingAids::selectAllLeavesColumnModeInEveryEditor()
     QTest::mouseMove(viewport, from + QPoint(20, 0));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(20, 0));
     QVERIFY(sciOf(later)->SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE));
+    QVERIFY(later->Edit->HasSelection());
+    w.copy.trigger();
+    QVERIFY(!QApplication::clipboard()->text().isEmpty());
+    QVERIFY(later->Edit->Text().startsWith(QApplication::clipboard()->text().trimmed()));
 
     // Ctrl+A in the editor is the window's Select All.
     w.tabs.SetActive(second);
