@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "make/makefilecheck.h"
 #include "make/makegen.h"
 #include "project/project.h"
 #include "project/projectloader.h"
@@ -23,8 +24,12 @@ int WriteMakefileCommand(const QStringList &args)
         return kCannotOpen;
     }
     const QString path = QDir(project.Folder).filePath(project.MakefileName);
-    if (!MakeGen::WriteMakefile(project, project.MakefileName)) {
-        err << "quilor: cannot write " << path << '\n';
+    if (const std::optional<MakefileRefusal> refusal = CheckMakefileValues(project)) {
+        err << "quilor: " << refusal->Message() << '\n';
+        return kCannotOpen;
+    }
+    if (!MakeGen::WriteMakefile(project, project.MakefileName, &error)) {
+        err << "quilor: cannot write " << path << ": " << error << '\n';
         return kFailed;
     }
     QTextStream(stdout) << path << '\n';

@@ -1,6 +1,7 @@
 #include "app/workbench.h"
 
 #include "app/ui/mainactions.h"
+#include "backup/ui/backupcommands.h"
 #include "builder/compiler.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
@@ -19,11 +20,18 @@
 #include "shell/apppaths.h"
 #include "shell/ui/asker.h"
 #include "shell/ui/colors.h"
+#include "tools/editoroptions.h"
+#include "tools/printsettings.h"
+#include "tools/ui/editsetform.h"
+#include "tools/ui/keystrokeeditor.h"
+#include "tools/ui/printcomponent.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
+
+#include <utility>
 
 namespace Quilor {
 
@@ -42,7 +50,7 @@ std::optional<ActiveEditorState> stateOf(const TEditor *editor)
 Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     : m_arguments(arguments), m_parser(parser ? *parser : m_noParser)
 {
-    m_config = ReadSettingsFile(SettingsFilePath());
+    m_config = ReadSettingsFile(SettingsFilePath(), &m_settingsNotice);
     m_winAvr.Folder = m_config.WinAVRDir;
     m_winAvr.Located = false;
 
@@ -54,6 +62,9 @@ Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     createEditors();
     createProjectParts();
     createBuildParts();
+    createBackupParts();
+    createPrintParts();
+    createOptionsParts();
     createEditingAids();
     connectCommands();
 }
@@ -74,8 +85,7 @@ void Workbench::createEditors()
     m_editors->RecentFiles = m_config.RecentFiles;
     m_editors->SetRecentFilesMenu(m_window->RecentFilesMenu());
     connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::UpdateActions);
-    connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(),
-            &TMainForm::SetStatusPanel);
+    connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(), &TMainForm::SetStatusPanel);
 }
 
 void Workbench::createProjectParts()
@@ -92,19 +102,19 @@ void Workbench::createProjectParts()
     m_treeEditor = new ProjectTreeEditor(m_project, *m_tree, m_window.get());
     m_treeEditor->FileServices = {
         [this](const QString &message) { return m_commands->EnsureProjectSaved(message); },
-        [this](const QString &path) { UpdateParserForFile(m_project, m_parser, path); }};
+        [this](const QString &path) {
+            UpdateParserForFile(m_project, m_parser, path);
+        }};
 
     m_globals = new GlobalsPage;
     m_window->SetGlobalsPage(m_globals);
 
     connect(&m_project, &TProject::modifiedChanged, m_window.get(),
             &TMainForm::SetProjectModifiedMark);
-    connect(m_commands, &ProjectCommands::projectPagesVisible, this,
-            &Workbench::showProjectPages);
+    connect(m_commands, &ProjectCommands::projectPagesVisible, this, &Workbench::showProjectPages);
     connect(m_commands, &ProjectCommands::projectPageRaised, m_window.get(),
             &TMainForm::RaiseProjectPage);
-    connect(m_commands, &ProjectCommands::updateActionsRequested, this,
-            &Workbench::UpdateActions);
+    connect(m_commands, &ProjectCommands::updateActionsRequested, this, &Workbench::UpdateActions);
     connect(m_tree, &ProjectTreeView::nodeDoubleClicked, m_commands,
             &ProjectCommands::ProjectTreeViewDblClick);
     connect(m_editors, &EditorTabs::fileNotFound, m_tree, [this] { m_tree->SelectNode(nullptr); });
@@ -123,15 +133,69 @@ void Workbench::createBuildParts()
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_builds, &BuildView::ClearOutput);
 }
 
+void Workbench::createBackupParts()
+{
+    TMainActions &a = *m_actions;
+    m_backups = new BackupCommands(m_project, *m_commands, *m_editors, m_window.get());
+    connect(a.Backup, &QAction::triggered, m_backups, &BackupCommands::BackupExecute);
+    connect(a.Restore, &QAction::triggered, m_backups, &BackupCommands::RestoreExecute);
+}
+
+void Workbench::createPrintParts()
+{
+    TMainActions &a = *m_actions;
+    m_printing = new PrintComponent(m_window.get());
+    m_printing->Settings = ReadPrintSettings(m_config);
+    connect(a.FilePageSetup, &QAction::triggered, m_printing, &PrintComponent::PageSetup);
+    connect(a.FilePrinterSetupCmd, &QAction::triggered, m_printing, &PrintComponent::PrinterSetup);
+    connect(a.FilePrintPreviewCmd, &QAction::triggered, m_printing,
+            [this] { m_printing->PrintPreview(m_editors->EditorAt(-1)); });
+    connect(a.FilePrintCmd, &QAction::triggered, m_printing,
+            [this] { m_printing->Print(m_editors->EditorAt(-1)); });
+}
+
+void Workbench::createOptionsParts()
+{
+    // The colours stored by an earlier run; an empty or missing element keeps the defaults.
+    const HighlighterSettings &looks = m_editors->Highlighters();
+    looks.avrC->loadSettings(m_config.AvrC);
+    looks.avrAsm->loadSettings(m_config.AvrAsm);
+    looks.marker->loadSettings(m_config.MarAttr);
+    m_editors->SetEditorOptions(ReadEditorOptions(m_config.EditOptions));
+
+    TMainActions &a = *m_actions;
+    connect(a.EditorOptions, &QAction::triggered, this, [this] {
+        EditorOptions options = m_editors->Options();
+        HighlighterSettings chosen = m_editors->Highlighters();
+        EditorLineColors lines{m_config.JumpToLineColor, m_config.ErrorLineColor,
+                               m_config.WarningLineColor};
+        if (!RunEditorOptionsDialog(m_window.get(), options, chosen, lines))
+            return;
+        m_config.iah = chosen.highlightInlineAsm;
+        m_config.JumpToLineColor = lines.jumpToLine;
+        m_config.ErrorLineColor = lines.errorLine;
+        m_config.WarningLineColor = lines.warningLine;
+        m_editors->SetHighlightInlineAsm(chosen.highlightInlineAsm);
+        m_editors->SetEditorOptions(options);
+    });
+    connect(a.KeyboardShortcuts, &QAction::triggered, this, [this] {
+        EditorOptions options = m_editors->Options();
+        if (RunKeyBindingEditor(m_window.get(), options.keyBindings, m_editors->WindowShortcuts))
+            m_editors->SetEditorOptions(options);
+    });
+}
+
 void Workbench::createEditingAids()
 {
     TMainActions &a = *m_actions;
-    m_aids = new EditingAids(*m_editors,
-                             {a.EditUndo, a.EditRedo, a.EditCopy, a.EditCut, a.EditPaste,
-                              a.EditDelete, a.EditSelectAll, a.ColumnMode, a.ShowSpecialChars,
-                              a.CloseFile},
-                             m_window.get());
-    m_aids->FocusHeld = [this] { return m_builds->ProgressVisible(); };
+    m_aids =
+        new EditingAids(*m_editors,
+                        {a.EditUndo, a.EditRedo, a.EditCopy, a.EditCut, a.EditPaste, a.EditDelete,
+                         a.EditSelectAll, a.ColumnMode, a.ShowSpecialChars, a.CloseFile},
+                        m_window.get());
+    m_aids->FocusHeld = [this] {
+        return m_builds->ProgressVisible();
+    };
     connect(m_aids, &EditingAids::updateActionsRequested, this, &Workbench::UpdateActions);
     m_monitor = new ChangeMonitor(*m_editors, this);
     auto *capsLock = new CapsLockWatcher(this);
@@ -201,6 +265,10 @@ void Workbench::FormShown()
 
 void Workbench::FormActivated()
 {
+    if (!m_settingsNotice.isEmpty()) {
+        const QString notice = std::exchange(m_settingsNotice, QString());
+        asker().ShowBox(notice, MsgKind::Warning, MsgButton::Ok);
+    }
     if (m_winAvr.Located)
         return;
     ToolChainQuestions questions;
@@ -237,6 +305,12 @@ void Workbench::FormClosing()
     m_config.RecentFiles = m_editors->RecentFiles;
     m_config.RecentProjects = m_commands->RecentProjects;
     m_config.WinAVRDir = m_winAvr.Folder;
+    WritePrintSettings(m_printing->Settings, m_config);
+    const HighlighterSettings &looks = m_editors->Highlighters();
+    m_config.AvrC = looks.avrC->toSettings(m_config.AvrC.name);
+    m_config.AvrAsm = looks.avrAsm->toSettings(m_config.AvrAsm.name);
+    m_config.MarAttr = looks.marker->toSettings(m_config.MarAttr.name);
+    m_config.EditOptions = EditorOptionsElement(m_editors->Options());
     QString error;
     const QString path = SettingsFilePath();
     if (!WriteSettingsFile(path, m_config, &error)) {

@@ -13,11 +13,13 @@
 
 namespace Quilor {
 
+class BackupCommands;
 class BuildPanel;
 class ChangeMonitor;
 class EditingAids;
 class EditorTabs;
 class GlobalsPage;
+class PrintComponent;
 class ProjectCommands;
 class ProjectTreeEditor;
 class ProjectTreeView;
@@ -52,6 +54,8 @@ public:
     BuildView &Builds() const { return *m_builds; }
     EditingAids &Aids() const { return *m_aids; }
     ChangeMonitor &Monitor() const { return *m_monitor; }
+    BackupCommands &Backups() const { return *m_backups; }
+    PrintComponent &Printing() const { return *m_printing; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -61,6 +65,9 @@ private:
     void createProjectParts();
     void createBuildParts();
     void createEditingAids();
+    void createBackupParts();
+    void createPrintParts();
+    void createOptionsParts();
     void connectCommands();
 
     // MainFormHost
@@ -79,8 +86,9 @@ private:
     QStringList m_arguments;
     NullParserLink m_noParser;
     ParserLink &m_parser;
-    Settings m_config; // every setting, read at start-up and written at close
-    ToolChain m_winAvr; // the tool-chain folder, include folders and the located flag
+    Settings m_config;        // every setting, read at start-up and written at close
+    QString m_settingsNotice; // why the settings file could not be read, until it was said
+    ToolChain m_winAvr;       // the tool-chain folder, include folders and the located flag
     TProject m_project;
     std::unique_ptr<TCompiler> m_compiler;
     std::unique_ptr<TMainActions> m_actions;
@@ -94,6 +102,8 @@ private:
     BuildView *m_builds = nullptr;
     EditingAids *m_aids = nullptr;
     ChangeMonitor *m_monitor = nullptr;
+    PrintComponent *m_printing = nullptr;
+    BackupCommands *m_backups = nullptr;
 };
 
 } // namespace Quilor

@@ -44,22 +44,28 @@ bool TCompiler::StartBuild(BuildKind kind)
     // make reads a command-line word with '=' as a variable setting, whatever its place: such a
     // file's object can never be named as a target, and the word would change the makefile.
     if (kind == BuildKind::Compile && CurrentFile.contains(u'=')) {
-        observer().ShowError(QStringLiteral("<b>") + FileNamePart(CurrentFile).toHtmlEscaped() +
-                             QStringLiteral("</b> cannot be compiled on its own: its path "
-                                            "holds \"=\", which make reads as a variable "
-                                            "setting."));
+        observer().ShowError(FileNamePart(CurrentFile) +
+                             QStringLiteral(" cannot be compiled on its own: its path holds "
+                                            "\"=\", which make reads as a variable setting."));
         return false;
     }
+    // A makefile that cannot be written is never replaced by an older one, nor by whatever a
+    // link in its place points at: the build stops with the reason.
+    if (MakeGen::MakefileWanted(m_project)) {
+        QString error;
+        if (!MakeGen::WriteMakefile(m_project, m_project.MakefileName, &error)) {
+            observer().ShowError(error);
+            return false;
+        }
+    }
+
+    QStringList names;
+    for (const auto &entry : m_project.FileList)
+        names.append(FileNamePart(entry->Path));
+    m_fileNames = FileNameMatcher(names);
 
     OpenProgress(kind == BuildKind::Clean ? QStringLiteral("Cleaning...")
                                           : QStringLiteral("Compiling..."));
-    const bool makefileWanted =
-        m_project.MakefileNode && m_project.MakefileNode->ImageIndex == ImageTag::Checked;
-    if (makefileWanted ||
-        !QFileInfo::exists(QDir(m_project.Folder).filePath(m_project.MakefileName))) {
-        // A makefile that cannot be written leaves the old one; make then runs on it, or fails.
-        MakeGen::WriteMakefile(m_project, m_project.MakefileName);
-    }
 
     Mode = kind == BuildKind::Clean     ? BuildMode::Clean
            : kind == BuildKind::Compile ? BuildMode::Compile
@@ -153,14 +159,11 @@ void TCompiler::LineReceived(TDevRun *sender, const QString &text)
 
 void TCompiler::ShowCurrentFile(const QString &text)
 {
-    for (const auto &entry : m_project.FileList) {
-        const QString name = FileNamePart(entry->Path);
-        if (!name.isEmpty() && text.contains(name)) {
-            observer().ShowCurrentFile(QStringLiteral("Compiling..."), name);
-            return;
-        }
-    }
-    observer().ShowCurrentFile(QStringLiteral("..."), QString());
+    const QString name = m_fileNames.FirstIn(text);
+    if (!name.isEmpty())
+        observer().ShowCurrentFile(QStringLiteral("Compiling..."), name);
+    else
+        observer().ShowCurrentFile(QStringLiteral("..."), QString());
 }
 
 void TCompiler::ParseOutput(const CapturedRun &run)

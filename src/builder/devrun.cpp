@@ -19,9 +19,19 @@ TDevRun::~TDevRun()
 
 void TDevRun::run()
 {
+    RunExtras extras;
+    if (OnRead)
+        extras.onRead = [this](const QString &text) { NotifyRead(text); };
     Result = RunCaptured(
         CommandLine, Directory, CheckAbort, [this](const QString &text) { NotifyLine(text); },
-        [this](const QString &text) { ReportError(text); });
+        [this](const QString &text) { ReportError(text); }, extras);
+}
+
+void TDevRun::NotifyRead(const QString &text)
+{
+    ReadText = text;
+    QMetaObject::invokeMethod(
+        this, [this] { OnRead(this, ReadText); }, Qt::BlockingQueuedConnection);
 }
 
 void TDevRun::NotifyLine(const QString &text)

@@ -27,7 +27,10 @@ public:
 
     QString ErrorText;
     QString LineText;
+    QString ReadText;
     std::function<void(TDevRun *sender, const QString &text)> OnLine;
+    // Each read's text as it came (see RunExtras::onRead); may be left empty.
+    std::function<void(TDevRun *sender, const QString &text)> OnRead;
     CheckAbortCallback CheckAbort; // called on the worker thread
     QStringList CommandLine;
     QString Directory;
@@ -46,6 +49,7 @@ protected:
 private:
     void NotifyLine(const QString &text);
     void DeliverLine();
+    void NotifyRead(const QString &text);
     void ReportError(const QString &text);
     void ShowErrorBox();
 };

@@ -269,7 +269,7 @@ QString CapturedRun::TextWithExitCode() const
 
 CapturedRun RunCaptured(const QStringList &command, const QString &directory,
                         const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
-                        const TextCallback &onError, qsizetype keptBytes)
+                        const TextCallback &onError, const RunExtras &extras)
 {
     CapturedRun run;
     const QByteArray program = command.isEmpty() ? QByteArray() : resolveProgram(command.first());
@@ -325,7 +325,7 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     // Non-blocking reads: while output flows each read is one system call; only an empty pipe
     // waits in poll, which wakes now and then to look at the abort flag and the child.
     ::fcntl(outRead.get(), F_SETFL, ::fcntl(outRead.get(), F_GETFL) | O_NONBLOCK);
-    OutputKeeper kept(keptBytes);
+    OutputKeeper kept(extras.keptBytes);
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString pending;
     bool aborted = false;
@@ -385,8 +385,14 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
             size = piece.size();
         }
         kept.append(bytes, size);
+        if (extras.onRead || onPiece) {
+            const QString text = decoder.decode(QByteArrayView(bytes, size));
+            if (extras.onRead && !text.isEmpty())
+                extras.onRead(text);
+            if (onPiece)
+                pending += text;
+        }
         if (onPiece) {
-            pending += decoder.decode(QByteArrayView(bytes, size));
             if (pending.endsWith(u'\n') || pending.endsWith(u'\r')) {
                 pending.chop(1);
                 onPiece(pending);
@@ -398,6 +404,7 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     const int exitCode = waitForExit(child, checkAbort, aborted);
     // A child whose end could not be read counts as failed.
     run.ExitCode = aborted || exitCode < 0 ? 1 : exitCode;
+    run.ChildExitCode = exitCode;
     run.Output = kept.text();
     return run;
 }

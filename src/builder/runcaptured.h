@@ -19,6 +19,9 @@ struct CapturedRun
     QString Output;
     // The child's exit code, 1 after a cancel; -1 when it could not be started.
     int ExitCode = -1;
+    // The child's own exit code, also when a cancel ended it (a program that handles SIGTERM may
+    // end normally then); -1 when it could not be started.
+    int ChildExitCode = -1;
 
     bool Started() const { return ExitCode >= 0; }
     // The output as the log shows it: followed by one space and the exit code on a line of its
@@ -28,6 +31,15 @@ struct CapturedRun
 
 // The most a run keeps of its output; beyond it the middle is left out.
 constexpr qsizetype kKeptOutputBytes = qsizetype(64) * 1024 * 1024;
+
+// What a run beyond a build's may ask for.
+struct RunExtras
+{
+    // Receives each read's text as soon as it is read, nothing held back: for output whose lines
+    // may end in something other than a line end (a simulator's colour resets).
+    TextCallback onRead;
+    qsizetype keptBytes = kKeptOutputBytes;
+};
 // How long the output of what the child left running is still read after the child has ended.
 constexpr int kOrphanOutputGraceMs = 1000;
 
@@ -44,6 +56,6 @@ constexpr int kOrphanOutputGraceMs = 1000;
 // A program that cannot be started calls no callback.
 CapturedRun RunCaptured(const QStringList &command, const QString &directory,
                         const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
-                        const TextCallback &onError, qsizetype keptBytes = kKeptOutputBytes);
+                        const TextCallback &onError, const RunExtras &extras = {});
 
 } // namespace Quilor

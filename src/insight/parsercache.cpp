@@ -150,7 +150,7 @@ QByteArray TCppParser::CacheBytes() const
 bool TCppParser::SaveCacheFile(const QString &FileName)
 {
     m_cacheContents = m_scannedFiles;
-    const bool saved = WriteFileAtomically(FileName, CacheBytes());
+    const bool saved = WriteGeneratedFile(FileName, CacheBytes());
     m_baseIndex = int(m_statements.size());
     statementsChanged();
     return saved;

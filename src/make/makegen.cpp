@@ -1,5 +1,7 @@
 #include "make/makegen.h"
 
+#include "make/makefilecheck.h"
+
 #include "project/project.h"
 #include "shell/atomicfile.h"
 #include "shell/filenames.h"
@@ -352,10 +354,23 @@ QByteArray MakefileText(const TProject &project)
     return MakefileWriter(project).write();
 }
 
-bool WriteMakefile(const TProject &project, const QString &makefileName)
+bool WriteMakefile(const TProject &project, const QString &makefileName, QString *error)
 {
+    if (const std::optional<MakefileRefusal> refusal = CheckMakefileValues(project)) {
+        if (error)
+            *error = refusal->Message();
+        return false;
+    }
     const QString folder = QFileInfo(project.FileName).absolutePath();
-    return WriteFileAtomically(QDir(folder).filePath(makefileName), MakefileText(project));
+    return WriteGeneratedFile(QDir(folder).filePath(makefileName), MakefileText(project), error);
+}
+
+bool MakefileWanted(const TProject &project)
+{
+    const bool ticked =
+        project.MakefileNode && project.MakefileNode->ImageIndex == ImageTag::Checked;
+    const QString folder = QFileInfo(project.FileName).absolutePath();
+    return ticked || !QFileInfo::exists(QDir(folder).filePath(project.MakefileName));
 }
 
 } // namespace Quilor::MakeGen

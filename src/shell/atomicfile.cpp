@@ -1,5 +1,6 @@
 #include "shell/atomicfile.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace Quilor {
@@ -25,6 +26,18 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *
         return false;
     }
     return true;
+}
+
+bool WriteGeneratedFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    if (QFileInfo(path).isSymLink()) {
+        if (error)
+            *error = QStringLiteral("%1 is a symbolic link; a generated file is never written "
+                                    "through a link")
+                         .arg(path);
+        return false;
+    }
+    return WriteFileAtomically(path, bytes, error);
 }
 
 } // namespace Quilor

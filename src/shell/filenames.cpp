@@ -55,4 +55,15 @@ QString ExpandPath(const QString &folder, const QString &path)
     return QDir::cleanPath(QDir(folder).absoluteFilePath(unified));
 }
 
+bool IsPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/'))
+        return false;
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 } // namespace Quilor

@@ -21,4 +21,8 @@ QString RelativePath(const QString &folder, const QString &path);
 // A relative or absolute path (either separator) made absolute against `folder` and cleaned.
 QString ExpandPath(const QString &folder, const QString &path);
 
+// A plain file name: not empty, no '/', not "." or "..", no control character. A project name
+// must be one, or the makefile and the build outputs would land outside the project folder.
+bool IsPlainFileName(const QString &name);
+
 } // namespace Quilor

@@ -22,6 +22,21 @@ struct SettingsElement
         }
         return nullptr;
     }
+
+    // Gives the child element `childName` the text (and no children), adding it when missing.
+    void setChildText(const QString &childName, const QString &childText)
+    {
+        for (SettingsElement &c : children) {
+            if (c.name == childName) {
+                c.text = childText;
+                c.children.clear();
+                return;
+            }
+        }
+        children.append(SettingsElement{childName, childText, {}});
+    }
+
+    friend bool operator==(const SettingsElement &, const SettingsElement &) = default;
 };
 
 } // namespace Quilor

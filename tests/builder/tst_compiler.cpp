@@ -189,7 +189,7 @@ void TestCompiler::compileRefusesNameWithEquals()
     TCompiler compiler(blink.project, &observer);
     QVERIFY(!compiler.StartBuild(BuildKind::Compile));
     QVERIFY(!compiler.IsBusy());
-    QVERIFY(observer.calls.last().startsWith(u"error <b>CPU=x.c</b> cannot be compiled"));
+    QVERIFY(observer.calls.last().startsWith(u"error CPU=x.c cannot be compiled"));
     QVERIFY(!observer.calls.contains(QStringLiteral("open Compiling...")));
     QVERIFY(!QFileInfo::exists(blink.path("blink.qlm")));
 }

@@ -35,7 +35,7 @@ Run runShell(const QString &script, int abortAfterMs = -1, qsizetype keptBytes =
     run.result = RunCaptured(
                      {QStringLiteral("sh"), QStringLiteral("-c"), script}, QString(), abort,
                      [&](const QString &piece) { run.pieces << piece; },
-                     [&](const QString &error) { run.errors << error; }, keptBytes)
+                     [&](const QString &error) { run.errors << error; }, {{}, keptBytes})
                      .TextWithExitCode();
     return run;
 }
@@ -51,6 +51,7 @@ private slots:
     void output_data();
     void output();
     void piecesLackOneLineEnd();
+    void piecesAtEveryRead();
     void missingProgram_data();
     void missingProgram();
     void workingDirectory();
@@ -61,6 +62,7 @@ private slots:
     void outputPastTheKeptSize();
     void leftoversEndWithTheRun_data();
     void leftoversEndWithTheRun();
+    void extras();
 };
 
 void TestRunCaptured::output_data()
@@ -107,6 +109,20 @@ void TestRunCaptured::piecesLackOneLineEnd()
         ++at;
     }
     QCOMPARE(at, 6);
+}
+
+void TestRunCaptured::piecesAtEveryRead()
+{
+    // A progress bar grows without a line end: each read is handed on as it comes, whole.
+    QStringList reads;
+    RunExtras extras;
+    extras.onRead = [&](const QString &text) { reads << text; };
+    const CapturedRun run = RunCaptured(
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("printf 'Writing | #'; sleep 0.2; printf '#\\r\\n'")},
+        QString(), {}, {}, {}, extras);
+    QCOMPARE(reads, (QStringList{"Writing | #", "#\r\n"}));
+    QCOMPARE(run.TextWithExitCode(), QStringLiteral("Writing | ##\r\n 0"));
 }
 
 void TestRunCaptured::missingProgram_data()
@@ -230,6 +246,31 @@ void TestRunCaptured::outputPastTheKeptSize()
     QCOMPARE(gap.first(), QStringLiteral("[\u2026 %1 bytes of output left out \u2026]")
                               .arg((100 - keptLines) * 10));
     QVERIFY(run.result.size() < 400);
+}
+
+void TestRunCaptured::extras()
+{
+    // Each read as it came, the colour reset after a line end included; and the child's own
+    // exit code after a stop it handled (the run still says 1).
+    QString reads;
+    QElapsedTimer clock;
+    clock.start();
+    RunExtras extras;
+    extras.onRead = [&](const QString &text) { reads += text; };
+    const CapturedRun run = RunCaptured(
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("trap 'exit 5' TERM; printf 'line\\n\\033[0m'; "
+                        "while :; do sleep 0.05; done")},
+        QString(), [&](bool &stop) { stop = !reads.isEmpty() && clock.elapsed() > 300; }, {}, {},
+        extras);
+    QCOMPARE(reads, QStringLiteral("line\n\x1b[0m"));
+    QCOMPARE(run.Output, reads);
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.ChildExitCode, 5);
+
+    const CapturedRun missing =
+        RunCaptured({QStringLiteral("quilor-no-such-program")}, QString(), {}, {}, {});
+    QCOMPARE(missing.ChildExitCode, -1);
 }
 
 QTEST_APPLESS_MAIN(TestRunCaptured)

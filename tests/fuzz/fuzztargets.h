@@ -3,6 +3,8 @@
 // The bodies of the fuzz targets. Each returns false when an invariant does not hold; the libFuzzer
 // entry points trap on that, and the corpus replay test fails on it.
 
+#include "builder/elfreader.h"
+#include "builder/memoryreport.h"
 #include "insight/cppparser.h"
 #include "insight/cpptokenizer.h"
 
@@ -103,6 +105,27 @@ inline bool Parser(const uint8_t *data, size_t size)
     const qsizetype before = parser.Statements().size();
     parser.RefreshFile(path, true, false, true);
     return parser.Statements().size() == before;
+}
+
+// Any bytes as an ELF file: refused with a reason, or read with every section that has file data
+// inside the input, and a report of three or four lines.
+inline bool Elf(const uint8_t *data, size_t size)
+{
+    const ElfContents elf =
+        ReadElf(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (!elf.Ok)
+        return !elf.Error.isEmpty() && elf.Sections.isEmpty() && !elf.Device;
+    for (const ElfSection &s : elf.Sections) {
+        if (s.Type != 8 && quint64(s.Offset) + s.Size > size)
+            return false;
+    }
+    if (elf.Device && elf.Device->Name.size() > 64)
+        return false;
+    const MemoryReport report = MemoryReportOf(elf);
+    if (report.Program.Bytes < 0 || report.Data.Bytes < 0 || report.Eeprom.Bytes < 0)
+        return false;
+    const qsizetype lines = MemoryReportLines(report).size();
+    return lines == (report.HasDeviceInfo ? 3 : 4);
 }
 
 } // namespace Quilor::Fuzz

@@ -3,7 +3,7 @@
 #
 #   tests/fuzz/run-fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
 #
-# Targets: cache (LoadCacheFile's reader), tokenizer, parser. New inputs that libFuzzer finds go
+# Targets: cache (LoadCacheFile's reader), tokenizer, parser, elf (the ELF reader and memory report). New inputs that libFuzzer finds go
 # to build-fuzz/corpus-<target>/; the seeds in tests/fuzz/corpus/<target>/ are only read. A crash
 # leaves its input in build-fuzz/ and the script fails.
 set -eu
@@ -12,7 +12,7 @@ root=$(cd "$here/../.." && pwd)
 out=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-cache tokenizer parser}
+targets=${*:-cache tokenizer parser elf}
 cxx=${CXX:-clang++-14}
 
 command -v "$cxx" >/dev/null || { echo "$cxx not found (apt-get install clang-14 libclang-rt-14-dev)"; exit 1; }
@@ -22,7 +22,9 @@ flags="-std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer -fno-sanitize-recover=und
 libs="$(pkg-config --libs Qt6Core)"
 
 objects=""
-for source in "$root"/src/insight/*.cpp "$root/src/shell/filenames.cpp" "$root/src/shell/atomicfile.cpp"; do
+for source in "$root"/src/insight/*.cpp "$root/src/shell/filenames.cpp" "$root/src/shell/atomicfile.cpp" \
+              "$root/src/builder/elfreader.cpp" "$root/src/builder/memoryreport.cpp" \
+              "$root/src/build/outputgrammar.cpp"; do
     object="$out/$(basename "$source" .cpp).o"
     # shellcheck disable=SC2086
     "$cxx" $flags -fsanitize=fuzzer-no-link,address,undefined -c "$source" -o "$object" &

@@ -19,8 +19,8 @@ void TestFuzzCorpus::replay_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("file");
     const QDir corpus(QStringLiteral(QUILOR_SOURCE_DIR "/tests/fuzz/corpus"));
-    for (const QString &target :
-         {QStringLiteral("cache"), QStringLiteral("tokenizer"), QStringLiteral("parser")}) {
+    for (const QString &target : {QStringLiteral("cache"), QStringLiteral("tokenizer"),
+                                  QStringLiteral("parser"), QStringLiteral("elf")}) {
         const QDir dir(corpus.filePath(target));
         const QStringList files = dir.entryList(QDir::Files, QDir::Name);
         QVERIFY2(!files.isEmpty(), qPrintable(target));
@@ -43,6 +43,8 @@ void TestFuzzCorpus::replay()
         QVERIFY(Quilor::Fuzz::Cache(data, size));
     else if (target == QLatin1String("tokenizer"))
         QVERIFY(Quilor::Fuzz::Tokenizer(data, size));
+    else if (target == QLatin1String("elf"))
+        QVERIFY(Quilor::Fuzz::Elf(data, size));
     else
         QVERIFY(Quilor::Fuzz::Parser(data, size));
 }

@@ -291,7 +291,13 @@ void tst_ProjectFile::randomBytesAndTruncationsLoseNothing()
     TProject project;
     for (const QByteArray &input : inputs) {
         Test::writeBytes(path, input);
-        QVERIFY(LoadProject(project, path));
+        QString error;
+        if (!LoadProject(project, path, &error)) {
+            // What names no project, or no plain one, is refused with a reason and left closed.
+            QVERIFY(error.startsWith(u"Not a usable project: "));
+            QVERIFY(!project.IsOpen && project.FileList.empty());
+            continue;
+        }
         QVERIFY(project.IsOpen && !project.IsModified);
         QVERIFY(project.FileList.size() <= 6);
         // Whatever was read must save back.

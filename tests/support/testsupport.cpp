@@ -116,16 +116,21 @@ ProcessResult runPython(const QString &script, const QStringList &args, const QB
             process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-ProcessResult runQuilor(const QStringList &args, const QString &workingDirectory)
+ProcessResult runProgram(const QStringList &command, const QString &workingDirectory)
 {
     QProcess process;
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(QUILOR_EXECUTABLE), args);
+    process.start(command.first(), command.mid(1));
     if (!process.waitForFinished(10 * 60 * 1000))
-        qFatal("quilor did not finish");
+        qFatal("%s did not finish", qPrintable(command.first()));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+ProcessResult runQuilor(const QStringList &args, const QString &workingDirectory)
+{
+    return runProgram(QStringList{QStringLiteral(QUILOR_EXECUTABLE)} + args, workingDirectory);
 }
 
 } // namespace Quilor::Test

@@ -50,6 +50,8 @@ int runInChild(const std::function<int()> &body, const ChildLimits &limits);
 ProcessResult runPython(const QString &script, const QStringList &args = {},
                         const QByteArray &input = {});
 
+// Runs a program (first word, found on PATH) in `workingDirectory` and waits for it.
+ProcessResult runProgram(const QStringList &command, const QString &workingDirectory = {});
 // Runs the quilor executable with the arguments in `workingDirectory`.
 ProcessResult runQuilor(const QStringList &args, const QString &workingDirectory = {});
 

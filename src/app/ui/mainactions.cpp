@@ -3,7 +3,6 @@
 #include "shell/pictures.h"
 #include "shell/ui/pictureicons.h"
 
-
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -101,10 +100,7 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
     ShowSpecialChars->setCheckable(true);
     ShowSpecialChars->setToolTip(QStringLiteral("Show/hide <b>TAB</b>s, <b>EOL</b>s, etc."));
 
-    m_unconnected = {Find,         FindNext,           Replace,
-                     FilePageSetup, FilePrinterSetupCmd, FilePrintPreviewCmd,
-                     FilePrintCmd, Backup,             Restore,
-                     EditorOptions, KeyboardShortcuts};
+    m_unconnected = {Find, FindNext, Replace};
     for (QAction *action : std::as_const(m_unconnected))
         action->setEnabled(false);
 

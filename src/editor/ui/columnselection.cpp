@@ -45,9 +45,11 @@ ColumnSelection::ColumnSelection(QsciScintilla *control) : QObject(control), m_c
 void ColumnSelection::SetOn(bool on)
 {
     m_on = on;
-    m_control->SendScintilla(QsciScintillaBase::SCI_SETVIRTUALSPACEOPTIONS,
-                             on ? QsciScintillaBase::SCVS_RECTANGULARSELECTION
-                                : QsciScintillaBase::SCVS_NONE);
+    // Only its own bit: the other virtual-space kinds belong to the editor options.
+    long space = m_control->SendScintilla(QsciScintillaBase::SCI_GETVIRTUALSPACEOPTIONS);
+    space = on ? space | QsciScintillaBase::SCVS_RECTANGULARSELECTION
+               : space & ~long(QsciScintillaBase::SCVS_RECTANGULARSELECTION);
+    m_control->SendScintilla(QsciScintillaBase::SCI_SETVIRTUALSPACEOPTIONS, space);
 }
 
 int ColumnSelection::textLeft() const

@@ -1,6 +1,8 @@
 #include "editor/ui/editcontrol.h"
 
+#include "editor/ui/caretoverlay.h"
 #include "editor/ui/columnselection.h"
+#include "editor/ui/editbehaviour.h"
 #include "shell/ui/pictureicons.h"
 
 #include <Qsci/qscicommand.h>
@@ -23,8 +25,6 @@ namespace {
 // Marker and indicator numbers. Markers 0 to 9 are kept for the ten bookmarks.
 constexpr int kLineColorMarker = 24;
 constexpr int kLineTextIndicator = 8;
-constexpr int kSymbolMargin = 0;
-constexpr int kLineNumberMargin = 1;
 constexpr int kBracketIndicator = 12;
 // Bookmark pictures fill the 14-pixel symbol margin but for a pixel at each side.
 constexpr int kBookmarkPicture = 12;
@@ -32,7 +32,8 @@ constexpr int kBookmarkPicture = 12;
 } // namespace
 
 EditControl::EditControl(QWidget *parent)
-    : QWidget(parent), m_sci(new QsciScintilla(this)), m_columnSelection(new ColumnSelection(m_sci))
+    : QWidget(parent), m_sci(new QsciScintilla(this)), m_behaviour(new EditBehaviour(m_sci)),
+      m_caret(new CaretOverlay(m_sci)), m_columnSelection(new ColumnSelection(m_sci))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,14 +43,12 @@ EditControl::EditControl(QWidget *parent)
     m_sci->setUtf8(true);
     m_sci->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_sci->setLineWidth(1);
-    m_sci->setTabWidth(8);
 
     // The bookmark margin first, then the line numbers.
     m_sci->setMarginType(kSymbolMargin, QsciScintilla::SymbolMargin);
     m_sci->setMarginWidth(kSymbolMargin, 14);
     m_sci->setMarginType(kLineNumberMargin, QsciScintilla::NumberMargin);
     m_sci->setMarginLineNumbers(kLineNumberMargin, true);
-    m_sci->setMarginWidth(kLineNumberMargin, QStringLiteral("000"));
 
     m_sci->markerDefine(QsciScintilla::Background, kLineColorMarker);
     m_sci->indicatorDefine(QsciScintilla::TextColorIndicator, kLineTextIndicator);
@@ -68,7 +67,10 @@ EditControl::EditControl(QWidget *parent)
     m_sci->setIndicatorOutlineColor(QColor(0, 0, 255, 255), kBracketIndicator);
     m_sci->setIndicatorDrawUnder(true, kBracketIndicator);
 
+    // After the behaviour's filter, so that this one sees every key first.
     m_sci->installEventFilter(this);
+    connect(m_behaviour, &EditBehaviour::filesDropped, this, &EditControl::filesDropped);
+    connect(this, &EditControl::statusChanged, m_caret, &CaretOverlay::refresh);
     m_sci->viewport()->installEventFilter(this);
     m_sci->viewport()->setMouseTracking(true);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
@@ -83,17 +85,19 @@ EditControl::EditControl(QWidget *parent)
             (QsciScintillaBase::SC_UPDATE_CONTENT | QsciScintillaBase::SC_UPDATE_SELECTION))
             emit statusChanged();
     });
-    SetActiveLineColor(std::nullopt);
-    SetFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ApplyOptions(EditorOptions{});
 }
 
-void EditControl::SetFont(const QFont &font)
+EditControl::~EditControl()
 {
-    m_sci->setFont(font);
-    m_sci->setMarginsFont(font);
+    // The control sends events while it is taken down (focus, hiding); the helpers must not
+    // ask it anything by then.
+    m_sci->removeEventFilter(this);
+    m_sci->viewport()->removeEventFilter(this);
+    delete m_columnSelection;
+    delete m_caret;
+    delete m_behaviour;
 }
-
-EditControl::~EditControl() = default;
 
 int EditControl::LineCount() const
 {
@@ -125,9 +129,8 @@ QString EditControl::Line(int line) const
 {
     if (line < 1 || line > m_sci->lines())
         return {};
-    return textRange(
-        int(m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line - 1)),
-        int(m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1)));
+    return textRange(int(m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line - 1)),
+                     int(m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1)));
 }
 
 QString EditControl::Text() const
@@ -159,6 +162,8 @@ bool EditControl::LoadFromFile(const QString &path, QString *error)
 
 bool EditControl::SaveToFile(const QString &path, QString *error)
 {
+    if (m_options.has(EditorOption::TrimTrailingSpaces))
+        trimTrailingSpaces();
     return WriteTextFile(path, Text(), m_format, error);
 }
 
@@ -252,6 +257,34 @@ QPoint EditControl::PositionToPixel(TextPosition position) const
 int EditControl::LineHeight() const
 {
     return int(m_sci->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0));
+}
+
+std::optional<TextPosition> EditControl::PositionAtPixel(QPoint pixel) const
+{
+    const QPoint at = m_sci->viewport()->mapFrom(m_sci, pixel);
+    const long pos =
+        m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMPOINTCLOSE, at.x(), long(at.y()));
+    if (pos < 0)
+        return std::nullopt;
+    return positionOfByte(int(pos));
+}
+
+int EditControl::GutterWidth() const
+{
+    int width = 0;
+    for (int margin = 0; margin < m_sci->margins(); ++margin)
+        width += m_sci->marginWidth(margin);
+    return width;
+}
+
+int EditControl::LineState(int line) const
+{
+    if (line < 1 || line > m_sci->lines())
+        return 0;
+    // The highlighter keeps the states of the lines it has styled; style up to the line first.
+    m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, 0,
+                         m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1));
+    return int(m_sci->SendScintilla(QsciScintilla::SCI_GETLINESTATE, line - 1));
 }
 
 bool EditControl::HasSelection() const
@@ -352,17 +385,8 @@ void EditControl::SetGutterLeftOffset(int pixels)
 
 void EditControl::SetLineNumbersVisible(bool visible)
 {
-    m_lineNumbersVisible = visible;
+    m_options.gutter.showLineNumbers = visible;
     sizeLineNumbers();
-}
-
-void EditControl::sizeLineNumbers()
-{
-    // Auto-sized gutter: room for the largest line number and one digit more.
-    m_sci->setMarginWidth(kLineNumberMargin,
-                          m_lineNumbersVisible
-                              ? QString(QString::number(m_sci->lines()).size() + 1, u'0')
-                              : QString());
 }
 
 void EditControl::SetHighlighter(QsciLexer *lexer)
@@ -374,6 +398,9 @@ void EditControl::SetHighlighter(QsciLexer *lexer)
         lexer->setParent(this);
     m_sci->setLexer(lexer);
     delete old;
+    // A highlighter brings its own styles, the gutter's among them.
+    applyFontToHighlighter();
+    setUpGutter();
 }
 
 QsciLexer *EditControl::Highlighter() const
@@ -463,12 +490,6 @@ void EditControl::SetColumnMode(bool on)
     m_columnSelection->SetOn(on);
 }
 
-void EditControl::SetShowSpecialChars(bool on)
-{
-    m_sci->setWhitespaceVisibility(on ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
-    m_sci->setEolVisibility(on);
-}
-
 std::optional<TextPosition> EditControl::Bookmark(int number) const
 {
     if (number < 0 || number >= BookmarkCount || m_bookmarkHandles[size_t(number)] < 0)
@@ -548,14 +569,6 @@ void EditControl::markBrackets()
         m_sci->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, mark, 1);
 }
 
-int EditControl::GutterWidth() const
-{
-    int width = m_sci->viewport()->x();
-    for (int margin = 0; margin < m_sci->margins(); ++margin)
-        width += m_sci->marginWidth(margin);
-    return width;
-}
-
 int EditControl::TextLeft() const
 {
     return GutterWidth() + int(m_sci->SendScintilla(QsciScintilla::SCI_GETMARGINLEFT));
@@ -573,15 +586,14 @@ bool EditControl::filterMouse(QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint inViewport = mouse->position().toPoint();
-        const QPoint position = m_sci->viewport()->mapTo(m_sci, inViewport);
+        const QPoint position = mouse->position().toPoint();
         const Qt::MouseButton button = mouse->button();
         const QPointer<EditControl> alive(this);
         emit mousePressed(button, position, mouse->globalPosition().toPoint());
         if (!alive || button == Qt::RightButton)
             return true;
         if (button == Qt::LeftButton && position.x() < GutterWidth()) {
-            if (const int line = lineAtY(inViewport.y()))
+            if (const int line = lineAtY(position.y()))
                 emit gutterClicked(line, position.x());
             return true;
         }

@@ -4,6 +4,7 @@
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
 #include "shell/ui/pictureicons.h"
+#include "tools/editoroptions.h"
 
 #include <QAction>
 #include <QMenu>
@@ -31,6 +32,9 @@ EditingAids::EditingAids(EditorTabs &tabs, const EditAidActions &actions, QWidge
 {
     createMenus(window);
     createBookmarkKeys();
+    // A key bound inside the control would beat the window's: Select All must leave column
+    // mode first.
+    m_tabs.WindowShortcuts << QKeyCombination(Qt::ControlModifier, Qt::Key_A).toCombined();
     connect(&tabs, &EditorTabs::editorOpened, this, &EditingAids::hook);
 
     const std::pair<QAction *, void (EditControl::*)()> commands[] = {
@@ -47,9 +51,20 @@ EditingAids::EditingAids(EditorTabs &tabs, const EditAidActions &actions, QWidge
     connect(actions.ColumnMode, &QAction::toggled, this, [this](bool on) {
         forEachControl([on](EditControl &control) { control.SetColumnMode(on); });
     });
-    connect(actions.ShowSpecialChars, &QAction::toggled, this, [this](bool on) {
-        forEachControl([on](EditControl &control) { control.SetShowSpecialChars(on); });
+    // The switch is the editor option's face: a click sets the option for every editor, and
+    // the switch follows the option wherever else it is set (start-up, the options dialog).
+    connect(actions.ShowSpecialChars, &QAction::triggered, this, [this](bool on) {
+        EditorOptions options = m_tabs.Options();
+        options.options.set(EditorOption::ShowSpecialChars, on);
+        m_tabs.SetEditorOptions(options);
     });
+    connect(&tabs, &EditorTabs::optionsChanged, this, &EditingAids::showSpecialCharsOption);
+    showSpecialCharsOption();
+}
+
+void EditingAids::showSpecialCharsOption()
+{
+    m_actions.ShowSpecialChars->setChecked(m_tabs.Options().has(EditorOption::ShowSpecialChars));
 }
 
 void EditingAids::createMenus(QWidget *window)
@@ -105,6 +120,7 @@ void EditingAids::createBookmarkKeys()
         for (QAction *action : {set, jump}) {
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             pages->addAction(action);
+            m_tabs.WindowShortcuts << action->shortcut()[0].toCombined();
         }
     }
 }
@@ -113,14 +129,6 @@ void EditingAids::hook(TEditor *editor)
 {
     EditControl *control = editor->Edit;
     control->SetColumnMode(m_actions.ColumnMode->isChecked());
-    control->SetShowSpecialChars(m_actions.ShowSpecialChars->isChecked());
-    // Keys bound inside the control would beat the window's: Select All must leave column mode
-    // first, and the digits belong to the bookmarks.
-    control->ReleaseKey(QKeyCombination(Qt::ControlModifier, Qt::Key_A).toCombined());
-    for (int n = 0; n < BookmarkCount; ++n) {
-        control->ReleaseKey(keyCombination(Qt::ControlModifier, n));
-        control->ReleaseKey(keyCombination(Qt::ControlModifier | Qt::ShiftModifier, n));
-    }
     connect(control, &EditControl::mousePressed, this,
             [this, control](Qt::MouseButton button, QPoint position, QPoint globalPosition) {
                 mousePressed(control, button, position, globalPosition);

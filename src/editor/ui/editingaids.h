@@ -35,8 +35,8 @@ struct EditAidActions
 };
 
 // The aids around the editor tabs: the edit commands on the active editor, column mode and the
-// special-characters switch for every editor, the numbered bookmarks with their keys and the
-// gutter menu, the editor's context menu, and focus that follows the mouse.
+// special-characters switch (the editor option's face) for every editor, the numbered bookmarks
+// with their keys and the gutter menu, the editor's context menu, and focus that follows the mouse.
 class EditingAids : public QObject
 {
     Q_OBJECT
@@ -65,6 +65,7 @@ signals:
 
 private:
     void hook(TEditor *editor);
+    void showSpecialCharsOption();
     EditControl *activeControl() const;
     void mousePressed(EditControl *control, Qt::MouseButton button, QPoint position,
                       QPoint globalPosition);

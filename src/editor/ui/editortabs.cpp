@@ -122,6 +122,34 @@ void EditorTabs::SetHighlighterSettings(const HighlighterSettings &settings)
     m_highlighterSettings = settings;
 }
 
+void EditorTabs::SetHighlightInlineAsm(bool on)
+{
+    if (m_highlighterSettings.highlightInlineAsm == on)
+        return;
+    m_highlighterSettings.highlightInlineAsm = on;
+    for (int i = 0; i < Count(); ++i) {
+        if (TEditor *editor = EditorAt(i))
+            editor->Edit->SetHighlighter(NewHighlighter(editor->FileName, editor->Edit));
+    }
+}
+
+void EditorTabs::SetEditorOptions(const EditorOptions &options)
+{
+    m_options = options;
+    for (int i = 0; i < Count(); ++i) {
+        if (TEditor *editor = EditorAt(i))
+            ApplyOptionsTo(*editor->Edit);
+    }
+    emit optionsChanged();
+}
+
+void EditorTabs::ApplyOptionsTo(EditControl &edit) const
+{
+    edit.ApplyOptions(m_options);
+    for (int key : WindowShortcuts)
+        edit.ReleaseKey(key);
+}
+
 QsciLexer *EditorTabs::NewHighlighter(const QString &fileName, QObject *parent) const
 {
     if (m_highlighterFactory)
@@ -138,8 +166,9 @@ void EditorTabs::SetRecentFilesMenu(QMenu *menu)
 void EditorTabs::RebuildRecentFiles()
 {
     if (m_recentFilesMenu)
-        FillRecentMenu(*m_recentFilesMenu, RecentFiles, recentFilePicture,
-                       [this](const QString &path) { OpenFileByPath(path); }, this);
+        FillRecentMenu(
+            *m_recentFilesMenu, RecentFiles, recentFilePicture,
+            [this](const QString &path) { OpenFileByPath(path); }, this);
 }
 
 void EditorTabs::AddRecentFile(const QString &path)

@@ -3,26 +3,29 @@
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
 #include "builder/ui/logpopupmenu.h"
+#include "editor/highlightattributes.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
 #include "project/project.h"
 #include "project/ui/closequery.h"
 #include "shell/apppaths.h"
+#include "shell/colorvalue.h"
 #include "shell/settings.h"
 #include "shell/ui/helpwindow.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
+#include "tools/editoroptions.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
-#include <QLabel>
-#include <QMenu>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -93,20 +96,16 @@ private slots:
         TMainForm &form = wb.Window();
         showAndSettle(form);
         QCOMPARE(enabledNames(wb.Actions(), true),
-                 QStringList({"ColumnMode", "HelpContents", "NewProject", "NewSource", "OpenFile",
-                              "OpenProject"}));
+                 QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
+                              "NewProject", "NewSource", "OpenFile", "OpenProject"}));
         QCOMPARE(
             enabledNames(wb.Actions(), false),
-            QStringList({"Backup",       "Build",         "Clean",
-                         "CloseFile",    "CloseProject",
-                         "Compile",      "EditCopy",      "EditCut",
-                         "EditDelete",   "EditPaste",     "EditRedo",
-                         "EditSelectAll", "EditUndo",     "FilePageSetup",
-                         "FilePrintCmd", "FilePrintPreviewCmd", "FilePrinterSetupCmd",
-                         "Find",         "FindNext",      "Make",
-                         "Replace",      "Restore",       "SaveAll",
-                         "SaveFile",     "SaveFileAs",    "SaveProject",
-                         "SaveProjectAs"}));
+            QStringList(
+                {"Backup",   "Build",         "Clean",      "CloseFile",    "CloseProject",
+                 "Compile",  "EditCopy",      "EditCut",    "EditDelete",   "EditPaste",
+                 "EditRedo", "EditSelectAll", "EditUndo",   "FilePrintCmd", "FilePrintPreviewCmd",
+                 "Find",     "FindNext",      "Make",       "Replace",      "Restore",
+                 "SaveAll",  "SaveFile",      "SaveFileAs", "SaveProject",  "SaveProjectAs"}));
         QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
         // Commands still to come are listed once and never enabled.
         for (QAction *action : wb.Actions().Unconnected())
@@ -146,14 +145,17 @@ private slots:
         a.UpdateActions(ActiveEditorState{readOnly, true, false, true}, project);
         QCOMPARE(a.Compile->isEnabled(), project);
         QCOMPARE(a.Make->isEnabled(), project);
+        QCOMPARE(a.Backup->isEnabled(), project);
+        QCOMPARE(a.Restore->isEnabled(), project);
         QVERIFY(a.SaveFile->isEnabled() == false);
+        QVERIFY(a.FilePrintCmd->isEnabled() && a.FilePrintPreviewCmd->isEnabled());
         const QList<bool> enabled = {a.EditCopy->isEnabled(), a.EditCut->isEnabled(),
                                      a.EditPaste->isEnabled(), a.EditUndo->isEnabled()};
         QCOMPARE(enabled, editing);
         QVERIFY(!a.EditRedo->isEnabled());
         QCOMPARE(a.EditDelete->isEnabled(), a.EditCut->isEnabled());
         // Commands without a handler yet: whatever the editor's state, they stay off.
-        for (QAction *action : {a.Find, a.FilePrintCmd, a.Backup})
+        for (QAction *action : {a.Find, a.FindNext, a.Replace})
             QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     }
 
@@ -222,6 +224,35 @@ private slots:
         QCOMPARE(again.WinAvr().Folder, QStringLiteral("/usr"));
     }
 
+    void highlighterColoursAndEditorOptionsSurviveARestart()
+    {
+        constexpr int kCommentColour = ColorValue(12, 34, 56);
+        QByteArray written;
+        {
+            Test::ScriptedAsker asker;
+            Workbench wb;
+            HighlightAttributes &c = *wb.Editors().Highlighters().avrC;
+            HighlightAttribute comment = c.at(AvrCAttr::Comment);
+            comment.foreground = kCommentColour;
+            c.setAttribute(AvrCAttr::Comment, comment);
+            EditorOptions options = wb.Editors().Options();
+            options.tabWidth = 3;
+            wb.Editors().SetEditorOptions(options);
+            showAndSettle(wb.Window());
+            QVERIFY(wb.Window().close());
+            written = Test::readBytes(SettingsFilePath());
+        }
+        Test::ScriptedAsker asker;
+        Workbench again;
+        QCOMPARE(again.Editors().Highlighters().avrC->at(AvrCAttr::Comment).foreground,
+                 std::optional<int>(kCommentColour));
+        QCOMPARE(again.Editors().Options().tabWidth, 3);
+        showAndSettle(again.Window());
+        QVERIFY(again.Window().close());
+        // Read and written back unchanged.
+        QCOMPARE(Test::readBytes(SettingsFilePath()), written);
+    }
+
     void saveModifiedItems_data()
     {
         QTest::addColumn<QVariant>("answer");
@@ -229,7 +260,8 @@ private slots:
         QTest::addColumn<bool>("projectSaved");
         QTest::newRow("cancel") << QVariant(false) << false << false;
         QTest::newRow("yes with nothing ticked") << QVariant(QVariantList{false}) << true << false;
-        QTest::newRow("yes with the project ticked") << QVariant(QVariantList{true}) << true << true;
+        QTest::newRow("yes with the project ticked")
+            << QVariant(QVariantList{true}) << true << true;
     }
     void saveModifiedItems()
     {
@@ -240,7 +272,8 @@ private slots:
         Test::ScriptedAsker asker;
         Workbench wb;
         TProject &project = wb.Project();
-        openModifiedProject(project, QStringLiteral("blink"), dir.filePath(QStringLiteral("blink.qlr")));
+        openModifiedProject(project, QStringLiteral("blink"),
+                            dir.filePath(QStringLiteral("blink.qlr")));
         showAndSettle(wb.Window());
         asker.answers << answer;
         QCOMPARE(wb.Window().close(), closes);
@@ -258,7 +291,8 @@ private slots:
         Test::ScriptedAsker asker;
         Workbench wb;
         TProject &project = wb.Project();
-        openModifiedProject(project, QStringLiteral("a<b"), dir.filePath(QStringLiteral("gone/a<b.qlr")));
+        openModifiedProject(project, QStringLiteral("a<b"),
+                            dir.filePath(QStringLiteral("gone/a<b.qlr")));
         showAndSettle(wb.Window());
         asker.answers << QVariant(QVariantList{true}) << MsgResult::Ok;
         QVERIFY(!wb.Window().close());

@@ -6,6 +6,7 @@
 #include "project/project.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
+#include "tools/editoroptions.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -76,13 +77,12 @@ QWidget *viewportOf(const TEditor *editor)
     return sciOf(editor)->viewport();
 }
 
-// A point in the viewport on `line`, `x` pixels from the control's left edge.
+// A point in the viewport on `line`, `x` pixels from the viewport's left edge.
 QPoint pointOn(const TEditor *editor, int line, int x)
 {
     const QPoint cell = editor->Edit->PositionToPixel({1, line});
-    const QPoint inViewport =
-        viewportOf(editor)->mapFrom(editor->Edit->TextArea(), QPoint(x, cell.y()));
-    return inViewport + QPoint(0, editor->Edit->LineHeight() / 2);
+    const int y = viewportOf(editor)->mapFrom(editor->Edit->TextArea(), cell).y();
+    return QPoint(x, y + editor->Edit->LineHeight() / 2);
 }
 
 QByteArray numberedLines(int count)
@@ -341,6 +341,9 @@ void TstEditingAids::bracketMarks()
 void TstEditingAids::selectAllLeavesColumnModeInEveryEditor()
 {
     Window w;
+    EditorOptions options;
+    options.options.set(EditorOption::ScrollPastEol, true);
+    w.tabs.SetEditorOptions(options);
     TEditor *first = w.open(QStringLiteral("a.c"), "int a;\n");
     TEditor *second = w.open(QStringLiteral("b.c"), "int b;\nint c;\n");
     QVERIFY(first && second);
@@ -371,6 +374,9 @@ void TstEditingAids::selectAllLeavesColumnModeInEveryEditor()
         QVERIFY(!editor->Edit->ColumnMode());
     QCOMPARE(second->Edit->SelText(), QStringLiteral("int b;\nint c;\n"));
     QVERIFY(!first->Edit->HasSelection());
+    // Column mode leaves the caret's own freedom past the line end as the options set it.
+    QVERIFY(sciOf(first)->SendScintilla(QsciScintillaBase::SCI_GETVIRTUALSPACEOPTIONS) &
+            QsciScintillaBase::SCVS_USERACCESSIBLE);
 }
 
 void TstEditingAids::editCommandsActOnTheActiveEditor()
@@ -413,11 +419,20 @@ void TstEditingAids::specialCharactersInEveryEditor()
         QCOMPARE(sciOf(editor)->whitespaceVisibility(), QsciScintilla::WsVisible);
         QVERIFY(sciOf(editor)->eolVisibility());
     }
-    w.specialChars.trigger();
+    QVERIFY(w.tabs.Options().has(EditorOption::ShowSpecialChars));
+    // The options set elsewhere (the options dialog) move the switch; the switch sets them back.
+    EditorOptions options = w.tabs.Options();
+    options.options.set(EditorOption::ShowSpecialChars, false);
+    options.tabWidth = 3;
+    w.tabs.SetEditorOptions(options);
+    QVERIFY(!w.specialChars.isChecked());
     for (TEditor *editor : {first, later}) {
         QCOMPARE(sciOf(editor)->whitespaceVisibility(), QsciScintilla::WsInvisible);
         QVERIFY(!sciOf(editor)->eolVisibility());
     }
+    w.specialChars.trigger();
+    QCOMPARE(w.tabs.Options().tabWidth, 3);
+    QVERIFY(sciOf(first)->eolVisibility());
 }
 
 void TstEditingAids::focusFollowsTheMouse_data()

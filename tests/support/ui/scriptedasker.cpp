@@ -40,7 +40,8 @@ MsgResult ScriptedAsker::ShowBox(const QString &html, MsgKind kind, MsgButtons b
 
 QStringList ScriptedAsker::OpenFiles(const FileDialogRequest &request)
 {
-    return next({QStringLiteral("open"), request.title}).toStringList();
+    return next({QStringLiteral("open"), request.title, {}, MsgKind::Information, request.folder})
+        .toStringList();
 }
 
 QString ScriptedAsker::SaveFile(const FileDialogRequest &request)

@@ -33,6 +33,7 @@ public:
         QString text; // the message, or the dialog title
         MsgButtons buttons;
         MsgKind msgKind = MsgKind::Information;
+        QString folder; // where a file dialog starts
     };
 
     ScriptedAsker();

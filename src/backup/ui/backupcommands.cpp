@@ -1,0 +1,125 @@
+#include "backup/ui/backupcommands.h"
+
+#include "backup/backupplan.h"
+#include "backup/restorearchive.h"
+#include "backup/ui/restprjfrm.h"
+#include "editor/ui/editortabs.h"
+#include "project/project.h"
+#include "project/ui/projectcommands.h"
+#include "shell/ui/asker.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace Quilor {
+
+BackupCommands::BackupCommands(TProject &project, ProjectCommands &projects, EditorTabs &editors,
+                               QWidget *window)
+    : QObject(window), m_project(project), m_projects(projects), m_editors(editors),
+      m_window(window), m_progress(new TRestPrjFrm(window))
+{}
+
+void BackupCommands::BackupExecute()
+{
+    if (!m_project.IsOpen || m_projects.EnsureProjectSaved(QStringLiteral(
+                                 "The project has been saved\r\nPress <b>OK</b> to back it up")))
+        return;
+    backUp();
+}
+
+bool BackupCommands::backUp()
+{
+    const BackupResult result =
+        RunBackup(m_project, QDateTime::currentDateTime(),
+                  [this](int percent) { m_progress->SetProgress(percent); });
+    asker().ShowBox(result.Message, result.Ok ? MsgKind::Information : MsgKind::Error,
+                    MsgButton::Ok);
+    return result.Ok;
+}
+
+void BackupCommands::RestoreExecute()
+{
+    if (!m_project.IsOpen ||
+        m_projects.EnsureProjectSaved(QStringLiteral(
+            "The project has been saved\r\nPress <b>OK</b> to choose the archive to restore")))
+        return;
+    const QString projectFile = m_project.FileName;
+    const QString folder = QFileInfo(projectFile).absolutePath();
+
+    FileDialogRequest request;
+    request.title = tr("Restore Project");
+    request.filter = QStringLiteral("Zip files (*.zip)");
+    request.defaultSuffix = QStringLiteral("zip");
+    const QString backups = BackupFolderPath(folder);
+    request.folder = QFileInfo(backups).isDir() ? backups : folder;
+    const QStringList chosen = asker().OpenFiles(request);
+    if (chosen.isEmpty())
+        return;
+
+    // The archive is checked whole before anything is asked or changed, and where it may write
+    // is fixed now: after the unload the project no longer knows its files.
+    RestoreOpenResult opened =
+        RestoreArchive::Open(chosen.constFirst(), RestoreTargetsOf(m_project));
+    if (!opened.Archive) {
+        asker().ShowBox(opened.Error, MsgKind::Error, MsgButton::Ok);
+        return;
+    }
+    const MsgResult answer =
+        asker().ShowBox(QStringLiteral("All project files will be replaced.\r\n"
+                                       "Do you want to backup the current project first?"),
+                        MsgKind::Warning, MsgButton::Yes | MsgButton::No);
+
+    TRestPrjFrm &progress = *m_progress;
+    progress.Begin();
+    if (answer == MsgResult::Yes) {
+        m_projects.SaveProjectExecute();
+        m_editors.SaveAllExecute();
+        progress.SetLook(RestoreStep::Save, StepLook::Finished);
+        progress.SetLook(RestoreStep::Backup, StepLook::Running);
+        progress.ShowStatus(RestoreStep::Save, QStringLiteral("Done"));
+        progress.ShowBarAt(RestoreStep::Backup);
+        progress.Repaint();
+        // The current state was to be kept: without its backup nothing is replaced.
+        if (!backUp()) {
+            progress.hide();
+            return;
+        }
+        progress.SetLook(RestoreStep::Backup, StepLook::Finished);
+        progress.ShowStatus(RestoreStep::Backup, QStringLiteral("Done"));
+    } else {
+        for (RestoreStep step : {RestoreStep::Save, RestoreStep::Backup}) {
+            progress.SetLook(step, StepLook::Finished);
+            progress.ShowStatus(step, QStringLiteral("Skipped"));
+        }
+        progress.Repaint();
+    }
+
+    progress.SetLook(RestoreStep::Close, StepLook::Running);
+    progress.HideBar();
+    progress.Repaint();
+    m_projects.Unload();
+    m_window->repaint();
+    progress.SetLook(RestoreStep::Close, StepLook::Finished);
+    progress.SetLook(RestoreStep::Restore, StepLook::Running);
+    progress.ShowStatus(RestoreStep::Close, QStringLiteral("Done"));
+    progress.ShowBarAt(RestoreStep::Restore);
+    progress.Repaint();
+
+    const RestoreOutcome outcome =
+        opened.Archive->Extract([this](int percent) { m_progress->SetProgress(percent); });
+
+    progress.SetLook(RestoreStep::Restore, StepLook::Finished);
+    progress.ShowStatus(RestoreStep::Restore, QStringLiteral("Done"));
+    progress.HideBar();
+    progress.Repaint();
+
+    m_projects.OpenProjectFile(projectFile);
+    progress.hide();
+    opened.Archive.reset();
+    const QString report = RestoreReportText(outcome);
+    if (!report.isEmpty())
+        asker().ShowBox(report, MsgKind::Warning, MsgButton::Ok);
+}
+
+} // namespace Quilor

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace Quilor {
+
+class EditorTabs;
+class ProjectCommands;
+class TProject;
+class TRestPrjFrm;
+
+// The Project menu's "Backup Project" and "Restore Project". A backup packs the project as it is
+// on disk into a dated archive below the project folder; a restore unpacks a chosen archive over
+// the project, after an optional backup of the current state, and opens the project again.
+class BackupCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `window` is the main window: the progress window's parent, repainted once the project is
+    // unloaded.
+    BackupCommands(TProject &project, ProjectCommands &projects, EditorTabs &editors,
+                   QWidget *window);
+
+    void BackupExecute();
+    void RestoreExecute();
+
+    TRestPrjFrm &ProgressWindow() const { return *m_progress; }
+
+private:
+    // Writes the backup and shows its message; false when no archive was written.
+    bool backUp();
+
+    TProject &m_project;
+    ProjectCommands &m_projects;
+    EditorTabs &m_editors;
+    QWidget *m_window;
+    TRestPrjFrm *m_progress;
+};
+
+} // namespace Quilor

@@ -1,0 +1,145 @@
+#include "make/makefilecheck.h"
+
+#include "project/project.h"
+#include "project/valueinput.h"
+#include "shell/filenames.h"
+
+#include <QFileInfo>
+
+namespace Quilor {
+
+namespace {
+
+// What make or the shell reads as syntax in a word of a rule or a recipe.
+bool isSyntax(QChar c)
+{
+    static const QString kSyntax = QStringLiteral(" $`\"'\\;#&|<>*?[]()=%:");
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || kSyntax.contains(c);
+}
+
+std::optional<QChar> firstSyntax(const QString &text)
+{
+    for (QChar c : text) {
+        if (isSyntax(c))
+            return c;
+    }
+    return std::nullopt;
+}
+
+// The first character that breaks the rule, or a blank for an empty value.
+std::optional<QChar> firstRefused(const QString &text, bool (*accepted)(QChar))
+{
+    if (text.isEmpty())
+        return QChar(u' ');
+    for (QChar c : text) {
+        if (!accepted(c))
+            return c;
+    }
+    return std::nullopt;
+}
+
+bool isCpuChar(QChar c)
+{
+    return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'_');
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isSegmentNameChar(QChar c)
+{
+    return IsAcceptedChar(InputRule::LettersAndDigits, c);
+}
+
+bool isHexChar(QChar c)
+{
+    return IsAcceptedChar(InputRule::Hexadecimal, c);
+}
+
+QString describe(QChar c)
+{
+    switch (c.unicode()) {
+    case u' ':
+        return QStringLiteral("a blank");
+    case u'\t':
+        return QStringLiteral("a tab");
+    case u'\n':
+    case u'\r':
+        return QStringLiteral("a line break");
+    default:
+        break;
+    }
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        return QStringLiteral("the control character U+") +
+               QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+    return u'"' + QString(c) + u'"';
+}
+
+} // namespace
+
+QString MakefileRefusal::Message() const
+{
+    return QStringLiteral("The project cannot be built: ") + What + u' ' + Reason + u'.';
+}
+
+std::optional<MakefileRefusal> CheckMakefileValues(const TProject &project)
+{
+    auto refusal = [](QString what, const QString &value,
+                      std::optional<QChar> c) -> std::optional<MakefileRefusal> {
+        if (!c)
+            return std::nullopt;
+        if (value.isEmpty())
+            return MakefileRefusal{std::move(what), QStringLiteral("is empty")};
+        return MakefileRefusal{std::move(what),
+                               QStringLiteral("holds %1, which make or the shell would read as "
+                                              "part of a command")
+                                   .arg(describe(*c))};
+    };
+    auto setting = [](const ProjectNode *node, const char *key) {
+        return TProject::GetAnchorValue(node, QString::fromLatin1(key));
+    };
+
+    if (auto r = refusal(QStringLiteral("the project name"), project.Name,
+                         project.Name.isEmpty() ? std::optional<QChar>(u' ')
+                                                : firstSyntax(project.Name)))
+        return r;
+    const QString cpu = setting(project.CpuTypeNode, "cpu");
+    if (auto r = refusal(QStringLiteral("the CPU type"), cpu, firstRefused(cpu, isCpuChar)))
+        return r;
+    const QString clock = setting(project.ClockNode, "clock");
+    if (auto r = refusal(QStringLiteral("the clock"), clock, firstRefused(clock, isDigit)))
+        return r;
+    // An empty level is built without optimisation.
+    const QString optim = setting(project.OptimNode, "optim");
+    if (!optim.isEmpty() && !project.OptimMenu.itemTexts().contains(optim)) {
+        return MakefileRefusal{QStringLiteral("the optimisation level \"%1\"").arg(optim),
+                               QStringLiteral("is none of the levels the menu offers")};
+    }
+    for (const ProjectNode *list :
+         {project.FlashSegmentsNode, project.EepromSegmentsNode, project.RamSegmentsNode}) {
+        for (qsizetype row = 0; list && row < list->childCount(); ++row) {
+            const QString name = setting(list->child(row), "name");
+            const QString address = setting(list->child(row), "addr");
+            if (auto r = refusal(QStringLiteral("the memory segment name \"%1\"").arg(name), name,
+                                 firstRefused(name, isSegmentNameChar)))
+                return r;
+            if (auto r = refusal(QStringLiteral("the address of memory segment %1").arg(name),
+                                 address, firstRefused(address, isHexChar)))
+                return r;
+        }
+    }
+    const QString folder = QFileInfo(project.FileName).absolutePath();
+    for (const auto &entry : project.FileList) {
+        if (!HasExtension(entry->Path, u".c") && !HasExtension(entry->Path, u".s"))
+            continue;
+        const QString written = RelativePath(folder, entry->Path);
+        if (auto r = refusal(QStringLiteral("the file %1").arg(written), written,
+                             firstSyntax(written)))
+            return r;
+    }
+    return std::nullopt;
+}
+
+} // namespace Quilor

@@ -1,0 +1,115 @@
+#include "tools/ui/printcomponent.h"
+
+#include "editor/ui/editcontrol.h"
+#include "editor/ui/editor.h"
+#include "tools/ui/pagesetupdlg.h"
+#include "tools/ui/sourceprinter.h"
+#include "tools/ui/testprintpreviewdlg.h"
+
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+
+namespace Quilor {
+
+PrintComponent::PrintComponent(QWidget *window)
+    : QObject(window), m_window(window), m_printer(std::make_unique<SourcePrinter>())
+{}
+
+PrintComponent::~PrintComponent()
+{
+    // The dialogs hold the printer; they go first.
+    delete m_preview;
+    delete m_pageSetup;
+}
+
+TPageSetupDlg &PrintComponent::PageSetupDlg()
+{
+    if (!m_pageSetup)
+        m_pageSetup = new TPageSetupDlg(m_window);
+    return *m_pageSetup;
+}
+
+TTestPrintPreviewDlg &PrintComponent::PrintPreviewDlg()
+{
+    if (!m_preview)
+        m_preview = new TTestPrintPreviewDlg(*m_printer, m_window);
+    return *m_preview;
+}
+
+bool PrintComponent::PageSetup()
+{
+    TPageSetupDlg &dialog = PageSetupDlg();
+    dialog.LoadPageSetup(Settings);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    dialog.StorePageSetup(Settings);
+    return true;
+}
+
+void PrintComponent::PrinterSetup()
+{
+    QPageSetupDialog dialog(m_printer.get(), m_window);
+    dialog.exec();
+}
+
+void PrintComponent::bindTo(const TEditor &editor)
+{
+    Settings.Title = editor.FullPath.isEmpty() ? editor.FileName : editor.FullPath;
+}
+
+void PrintComponent::PrintPreview(const TEditor *editor)
+{
+    if (!editor || !editor->Edit)
+        return;
+    bindTo(*editor);
+    TTestPrintPreviewDlg &preview = PrintPreviewDlg();
+    preview.Bind(editor->Edit, &Settings);
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    preview.exec();
+    preview.Bind(nullptr, nullptr);
+}
+
+void PrintComponent::SetUpPrintDialog(QPrintDialog &dialog)
+{
+    dialog.setMinMax(1, 1000);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+}
+
+bool PrintComponent::Print(const TEditor *editor)
+{
+    if (!editor || !editor->Edit)
+        return false;
+    QPrintDialog dialog(m_printer.get(), m_window);
+    SetUpPrintDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    return PrintAsDialogSays(*editor);
+}
+
+bool PrintComponent::PrintAsDialogSays(const TEditor &editor)
+{
+    if (!editor.Edit)
+        return false;
+    bindTo(editor);
+    Settings.Copies = m_printer->copyCount();
+    PrintRequest request;
+    request.Title = Settings.Title;
+    request.Copies = Settings.Copies;
+    switch (m_printer->QPrinter::printRange()) { // QsciPrinter hides the range getter
+    case QPrinter::Selection:
+        request.SelectionOnly = true;
+        break;
+    case QPrinter::PageRange:
+        request.FromPage = m_printer->fromPage();
+        request.ToPage = m_printer->toPage();
+        break;
+    default:
+        break;
+    }
+    return m_printer->PrintText(*editor.Edit, Settings, request) >= 0;
+}
+
+} // namespace Quilor

@@ -1,0 +1,382 @@
+#include "app/ui/mainactions.h"
+#include "app/workbench.h"
+#include "backup/backupplan.h"
+#include "backup/ui/backupcommands.h"
+#include "backup/ui/restprjfrm.h"
+#include "editor/ui/editcontrol.h"
+#include "editor/ui/editor.h"
+#include "editor/ui/editortabs.h"
+#include "project/project.h"
+#include "project/ui/projectcommands.h"
+#include "shell/apppaths.h"
+#include "shell/ui/scaling.h"
+#include "support/testsupport.h"
+#include "support/ui/scriptedasker.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Quilor;
+using Quilor::Test::ScriptedAsker;
+
+namespace {
+
+const RestoreStep kSteps[] = {RestoreStep::Save, RestoreStep::Backup, RestoreStep::Close,
+                              RestoreStep::Restore};
+
+// A copy of examples/blink, opened in a real workbench.
+struct OpenBlink
+{
+    OpenBlink()
+    {
+        Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), folder);
+        if (!wb->Commands().LoadProjectFile(project))
+            qFatal("examples/blink did not open");
+    }
+
+    QString backups() const { return BackupFolderPath(folder); }
+    QStringList archives() const
+    {
+        return QDir(backups()).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
+    }
+    TEditor *editorOf(const QString &name) const
+    {
+        return wb->Editors().FindEditor(folder + u'/' + name);
+    }
+
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("blink"));
+    QString project = folder + QStringLiteral("/blink.qlr");
+    std::unique_ptr<Workbench> wb = std::make_unique<Workbench>();
+};
+
+// What the progress window showed each time it was painted.
+struct PaintedState
+{
+    int running = 0; // 1 to 4, the blue step; 0 for none
+    bool barShown = false;
+    int barValue = 0;
+    bool barBesideRunning = false; // 8 pixels right of the running step's label, at its top
+};
+
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(TRestPrjFrm &window) : m_window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+    QList<PaintedState> painted;
+
+    // The running steps in paint order, each run of equal values once.
+    QList<int> runningSteps() const
+    {
+        QList<int> steps;
+        for (const PaintedState &state : painted) {
+            if (steps.isEmpty() || steps.last() != state.running)
+                steps.append(state.running);
+        }
+        return steps;
+    }
+    bool barFilledAt(int step) const
+    {
+        return std::any_of(painted.begin(), painted.end(), [step](const PaintedState &state) {
+            return state.running == step && state.barShown && state.barValue == 100 &&
+                   state.barBesideRunning;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Paint)
+            painted.append(snapshot());
+        return false;
+    }
+
+private:
+    PaintedState snapshot() const
+    {
+        PaintedState state;
+        const QProgressBar *bar = m_window.Bar();
+        state.barShown = !bar->isHidden();
+        state.barValue = bar->value();
+        for (int i = 0; i < 4; ++i) {
+            const QLabel *label = m_window.StepLabel(kSteps[i]);
+            if (label->palette().color(QPalette::WindowText) != QColor(0, 0, 0xff))
+                continue;
+            state.running = i + 1;
+            state.barBesideRunning =
+                bar->x() == label->geometry().right() + 1 + Scaled(8, &m_window) &&
+                bar->y() == label->y();
+        }
+        return state;
+    }
+
+    TRestPrjFrm &m_window;
+};
+
+QStringList listedNames(const QString &message)
+{
+    static const QRegularExpression list(QStringLiteral("<FONT color=\"clNavy\">(.*)</FONT>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    const QString names = list.match(message).captured(1);
+    return names.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+QByteArray entryOf(const QString &archive, const QString &name)
+{
+    return Test::runPython(QStringLiteral("import sys, zipfile\n"
+                                          "sys.stdout.buffer.write("
+                                          "zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))"),
+                           {archive, name})
+        .out;
+}
+
+} // namespace
+
+// Backup and Restore Project on the real main window.
+class TstBackupCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QDir().mkpath(SettingsFolder());
+        QFile::remove(SettingsFilePath());
+    }
+    void cleanup() { QDir::setCurrent(m_startFolder); }
+
+    void backupStoresTheFilesAsOnDisk();
+    void newProjectIsSavedBeforeItsBackup();
+    void restore_data();
+    void restore();
+    void refusedArchiveChangesNothing_data();
+    void refusedArchiveChangesNothing();
+    void failedBackupStopsTheRestore();
+
+private:
+    QString m_startFolder = QDir::currentPath();
+};
+
+void TstBackupCommands::backupStoresTheFilesAsOnDisk()
+{
+    OpenBlink blink;
+    TEditor *main = blink.editorOf(QStringLiteral("main.c"));
+    QVERIFY(main);
+    const QByteArray onDisk = Test::readBytes(main->FullPath);
+    main->Edit->SetText(QStringLiteral("unsaved"));
+    QVERIFY(main->IsModified());
+
+    ScriptedAsker asker;
+    asker.answers = {MsgResult::Ok};
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    blink.wb->Actions().Backup->trigger();
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+    QCOMPARE(asker.questions.size(), 1);
+    const ScriptedAsker::Question &message = asker.questions.first();
+    QCOMPARE(message.msgKind, MsgKind::Information);
+    QCOMPARE(listedNames(message.text),
+             QStringList({"blink.qlr", "main.c", "drivers/uart.c", "drivers/uart.h", "blink.h"}));
+    const QStringList archives = blink.archives();
+    QCOMPARE(archives.size(), 1);
+    QVERIFY2(message.text.endsWith(".\\PrjBcks\\<b>" + archives.first() + "</b>."),
+             qPrintable(message.text));
+    const QDateTime stamp =
+        QDateTime::fromString(archives.first().mid(6, 14), QStringLiteral("yyyyMMddHHmmss"));
+    QVERIFY2(before <= stamp && stamp <= after, qPrintable(archives.first()));
+
+    // The archive holds the file on disk; the editor and the project are left alone.
+    QCOMPARE(entryOf(blink.backups() + u'/' + archives.first(), QStringLiteral("main.c")), onDisk);
+    QVERIFY(main->IsModified());
+    QVERIFY(!blink.wb->Project().IsModified);
+    QVERIFY(blink.wb->Backups().ProgressWindow().isHidden());
+}
+
+void TstBackupCommands::newProjectIsSavedBeforeItsBackup()
+{
+    QTemporaryDir dir;
+    ScriptedAsker asker;
+    Workbench wb;
+    wb.Actions().NewProject->trigger();
+    QVERIFY(wb.Project().IsNew);
+
+    const QString project = dir.filePath(QStringLiteral("fresh.qlr"));
+    asker.answers = {MsgResult::Yes, project, MsgResult::Ok, MsgResult::Ok};
+    wb.Actions().Backup->trigger();
+
+    QCOMPARE(asker.questions.size(), 4);
+    QCOMPARE(asker.questions[0].msgKind, MsgKind::Confirmation);
+    QCOMPARE(asker.questions[2].text,
+             QStringLiteral("The project has been saved\r\nPress <b>OK</b> to back it up"));
+    // A project without files gives an archive of its project file alone.
+    QCOMPARE(listedNames(asker.questions[3].text), QStringList{"fresh.qlr"});
+    QCOMPARE(QDir(BackupFolderPath(dir.path())).entryList({"fresh_*.zip"}).size(), 1);
+
+    // Not saving it stops the command before anything is written.
+    asker.questions.clear();
+    wb.Actions().NewProject->trigger();
+    asker.answers = {MsgResult::No};
+    wb.Actions().Backup->trigger();
+    QCOMPARE(asker.questions.size(), 1);
+    QCOMPARE(asker.questions.first().msgKind, MsgKind::Confirmation);
+    QVERIFY(wb.Project().IsNew);
+    QCOMPARE(QDir(BackupFolderPath(dir.path())).entryList({"*.zip"}).size(), 1);
+}
+
+void TstBackupCommands::restore_data()
+{
+    QTest::addColumn<bool>("backupFirst");
+    QTest::addColumn<QString>("skippedOrDone");
+    QTest::addColumn<QList<int>>("runningSteps");
+    QTest::newRow("answered No") << false << "Skipped" << QList<int>{1, 0, 3, 4, 0};
+    QTest::newRow("answered Yes") << true << "Done" << QList<int>{1, 2, 3, 4, 0};
+}
+
+void TstBackupCommands::restore()
+{
+    QFETCH(bool, backupFirst);
+    QFETCH(QString, skippedOrDone);
+    QFETCH(QList<int>, runningSteps);
+
+    OpenBlink blink;
+    Workbench &wb = *blink.wb;
+    const QByteArray mainBefore = Test::readBytes(blink.folder + "/main.c");
+    const QByteArray headerBefore = Test::readBytes(blink.folder + "/blink.h");
+    const BackupResult first =
+        RunBackup(wb.Project(), QDateTime(QDate(2007, 3, 5), QTime(14, 3, 27)));
+    QVERIFY2(first.Ok, qPrintable(first.Message));
+
+    // main.c edited and saved, blink.h edited and left unsaved.
+    TEditor *main = blink.editorOf(QStringLiteral("main.c"));
+    main->Edit->SetText(QStringLiteral("int main(void) { return 1; }\n"));
+    QVERIFY(main->Save());
+    const QByteArray mainEdited = Test::readBytes(main->FullPath);
+    blink.editorOf(QStringLiteral("blink.h"))->Edit->SetText(QStringLiteral("/* unsaved */\n"));
+
+    ScriptedAsker asker;
+    asker.answers = {QStringList{first.ArchivePath}, backupFirst ? MsgResult::Yes : MsgResult::No};
+    if (backupFirst)
+        asker.answers.append(MsgResult::Ok);
+    TRestPrjFrm &progress = wb.Backups().ProgressWindow();
+    PaintRecorder recorder(progress);
+    wb.Actions().Restore->trigger();
+
+    QCOMPARE(asker.questions.first().kind, QStringLiteral("open"));
+    QCOMPARE(asker.questions.first().folder, blink.backups());
+    QCOMPARE(asker.questions[1].text,
+             QStringLiteral("All project files will be replaced.\r\n"
+                            "Do you want to backup the current project first?"));
+    QCOMPARE(asker.questions[1].msgKind, MsgKind::Warning);
+    QCOMPARE(asker.questions.size(), backupFirst ? 3 : 2); // no report: everything came back
+
+    QCOMPARE(Test::readBytes(blink.folder + "/main.c"), mainBefore);
+    QCOMPARE(Test::readBytes(blink.folder + "/blink.h"), headerBefore);
+    QVERIFY(wb.Project().IsOpen);
+    QVERIFY(!wb.Project().IsModified);
+    QCOMPARE(wb.Project().FileName, blink.project);
+    QCOMPARE(wb.Editors().Count(), 2);
+    QVERIFY(!blink.editorOf(QStringLiteral("main.c"))->IsModified());
+
+    QVERIFY(progress.isHidden());
+    for (RestoreStep step : kSteps) {
+        const bool early = step == RestoreStep::Save || step == RestoreStep::Backup;
+        QCOMPARE(progress.StatusLabel(step)->text(),
+                 early ? skippedOrDone : QStringLiteral("Done"));
+        QVERIFY(!progress.StatusLabel(step)->isHidden());
+        QCOMPARE(progress.StepLabel(step)->palette().color(QPalette::WindowText),
+                 QColor(0, 0, 0x80));
+    }
+    // Each step was painted while it ran, without an event loop; the bar was fed by the archive.
+    QCOMPARE(recorder.runningSteps(), runningSteps);
+    QVERIFY(recorder.barFilledAt(4));
+    QCOMPARE(recorder.barFilledAt(2), backupFirst);
+
+    const QStringList archives = blink.archives();
+    if (!backupFirst) {
+        QCOMPARE(archives, QStringList{first.ArchivePath.section(u'/', -1)});
+        return;
+    }
+    // The backup of step 2 holds the state before the restore, unsaved edits saved first.
+    QCOMPARE(archives.size(), 2);
+    QCOMPARE(asker.questions[2].msgKind, MsgKind::Information);
+    QVERIFY(asker.questions[2].text.contains(archives.last()));
+    const QString newer = blink.backups() + u'/' + archives.last();
+    QCOMPARE(entryOf(newer, QStringLiteral("main.c")), mainEdited);
+    QCOMPARE(entryOf(newer, QStringLiteral("blink.h")), QByteArray("/* unsaved */\n"));
+}
+
+void TstBackupCommands::refusedArchiveChangesNothing_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("chooser cancelled") << false;
+    QTest::newRow("not a ZIP archive") << true;
+}
+
+void TstBackupCommands::refusedArchiveChangesNothing()
+{
+    QFETCH(bool, chosen);
+    OpenBlink blink;
+    const QString junk = blink.dir.filePath(QStringLiteral("junk.zip"));
+    Test::writeBytes(junk, "this is no archive");
+    TEditor *main = blink.editorOf(QStringLiteral("main.c"));
+    main->Edit->SetText(QStringLiteral("unsaved"));
+
+    ScriptedAsker asker;
+    asker.answers = {chosen ? QStringList{junk} : QStringList{}};
+    if (chosen)
+        asker.answers.append(MsgResult::Ok);
+    PaintRecorder recorder(blink.wb->Backups().ProgressWindow());
+    blink.wb->Actions().Restore->trigger();
+
+    // Without a backup folder the chooser starts in the project folder.
+    QCOMPARE(asker.questions.first().folder, blink.folder);
+    QCOMPARE(asker.questions.size(), chosen ? 2 : 1);
+    if (chosen)
+        QCOMPARE(asker.questions.last().msgKind, MsgKind::Error);
+    QVERIFY(recorder.painted.isEmpty());
+    QVERIFY(blink.wb->Project().IsOpen);
+    QCOMPARE(blink.editorOf(QStringLiteral("main.c")), main);
+    QVERIFY(main->IsModified());
+    QVERIFY(!QFileInfo::exists(blink.backups()));
+}
+
+void TstBackupCommands::failedBackupStopsTheRestore()
+{
+    OpenBlink blink;
+    const BackupResult first =
+        RunBackup(blink.wb->Project(), QDateTime(QDate(2007, 3, 5), QTime(14, 3, 27)));
+    QVERIFY2(first.Ok, qPrintable(first.Message));
+    TEditor *main = blink.editorOf(QStringLiteral("main.c"));
+    main->Edit->SetText(QStringLiteral("edited"));
+    // Every archive name of the coming seconds is taken by a file that is no ZIP archive.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = -1; second <= 60; ++second)
+        Test::writeBytes(blink.backups() + u'/' + BackupArchiveName("blink", now.addSecs(second)),
+                         "no archive");
+
+    ScriptedAsker asker;
+    asker.answers = {QStringList{first.ArchivePath}, MsgResult::Yes, MsgResult::Ok};
+    PaintRecorder recorder(blink.wb->Backups().ProgressWindow());
+    blink.wb->Actions().Restore->trigger();
+
+    QCOMPARE(asker.questions.size(), 3);
+    QCOMPARE(asker.questions.last().msgKind, MsgKind::Error);
+    QCOMPARE(recorder.runningSteps(), QList<int>({1, 2}));
+    QVERIFY(blink.wb->Backups().ProgressWindow().isHidden());
+    // The state the user wanted kept is saved and still open, not replaced.
+    QCOMPARE(Test::readBytes(main->FullPath), QByteArray("edited"));
+    QCOMPARE(blink.editorOf(QStringLiteral("main.c")), main);
+    QVERIFY(blink.wb->Project().IsOpen);
+}
+
+QTEST_MAIN(TstBackupCommands)
+#include "tst_backupcommands.moc"
