@@ -1,5 +1,7 @@
 #include "editor/filechange.h"
 
+#include "editor/textfile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -22,7 +24,7 @@ FileStamp StampOf(const QString &path)
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
         return {};
     return {true, qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
-            qint64(status.st_size)};
+            qint64(status.st_size), S_ISREG(status.st_mode)};
 }
 
 FileSnapshot MakeSnapshot(const FileStamp &stamp, const QByteArray &bytes)
@@ -43,10 +45,11 @@ FileChange CheckForChange(const QString &path, FileSnapshot &recorded)
         recorded = {};
         return FileChange::Gone;
     }
-    // A file that cannot be read counts as changed: the reload then tells why.
+    // A file that cannot be read counts as changed: the reload then tells why. Only a regular
+    // file an editor could hold is read (a pipe put in its place would never end).
     QByteArray digest;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (now.regular && now.size <= kMaxTextFileBytes && file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
         if (file.error() == QFileDevice::NoError)
             digest = digestOf(bytes);

@@ -13,6 +13,7 @@ struct FileStamp
     bool exists = false;
     qint64 modifiedNs = 0; // last write, in nanoseconds since the epoch
     qint64 size = 0;
+    bool regular = false; // not a pipe, device or folder
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };
 

@@ -21,6 +21,7 @@ enum class Outside
     SameTimeOtherSize,  // other bytes, the old write time put back
     Delete,
     DeleteAndRecreate, // gone, then there again with the old bytes
+    ReplacedByPipe,    // a reader would wait for a writer forever
 };
 
 void setWriteTime(const QString &path, qint64 ns)
@@ -59,6 +60,8 @@ void TstFileChange::outsideChange_data()
     QTest::newRow("deleted") << Outside::Delete << FileChange::Gone << QByteArray();
     QTest::newRow("deleted and back with the old bytes")
         << Outside::DeleteAndRecreate << FileChange::Changed << QByteArray("int a;\n");
+    QTest::newRow("a pipe in its place")
+        << Outside::ReplacedByPipe << FileChange::Changed << QByteArray();
 }
 
 // The editor read the file; something happens to it outside; the first look reports the change
@@ -103,13 +106,17 @@ void TstFileChange::outsideChange()
         QCOMPARE(CheckForChange(path, recorded), FileChange::Gone);
         Test::writeBytes(path, bytes);
         break;
+    case Outside::ReplacedByPipe:
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
     }
 
     QCOMPARE(CheckForChange(path, recorded), first);
     QCOMPARE(recorded.stamp, StampOf(path));
     QCOMPARE(recorded.stamp.exists, outside != Outside::Delete);
     QCOMPARE(CheckForChange(path, recorded), FileChange::None);
-    if (recorded.stamp.exists)
+    if (recorded.stamp.regular)
         QCOMPARE(recorded.digest, MakeSnapshot(recorded.stamp, bytesAfter).digest);
 }
 
