@@ -25,7 +25,8 @@ namespace {
 // Marker and indicator numbers. Markers 0 to 9 are kept for the ten bookmarks.
 constexpr int kLineColorMarker = 24;
 constexpr int kLineTextIndicator = 8;
-constexpr int kBracketIndicator = 12;
+constexpr int kBracketFillIndicator = 12;
+constexpr int kBracketFrameIndicator = 13;
 // Bookmark pictures fill the 14-pixel symbol margin but for a pixel at each side.
 constexpr int kBookmarkPicture = 12;
 
@@ -61,11 +62,16 @@ EditControl::EditControl(QWidget *parent)
     m_sci->setMarginMarkerMask(kSymbolMargin, (1 << BookmarkCount) - 1);
     m_sci->setMarginMarkerMask(kLineNumberMargin, 0);
 
-    // A blue frame around a light lavender fill: alpha 34 of blue over white is RGB(221,221,255).
-    m_sci->indicatorDefine(QsciScintilla::StraightBoxIndicator, kBracketIndicator);
-    m_sci->setIndicatorForegroundColor(QColor(0, 0, 255, 34), kBracketIndicator);
-    m_sci->setIndicatorOutlineColor(QColor(0, 0, 255, 255), kBracketIndicator);
-    m_sci->setIndicatorDrawUnder(true, kBracketIndicator);
+    // A blue frame around a light lavender fill, both opaque and under the text, so that they
+    // look the same on any background. The box's frame takes the fill's colour: two boxes.
+    for (int indicator : {kBracketFillIndicator, kBracketFrameIndicator}) {
+        m_sci->indicatorDefine(QsciScintilla::StraightBoxIndicator, indicator);
+        m_sci->setIndicatorDrawUnder(true, indicator);
+    }
+    m_sci->setIndicatorForegroundColor(QColor(221, 221, 255, 255), kBracketFillIndicator);
+    m_sci->setIndicatorOutlineColor(QColor(0, 0, 0, 0), kBracketFillIndicator);
+    m_sci->setIndicatorForegroundColor(QColor(0, 0, 255, 0), kBracketFrameIndicator);
+    m_sci->setIndicatorOutlineColor(QColor(0, 0, 255, 255), kBracketFrameIndicator);
 
     // After the behaviour's filter, so that this one sees every key first.
     m_sci->installEventFilter(this);
@@ -545,8 +551,10 @@ QList<TextPosition> EditControl::BracketMarks() const
 void EditControl::markBrackets()
 {
     // Edits move the marks with the text, so the whole text is cleared rather than the old spots.
-    m_sci->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, kBracketIndicator);
-    m_sci->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0, m_sci->length());
+    for (int indicator : {kBracketFillIndicator, kBracketFrameIndicator}) {
+        m_sci->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator);
+        m_sci->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0, m_sci->length());
+    }
     m_bracketMarks.clear();
     if (!m_bracketStyle)
         return;
@@ -565,8 +573,11 @@ void EditControl::markBrackets()
     if (partner >= 0)
         m_bracketMarks << int(partner);
     std::sort(m_bracketMarks.begin(), m_bracketMarks.end());
-    for (int mark : std::as_const(m_bracketMarks))
-        m_sci->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, mark, 1);
+    for (int indicator : {kBracketFillIndicator, kBracketFrameIndicator}) {
+        m_sci->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator);
+        for (int mark : std::as_const(m_bracketMarks))
+            m_sci->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, mark, 1);
+    }
 }
 
 int EditControl::TextLeft() const

@@ -1,9 +1,11 @@
+#include "editor/highlightattributes.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editingaids.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
 #include "project/parserlink.h"
 #include "project/project.h"
+#include "shell/colorvalue.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 #include "tools/editoroptions.h"
@@ -15,6 +17,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -289,18 +292,23 @@ void TstEditingAids::bracketMarks_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<TextPosition>("caret");
     QTest::addColumn<QList<TextPosition>>("marks");
+    QTest::addColumn<bool>("tinted"); // the text's background is not white
 
     // "int main(void)" and "    return (1); /* (x) */"
     QTest::newRow("before ( in main.c")
-        << "main.c" << TextPosition{9, 1} << QList<TextPosition>{{9, 1}, {14, 1}};
+        << "main.c" << TextPosition{9, 1} << QList<TextPosition>{{9, 1}, {14, 1}} << false;
+    QTest::newRow("before ( on a tinted background")
+        << "main.c" << TextPosition{9, 1} << QList<TextPosition>{{9, 1}, {14, 1}} << true;
     QTest::newRow("before } in a header")
-        << "main.h" << TextPosition{1, 4} << QList<TextPosition>{{1, 2}, {1, 4}};
+        << "main.h" << TextPosition{1, 4} << QList<TextPosition>{{1, 2}, {1, 4}} << false;
     QTest::newRow("a bracket in a comment")
-        << "main.c" << TextPosition{20, 3} << QList<TextPosition>{};
+        << "main.c" << TextPosition{20, 3} << QList<TextPosition>{} << false;
     QTest::newRow("not before a bracket")
-        << "main.c" << TextPosition{8, 1} << QList<TextPosition>{};
-    QTest::newRow("assembler file") << "main.s" << TextPosition{9, 1} << QList<TextPosition>{};
-    QTest::newRow("plain file") << "main.txt" << TextPosition{9, 1} << QList<TextPosition>{};
+        << "main.c" << TextPosition{8, 1} << QList<TextPosition>{} << false;
+    QTest::newRow("assembler file")
+        << "main.s" << TextPosition{9, 1} << QList<TextPosition>{} << false;
+    QTest::newRow("plain file") << "main.txt" << TextPosition{9, 1} << QList<TextPosition>{}
+                                << false;
 }
 
 void TstEditingAids::bracketMarks()
@@ -308,8 +316,17 @@ void TstEditingAids::bracketMarks()
     QFETCH(QString, fileName);
     QFETCH(TextPosition, caret);
     QFETCH(QList<TextPosition>, marks);
+    QFETCH(bool, tinted);
 
     Window w;
+    HighlightAttributes &looks = *w.tabs.Highlighters().avrC;
+    const HighlightAttribute space = looks.at(AvrCAttr::Space);
+    const auto restore = qScopeGuard([&] { looks.setAttribute(AvrCAttr::Space, space); });
+    if (tinted) {
+        HighlightAttribute yellow = space;
+        yellow.background = ColorValue(255, 255, 200);
+        looks.setAttribute(AvrCAttr::Space, yellow);
+    }
     TEditor *editor = w.open(fileName, "int main(void)\n{\n    return (1); /* (x) */\n}\n");
     QVERIFY(editor);
     editor->Edit->SetCaretXY(caret);
