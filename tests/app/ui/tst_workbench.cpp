@@ -192,6 +192,14 @@ private slots:
         a.EditUndo->trigger();
         QCOMPARE(editor->Edit->LineCount(), 4);
 
+        // The Insert key switches to overwriting; the panel shows the whole word.
+        QTest::keyClick(editor->Edit->TextArea(), Qt::Key_Insert);
+        auto *mode = form.findChild<QLabel *>(QStringLiteral("StatusPanel4"));
+        QTRY_VERIFY(mode->text().contains(QStringLiteral("OVR")));
+        QVERIFY(mode->sizeHint().width() <= mode->width());
+        QTest::keyClick(editor->Edit->TextArea(), Qt::Key_Insert);
+        QTRY_COMPARE(mode->text(), QStringLiteral(" INS"));
+
         // The files of the open tabs are watched from the start.
         QVERIFY(a.SaveFile->isEnabled());
         a.SaveFile->trigger();
