@@ -51,6 +51,8 @@ EditControl::EditControl(QWidget *parent)
     m_sci->setMarginType(kLineNumberMargin, QsciScintilla::NumberMargin);
     m_sci->setMarginLineNumbers(kLineNumberMargin, true);
 
+    // Visible blanks and tabs show on any background, whatever the colour of their token.
+    m_sci->setWhitespaceForegroundColor(QColor(128, 128, 128));
     m_sci->markerDefine(QsciScintilla::Background, kLineColorMarker);
     m_sci->indicatorDefine(QsciScintilla::TextColorIndicator, kLineTextIndicator);
 

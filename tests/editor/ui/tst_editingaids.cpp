@@ -424,12 +424,36 @@ void TstEditingAids::editCommandsActOnTheActiveEditor()
     QVERIFY(!other->IsModified());
 }
 
+// Pixels that are not the text's white background in the `width` pixels from a place on.
+int markPixels(const TEditor *editor, TextPosition from, int width)
+{
+    const QImage image = settledImage(editor);
+    const QPoint left = editor->Edit->PositionToPixel(from);
+    int count = 0;
+    for (int y = left.y(); y < left.y() + editor->Edit->LineHeight(); ++y) {
+        for (int x = left.x() + 2; x < left.x() + width; ++x)
+            count += image.pixel(x, y) != qRgb(255, 255, 255);
+    }
+    return count;
+}
+
 void TstEditingAids::specialCharactersInEveryEditor()
 {
     Window w;
-    TEditor *first = w.open(QStringLiteral("a.c"), "\tint a;\n");
+    TEditor *first = w.open(QStringLiteral("a.c"), "\tint a; \n");
     QVERIFY(first);
+    first->Edit->SetCaretXY({1, 2});
+    // The tab, the blank after the text, and the line end (its mark is two characters wide).
+    const int charWidth =
+        first->Edit->PositionToPixel({3, 1}).x() - first->Edit->PositionToPixel({2, 1}).x();
+    const auto marks = [&] {
+        return QList<bool>{markPixels(first, {1, 1}, 2 * charWidth) > 0,
+                           markPixels(first, {8, 1}, charWidth) > 0,
+                           markPixels(first, {9, 1}, 2 * charWidth) > 0};
+    };
+    QCOMPARE(marks(), QList<bool>({false, false, false}));
     w.specialChars.trigger();
+    QCOMPARE(marks(), QList<bool>({true, true, true}));
     TEditor *later = w.open(QStringLiteral("b.c"), "int b;\n");
     QVERIFY(later);
     for (TEditor *editor : {first, later}) {
