@@ -25,8 +25,12 @@ class ProjectTreeEditor;
 class ProjectTreeView;
 class TCompiler;
 class TEditor;
+class TFindForm;
 class TMainActions;
+class ProjectSearch;
 struct BuildMessage;
+struct ProjectSearchResult;
+struct SearchPattern;
 
 // The composition root: creates the main window and every subsystem's part, places their panes
 // and connects them. Reading this class top to bottom shows how the program is put together.
@@ -56,6 +60,8 @@ public:
     ChangeMonitor &Monitor() const { return *m_monitor; }
     BackupCommands &Backups() const { return *m_backups; }
     PrintComponent &Printing() const { return *m_printing; }
+    TFindForm &FindForm() const { return *m_find; }
+    ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -68,6 +74,7 @@ private:
     void createBackupParts();
     void createPrintParts();
     void createOptionsParts();
+    void createFindParts();
     void connectCommands();
 
     // MainFormHost
@@ -82,6 +89,8 @@ private:
 
     void jumpToMessage(const BuildMessage &message);
     void showProjectPages(bool shown);
+    void searchProjectFiles(const SearchPattern &pattern);
+    void showProjectSearchResult(const ProjectSearchResult &result);
 
     QStringList m_arguments;
     NullParserLink m_noParser;
@@ -104,6 +113,8 @@ private:
     ChangeMonitor *m_monitor = nullptr;
     PrintComponent *m_printing = nullptr;
     BackupCommands *m_backups = nullptr;
+    TFindForm *m_find = nullptr;
+    ProjectSearch *m_projectSearch = nullptr;
 };
 
 } // namespace Quilor

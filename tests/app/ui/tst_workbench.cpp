@@ -16,10 +16,12 @@
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 #include "tools/editoroptions.h"
+#include "tools/ui/findform.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -101,11 +103,12 @@ private slots:
         QCOMPARE(
             enabledNames(wb.Actions(), false),
             QStringList(
-                {"Backup",   "Build",         "Clean",      "CloseFile",    "CloseProject",
-                 "Compile",  "EditCopy",      "EditCut",    "EditDelete",   "EditPaste",
-                 "EditRedo", "EditSelectAll", "EditUndo",   "FilePrintCmd", "FilePrintPreviewCmd",
-                 "Find",     "FindNext",      "Make",       "Replace",      "Restore",
-                 "SaveAll",  "SaveFile",      "SaveFileAs", "SaveProject",  "SaveProjectAs"}));
+                {"Backup",       "Build",         "Clean",    "CloseFile",    "CloseProject",
+                 "Compile",      "EditCopy",      "EditCut",  "EditDelete",   "EditPaste",
+                 "EditRedo",     "EditSelectAll", "EditUndo", "FilePrintCmd", "FilePrintPreviewCmd",
+                 "Find",         "FindInFiles",   "FindNext", "Make",         "Replace",
+                 "Restore",      "SaveAll",       "SaveFile", "SaveFileAs",   "SaveProject",
+                 "SaveProjectAs"}));
         QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
         // Commands still to come are listed once and never enabled.
         for (QAction *action : wb.Actions().Unconnected())
@@ -154,9 +157,10 @@ private slots:
         QCOMPARE(enabled, editing);
         QVERIFY(!a.EditRedo->isEnabled());
         QCOMPARE(a.EditDelete->isEnabled(), a.EditCut->isEnabled());
-        // Commands without a handler yet: whatever the editor's state, they stay off.
+        // Searching needs an editor; searching the project's files needs a project.
         for (QAction *action : {a.Find, a.FindNext, a.Replace})
-            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+        QCOMPARE(a.FindInFiles->isEnabled(), project);
     }
 
     void editingAidsAreWired()
@@ -208,6 +212,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(asker.questions.size(), 1, 2000);
         QVERIFY(editor->IsModified());
         QVERIFY(a.SaveFile->isEnabled());
+
+        // The mouse over the editor leaves the keys to the open find window.
+        QWidget *log = &wb.Panel().Log();
+        log->setFocus();
+        a.Find->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(&wb.FindForm()));
+        QWidget *viewport = qobject_cast<QsciScintilla *>(editor->Edit->TextArea())->viewport();
+        QTest::mouseMove(viewport, QPoint(viewport->width() / 2, 5));
+        QCOMPARE(form.focusWidget(), log);
+        wb.FindForm().close();
+        QTest::mouseMove(viewport, QPoint(viewport->width() / 2, 8));
+        QCOMPARE(form.focusWidget(), editor->Edit->TextArea());
     }
 
     void closeWritesSettingsAndStartReadsThem()
