@@ -17,6 +17,8 @@ class BackupCommands;
 class BuildPanel;
 class EditorTabs;
 class GlobalsPage;
+class HeaderScanner;
+class ParserEngine;
 class PrintComponent;
 class ProjectCommands;
 class ProjectTreeEditor;
@@ -34,8 +36,9 @@ class Workbench : public QObject, private MainFormHost, private BuildWorkspace
 
 public:
     // `arguments` are the program's after its name: exactly one names the project opened at the
-    // first activation. `parser` is the code-insight side's; without one, parser calls do nothing.
-    explicit Workbench(const QStringList &arguments = {}, ParserLink *parser = nullptr);
+    // first activation. `insight` is the program's C parser; without one, parser calls do
+    // nothing, the symbol browsers stay empty and no header scan is offered.
+    explicit Workbench(const QStringList &arguments = {}, ParserEngine *insight = nullptr);
     ~Workbench() override;
 
     TMainForm &Window() const { return *m_window; }
@@ -52,6 +55,10 @@ public:
     BuildView &Builds() const { return *m_builds; }
     BackupCommands &Backups() const { return *m_backups; }
     PrintComponent &Printing() const { return *m_printing; }
+    ParserEngine *Insight() const { return m_insight; }
+    GlobalsPage &Globals() const { return *m_globals; }
+    // Null without a parser.
+    HeaderScanner *Scanner() const { return m_scanner; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -60,6 +67,7 @@ private:
     void createEditors();
     void createProjectParts();
     void createBuildParts();
+    void createInsightParts();
     void createBackupParts();
     void createPrintParts();
     void connectCommands();
@@ -76,11 +84,14 @@ private:
 
     void jumpToMessage(const BuildMessage &message);
     void showProjectPages(bool shown);
+    void refreshGlobals();
+    void showSymbol(const QString &fileName, int line);
 
     QStringList m_arguments;
     NullParserLink m_noParser;
+    ParserEngine *m_insight;
     ParserLink &m_parser;
-    Settings m_config; // every setting, read at start-up and written at close
+    Settings m_config;  // every setting, read at start-up and written at close
     ToolChain m_winAvr; // the tool-chain folder, include folders and the located flag
     TProject m_project;
     std::unique_ptr<TCompiler> m_compiler;
@@ -91,6 +102,7 @@ private:
     ProjectTreeView *m_tree = nullptr;
     ProjectTreeEditor *m_treeEditor = nullptr;
     GlobalsPage *m_globals = nullptr;
+    HeaderScanner *m_scanner = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
     PrintComponent *m_printing = nullptr;

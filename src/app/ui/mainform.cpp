@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -21,7 +22,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QLayout>
 
 namespace Quilor {
 
@@ -260,6 +260,11 @@ void TMainForm::ShowProjectPages(bool shown)
 void TMainForm::RaiseProjectPage()
 {
     m_leftPages->setCurrentWidget(m_projectSheet);
+}
+
+void TMainForm::ShowGlobalsTab()
+{
+    m_leftPages->setTabVisible(m_leftPages->indexOf(m_globalsSheet), true);
 }
 
 void TMainForm::SetProjectModifiedMark(bool modified)

@@ -138,8 +138,9 @@ void EditorTabs::SetRecentFilesMenu(QMenu *menu)
 void EditorTabs::RebuildRecentFiles()
 {
     if (m_recentFilesMenu)
-        FillRecentMenu(*m_recentFilesMenu, RecentFiles, recentFilePicture,
-                       [this](const QString &path) { OpenFileByPath(path); }, this);
+        FillRecentMenu(
+            *m_recentFilesMenu, RecentFiles, recentFilePicture,
+            [this](const QString &path) { OpenFileByPath(path); }, this);
 }
 
 void EditorTabs::AddRecentFile(const QString &path)
@@ -202,6 +203,7 @@ void EditorTabs::OpenFileByPath(const QString &path)
     }
     if (found) {
         SetActive(found);
+        emit globalsRefreshRequested();
         return;
     }
     TEditor *editor = TEditor::Init(*this, false, FileNamePart(path), path, true);
@@ -217,6 +219,7 @@ void EditorTabs::OpenFileByPath(const QString &path)
         if (editor->InProject)
             UpdateParserForFile(m_project, m_parser, path);
     }
+    emit globalsRefreshRequested();
 }
 
 bool EditorTabs::ShowFile(const QString &path)
@@ -293,6 +296,8 @@ void EditorTabs::EnableSaveActions(TEditor *)
 void EditorTabs::EditorSetUp(TEditor *editor)
 {
     emit updateActionsRequested(editor);
+    emit currentFileChanged(editor->FullPath);
+    emit globalsRefreshRequested();
     editor->ShowStatus();
     emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
 }
@@ -303,6 +308,7 @@ void EditorTabs::EditorShown(TEditor *editor)
         return; // still being set up
     emit updateActionsRequested(editor);
     enable(m_actions.SaveFile, editor->PageMarked());
+    emit currentFileChanged(editor->FullPath);
     editor->ShowStatus();
     emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
 }
@@ -362,6 +368,7 @@ void EditorTabs::SaveFileExecute()
     }
     editor->Save();
     UpdateParserForFile(m_project, m_parser, editor->FileName);
+    emit globalsRefreshRequested();
     updateSaveActions();
 }
 

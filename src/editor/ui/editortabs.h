@@ -116,6 +116,11 @@ signals:
     void statusPanelChanged(int panel, const QString &html);
     // An editor could not find its file: the project tree drops its selection.
     void fileNotFound();
+    // An editor was set up or its page shown: the symbol browser follows its file.
+    void currentFileChanged(const QString &fullPath);
+    // The symbols may have changed (a file opened, saved or parsed again): the Globals page is
+    // built again.
+    void globalsRefreshRequested();
 
 private:
     void enable(QAction *action, bool on) const;
