@@ -1,5 +1,7 @@
 #include "app/commands.h"
 
+#include "app/terminationsignals.h"
+
 #include "builder/compiler.h"
 #include "make/makefilecheck.h"
 #include "make/makegen.h"
@@ -9,24 +11,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSocketNotifier>
 #include <QTextStream>
 
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace Quilor::CommandLine {
 
 namespace {
-
-int g_interruptPipe[2] = {-1, -1};
-
-void onInterrupt(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_interruptPipe[1], &byte, 1);
-}
 
 // Prints what the window would show: the grid's rows, the progress window's outcome and flash
 // size; the log goes to stderr when the window would open the log page.
@@ -118,28 +108,13 @@ int BuildCommand(const QStringList &args)
         }
     }
 
-    // Ctrl+C does what the progress window's Cancel button does. The children run in their own
-    // session, so the terminal's signal reaches only us and the driver ends them.
-    if (::pipe2(g_interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return kFailed;
-    struct sigaction action
-    {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-
     ConsoleObserver console(kind == BuildKind::Compile ? ExpandPath(project.Folder, target)
                                                        : QString());
     TCompiler compiler(project, &console);
-    QSocketNotifier interrupts(g_interruptPipe[0], QSocketNotifier::Read);
-    QObject::connect(&interrupts, &QSocketNotifier::activated, &compiler, [&compiler] {
-        char bytes[16];
-        while (::read(g_interruptPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        compiler.CancelClick();
-    });
+    // Ctrl+C, kill or a closed terminal does what the progress window's Cancel button does.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &compiler,
+                     [&compiler] { compiler.CancelClick(); });
 
     if (!compiler.StartBuild(kind))
         return kFailed;

@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "app/terminationsignals.h"
 #include "app/workbench.h"
 #include "insight/parserengine.h"
 #include "shell/ui/dialogasker.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QScreen>
 
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -31,6 +33,9 @@ constexpr Mode kModes[] = {
 
 int main(int argc, char *argv[])
 {
+    // A write past the file-size limit then fails with an error the atomic writes report, instead
+    // of killing the program with the user's unsaved edits.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 1) {
         for (const Mode &mode : kModes) {
             if (std::strcmp(argv[1], mode.option) == 0) {
@@ -54,6 +59,11 @@ int main(int argc, char *argv[])
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         mainForm.resize(screen->availableGeometry().size());
     mainForm.showMaximized();
+    // A closed terminal or a kill ends the program as Exit would, without its questions: the
+    // build is cancelled and its process group ended when the window goes.
+    Quilor::TerminationSignals termination;
+    QObject::connect(&termination, &Quilor::TerminationSignals::received, &app,
+                     &QCoreApplication::quit);
     const int result = QApplication::exec();
     // The dialogs belong to the window and may still be asked while it is destroyed.
     workbench.reset();

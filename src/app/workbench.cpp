@@ -20,13 +20,18 @@
 #include "shell/apppaths.h"
 #include "shell/ui/asker.h"
 #include "shell/ui/colors.h"
+#include "tools/editoroptions.h"
 #include "tools/printsettings.h"
+#include "tools/ui/editsetform.h"
+#include "tools/ui/keystrokeeditor.h"
 #include "tools/ui/printcomponent.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
+
+#include <utility>
 
 namespace Quilor {
 
@@ -46,7 +51,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     : m_arguments(arguments), m_insight(insight),
       m_parser(insight ? static_cast<ParserLink &>(*insight) : m_noParser)
 {
-    m_config = ReadSettingsFile(SettingsFilePath());
+    m_config = ReadSettingsFile(SettingsFilePath(), &m_settingsNotice);
     m_winAvr.Folder = m_config.WinAVRDir;
     m_winAvr.Located = false;
 
@@ -61,6 +66,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     createInsightParts();
     createBackupParts();
     createPrintParts();
+    createOptionsParts();
     connectCommands();
 }
 
@@ -168,6 +174,37 @@ void Workbench::createPrintParts()
             [this] { m_printing->Print(m_editors->EditorAt(-1)); });
 }
 
+void Workbench::createOptionsParts()
+{
+    // The colours stored by an earlier run; an empty or missing element keeps the defaults.
+    const HighlighterSettings &looks = m_editors->Highlighters();
+    looks.avrC->loadSettings(m_config.AvrC);
+    looks.avrAsm->loadSettings(m_config.AvrAsm);
+    looks.marker->loadSettings(m_config.MarAttr);
+    m_editors->SetEditorOptions(ReadEditorOptions(m_config.EditOptions));
+
+    TMainActions &a = *m_actions;
+    connect(a.EditorOptions, &QAction::triggered, this, [this] {
+        EditorOptions options = m_editors->Options();
+        HighlighterSettings chosen = m_editors->Highlighters();
+        EditorLineColors lines{m_config.JumpToLineColor, m_config.ErrorLineColor,
+                               m_config.WarningLineColor};
+        if (!RunEditorOptionsDialog(m_window.get(), options, chosen, lines))
+            return;
+        m_config.iah = chosen.highlightInlineAsm;
+        m_config.JumpToLineColor = lines.jumpToLine;
+        m_config.ErrorLineColor = lines.errorLine;
+        m_config.WarningLineColor = lines.warningLine;
+        m_editors->SetHighlightInlineAsm(chosen.highlightInlineAsm);
+        m_editors->SetEditorOptions(options);
+    });
+    connect(a.KeyboardShortcuts, &QAction::triggered, this, [this] {
+        EditorOptions options = m_editors->Options();
+        if (RunKeyBindingEditor(m_window.get(), options.keyBindings, m_editors->WindowShortcuts))
+            m_editors->SetEditorOptions(options);
+    });
+}
+
 void Workbench::connectCommands()
 {
     TMainActions &a = *m_actions;
@@ -245,6 +282,10 @@ void Workbench::FormShown()
 
 void Workbench::FormActivated()
 {
+    if (!m_settingsNotice.isEmpty()) {
+        const QString notice = std::exchange(m_settingsNotice, QString());
+        asker().ShowBox(notice, MsgKind::Warning, MsgButton::Ok);
+    }
     if (m_winAvr.Located)
         return;
     ToolChainQuestions questions;
@@ -284,6 +325,11 @@ void Workbench::FormClosing()
     m_config.RecentProjects = m_commands->RecentProjects;
     m_config.WinAVRDir = m_winAvr.Folder;
     WritePrintSettings(m_printing->Settings, m_config);
+    const HighlighterSettings &looks = m_editors->Highlighters();
+    m_config.AvrC = looks.avrC->toSettings(m_config.AvrC.name);
+    m_config.AvrAsm = looks.avrAsm->toSettings(m_config.AvrAsm.name);
+    m_config.MarAttr = looks.marker->toSettings(m_config.MarAttr.name);
+    m_config.EditOptions = EditorOptionsElement(m_editors->Options());
     QString error;
     const QString path = SettingsFilePath();
     if (!WriteSettingsFile(path, m_config, &error)) {

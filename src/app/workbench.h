@@ -70,6 +70,7 @@ private:
     void createInsightParts();
     void createBackupParts();
     void createPrintParts();
+    void createOptionsParts();
     void connectCommands();
 
     // MainFormHost
@@ -91,7 +92,8 @@ private:
     NullParserLink m_noParser;
     ParserEngine *m_insight;
     ParserLink &m_parser;
-    Settings m_config;  // every setting, read at start-up and written at close
+    Settings m_config; // every setting, read at start-up and written at close
+    QString m_settingsNotice; // why the settings file could not be read, until it was said
     ToolChain m_winAvr; // the tool-chain folder, include folders and the located flag
     TProject m_project;
     std::unique_ptr<TCompiler> m_compiler;

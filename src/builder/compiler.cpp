@@ -59,6 +59,11 @@ bool TCompiler::StartBuild(BuildKind kind)
         }
     }
 
+    QStringList names;
+    for (const auto &entry : m_project.FileList)
+        names.append(FileNamePart(entry->Path));
+    m_fileNames = FileNameMatcher(names);
+
     OpenProgress(kind == BuildKind::Clean ? QStringLiteral("Cleaning...")
                                           : QStringLiteral("Compiling..."));
 
@@ -154,14 +159,11 @@ void TCompiler::LineReceived(TDevRun *sender, const QString &text)
 
 void TCompiler::ShowCurrentFile(const QString &text)
 {
-    for (const auto &entry : m_project.FileList) {
-        const QString name = FileNamePart(entry->Path);
-        if (!name.isEmpty() && text.contains(name)) {
-            observer().ShowCurrentFile(QStringLiteral("Compiling..."), name);
-            return;
-        }
-    }
-    observer().ShowCurrentFile(QStringLiteral("..."), QString());
+    const QString name = m_fileNames.FirstIn(text);
+    if (!name.isEmpty())
+        observer().ShowCurrentFile(QStringLiteral("Compiling..."), name);
+    else
+        observer().ShowCurrentFile(QStringLiteral("..."), QString());
 }
 
 void TCompiler::ParseOutput(const CapturedRun &run)

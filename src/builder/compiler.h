@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builder/buildobserver.h"
+#include "builder/filenamematcher.h"
 #include "builder/outputgrammar.h"
 
 #include <QObject>
@@ -69,6 +70,7 @@ private:
     QStringList FlashSegmentNames() const;
 
     TProject &m_project;
+    FileNameMatcher m_fileNames; // the project's file names, for the progress window
     BuildObserver *m_observer;
     BuildObserver m_silent;
     bool m_closing = false;

@@ -1,5 +1,6 @@
 #include "highlightattributes.h"
 
+#include "shell/colortext.h"
 #include "shell/colorvalue.h"
 
 #include <QStringList>
@@ -31,39 +32,6 @@ HighlightAttribute Make(const char *property, const char *name, const Look &look
 const QString BackgroundKey = QStringLiteral("Background");
 const QString ForegroundKey = QStringLiteral("Foreground");
 const QString StyleKey = QStringLiteral("Style");
-const QString NoColour = QStringLiteral("clNone");
-
-// Beyond the 24 colour bits, the codes a settings file may hold for "no colour" and "the default
-// colour"; both leave the attribute without a colour of its own, as "clNone" does.
-constexpr qint64 NoColourCode = 0x1FFFFFFF;
-constexpr qint64 DefaultColourCode = 0x20000000;
-
-QString ColourText(const std::optional<int> &colour)
-{
-    return colour ? QString::number(*colour) : NoColour;
-}
-
-// False when the text is not a colour; `colour` is then left alone.
-bool ParseColour(const QString &text, std::optional<int> &colour)
-{
-    const QString t = text.trimmed();
-    if (t.compare(NoColour, Qt::CaseInsensitive) == 0) {
-        colour.reset();
-        return true;
-    }
-    bool ok = false;
-    const qint64 value = t.toLongLong(&ok);
-    if (!ok)
-        return false;
-    if (value == NoColourCode || value == DefaultColourCode) {
-        colour.reset();
-        return true;
-    }
-    if (value < 0 || value > 0xFFFFFF)
-        return false;
-    colour = int(value);
-    return true;
-}
 
 QString StyleText(const HighlightAttribute &a)
 {
@@ -104,17 +72,17 @@ void ParseStyle(const QString &text, HighlightAttribute &a)
 
 QList<SettingsElement> LookElements(const HighlightAttribute &a)
 {
-    return {SettingsElement{BackgroundKey, ColourText(a.background), {}},
-            SettingsElement{ForegroundKey, ColourText(a.foreground), {}},
+    return {SettingsElement{BackgroundKey, ColorText(a.background), {}},
+            SettingsElement{ForegroundKey, ColorText(a.foreground), {}},
             SettingsElement{StyleKey, StyleText(a), {}}};
 }
 
 void LoadLook(const SettingsElement &e, HighlightAttribute &a)
 {
     if (const SettingsElement *c = e.child(BackgroundKey))
-        ParseColour(c->text, a.background);
+        ParseColorText(c->text, a.background);
     if (const SettingsElement *c = e.child(ForegroundKey))
-        ParseColour(c->text, a.foreground);
+        ParseColorText(c->text, a.foreground);
     if (const SettingsElement *c = e.child(StyleKey))
         ParseStyle(c->text, a);
 }

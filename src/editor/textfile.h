@@ -36,7 +36,11 @@ DecodedText DecodeText(const QByteArray &bytes);
 // written as UTF-8 instead (and `format` says so afterwards) rather than losing that character.
 QByteArray EncodeText(const QString &text, TextFormat &format);
 
-// Reads a whole text file; nothing (with a message in `error`) when it cannot be read.
+// A source larger than this is not opened.
+constexpr qint64 kMaxTextFileBytes = qint64(256) * 1024 * 1024;
+
+// Reads a whole text file; nothing (with a message in `error`) when it cannot be read, is not a
+// regular file or is larger than kMaxTextFileBytes.
 std::optional<DecodedText> ReadTextFile(const QString &path, QString *error = nullptr);
 
 // Writes the text atomically: the old file stays whole when any byte cannot be written.

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "shell/settings.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace Quilor {
 
-constexpr int kRecentListLimit = 10;
 
 // Puts `path` at the top of a most-recent-first list: an entry naming the same file (SameFileName)
 // moves up as it was first stored, else the path is inserted; the list is then cut to `limit`.

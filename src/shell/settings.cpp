@@ -61,6 +61,11 @@ const QList<Key> &keys()
         {QStringLiteral("PrintColors"), &Settings::PrintColors},
         {QStringLiteral("PrintWrap"), &Settings::PrintWrap},
         {QStringLiteral("PrintFont"), &Settings::PrintFont},
+        // Later additions stay last, so files written before them read as they always did.
+        {QStringLiteral("ProgrammerId"), &Settings::ProgrammerId},
+        {QStringLiteral("ProgrammerPort"), &Settings::ProgrammerPort},
+        {QStringLiteral("ProgrammerBaudRate"), &Settings::ProgrammerBaudRate},
+        {QStringLiteral("ProgrammerOptions"), &Settings::ProgrammerOptions},
     };
     return table;
 }
@@ -188,6 +193,8 @@ void decode(Settings &s, const Key &key, const SettingsElement &element)
             } else if constexpr (std::is_same_v<T, QStringList>) {
                 value.clear();
                 for (const SettingsElement &item : element.children) {
+                    if (value.size() == kRecentListLimit)
+                        break;
                     if (item.name == kItem)
                         value.append(item.text);
                 }
@@ -347,6 +354,10 @@ const QStringList &SettingsReadOrder()
         QStringLiteral("AvrAsm"),
         QStringLiteral("EditOptions"),
         QStringLiteral("MarAttr"),
+        QStringLiteral("ProgrammerId"),
+        QStringLiteral("ProgrammerPort"),
+        QStringLiteral("ProgrammerBaudRate"),
+        QStringLiteral("ProgrammerOptions"),
     };
     return order;
 }
@@ -397,12 +408,32 @@ QByteArray SettingsText(const Settings &settings)
     return bytes;
 }
 
-Settings ReadSettingsFile(const QString &path)
+Settings ReadSettingsFile(const QString &path, QString *notice)
 {
     Settings settings;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return settings;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        ParseSettings(file.readAll(), settings);
+    // Only a regular file is opened: a FIFO or a device would block or never end.
+    const bool readable = info.isFile() && info.size() <= kMaxSettingsFileBytes &&
+                          file.open(QIODevice::ReadOnly);
+    if (readable && ParseSettings(file.read(kMaxSettingsFileBytes), settings))
+        return settings;
+    file.close();
+    settings = Settings();
+    const QString kept = path + QStringLiteral(".damaged");
+    QFile::remove(kept);
+    const bool moved = QFile::rename(path, kept);
+    if (notice) {
+        *notice = moved ? QStringLiteral("The settings file <b>%1</b> could not be read; the "
+                                         "defaults are in use.\r\nThe old file was kept as "
+                                         "<b>%2</b>.")
+                              .arg(path.toHtmlEscaped(), kept.toHtmlEscaped())
+                        : QStringLiteral("The settings file <b>%1</b> could not be read; the "
+                                         "defaults are in use.")
+                              .arg(path.toHtmlEscaped());
+    }
     return settings;
 }
 

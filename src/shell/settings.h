@@ -58,6 +58,12 @@ struct Settings
     bool PrintColors = false;
     bool PrintWrap = true;
     SettingsElement PrintFont = DefaultPrintFont();
+    // The device programmer (avrdude): its id, the port (empty: avrdude's default for that
+    // programmer), the baud rate (0: the programmer's own) and further options, one argument each.
+    QString ProgrammerId = QStringLiteral("arduino");
+    QString ProgrammerPort;
+    int ProgrammerBaudRate = 0;
+    QStringList ProgrammerOptions;
 
     // Elements of the file that this version does not know, written back unchanged after the
     // known keys so that a later version's settings survive.
@@ -83,8 +89,16 @@ bool ParseSettings(const QByteArray &bytes, Settings &settings);
 // The file's text: every key in write order, then the unknown elements.
 QByteArray SettingsText(const Settings &settings);
 
-// The settings file at `path`; all defaults when it is missing, unreadable or garbled.
-Settings ReadSettingsFile(const QString &path);
+// A settings file larger than this is not read.
+constexpr qint64 kMaxSettingsFileBytes = qint64(64) * 1024 * 1024;
+// The recent lists keep this many entries; a file holding more gives only the first ones.
+constexpr int kRecentListLimit = 10;
+
+// The settings in the file at `path`, the defaults when there is none. A file that cannot be read
+// as settings (garbled, cut short, not a regular file, too large) is kept aside before anything
+// can replace it: it is renamed to `path` + ".damaged" (replacing an older one), and `notice`
+// (when given) gets one HTML line for the user saying so. No file at all is no damage.
+Settings ReadSettingsFile(const QString &path, QString *notice = nullptr);
 // Writes the file atomically; on failure the old file stays and `error` says why.
 bool WriteSettingsFile(const QString &path, const Settings &settings, QString *error = nullptr);
 

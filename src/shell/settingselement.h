@@ -35,6 +35,8 @@ struct SettingsElement
         }
         children.append(SettingsElement{childName, childText, {}});
     }
+
+    friend bool operator==(const SettingsElement &, const SettingsElement &) = default;
 };
 
 } // namespace Quilor

@@ -74,6 +74,7 @@ private slots:
     void compileOneFile();
     void cannotOpen_data();
     void cannotOpen();
+    void interruptCancels_data();
     void interruptCancels();
     void makeMissing();
 };
@@ -205,8 +206,18 @@ void TestBuildCommand::cannotOpen()
     QVERIFY(!run.err.isEmpty());
 }
 
+void TestBuildCommand::interruptCancels_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl+C") << int(SIGINT);
+    QTest::newRow("kill") << int(SIGTERM);
+    QTest::newRow("terminal closed") << int(SIGHUP);
+    QTest::newRow("Ctrl+\\") << int(SIGQUIT);
+}
+
 void TestBuildCommand::interruptCancels()
 {
+    QFETCH(int, signal);
     // A makefile that the project leaves alone, whose recipe only sleeps.
     BlinkCopy blink;
     blink.replace(QStringLiteral("blink.qlr"), QStringLiteral("<makefile>1</makefile>"),
@@ -221,7 +232,7 @@ void TestBuildCommand::interruptCancels()
     const qint64 sleeper = Test::readBytes(pidFile).trimmed().toLongLong();
     QElapsedTimer clock;
     clock.start();
-    ::kill(pid_t(quilor.processId()), SIGINT);
+    ::kill(pid_t(quilor.processId()), signal);
     QVERIFY(quilor.waitForFinished(20000));
     QVERIFY(clock.elapsed() < 10000);
     QCOMPARE(quilor.exitStatus(), QProcess::NormalExit);

@@ -51,6 +51,7 @@ private slots:
     void output_data();
     void output();
     void piecesLackOneLineEnd();
+    void piecesAtEveryRead();
     void missingProgram_data();
     void missingProgram();
     void workingDirectory();
@@ -108,6 +109,20 @@ void TestRunCaptured::piecesLackOneLineEnd()
         ++at;
     }
     QCOMPARE(at, 6);
+}
+
+void TestRunCaptured::piecesAtEveryRead()
+{
+    // A progress bar grows without a line end: each read is handed on as it comes, whole.
+    QStringList reads;
+    RunExtras extras;
+    extras.onRead = [&](const QString &text) { reads << text; };
+    const CapturedRun run = RunCaptured(
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("printf 'Writing | #'; sleep 0.2; printf '#\\r\\n'")},
+        QString(), {}, {}, {}, extras);
+    QCOMPARE(reads, (QStringList{"Writing | #", "#\r\n"}));
+    QCOMPARE(run.TextWithExitCode(), QStringLiteral("Writing | ##\r\n 0"));
 }
 
 void TestRunCaptured::missingProgram_data()

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Quilor;
 
 class TstTextFile : public QObject
@@ -16,6 +18,8 @@ private slots:
     void decodeAndEncodeAgain();
     void latin1TextWithWideCharacterIsSavedAsUtf8();
     void readOnlyMeansNoOwnerWritePermission();
+    void onlyRegularFilesWithinTheLimitAreRead_data();
+    void onlyRegularFilesWithinTheLimitAreRead();
 };
 
 void TstTextFile::decodeAndEncodeAgain_data()
@@ -91,6 +95,32 @@ void TstTextFile::readOnlyMeansNoOwnerWritePermission()
     QVERIFY(!IsReadOnlyFile(path));
     QVERIFY(QFile::permissions(path) & QFileDevice::ReadGroup);
     QVERIFY(!IsReadOnlyFile(dir.filePath(QStringLiteral("missing.c"))));
+}
+
+void TstTextFile::onlyRegularFilesWithinTheLimitAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a device that never ends") << "device";
+    QTest::newRow("a FIFO nobody writes") << "fifo";
+    QTest::newRow("a file past the limit") << "large";
+}
+
+void TstTextFile::onlyRegularFilesWithinTheLimitAreRead()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("main.c"));
+    if (kind == u"device") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kMaxTextFileBytes + 1));
+    }
+    QString error;
+    QVERIFY(!ReadTextFile(path, &error));
+    QVERIFY(!error.isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TstTextFile)

@@ -7,6 +7,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 using namespace Quilor;
 
 namespace {
@@ -47,6 +49,10 @@ Settings changedSettings()
     s.PrintColors = true;
     s.PrintWrap = false;
     s.PrintFont.children[0].text = QStringLiteral("DejaVu Sans Mono");
+    s.ProgrammerId = QStringLiteral("usbasp");
+    s.ProgrammerPort = QStringLiteral("/dev/ttyACM0");
+    s.ProgrammerBaudRate = 57600;
+    s.ProgrammerOptions = {QStringLiteral("-B"), QStringLiteral("10 us"), QStringLiteral("-V")};
     return s;
 }
 
@@ -92,6 +98,10 @@ void compareAll(const Settings &a, const Settings &b)
     QCOMPARE(a.PrintColors, b.PrintColors);
     QCOMPARE(a.PrintWrap, b.PrintWrap);
     QVERIFY(sameTree(a.PrintFont, b.PrintFont));
+    QCOMPARE(a.ProgrammerId, b.ProgrammerId);
+    QCOMPARE(a.ProgrammerPort, b.ProgrammerPort);
+    QCOMPARE(a.ProgrammerBaudRate, b.ProgrammerBaudRate);
+    QCOMPARE(a.ProgrammerOptions, b.ProgrammerOptions);
     QCOMPARE(a.Unknown.size(), b.Unknown.size());
     for (qsizetype i = 0; i < a.Unknown.size(); ++i)
         QVERIFY(sameTree(a.Unknown[i], b.Unknown[i]));
@@ -141,6 +151,38 @@ private slots:
         QCOMPARE(s.PrintFont.child(QStringLiteral("Name"))->text, QStringLiteral("Courier New"));
         QCOMPARE(s.PrintMargins.child(QStringLiteral("HFInternalMargin"))->text,
                  QStringLiteral("0.02"));
+        QCOMPARE(s.ProgrammerId, QStringLiteral("arduino"));
+        QVERIFY(s.ProgrammerPort.isEmpty());
+        QCOMPARE(s.ProgrammerBaudRate, 0);
+        QVERIFY(s.ProgrammerOptions.isEmpty());
+    }
+
+    void fileFromBeforeTheProgrammerKeys()
+    {
+        // A file as versions without a device programmer wrote it: every older key, in its
+        // place, and nothing after. It reads whole, with the programmer at its defaults; the
+        // new keys follow every older one, so such a version finds them only among the unknown.
+        const QStringList added = {"ProgrammerId", "ProgrammerPort", "ProgrammerBaudRate",
+                                   "ProgrammerOptions"};
+        QCOMPARE(SettingsWriteOrder().mid(SettingsWriteOrder().size() - added.size()), added);
+
+        const Settings changed = changedSettings();
+        QByteArray older = SettingsText(changed);
+        const qsizetype from = older.indexOf("  <ProgrammerId>");
+        const qsizetype to = older.indexOf("</Configuration>");
+        QVERIFY(from > 0 && to > from);
+        older.remove(from, to - from);
+        QCOMPARE(topLevelNames(older).size(), SettingsWriteOrder().size() - added.size());
+
+        Settings read;
+        QVERIFY(ParseSettings(older, read));
+        Settings expected = changed;
+        const Settings defaults;
+        expected.ProgrammerId = defaults.ProgrammerId;
+        expected.ProgrammerPort = defaults.ProgrammerPort;
+        expected.ProgrammerBaudRate = defaults.ProgrammerBaudRate;
+        expected.ProgrammerOptions = defaults.ProgrammerOptions;
+        compareAll(read, expected);
     }
 
     void roundTripOverEveryKey()
@@ -172,7 +214,7 @@ private slots:
         read.sort();
         write.sort();
         QCOMPARE(read, write);
-        QCOMPARE(SettingsWriteOrder().size(), 30);
+        QCOMPARE(SettingsWriteOrder().size(), 34);
     }
 
     void truthValues_data()
@@ -250,6 +292,7 @@ private slots:
         QTest::newRow("two roots")
             << QByteArray("<Configuration><iah>FALSE</iah></Configuration><Configuration/>");
         QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one stray <") << whole.left(40) + '<' + whole.mid(40);
         QTest::newRow("deep nesting") << QByteArray("<Configuration><iah>FALSE</iah>") +
                                              QByteArray(100000, 'x').replace("x", "<a>");
         QTest::newRow("deep well-formed nesting")
@@ -263,8 +306,53 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Quilor.xml"));
         Test::writeBytes(path, bytes);
-        const Settings s = ReadSettingsFile(path);
+        Test::writeBytes(path + QStringLiteral(".damaged"), "an older damaged file");
+        QString notice;
+        const Settings s = ReadSettingsFile(path, &notice);
         compareAll(s, Settings());
+        // The damaged file is kept aside before anything could replace it, and the user is told
+        // where; the next start finds no file and reads the defaults without a word.
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(Test::readBytes(path + QStringLiteral(".damaged")), bytes);
+        QVERIFY(notice.contains(QStringLiteral("could not be read")));
+        QVERIFY(notice.contains(QStringLiteral("Quilor.xml.damaged")));
+        QString again;
+        ReadSettingsFile(path, &again);
+        QVERIFY(again.isEmpty());
+    }
+
+    void filesThatAreNoRegularFiles_data()
+    {
+        QTest::addColumn<QString>("target"); // what Quilor.xml is a link to
+        QTest::newRow("a device that never ends") << "/dev/zero";
+        QTest::newRow("a FIFO") << "fifo";
+    }
+    void filesThatAreNoRegularFiles()
+    {
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        if (target == u"fifo") {
+            target = dir.filePath(target);
+            QCOMPARE(::mkfifo(target.toLocal8Bit().constData(), 0600), 0);
+        }
+        const QString path = dir.filePath(QStringLiteral("Quilor.xml"));
+        QVERIFY(QFile::link(target, path));
+        QString notice;
+        compareAll(ReadSettingsFile(path, &notice), Settings());
+        QVERIFY(!notice.isEmpty());
+        QVERIFY(QFileInfo(path + QStringLiteral(".damaged")).isSymLink());
+    }
+
+    void recentListsKeepTheirLength()
+    {
+        QByteArray many = "<Configuration><RecentFiles>";
+        for (int i = 0; i < 1000000; ++i)
+            many += "<Item>/p/f" + QByteArray::number(i) + ".c</Item>";
+        many += "</RecentFiles></Configuration>";
+        Settings s;
+        QVERIFY(ParseSettings(many, s));
+        QCOMPARE(s.RecentFiles.size(), kRecentListLimit);
+        QCOMPARE(s.RecentFiles.last(), QStringLiteral("/p/f9.c"));
     }
 };
 

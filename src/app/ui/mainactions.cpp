@@ -103,7 +103,7 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
 
     m_unconnected = {EditCut,  EditCopy,  EditPaste, EditSelectAll, EditUndo,
                      EditDelete, EditRedo, ColumnMode, Find,         FindNext,
-                     Replace,  EditorOptions, KeyboardShortcuts, ShowSpecialChars};
+                     Replace,  ShowSpecialChars};
     for (QAction *action : std::as_const(m_unconnected))
         action->setEnabled(false);
 

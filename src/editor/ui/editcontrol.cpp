@@ -1,5 +1,8 @@
 #include "editor/ui/editcontrol.h"
 
+#include "editor/ui/caretoverlay.h"
+#include "editor/ui/editbehaviour.h"
+
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
@@ -16,12 +19,12 @@ namespace {
 // Marker and indicator numbers. Markers 0 to 9 are kept for the ten bookmarks.
 constexpr int kLineColorMarker = 24;
 constexpr int kLineTextIndicator = 8;
-constexpr int kSymbolMargin = 0;
-constexpr int kLineNumberMargin = 1;
 
 } // namespace
 
-EditControl::EditControl(QWidget *parent) : QWidget(parent), m_sci(new QsciScintilla(this))
+EditControl::EditControl(QWidget *parent)
+    : QWidget(parent), m_sci(new QsciScintilla(this)), m_behaviour(new EditBehaviour(m_sci)),
+      m_caret(new CaretOverlay(m_sci))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -31,19 +34,20 @@ EditControl::EditControl(QWidget *parent) : QWidget(parent), m_sci(new QsciScint
     m_sci->setUtf8(true);
     m_sci->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_sci->setLineWidth(1);
-    m_sci->setTabWidth(8);
 
     // The bookmark margin first, then the line numbers.
     m_sci->setMarginType(kSymbolMargin, QsciScintilla::SymbolMargin);
     m_sci->setMarginWidth(kSymbolMargin, 14);
     m_sci->setMarginType(kLineNumberMargin, QsciScintilla::NumberMargin);
     m_sci->setMarginLineNumbers(kLineNumberMargin, true);
-    m_sci->setMarginWidth(kLineNumberMargin, QStringLiteral("000"));
 
     m_sci->markerDefine(QsciScintilla::Background, kLineColorMarker);
     m_sci->indicatorDefine(QsciScintilla::TextColorIndicator, kLineTextIndicator);
 
+    // After the behaviour's filter, so that this one sees every key first.
     m_sci->installEventFilter(this);
+    connect(m_behaviour, &EditBehaviour::filesDropped, this, &EditControl::filesDropped);
+    connect(this, &EditControl::statusChanged, m_caret, &CaretOverlay::refresh);
     connect(m_sci, &QsciScintilla::textChanged, this, &EditControl::textChanged);
     connect(m_sci, &QsciScintilla::linesChanged, this, &EditControl::sizeLineNumbers);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
@@ -51,17 +55,17 @@ EditControl::EditControl(QWidget *parent) : QWidget(parent), m_sci(new QsciScint
             (QsciScintillaBase::SC_UPDATE_CONTENT | QsciScintillaBase::SC_UPDATE_SELECTION))
             emit statusChanged();
     });
-    SetActiveLineColor(std::nullopt);
-    SetFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ApplyOptions(EditorOptions{});
 }
 
-void EditControl::SetFont(const QFont &font)
+EditControl::~EditControl()
 {
-    m_sci->setFont(font);
-    m_sci->setMarginsFont(font);
+    // The control sends events while it is taken down (focus, hiding); the helpers must not
+    // ask it anything by then.
+    m_sci->removeEventFilter(this);
+    delete m_caret;
+    delete m_behaviour;
 }
-
-EditControl::~EditControl() = default;
 
 int EditControl::LineCount() const
 {
@@ -93,9 +97,8 @@ QString EditControl::Line(int line) const
 {
     if (line < 1 || line > m_sci->lines())
         return {};
-    return textRange(
-        int(m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line - 1)),
-        int(m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1)));
+    return textRange(int(m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line - 1)),
+                     int(m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1)));
 }
 
 QString EditControl::Text() const
@@ -127,6 +130,8 @@ bool EditControl::LoadFromFile(const QString &path, QString *error)
 
 bool EditControl::SaveToFile(const QString &path, QString *error)
 {
+    if (m_options.has(EditorOption::TrimTrailingSpaces))
+        trimTrailingSpaces();
     return WriteTextFile(path, Text(), m_format, error);
 }
 
@@ -220,6 +225,34 @@ QPoint EditControl::PositionToPixel(TextPosition position) const
 int EditControl::LineHeight() const
 {
     return int(m_sci->SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0));
+}
+
+std::optional<TextPosition> EditControl::PositionAtPixel(QPoint pixel) const
+{
+    const QPoint at = m_sci->viewport()->mapFrom(m_sci, pixel);
+    const long pos =
+        m_sci->SendScintilla(QsciScintilla::SCI_POSITIONFROMPOINTCLOSE, at.x(), long(at.y()));
+    if (pos < 0)
+        return std::nullopt;
+    return positionOfByte(int(pos));
+}
+
+int EditControl::GutterWidth() const
+{
+    int width = 0;
+    for (int margin = 0; margin < m_sci->margins(); ++margin)
+        width += m_sci->marginWidth(margin);
+    return width;
+}
+
+int EditControl::LineState(int line) const
+{
+    if (line < 1 || line > m_sci->lines())
+        return 0;
+    // The highlighter keeps the states of the lines it has styled; style up to the line first.
+    m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, 0,
+                         m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1));
+    return int(m_sci->SendScintilla(QsciScintilla::SCI_GETLINESTATE, line - 1));
 }
 
 bool EditControl::HasSelection() const
@@ -320,17 +353,8 @@ void EditControl::SetGutterLeftOffset(int pixels)
 
 void EditControl::SetLineNumbersVisible(bool visible)
 {
-    m_lineNumbersVisible = visible;
+    m_options.gutter.showLineNumbers = visible;
     sizeLineNumbers();
-}
-
-void EditControl::sizeLineNumbers()
-{
-    // Auto-sized gutter: room for the largest line number and one digit more.
-    m_sci->setMarginWidth(kLineNumberMargin,
-                          m_lineNumbersVisible
-                              ? QString(QString::number(m_sci->lines()).size() + 1, u'0')
-                              : QString());
 }
 
 void EditControl::SetHighlighter(QsciLexer *lexer)
@@ -342,6 +366,9 @@ void EditControl::SetHighlighter(QsciLexer *lexer)
         lexer->setParent(this);
     m_sci->setLexer(lexer);
     delete old;
+    // A highlighter brings its own styles, the gutter's among them.
+    applyFontToHighlighter();
+    setUpGutter();
 }
 
 QsciLexer *EditControl::Highlighter() const

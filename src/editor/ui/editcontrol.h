@@ -1,8 +1,10 @@
 #pragma once
 
 #include "editor/textfile.h"
+#include "tools/editoroptions.h"
 
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +14,13 @@ class QsciScintilla;
 class QsciLexer;
 
 namespace Quilor {
+
+class CaretOverlay;
+class EditBehaviour;
+
+// The font an editor option names: the system's fixed-width font for an empty name, that font's
+// size for a size of 0.
+QFont ResolveEditorFont(const EditorFont &font);
 
 // A place in the text: column and line, both counted from 1.
 struct TextPosition
@@ -39,6 +48,12 @@ public:
     explicit EditControl(QWidget *parent = nullptr);
     ~EditControl() override;
 
+    // Takes every editor option: font, switches, colours, caret shapes, tab width, line spacing,
+    // gutter and key bindings. A new control starts with the options' defaults. The key bindings
+    // are set whole, so keys the window keeps must be released again afterwards.
+    void ApplyOptions(const EditorOptions &options);
+    const EditorOptions &Options() const { return m_options; }
+
     // Text
     int LineCount() const;
     QString Line(int line) const; // without its line end; "" past the end
@@ -47,7 +62,8 @@ public:
     void ClearAll();
     // Replaces the text with the file's; the file's encoding and line ends are kept for saving.
     bool LoadFromFile(const QString &path, QString *error = nullptr);
-    // Writes the text in the encoding and line ends it was loaded with, atomically.
+    // Writes the text in the encoding and line ends it was loaded with, atomically; with the
+    // option "Trim Trailing Spaces" the blanks at line ends leave the text first (one undo step).
     bool SaveToFile(const QString &path, QString *error = nullptr);
     const TextFormat &Format() const { return m_format; }
 
@@ -65,6 +81,13 @@ public:
     // The top left corner of the position's character cell, in TextArea() coordinates.
     QPoint PositionToPixel(TextPosition position) const;
     int LineHeight() const;
+    // The character under a pixel of TextArea(); none where there is no text.
+    std::optional<TextPosition> PositionAtPixel(QPoint pixel) const;
+    // The width of the gutter (bookmark and line-number margins) in pixels.
+    int GutterWidth() const;
+    // The highlighter's range state at the end of the line, the text highlighted up to there
+    // first; 0 before the first line.
+    int LineState(int line) const;
 
     // Selection
     bool HasSelection() const;
@@ -91,7 +114,7 @@ public:
     void SetActiveLineColor(std::optional<QColor> color);
     void SetGutterLeftOffset(int pixels);
     void SetLineNumbersVisible(bool visible);
-    // The text font when no highlighter sets one; the system's fixed font by default.
+    // The text font, also given to the highlighter; the system's fixed font by default.
     void SetFont(const QFont &font);
 
     // Highlighter: the control takes ownership; null detaches.
@@ -119,11 +142,17 @@ signals:
     void textChanged();
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
     void statusChanged(); // caret, selection or insert mode
+    // Files dropped on the text while the option "Drop Files" is on.
+    void filesDropped(const QStringList &paths);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The bookmark margin first, then the line numbers.
+    static constexpr int kSymbolMargin = 0;
+    static constexpr int kLineNumberMargin = 1;
+
     QString textRange(int start, int end) const; // Scintilla byte positions
     // Replaces the text even when read-only, and forgets the undo history.
     void replaceAllText(const QString &text);
@@ -131,15 +160,22 @@ private:
     TextPosition positionOfByte(int bytePos) const;
     void applyLineColors(int line);
     void sizeLineNumbers();
+    void setUpGutter();
+    void applyFontToHighlighter();
+    void applyLineSpacing();
+    void trimTrailingSpaces();
     void updateCaretLine();
 
     QsciScintilla *m_sci;
+    EditBehaviour *m_behaviour;
+    CaretOverlay *m_caret;
+    EditorOptions m_options;
+    QFont m_font;
     TextFormat m_format;
     LineColorsQuery m_lineColorsQuery;
     int m_coloredLine = 0; // the line painted by the query's answer, 0 when none
     std::optional<QColor> m_activeLineColor;
     bool m_modifiedSet = false; // SetModified(true) until SetModified(false)
-    bool m_lineNumbersVisible = true;
 };
 
 } // namespace Quilor

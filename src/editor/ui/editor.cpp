@@ -101,12 +101,8 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
     Edit = new EditControl(Sheet);
     layout->addWidget(Edit);
     Edit->SetGutterLeftOffset(14);
-    for (int key : std::as_const(m_tabs.WindowShortcuts))
-        Edit->ReleaseKey(key);
-
+    m_tabs.ApplyOptionsTo(*Edit);
     chooseHighlighter();
-    // An active-line colour left at the default means none.
-    Edit->SetActiveLineColor(m_tabs.ActiveLineColor);
 
     if (load) {
         QString error;
@@ -148,6 +144,10 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
             unmark();
     });
     connect(Edit, &EditControl::keyDown, this, [this] { unmark(); });
+    connect(Edit, &EditControl::filesDropped, &m_tabs, [this](const QStringList &paths) {
+        for (const QString &path : paths)
+            m_tabs.OpenFileByPath(path);
+    });
 
     m_tabs.EditorSetUp(this);
     Parser = &m_tabs.Parser();

@@ -122,6 +122,33 @@ void EditorTabs::SetHighlighterSettings(const HighlighterSettings &settings)
     m_highlighterSettings = settings;
 }
 
+void EditorTabs::SetHighlightInlineAsm(bool on)
+{
+    if (m_highlighterSettings.highlightInlineAsm == on)
+        return;
+    m_highlighterSettings.highlightInlineAsm = on;
+    for (int i = 0; i < Count(); ++i) {
+        if (TEditor *editor = EditorAt(i))
+            editor->Edit->SetHighlighter(NewHighlighter(editor->FileName, editor->Edit));
+    }
+}
+
+void EditorTabs::SetEditorOptions(const EditorOptions &options)
+{
+    m_options = options;
+    for (int i = 0; i < Count(); ++i) {
+        if (TEditor *editor = EditorAt(i))
+            ApplyOptionsTo(*editor->Edit);
+    }
+}
+
+void EditorTabs::ApplyOptionsTo(EditControl &edit) const
+{
+    edit.ApplyOptions(m_options);
+    for (int key : WindowShortcuts)
+        edit.ReleaseKey(key);
+}
+
 QsciLexer *EditorTabs::NewHighlighter(const QString &fileName, QObject *parent) const
 {
     if (m_highlighterFactory)

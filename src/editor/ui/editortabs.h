@@ -2,6 +2,7 @@
 
 #include "editor/ui/highlighters.h"
 #include "project/projectnode.h"
+#include "tools/editoroptions.h"
 
 #include <QColor>
 #include <QObject>
@@ -19,6 +20,7 @@ class QsciLexer;
 
 namespace Quilor {
 
+class EditControl;
 class ParserLink;
 class TEditor;
 class TProject;
@@ -57,8 +59,10 @@ public:
     // The main window's shared attribute lists and "iah" setting; until it gives them, the
     // editors share lists of the default look.
     void SetHighlighterSettings(const HighlighterSettings &settings);
-    // The "iah" setting: C files show their inline assembler highlighted.
-    void SetHighlightInlineAsm(bool on) { m_highlighterSettings.highlightInlineAsm = on; }
+    const HighlighterSettings &Highlighters() const { return m_highlighterSettings; }
+    // The "iah" setting: C files show their inline assembler highlighted. A change gives the open
+    // editors their highlighters anew.
+    void SetHighlightInlineAsm(bool on);
     // Replaces the highlighter choice altogether (benchmarks compare highlighters this way).
     void SetHighlighterFactory(HighlighterFactory factory)
     {
@@ -66,8 +70,10 @@ public:
     }
     // The highlighter for a file by its name, or null for none.
     QsciLexer *NewHighlighter(const QString &fileName, QObject *parent) const;
-    // Active-line colour from the editor options; none leaves the active line uncoloured.
-    std::optional<QColor> ActiveLineColor;
+    // The editor options: new editors are set up from them, and every open editor takes them
+    // here at once.
+    void SetEditorOptions(const EditorOptions &options);
+    const EditorOptions &Options() const { return m_options; }
     // Key combinations that belong to the window's actions: new editors leave them alone, since
     // a key bound inside the editor would beat the window's shortcut while the editor has focus.
     QList<int> WindowShortcuts;
@@ -107,6 +113,8 @@ public:
     void EnableSaveActions(TEditor *editor);
     void EditorShown(TEditor *editor);
     void EditorSetUp(TEditor *editor);
+    // The options, then the window's keys taken back from the control's key table.
+    void ApplyOptionsTo(EditControl &edit) const;
     void CloseRequested(TEditor *editor);
 
 signals:
@@ -133,6 +141,7 @@ private:
     QPointer<QMenu> m_recentFilesMenu;
     HighlighterFactory m_highlighterFactory;
     HighlighterSettings m_highlighterSettings;
+    EditorOptions m_options;
 };
 
 // Existence and read-only check before opening: false when the file is missing (after telling the

@@ -1,9 +1,9 @@
 #include "project/ui/shapeddialog.h"
 
-#include <QGuiApplication>
+#include "shell/ui/windowshape.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 #include <QToolButton>
 
 namespace Quilor {
@@ -37,10 +37,7 @@ void ShapedDialog::paintEvent(QPaintEvent *)
 void ShapedDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    const QString platform = QGuiApplication::platformName();
-    if (platform == u"offscreen" || platform == u"minimal")
-        return;
-    setMask(QRegion(outline(QRectF(rect())).toFillPolygon().toPolygon()));
+    ShapeWindow(this, outline(QRectF(rect())));
 }
 
 } // namespace Quilor

@@ -2,6 +2,10 @@
 #include "app/workbench.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
+#include "editor/highlightattributes.h"
+#include "editor/ui/editortabs.h"
+#include "shell/colorvalue.h"
+#include "tools/editoroptions.h"
 #include "project/project.h"
 #include "project/ui/closequery.h"
 #include "shell/apppaths.h"
@@ -164,6 +168,35 @@ private slots:
         Workbench again;
         QVERIFY(!again.Config().ScanAvrLibc);
         QCOMPARE(again.WinAvr().Folder, QStringLiteral("/usr"));
+    }
+
+    void highlighterColoursAndEditorOptionsSurviveARestart()
+    {
+        constexpr int kCommentColour = ColorValue(12, 34, 56);
+        QByteArray written;
+        {
+            Test::ScriptedAsker asker;
+            Workbench wb;
+            HighlightAttributes &c = *wb.Editors().Highlighters().avrC;
+            HighlightAttribute comment = c.at(AvrCAttr::Comment);
+            comment.foreground = kCommentColour;
+            c.setAttribute(AvrCAttr::Comment, comment);
+            EditorOptions options = wb.Editors().Options();
+            options.tabWidth = 3;
+            wb.Editors().SetEditorOptions(options);
+            showAndSettle(wb.Window());
+            QVERIFY(wb.Window().close());
+            written = Test::readBytes(SettingsFilePath());
+        }
+        Test::ScriptedAsker asker;
+        Workbench again;
+        QCOMPARE(again.Editors().Highlighters().avrC->at(AvrCAttr::Comment).foreground,
+                 std::optional<int>(kCommentColour));
+        QCOMPARE(again.Editors().Options().tabWidth, 3);
+        showAndSettle(again.Window());
+        QVERIFY(again.Window().close());
+        // Read and written back unchanged.
+        QCOMPARE(Test::readBytes(SettingsFilePath()), written);
     }
 
     void saveModifiedItems_data()

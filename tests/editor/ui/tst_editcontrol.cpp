@@ -195,7 +195,8 @@ void TstEditControl::hiddenLineNumbersStayHidden()
     const int hidden = edit.PositionToPixel({1, 1}).x();
     QVERIFY(hidden < withNumbers);
     // More lines resize a shown gutter; they must not show a hidden one again.
-    edit.SetText(QStringLiteral("a\n").repeated(2000));
+    edit.SetText(
+        QStringLiteral("a\n").repeated(20000)); // past the four digits a gutter starts with
     QCOMPARE(edit.PositionToPixel({1, 1}).x(), hidden);
     edit.SetLineNumbersVisible(true);
     QVERIFY(edit.PositionToPixel({1, 1}).x() > withNumbers);

@@ -1,3 +1,4 @@
+#include "editor/ui/avrlexer.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
@@ -8,6 +9,7 @@
 #include "support/ui/scriptedasker.h"
 
 #include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintillabase.h>
 
 #include <QAction>
 #include <QApplication>
@@ -129,6 +131,7 @@ private slots:
     void saveAllSavesNewFilesThroughSaveAs();
     void saveAsRenamesAndRechoosesHighlighter();
     void closingLastTabDisablesActions();
+    void optionsReachOpenAndNewEditors();
 
 private:
     QString file(const QString &name, const QByteArray &bytes = "int x;\r\n");
@@ -561,6 +564,37 @@ void TstEditorTabs::closingLastTabDisablesActions()
     w.tabs.SaveFileAsExecute();
     w.tabs.CloseFileExecute();
     QVERIFY(!w.tabs.FindEditor(b));
+}
+
+void TstEditorTabs::optionsReachOpenAndNewEditors()
+{
+    ScriptedAsker asker;
+    Window w;
+    const int ctrlS = QKeyCombination(Qt::ControlModifier, Qt::Key_S).toCombined();
+    w.tabs.WindowShortcuts = {ctrlS};
+    w.tabs.OpenFileByPath(file(QStringLiteral("a.c")));
+    TEditor *open = w.active();
+    const auto mode = [](TEditor *e) {
+        return qobject_cast<AvrLexer *>(e->Edit->Highlighter())->mode();
+    };
+    QCOMPARE(mode(open), AvrLexer::Mode::CWithAssembler);
+
+    EditorOptions options;
+    options.tabWidth = 3;
+    // The user bound the window's Save key to an editor command: the window keeps it.
+    options.keyBindings = {{QsciScintillaBase::SCI_SELECTALL, ctrlS, 0}};
+    w.tabs.SetEditorOptions(options);
+    w.tabs.SetHighlightInlineAsm(false);
+    QCOMPARE(open->Edit->Options().tabWidth, 3);
+    QCOMPARE(mode(open), AvrLexer::Mode::C);
+    QTest::keyClick(open->Edit->TextArea(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!open->Edit->HasSelection());
+
+    w.tabs.OpenFileByPath(file(QStringLiteral("b.c")));
+    TEditor *fresh = w.active();
+    QVERIFY(fresh != open);
+    QCOMPARE(fresh->Edit->Options(), options);
+    QCOMPARE(mode(fresh), AvrLexer::Mode::C);
 }
 
 int main(int argc, char *argv[])

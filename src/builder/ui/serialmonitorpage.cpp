@@ -1,0 +1,296 @@
+#include "builder/ui/serialmonitorpage.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSerialPortInfo>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace Quilor {
+
+namespace {
+
+constexpr int kBaudRates[] = {300,   1200,   2400,   4800,   9600,   19200,   38400,
+                              57600, 115200, 230400, 250000, 500000, 1000000, 2000000};
+constexpr int kDefaultBaudRate = 9600;
+constexpr LineEnding kLineEndings[] = {LineEnding::None, LineEnding::LF, LineEnding::CR,
+                                       LineEnding::CRLF};
+
+QColor bytesColour()
+{
+    return QColor(128, 128, 128);
+}
+
+} // namespace
+
+QStringList SerialPortNames()
+{
+    QStringList names;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &port : ports)
+        names << port.systemLocation();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+SerialMonitorPage::SerialMonitorPage(QWidget *parent)
+    : QWidget(parent), PortBox(new QComboBox(this)), BaudBox(new QComboBox(this)),
+      LineEndingBox(new QComboBox(this)), ConnectButton(new QPushButton(this)),
+      ClearButton(new QPushButton(QStringLiteral("Clear"), this)), Output(new QPlainTextEdit(this)),
+      Input(new QLineEdit(this)), SendButton(new QPushButton(QStringLiteral("Send"), this)),
+      Status(new QLabel(this)), m_port(new QSerialPort(this))
+{
+    setObjectName(QStringLiteral("SerialMonitorPage"));
+    PortBox->setEditable(true);
+    PortBox->setInsertPolicy(QComboBox::NoInsert);
+    PortBox->setMinimumContentsLength(14);
+    BaudBox->setEditable(true);
+    BaudBox->setInsertPolicy(QComboBox::NoInsert);
+    BaudBox->setValidator(new QIntValidator(1, 10'000'000, BaudBox));
+    for (int rate : kBaudRates)
+        BaudBox->addItem(QString::number(rate));
+    SetBaudRate(kDefaultBaudRate);
+    for (LineEnding ending : kLineEndings)
+        LineEndingBox->addItem(LineEndingName(ending));
+    SetLineEnding(LineEnding::LF);
+
+    Output->setReadOnly(true);
+    Output->setUndoRedoEnabled(false);
+    Output->setMaximumBlockCount(kSerialMaxLines);
+    Output->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Output->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Input->setPlaceholderText(QStringLiteral("Text to send"));
+    Status->setTextFormat(Qt::PlainText);
+
+    auto *settingsRow = new QHBoxLayout;
+    settingsRow->addWidget(new QLabel(QStringLiteral("Port:"), this));
+    settingsRow->addWidget(PortBox);
+    settingsRow->addWidget(new QLabel(QStringLiteral("Baud rate:"), this));
+    settingsRow->addWidget(BaudBox);
+    settingsRow->addWidget(new QLabel(QStringLiteral("Line ending:"), this));
+    settingsRow->addWidget(LineEndingBox);
+    settingsRow->addWidget(ConnectButton);
+    settingsRow->addWidget(ClearButton);
+    settingsRow->addWidget(Status, 1);
+    auto *sendRow = new QHBoxLayout;
+    sendRow->addWidget(Input, 1);
+    sendRow->addWidget(SendButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addLayout(settingsRow);
+    layout->addWidget(Output, 1);
+    layout->addLayout(sendRow);
+
+    connect(ConnectButton, &QPushButton::clicked, this, &SerialMonitorPage::ConnectClick);
+    connect(ClearButton, &QPushButton::clicked, Output, &QPlainTextEdit::clear);
+    connect(SendButton, &QPushButton::clicked, this, &SerialMonitorPage::Send);
+    connect(Input, &QLineEdit::returnPressed, this, &SerialMonitorPage::Send);
+    connect(m_port, &QSerialPort::readyRead, this, &SerialMonitorPage::Received);
+    connect(m_port, &QSerialPort::errorOccurred, this, &SerialMonitorPage::PortFailed);
+    RefreshPorts();
+    UpdateControls();
+}
+
+SerialMonitorPage::~SerialMonitorPage()
+{
+    m_port->disconnect(this);
+}
+
+void SerialMonitorPage::RefreshPorts()
+{
+    const QString typed = PortBox->currentText();
+    PortBox->clear();
+    PortBox->addItems(SerialPortNames());
+    PortBox->setCurrentText(typed);
+}
+
+void SerialMonitorPage::SetPortName(const QString &name)
+{
+    PortBox->setCurrentText(name);
+}
+
+QString SerialMonitorPage::PortName() const
+{
+    return PortBox->currentText().trimmed();
+}
+
+void SerialMonitorPage::SetBaudRate(int rate)
+{
+    BaudBox->setCurrentText(QString::number(rate));
+}
+
+int SerialMonitorPage::BaudRate() const
+{
+    return BaudBox->currentText().toInt();
+}
+
+void SerialMonitorPage::SetLineEnding(LineEnding ending)
+{
+    LineEndingBox->setCurrentIndex(int(ending));
+}
+
+LineEnding SerialMonitorPage::CurrentLineEnding() const
+{
+    return kLineEndings[qBound(0, LineEndingBox->currentIndex(), int(std::size(kLineEndings)) - 1)];
+}
+
+bool SerialMonitorPage::OpenPort()
+{
+    if (IsConnected())
+        return true;
+    const QString name = PortName();
+    const int rate = BaudRate();
+    if (name.isEmpty()) {
+        SetMessage(QStringLiteral("Choose a port first."));
+        return false;
+    }
+    if (rate <= 0) {
+        SetMessage(QStringLiteral("Choose a baud rate first."));
+        return false;
+    }
+    m_port->setPortName(name);
+    m_port->setBaudRate(rate);
+    m_port->setDataBits(QSerialPort::Data8);
+    m_port->setParity(QSerialPort::NoParity);
+    m_port->setStopBits(QSerialPort::OneStop);
+    m_port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        SetMessage(QStringLiteral("Cannot open ") + name + QStringLiteral(": ") +
+                   m_port->errorString() + u'.');
+        m_port->clearError();
+        return false;
+    }
+    m_decode = {};
+    SetMessage(QStringLiteral("Connected to ") + name + QStringLiteral(" at ") +
+               QString::number(rate) + QStringLiteral(" baud."));
+    UpdateControls();
+    emit ConnectionChanged(true);
+    return true;
+}
+
+void SerialMonitorPage::ClosePort()
+{
+    if (!IsConnected())
+        return;
+    Received();
+    m_port->close();
+    Show(FinishSerialBytes(m_decode));
+    SetMessage(QStringLiteral("Disconnected."));
+    UpdateControls();
+    emit ConnectionChanged(false);
+}
+
+bool SerialMonitorPage::IsConnected() const
+{
+    return m_port->isOpen();
+}
+
+void SerialMonitorPage::ReleasePort()
+{
+    m_resume = IsConnected();
+    if (m_resume) {
+        ClosePort();
+        SetMessage(QStringLiteral("Closed while the device is programmed."));
+    }
+}
+
+void SerialMonitorPage::ResumePort()
+{
+    if (m_resume) {
+        m_resume = false;
+        OpenPort();
+    }
+}
+
+QString SerialMonitorPage::Message() const
+{
+    return Status->text();
+}
+
+void SerialMonitorPage::ConnectClick()
+{
+    if (IsConnected())
+        ClosePort();
+    else
+        OpenPort();
+}
+
+void SerialMonitorPage::Received()
+{
+    if (!IsConnected())
+        return;
+    const QByteArray bytes = m_port->readAll();
+    if (!bytes.isEmpty())
+        Show(DecodeSerialBytes(bytes, m_decode));
+}
+
+void SerialMonitorPage::Send()
+{
+    if (!IsConnected())
+        return;
+    m_port->write(SerialLine(Input->text(), CurrentLineEnding()));
+    Input->clear();
+}
+
+void SerialMonitorPage::PortFailed(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !IsConnected())
+        return;
+    // Read errors and a vanished device do not heal: the port is closed, so nothing polls it.
+    const QString reason = m_port->errorString();
+    m_port->close();
+    m_port->clearError();
+    Show(FinishSerialBytes(m_decode));
+    m_resume = false;
+    SetMessage(QStringLiteral("The connection to ") + PortName() + QStringLiteral(" ended: ") +
+               reason + u'.');
+    UpdateControls();
+    emit ConnectionChanged(false);
+}
+
+void SerialMonitorPage::Show(const QList<SerialSegment> &segments)
+{
+    if (segments.isEmpty())
+        return;
+    QScrollBar *scroll = Output->verticalScrollBar();
+    const bool atEnd = scroll->value() == scroll->maximum();
+    QTextCursor cursor(Output->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat plain;
+    QTextCharFormat bytes;
+    bytes.setForeground(bytesColour());
+    for (const SerialSegment &segment : segments) {
+        if (segment.kind == SerialSegment::Kind::Bytes)
+            cursor.insertText(u'[' + segment.text + u']', bytes);
+        else
+            cursor.insertText(segment.text, plain);
+    }
+    if (atEnd)
+        scroll->setValue(scroll->maximum());
+}
+
+void SerialMonitorPage::SetMessage(const QString &text)
+{
+    Status->setText(text);
+}
+
+void SerialMonitorPage::UpdateControls()
+{
+    const bool connected = IsConnected();
+    ConnectButton->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    PortBox->setEnabled(!connected);
+    BaudBox->setEnabled(!connected);
+    Input->setEnabled(connected);
+    SendButton->setEnabled(connected);
+}
+
+} // namespace Quilor

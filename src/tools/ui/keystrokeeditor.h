@@ -1,0 +1,62 @@
+#pragma once
+
+#include "tools/editoroptions.h"
+
+#include <QDialog>
+
+class QKeySequenceEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace Quilor {
+
+// The key-binding editor: every command of the editing control with its description, key and
+// alternate key. A key is recorded for the selected command; a key another command holds is
+// given up only when the user agrees, and keys the main window uses are refused, since the window
+// takes them before the editor sees them.
+class KeystrokeEditor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    KeystrokeEditor(const QList<KeyBinding> &bindings, const QList<int> &windowShortcuts,
+                    QWidget *parent = nullptr);
+    ~KeystrokeEditor() override;
+
+    // The commands whose keys differ from the control's own table.
+    QList<KeyBinding> Bindings() const;
+    // Binds `key` (0 for none) to the selected command; false when it was refused.
+    bool AssignKey(bool alternate, int key);
+    void ResetToDefaults();
+
+    QTableWidget *Table() const { return m_table; }
+    QKeySequenceEdit *KeyEdit(bool alternate) const { return alternate ? m_alternate : m_key; }
+    QPushButton *ResetButton() const { return m_reset; }
+
+private:
+    struct Row
+    {
+        int command;
+        QString description;
+        int key;
+        int alternateKey;
+    };
+    void showRow(int row);
+    void showSelected();
+    int &slot(int row, bool alternate);
+
+    QList<Row> m_rows;
+    QList<int> m_windowShortcuts;
+    QTableWidget *m_table;
+    QKeySequenceEdit *m_key;
+    QKeySequenceEdit *m_alternate;
+    QPushButton *m_reset;
+    bool m_showing = false;
+};
+
+// Options → Keyboard Shortcuts: the editor on a copy of `bindings`; on OK they take the edited
+// ones and true is returned.
+bool RunKeyBindingEditor(QWidget *parent, QList<KeyBinding> &bindings,
+                         const QList<int> &windowShortcuts);
+
+} // namespace Quilor
