@@ -55,11 +55,15 @@ int imageOf(const TStatement &s, bool inherited, const TImagesRecord &im)
     return -1;
 }
 
-// Outside ".c" files only types are listed at the top level.
+// Outside ".c" files only types are listed at the top level. A function whose prototype and
+// definition met is one statement, named after whichever file was parsed first; a refresh parses
+// the header first, so the definition's ".c" file counts as well, or saving a source would drop
+// its functions from the browser.
 bool hiddenAtTopLevel(const TStatement &s)
 {
-    return !s.FileName.endsWith(u".c") && s.ParentId == -1 && s.Kind != TStatementKind::Class &&
-           s.Kind != TStatementKind::Typedef && s.Kind != TStatementKind::Enum;
+    return !s.FileName.endsWith(u".c") && !s.OtherFile.endsWith(u".c") && s.ParentId == -1 &&
+           s.Kind != TStatementKind::Class && s.Kind != TStatementKind::Typedef &&
+           s.Kind != TStatementKind::Enum;
 }
 
 class Builder

@@ -144,13 +144,16 @@ bool ClassFolders::LoadBytes(QByteArrayView bytes)
         return false;
     Reader in(bytes);
     in.skip(kSignature.size());
-    const int folders = countOf(in.readInt(), in.left(), kFolderSize);
+    // The count first: the room left is what follows it.
+    const std::optional<qint32> folderCount = in.readInt();
+    const int folders = countOf(folderCount, in.left(), kFolderSize);
     for (int i = 0; i < folders; ++i) {
         const std::optional<QString> name = in.readShortString(NameCapacity);
         const std::optional<QString> under = in.readShortString(UnderCapacity);
         Folders.append({i, *name, *under});
     }
-    const int assignments = countOf(in.readInt(), in.left(), kAssignmentSize);
+    const std::optional<qint32> assignmentCount = in.readInt();
+    const int assignments = countOf(assignmentCount, in.left(), kAssignmentSize);
     for (int i = 0; i < assignments; ++i) {
         const qint32 index = *in.readInt();
         const QString key = *in.readShortString(KeyCapacity);
