@@ -8,16 +8,38 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 
 namespace Quilor {
 
+namespace {
+
+// Only the symbol's name shows the selection; the platform would paint the row's branch area
+// as well.
+class BrowserStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override
+    {
+        if (hint == SH_ItemView_ShowDecorationSelected)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+} // namespace
+
 TClassBrowser::TClassBrowser(QWidget *parent)
     : QTreeView(parent), m_model(new BrowserModel(this)),
       m_delegate(new BrowserDelegate(*m_model, *this, this))
 {
+    auto *style = new BrowserStyle;
+    style->setParent(this);
+    setStyle(style);
     setModel(m_model);
     setItemDelegate(m_delegate);
     setHeaderHidden(true);
