@@ -25,8 +25,12 @@ class ProjectTreeEditor;
 class ProjectTreeView;
 class TCompiler;
 class TEditor;
+class TFindForm;
 class TMainActions;
+class ProjectSearch;
 struct BuildMessage;
+struct ProjectSearchResult;
+struct SearchPattern;
 
 // The composition root: creates the main window and every subsystem's part, places their panes
 // and connects them. Reading this class top to bottom shows how the program is put together.
@@ -59,6 +63,8 @@ public:
     GlobalsPage &Globals() const { return *m_globals; }
     // Null without a parser.
     HeaderScanner *Scanner() const { return m_scanner; }
+    TFindForm &FindForm() const { return *m_find; }
+    ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -71,6 +77,7 @@ private:
     void createBackupParts();
     void createPrintParts();
     void createOptionsParts();
+    void createFindParts();
     void connectCommands();
 
     // MainFormHost
@@ -87,14 +94,16 @@ private:
     void showProjectPages(bool shown);
     void refreshGlobals();
     void showSymbol(const QString &fileName, int line);
+    void searchProjectFiles(const SearchPattern &pattern);
+    void showProjectSearchResult(const ProjectSearchResult &result);
 
     QStringList m_arguments;
     NullParserLink m_noParser;
     ParserEngine *m_insight;
     ParserLink &m_parser;
-    Settings m_config; // every setting, read at start-up and written at close
+    Settings m_config;        // every setting, read at start-up and written at close
     QString m_settingsNotice; // why the settings file could not be read, until it was said
-    ToolChain m_winAvr; // the tool-chain folder, include folders and the located flag
+    ToolChain m_winAvr;       // the tool-chain folder, include folders and the located flag
     TProject m_project;
     std::unique_ptr<TCompiler> m_compiler;
     std::unique_ptr<TMainActions> m_actions;
@@ -109,6 +118,8 @@ private:
     BuildView *m_builds = nullptr;
     PrintComponent *m_printing = nullptr;
     BackupCommands *m_backups = nullptr;
+    TFindForm *m_find = nullptr;
+    ProjectSearch *m_projectSearch = nullptr;
 };
 
 } // namespace Quilor
