@@ -154,6 +154,13 @@ void TestInsightWiring::blinkOnTheGlobalsPage()
     wb.Commands().CloseProjectExecute();
     QVERIFY(engine.Statements().isEmpty());
     QVERIFY(project.Tree().Nodes.empty() && file.Tree().Nodes.empty());
+
+    // A new project starts from the cache too; without files only the file browser is there.
+    wb.Commands().NewProjectExecute();
+    QCOMPARE(cachedCount(engine), cached);
+    leftPages->setCurrentWidget(globalsSheet);
+    QVERIFY(globals.isVisible());
+    QVERIFY(!project.isVisible() && file.isVisible());
 }
 
 QTEST_MAIN(TestInsightWiring)
