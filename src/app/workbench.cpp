@@ -4,14 +4,22 @@
 #include "backup/ui/backupcommands.h"
 #include "builder/compiler.h"
 #include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/buildlog.h"
 #include "builder/ui/buildpanel.h"
+#include "builder/ui/logpopupmenu.h"
 #include "builder/ui/messagegrid.h"
 #include "builder/ui/simulatorview.h"
 #include "builder/ui/terminalpage.h"
+#include "editor/ui/capslock.h"
+#include "editor/ui/changemonitor.h"
 #include "editor/ui/editcontrol.h"
+#include "editor/ui/editingaids.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
+#include "insight/headerscan.h"
+#include "insight/parserengine.h"
 #include "insight/ui/globalspage.h"
+#include "insight/ui/headerscanner.h"
 #include "project/ui/projectcommands.h"
 #include "project/ui/projecttreeeditor.h"
 #include "project/ui/projecttreeview.h"
@@ -69,8 +77,9 @@ QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QStr
 
 } // namespace
 
-Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
-    : m_arguments(arguments), m_parser(parser ? *parser : m_noParser)
+Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
+    : m_arguments(arguments), m_insight(insight),
+      m_parser(insight ? static_cast<ParserLink &>(*insight) : m_noParser)
 {
     m_config = ReadSettingsFile(SettingsFilePath(), &m_settingsNotice);
     m_winAvr.Folder = m_config.WinAVRDir;
@@ -85,10 +94,12 @@ Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     createProjectParts();
     createBuildParts();
     createSimulatorParts();
+    createInsightParts();
     createBackupParts();
     createPrintParts();
     createOptionsParts();
     createFindParts();
+    createEditingAids();
     connectCommands();
 }
 
@@ -116,7 +127,7 @@ void Workbench::createProjectParts()
     TMainActions &a = *m_actions;
     m_commands = new ProjectCommands(m_project, *m_editors, m_parser, m_window.get());
     m_commands->SetActions({a.SaveProject, a.SaveProjectAs, a.CloseProject});
-    m_commands->CacheFile = QDir(CacheFolder()).filePath(QStringLiteral("avr_libc.prs"));
+    m_commands->CacheFile = QDir(CacheFolder()).filePath(HeaderCacheFileName());
     m_commands->RecentProjects = m_config.RecentProjects;
     m_commands->SetRecentProjectsMenu(m_window->RecentProjectsMenu());
 
@@ -128,9 +139,6 @@ void Workbench::createProjectParts()
         [this](const QString &path) {
             UpdateParserForFile(m_project, m_parser, path);
         }};
-
-    m_globals = new GlobalsPage;
-    m_window->SetGlobalsPage(m_globals);
 
     connect(&m_project, &TProject::modifiedChanged, m_window.get(),
             &TMainForm::SetProjectModifiedMark);
@@ -149,6 +157,9 @@ void Workbench::createBuildParts()
     BuildWorkspace *workspace = this;
     m_builds = new BuildView(*m_compiler, *m_buildPanel, workspace, m_window.get());
     m_builds->WatchEditorPresses(m_window->EditorPages());
+    m_buildPanel->LogMenu().SaveFolder = [this] {
+        return m_project.IsOpen ? m_project.Folder : QString();
+    };
     connect(&m_buildPanel->Grid(), &MessageGrid::jumpRequested, this, &Workbench::jumpToMessage);
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_builds, &BuildView::ClearOutput);
 }
@@ -164,6 +175,31 @@ void Workbench::createSimulatorParts()
             &SimulatorView::RunExecute);
     // The firmware of a project that was closed does not run on.
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_simulator, &SimulatorView::Stop);
+}
+
+void Workbench::createInsightParts()
+{
+    m_globals = new GlobalsPage;
+    m_window->SetGlobalsPage(m_globals);
+    m_globals->SetParser(m_insight);
+    connect(m_globals, &GlobalsPage::shown, this, &Workbench::refreshGlobals);
+    connect(m_globals, &GlobalsPage::select, this, &Workbench::showSymbol);
+    connect(m_editors, &EditorTabs::currentFileChanged, m_globals, &GlobalsPage::SetCurrentFile);
+    connect(m_editors, &EditorTabs::globalsRefreshRequested, this, &Workbench::refreshGlobals);
+    connect(m_commands, &ProjectCommands::browsersCleared, m_globals, &GlobalsPage::ClearTrees);
+    connect(m_commands, &ProjectCommands::globalsRefreshRequested, this,
+            &Workbench::refreshGlobals);
+    if (!m_insight)
+        return;
+    m_scanner = new HeaderScanner(*m_insight, m_window.get());
+    m_scanner->CacheFile = m_commands->CacheFile;
+    m_scanner->Log = {[this](const QStringList &lines) {
+                          SetBuildLogText(m_buildPanel->Log(),
+                                          lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n');
+                      },
+                      [this] {
+                          m_buildPanel->Controller().ShowPage(BottomPage::Log);
+                      }};
 }
 
 void Workbench::createBackupParts()
@@ -234,6 +270,25 @@ void Workbench::createFindParts()
     connect(m_projectSearch, &ProjectSearch::finished, this, &Workbench::showProjectSearchResult);
 }
 
+void Workbench::createEditingAids()
+{
+    TMainActions &a = *m_actions;
+    m_aids =
+        new EditingAids(*m_editors,
+                        {a.EditUndo, a.EditRedo, a.EditCopy, a.EditCut, a.EditPaste, a.EditDelete,
+                         a.EditSelectAll, a.ColumnMode, a.ShowSpecialChars, a.CloseFile},
+                        m_window.get());
+    m_aids->FocusHeld = [this] {
+        return m_builds->ProgressVisible() || m_find->isVisible();
+    };
+    connect(m_aids, &EditingAids::updateActionsRequested, this, &Workbench::UpdateActions);
+    m_monitor = new ChangeMonitor(*m_editors, this);
+    auto *capsLock = new CapsLockWatcher(this);
+    connect(capsLock, &CapsLockWatcher::panelTextChanged, m_window.get(),
+            [this](const QString &text) { m_window->SetStatusPanel(3, text); });
+    m_window->SetStatusPanel(3, capsLock->PanelText());
+}
+
 void Workbench::connectCommands()
 {
     TMainActions &a = *m_actions;
@@ -274,6 +329,22 @@ void Workbench::showProjectPages(bool shown)
 {
     m_window->ShowProjectPages(shown);
     m_buildPanel->ShowCompilePage(shown);
+}
+
+void Workbench::refreshGlobals()
+{
+    m_window->ShowGlobalsTab();
+    m_globals->Refresh(m_project.IsOpen && !m_project.FileList.empty());
+}
+
+void Workbench::showSymbol(const QString &fileName, int line)
+{
+    if (TEditor *active = m_editors->EditorAt(-1))
+        active->ClearHints();
+    if (!m_editors->ShowFile(fileName))
+        return;
+    if (TEditor *active = m_editors->EditorAt(-1))
+        active->MarkLine(line, ColorFromValue(m_config.JumpToLineColor));
 }
 
 void Workbench::jumpToMessage(const BuildMessage &message)
@@ -338,6 +409,8 @@ void Workbench::FormActivated()
     };
     LocateToolChain(m_winAvr, questions);
     m_compiler->ToolChainFolder = m_winAvr.Folder;
+    if (m_scanner)
+        m_scanner->OfferHeaderScan(m_winAvr.IncludeFolders, m_config.ScanAvrLibc);
 
     if (m_arguments.size() != 1)
         return;

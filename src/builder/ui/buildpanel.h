@@ -13,6 +13,7 @@ class QWidget;
 namespace Quilor {
 
 class BottomPanelController;
+class LogPopupMenu;
 class MessageGrid;
 
 // The bottom panel under the editor pages: the "Compile" page with the message grid, the " Log "
@@ -29,6 +30,7 @@ public:
     QTabWidget *Panel() const { return m_panel; }
     MessageGrid &Grid() const { return *m_grid; }
     QsciScintilla &Log() const { return *m_log; }
+    LogPopupMenu &LogMenu() const { return *m_logMenu; }
     BottomPanelController &Controller() const { return *m_controller; }
 
     // The "Compile" page is there while a project is open.
@@ -47,6 +49,7 @@ private:
     MessageGrid *m_grid;
     QsciScintilla *m_log;
     QHash<QWidget *, QWidget *> m_pages; // an added page -> the sheet that holds it
+    LogPopupMenu *m_logMenu;
     BottomPanelController *m_controller;
 };
 
