@@ -3,6 +3,7 @@
 #include "app/ui/mainactions.h"
 #include "backup/ui/backupcommands.h"
 #include "builder/compiler.h"
+#include "builder/knownprocessors.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
 #include "builder/ui/messagegrid.h"
@@ -16,6 +17,7 @@
 #include "shell/apppaths.h"
 #include "shell/ui/asker.h"
 #include "shell/ui/colors.h"
+#include "shell/ui/helpwindow.h"
 #include "tools/editoroptions.h"
 #include "tools/printsettings.h"
 #include "tools/ui/editsetform.h"
@@ -82,6 +84,7 @@ void Workbench::createEditors()
     connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::UpdateActions);
     connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(),
             &TMainForm::SetStatusPanel);
+    connect(m_editors, &EditorTabs::captionChanged, this, &Workbench::updateWindowTitle);
 }
 
 void Workbench::createProjectParts()
@@ -95,16 +98,20 @@ void Workbench::createProjectParts()
 
     m_tree = new ProjectTreeView(m_project);
     m_window->SetProjectPage(m_tree);
+    m_window->SetHelpContext(m_tree, kProjectTreeHelpContext);
     m_treeEditor = new ProjectTreeEditor(m_project, *m_tree, m_window.get());
     m_treeEditor->FileServices = {
         [this](const QString &message) { return m_commands->EnsureProjectSaved(message); },
         [this](const QString &path) { UpdateParserForFile(m_project, m_parser, path); }};
+    m_treeEditor->KnownProcessors = &InstalledProcessors;
 
     m_globals = new GlobalsPage;
     m_window->SetGlobalsPage(m_globals);
 
     connect(&m_project, &TProject::modifiedChanged, m_window.get(),
             &TMainForm::SetProjectModifiedMark);
+    // Saving under a new name changes the project's name in the title.
+    connect(&m_project, &TProject::modifiedChanged, this, &Workbench::updateWindowTitle);
     connect(m_commands, &ProjectCommands::projectPagesVisible, this,
             &Workbench::showProjectPages);
     connect(m_commands, &ProjectCommands::projectPageRaised, m_window.get(),
@@ -205,13 +212,37 @@ void Workbench::connectCommands()
                                                       {a.Build, BuildKind::Build},
                                                       {a.Clean, BuildKind::Clean}};
     for (const auto &[action, kind] : builds)
-        connect(action, &QAction::triggered, m_compiler.get(),
-                [this, kind] { m_compiler->StartBuild(kind); });
+        connect(action, &QAction::triggered, m_compiler.get(), [this, kind] {
+            m_compiler->StartBuild(kind);
+            UpdateActions();
+        });
+    connect(m_builds, &BuildView::buildEnded, this, &Workbench::UpdateActions);
+
+    // A key bound inside the editing control would beat the window's shortcut or menu mnemonic
+    // while an editor has the focus; the window's keys win. Commands still without a handler
+    // leave their keys to the control.
+    QList<int> windowKeys;
+    for (const QKeySequence &keys : m_window->ShortcutsAndMnemonics(a.Unconnected()))
+        windowKeys << keys[0].toCombined();
+    m_editors->WindowShortcuts = windowKeys;
 }
 
 void Workbench::UpdateActions()
 {
-    m_actions->UpdateActions(stateOf(m_editors->EditorAt(-1)), m_project.IsOpen);
+    m_actions->UpdateActions(stateOf(m_editors->EditorAt(-1)), m_project.IsOpen,
+                             m_compiler->IsBusy());
+    updateWindowTitle();
+}
+
+void Workbench::updateWindowTitle()
+{
+    QStringList parts;
+    if (m_project.IsOpen)
+        parts << m_project.Name;
+    if (const TEditor *active = m_editors->EditorAt(-1))
+        parts << active->GetCaption();
+    parts << QStringLiteral("Quilor");
+    m_window->setWindowTitle(parts.join(QStringLiteral(" \u2014 ")));
 }
 
 void Workbench::showProjectPages(bool shown)
@@ -276,6 +307,10 @@ bool Workbench::QueryClose()
 
 void Workbench::FormClosing()
 {
+    // A build still running ends with the window; its progress window goes first, so that
+    // nothing is left open to keep the program alive.
+    m_builds->CloseProgress();
+    m_compiler->Abandon();
     m_config.RecentFiles = m_editors->RecentFiles;
     m_config.RecentProjects = m_commands->RecentProjects;
     m_config.WinAVRDir = m_winAvr.Folder;

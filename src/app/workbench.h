@@ -75,6 +75,8 @@ private:
     bool PrepareBuild(BuildKind kind) override;
     QString ActiveFileName() const override;
 
+    // "project — file — Quilor", each part while there is one.
+    void updateWindowTitle();
     void jumpToMessage(const BuildMessage &message);
     void showProjectPages(bool shown);
 

@@ -1,5 +1,9 @@
 #include "builder/outputgrammar.h"
 
+#include "shell/filenames.h"
+
+#include <QDir>
+
 #include <optional>
 
 namespace Quilor {
@@ -176,12 +180,21 @@ QList<QStringView> SplitOutputLines(QStringView output)
     return lines;
 }
 
-ParsedOutput ParseBuildOutput(const CapturedRun &run)
+ParsedOutput ParseBuildOutput(const CapturedRun &run, const QString &projectFolder)
 {
     ParsedOutput out;
     for (QStringView line : SplitOutputLines(run.Output))
         parseLine(out, line);
     out.ExitCode = run.ExitCode;
+    if (!projectFolder.isEmpty()) {
+        for (BuildMessage &message : out.Messages) {
+            if (!QDir::isAbsolutePath(message.File))
+                continue;
+            const QString relative = RelativePath(projectFolder, message.File);
+            if (!relative.startsWith(u"../"))
+                message.File = relative;
+        }
+    }
     return out;
 }
 

@@ -77,8 +77,9 @@ public:
     static QString Category(const QAction *action);
 
     // Enables the edit, print, search and build actions for the active editor, or for none.
-    // Commands without a handler yet stay disabled.
-    void UpdateActions(const std::optional<ActiveEditorState> &editor, bool projectOpen);
+    // Commands without a handler yet stay disabled; the build commands wait while a build runs.
+    void UpdateActions(const std::optional<ActiveEditorState> &editor, bool projectOpen,
+                       bool buildRunning = false);
 
     // The commands whose handlers are still to come: shown, never enabled.
     const QList<QAction *> &Unconnected() const { return m_unconnected; }

@@ -35,9 +35,10 @@ void setBold(QLabel *label, bool bold)
 } // namespace
 
 TCompileProgressForm::TCompileProgressForm(QWidget *parent)
-    : QDialog(parent,
-              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    // A dialog of the main window stays above it; staying above every window would hide the
+    // questions asked while a build runs.
     setObjectName(QStringLiteral("CompileProgressForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("  Progress"));
@@ -162,6 +163,9 @@ void TCompileProgressForm::closeEvent(QCloseEvent *event)
 void TCompileProgressForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Enter and Esc work at once.
+    activateWindow();
+    btnClose->setFocus();
     if (m_placed)
         return;
     m_placed = true;

@@ -49,6 +49,8 @@ EditControl::EditControl(QWidget *parent)
     connect(m_behaviour, &EditBehaviour::filesDropped, this, &EditControl::filesDropped);
     connect(this, &EditControl::statusChanged, m_caret, &CaretOverlay::refresh);
     connect(m_sci, &QsciScintilla::textChanged, this, &EditControl::textChanged);
+    connect(m_sci, &QsciScintilla::modificationChanged, this,
+            [this] { emit modifiedChanged(Modified()); });
     connect(m_sci, &QsciScintilla::linesChanged, this, &EditControl::sizeLineNumbers);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated &
@@ -437,6 +439,19 @@ void EditControl::ReleaseKey(int keyCombination)
     }
 }
 
+bool EditControl::isUntypedAltKey(const QKeyEvent &key) const
+{
+    // Alt with a letter or a digit belongs to the window (a menu's mnemonic) or to nothing; the
+    // control would type the character. Alt+Ctrl stays: some layouts type characters with it.
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (!(modifiers & Qt::AltModifier) || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    if (key.text().isEmpty() || !key.text().front().isPrint())
+        return false;
+    const int combination = QKeyCombination(modifiers, Qt::Key(key.key())).toCombined();
+    return !m_sci->standardCommands()->boundTo(combination);
+}
+
 QWidget *EditControl::TextArea() const
 {
     return m_sci;
@@ -447,6 +462,10 @@ bool EditControl::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_sci && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         emit keyDown(key->key(), key->modifiers());
+        if (isUntypedAltKey(*key)) {
+            key->ignore();
+            return true;
+        }
         if (key->key() == Qt::Key_Insert) {
             // The mode flips inside Scintilla's own handling, after this filter.
             QMetaObject::invokeMethod(this, &EditControl::statusChanged, Qt::QueuedConnection);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QsciScintilla;
 class QsciLexer;
 
@@ -140,6 +141,8 @@ public:
 
 signals:
     void textChanged();
+    // Undo or redo reached or left the text as last saved (or set unmodified).
+    void modifiedChanged(bool modified);
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
     void statusChanged(); // caret, selection or insert mode
     // Files dropped on the text while the option "Drop Files" is on.
@@ -153,6 +156,7 @@ private:
     static constexpr int kSymbolMargin = 0;
     static constexpr int kLineNumberMargin = 1;
 
+    bool isUntypedAltKey(const QKeyEvent &key) const;
     QString textRange(int start, int end) const; // Scintilla byte positions
     // Replaces the text even when read-only, and forgets the undo history.
     void replaceAllText(const QString &text);

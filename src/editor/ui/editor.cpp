@@ -133,6 +133,7 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
     pages->setCurrentIndex(index);
 
     connect(Edit, &EditControl::textChanged, this, &TEditor::TextChanged);
+    connect(Edit, &EditControl::modifiedChanged, this, &TEditor::SavePointChanged);
     Edit->SetLineColorsQuery([this](int line) -> std::optional<LineColors> {
         if (MarkedLine == 0 || line != MarkedLine)
             return std::nullopt;
@@ -186,6 +187,21 @@ void TEditor::TextChanged()
     if (m_closeButton)
         m_closeButton->setModifiedLook(true);
     m_tabs.EnableSaveActions(this);
+}
+
+void TEditor::SavePointChanged(bool modified)
+{
+    if (modified) {
+        TextChanged();
+        return;
+    }
+    // Undone back to the saved text. A new file keeps its mark: it has never been saved.
+    if (!m_pageMarked || IsNew || Edit->Modified())
+        return;
+    m_pageMarked = false;
+    if (m_closeButton)
+        m_closeButton->setModifiedLook(false);
+    m_tabs.EditorModifiedChanged(this);
 }
 
 void TEditor::afterWrite()
@@ -265,6 +281,7 @@ void TEditor::SetCaption(const QString &caption)
     const int index = PageIndex();
     if (index >= 0)
         m_tabs.PageControl()->setTabText(index, tabText(caption));
+    emit m_tabs.captionChanged(this);
 }
 
 void TEditor::MarkLine(int line, const QColor &color)

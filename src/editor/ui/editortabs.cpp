@@ -317,6 +317,13 @@ void EditorTabs::EnableSaveActions(TEditor *)
     enable(m_actions.SaveAll, true);
 }
 
+void EditorTabs::EditorModifiedChanged(TEditor *editor)
+{
+    if (editor == EditorAt(-1))
+        enable(m_actions.SaveFile, editor->IsModified());
+    enable(m_actions.SaveAll, AnyModified());
+}
+
 void EditorTabs::EditorSetUp(TEditor *editor)
 {
     emit updateActionsRequested(editor);

@@ -111,6 +111,8 @@ public:
 
     // Used by the editors.
     void EnableSaveActions(TEditor *editor);
+    // The editor's modified state changed without an edit (undone back to the saved text).
+    void EditorModifiedChanged(TEditor *editor);
     void EditorShown(TEditor *editor);
     void EditorSetUp(TEditor *editor);
     // The options, then the window's keys taken back from the control's key table.
@@ -122,6 +124,8 @@ signals:
     void updateActionsRequested(Quilor::TEditor *editor);
     // A status-bar panel's new HTML text.
     void statusPanelChanged(int panel, const QString &html);
+    // An editor's tab caption changed (its file was saved under another name).
+    void captionChanged(Quilor::TEditor *editor);
     // An editor could not find its file: the project tree drops its selection.
     void fileNotFound();
 
