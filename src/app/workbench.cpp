@@ -81,10 +81,12 @@ void Workbench::createEditors()
     m_editors->SetHighlightInlineAsm(m_config.iah);
     m_editors->RecentFiles = m_config.RecentFiles;
     m_editors->SetRecentFilesMenu(m_window->RecentFilesMenu());
-    connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::UpdateActions);
+    // The editor is the one to show: while the last one closes it is none, though still there.
+    connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::updateActionsFor);
     connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(),
             &TMainForm::SetStatusPanel);
-    connect(m_editors, &EditorTabs::captionChanged, this, &Workbench::updateWindowTitle);
+    connect(m_editors, &EditorTabs::captionChanged, this,
+            [this] { updateWindowTitle(m_editors->EditorAt(-1)); });
 }
 
 void Workbench::createProjectParts()
@@ -111,7 +113,8 @@ void Workbench::createProjectParts()
     connect(&m_project, &TProject::modifiedChanged, m_window.get(),
             &TMainForm::SetProjectModifiedMark);
     // Saving under a new name changes the project's name in the title.
-    connect(&m_project, &TProject::modifiedChanged, this, &Workbench::updateWindowTitle);
+    connect(&m_project, &TProject::modifiedChanged, this,
+            [this] { updateWindowTitle(m_editors->EditorAt(-1)); });
     connect(m_commands, &ProjectCommands::projectPagesVisible, this,
             &Workbench::showProjectPages);
     connect(m_commands, &ProjectCommands::projectPageRaised, m_window.get(),
@@ -229,17 +232,21 @@ void Workbench::connectCommands()
 
 void Workbench::UpdateActions()
 {
-    m_actions->UpdateActions(stateOf(m_editors->EditorAt(-1)), m_project.IsOpen,
-                             m_compiler->IsBusy());
-    updateWindowTitle();
+    updateActionsFor(m_editors->EditorAt(-1));
 }
 
-void Workbench::updateWindowTitle()
+void Workbench::updateActionsFor(const TEditor *active)
+{
+    m_actions->UpdateActions(stateOf(active), m_project.IsOpen, m_compiler->IsBusy());
+    updateWindowTitle(active);
+}
+
+void Workbench::updateWindowTitle(const TEditor *active)
 {
     QStringList parts;
     if (m_project.IsOpen)
         parts << m_project.Name;
-    if (const TEditor *active = m_editors->EditorAt(-1))
+    if (active)
         parts << active->GetCaption();
     parts << QStringLiteral("Quilor");
     m_window->setWindowTitle(parts.join(QStringLiteral(" \u2014 ")));

@@ -75,8 +75,9 @@ private:
     bool PrepareBuild(BuildKind kind) override;
     QString ActiveFileName() const override;
 
+    void updateActionsFor(const TEditor *active);
     // "project — file — Quilor", each part while there is one.
-    void updateWindowTitle();
+    void updateWindowTitle(const TEditor *active);
     void jumpToMessage(const BuildMessage &message);
     void showProjectPages(bool shown);
 
