@@ -35,10 +35,12 @@ void setBold(QLabel *label, bool bold)
 } // namespace
 
 TCompileProgressForm::TCompileProgressForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
 {
     // A dialog of the main window stays above it; staying above every window would hide the
-    // questions asked while a build runs.
+    // questions asked while a build runs. Without the close button's hint the window manager
+    // would offer every button, minimise and maximise too.
     setObjectName(QStringLiteral("CompileProgressForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("  Progress"));
