@@ -25,6 +25,7 @@
 #include "tools/ui/printcomponent.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -305,6 +306,14 @@ void Workbench::FormActivated()
                             QStringLiteral("</b> not found!"),
                         MsgKind::Error, MsgButton::Ok);
     }
+}
+
+void Workbench::Terminate()
+{
+    // Leaving the event loop, rather than quitting it, closes no window: a close would ask
+    // about unsaved edits. Every loop ends, a modal question's too.
+    FormClosing();
+    QCoreApplication::exit(0);
 }
 
 bool Workbench::QueryClose()

@@ -55,6 +55,10 @@ public:
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
+    // Ends the program as Exit does, but without its questions (a signal asked for it): a
+    // running build is ended, the settings are written and the event loop returns 0. Unsaved
+    // edits are not kept.
+    void Terminate();
 
 private:
     void createEditors();

@@ -1,4 +1,5 @@
 #include "app/ui/mainactions.h"
+#include "app/terminationsignals.h"
 #include "app/workbench.h"
 #include "builder/compiler.h"
 #include "builder/ui/bottompanelcontroller.h"
@@ -34,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 #include <QToolButton>
 
 using namespace Quilor;
@@ -82,6 +85,7 @@ private slots:
     void makeFromTheWindow();
     void compileSavesTheActiveEditorOnly();
     void newProjectNotSavedBuildsNothing();
+    void exitDuringABuildEndsItAndQuits_data();
     void exitDuringABuildEndsItAndQuits();
 };
 
@@ -253,8 +257,17 @@ QList<qint64> processesIn(const QString &folder)
 
 } // namespace
 
+void TestBuildWiring::exitDuringABuildEndsItAndQuits_data()
+{
+    QTest::addColumn<bool>("bySignal");
+    QTest::newRow("File > Exit, unsaved changes not kept") << false;
+    QTest::newRow("a kill: no question at all") << true;
+}
+
 void TestBuildWiring::exitDuringABuildEndsItAndQuits()
 {
+    QFETCH(bool, bySignal);
+    QFile::remove(SettingsFilePath());
     // A project whose own makefile takes a minute to make.
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("blink"));
@@ -284,23 +297,34 @@ void TestBuildWiring::exitDuringABuildEndsItAndQuits()
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     QVERIFY(!form->findChild<QToolButton *>("MakeBtn")->isEnabled());
 
-    // File > Exit with an unsaved editor, its changes not kept: the program ends in seconds.
+    // An unsaved editor asks on Exit (its changes not kept here); the program ends in seconds.
     textOf(wb->Editors().EditorAt(-1))->insertAt(QStringLiteral("/* */"), 0, 0);
-    asker.answers << QVariant(QVariantList{false});
+    TerminationSignals termination;
+    connect(&termination, &TerminationSignals::received, wb.get(), &Workbench::Terminate);
+    if (!bySignal)
+        asker.answers << QVariant(QVariantList{false});
     QElapsedTimer elapsed;
     elapsed.start();
-    QTimer::singleShot(0, a.Exit, &QAction::trigger);
+    if (bySignal)
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    else
+        QTimer::singleShot(0, a.Exit, &QAction::trigger);
     QTimer guard;
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(30000);
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
-    QCOMPARE(asker.questions.size(), 1);
+    QCOMPARE(asker.questions.size(), bySignal ? 0 : 1);
     QVERIFY(!wb->Compiler().IsBusy());
     QVERIFY(processesIn(folder).isEmpty());
-    for (QWidget *window : QApplication::topLevelWidgets())
-        QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    QVERIFY(!wb->Builds().ProgressForm());
+    if (!bySignal) {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    }
+    // The settings were written as at any close.
+    QVERIFY(QFile::exists(SettingsFilePath()));
     wb.reset();
 }
 
