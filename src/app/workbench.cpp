@@ -6,8 +6,12 @@
 #include "builder/knownprocessors.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
+#include "builder/ui/logpopupmenu.h"
 #include "builder/ui/messagegrid.h"
+#include "editor/ui/capslock.h"
+#include "editor/ui/changemonitor.h"
 #include "editor/ui/editcontrol.h"
+#include "editor/ui/editingaids.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
 #include "insight/ui/globalspage.h"
@@ -20,7 +24,9 @@
 #include "shell/ui/helpwindow.h"
 #include "tools/editoroptions.h"
 #include "tools/printsettings.h"
+#include "tools/projectsearch.h"
 #include "tools/ui/editsetform.h"
+#include "tools/ui/findform.h"
 #include "tools/ui/keystrokeeditor.h"
 #include "tools/ui/printcomponent.h"
 
@@ -44,6 +50,28 @@ std::optional<ActiveEditorState> stateOf(const TEditor *editor)
     return ActiveEditorState{edit.ReadOnly(), edit.CanUndo(), edit.CanRedo(), edit.HasSelection()};
 }
 
+// One grid row per line found, its file relative to the project folder like a build message's
+// and the line without its indentation (the message column is narrow); a file that could not be
+// searched is a warning.
+QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QString &folder)
+{
+    const QDir dir(folder);
+    QList<BuildMessage> rows;
+    for (const ProjectSearchHit &hit : result.hits)
+        rows.append({QStringLiteral("F"), hit.line, dir.relativeFilePath(hit.file),
+                     hit.lineText.trimmed()});
+    for (const SkippedFile &skipped : result.skipped) {
+        if (skipped.reason == SkipReason::Binary)
+            continue;
+        const QString why = skipped.reason == SkipReason::TooLarge
+                                ? QStringLiteral("the file is too large")
+                                : skipped.error;
+        rows.append({QStringLiteral("W"), std::nullopt, dir.relativeFilePath(skipped.file),
+                     QStringLiteral("Not searched: ") + why});
+    }
+    return rows;
+}
+
 } // namespace
 
 Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
@@ -64,6 +92,8 @@ Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     createBackupParts();
     createPrintParts();
     createOptionsParts();
+    createFindParts();
+    createEditingAids();
     connectCommands();
 }
 
@@ -84,8 +114,7 @@ void Workbench::createEditors()
     m_editors->SetRecentFilesMenu(m_window->RecentFilesMenu());
     // The editor is the one to show: while the last one closes it is none, though still there.
     connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::updateActionsFor);
-    connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(),
-            &TMainForm::SetStatusPanel);
+    connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(), &TMainForm::SetStatusPanel);
     connect(m_editors, &EditorTabs::captionChanged, this,
             [this] { updateWindowTitle(m_editors->EditorAt(-1)); });
 }
@@ -105,7 +134,9 @@ void Workbench::createProjectParts()
     m_treeEditor = new ProjectTreeEditor(m_project, *m_tree, m_window.get());
     m_treeEditor->FileServices = {
         [this](const QString &message) { return m_commands->EnsureProjectSaved(message); },
-        [this](const QString &path) { UpdateParserForFile(m_project, m_parser, path); }};
+        [this](const QString &path) {
+            UpdateParserForFile(m_project, m_parser, path);
+        }};
     m_treeEditor->KnownProcessors = &InstalledProcessors;
 
     m_globals = new GlobalsPage;
@@ -116,12 +147,10 @@ void Workbench::createProjectParts()
     // Saving under a new name changes the project's name in the title.
     connect(&m_project, &TProject::modifiedChanged, this,
             [this] { updateWindowTitle(m_editors->EditorAt(-1)); });
-    connect(m_commands, &ProjectCommands::projectPagesVisible, this,
-            &Workbench::showProjectPages);
+    connect(m_commands, &ProjectCommands::projectPagesVisible, this, &Workbench::showProjectPages);
     connect(m_commands, &ProjectCommands::projectPageRaised, m_window.get(),
             &TMainForm::RaiseProjectPage);
-    connect(m_commands, &ProjectCommands::updateActionsRequested, this,
-            &Workbench::UpdateActions);
+    connect(m_commands, &ProjectCommands::updateActionsRequested, this, &Workbench::UpdateActions);
     connect(m_tree, &ProjectTreeView::nodeDoubleClicked, m_commands,
             &ProjectCommands::ProjectTreeViewDblClick);
     connect(m_editors, &EditorTabs::fileNotFound, m_tree, [this] { m_tree->SelectNode(nullptr); });
@@ -133,6 +162,9 @@ void Workbench::createBuildParts()
     BuildWorkspace *workspace = this;
     m_builds = new BuildView(*m_compiler, *m_buildPanel, workspace, m_window.get());
     m_builds->WatchEditorPresses(m_window->EditorPages());
+    m_buildPanel->LogMenu().SaveFolder = [this] {
+        return m_project.IsOpen ? m_project.Folder : QString();
+    };
     connect(&m_buildPanel->Grid(), &MessageGrid::jumpRequested, this, &Workbench::jumpToMessage);
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_builds, &BuildView::ClearOutput);
 }
@@ -189,6 +221,41 @@ void Workbench::createOptionsParts()
     });
 }
 
+void Workbench::createFindParts()
+{
+    TMainActions &a = *m_actions;
+    m_find = new TFindForm(*m_editors, m_window.get());
+    m_projectSearch = new ProjectSearch(this);
+    connect(a.Find, &QAction::triggered, m_find, &TFindForm::ShowFind);
+    connect(a.FindNext, &QAction::triggered, m_find, &TFindForm::FindAgain);
+    connect(a.Replace, &QAction::triggered, m_find, &TFindForm::ShowReplace);
+    connect(a.FindInFiles, &QAction::triggered, m_find, &TFindForm::ShowFindInFiles);
+    connect(m_find, &TFindForm::projectSearchRequested, this, &Workbench::searchProjectFiles);
+    connect(m_find, &TFindForm::projectSearchCancelled, m_projectSearch, &ProjectSearch::Cancel);
+    connect(m_projectSearch, &ProjectSearch::progress, m_find,
+            &TFindForm::SetProjectSearchProgress);
+    connect(m_projectSearch, &ProjectSearch::finished, this, &Workbench::showProjectSearchResult);
+}
+
+void Workbench::createEditingAids()
+{
+    TMainActions &a = *m_actions;
+    m_aids =
+        new EditingAids(*m_editors,
+                        {a.EditUndo, a.EditRedo, a.EditCopy, a.EditCut, a.EditPaste, a.EditDelete,
+                         a.EditSelectAll, a.ColumnMode, a.ShowSpecialChars, a.CloseFile},
+                        m_window.get());
+    m_aids->FocusHeld = [this] {
+        return m_builds->ProgressVisible() || m_find->isVisible();
+    };
+    connect(m_aids, &EditingAids::updateActionsRequested, this, &Workbench::UpdateActions);
+    m_monitor = new ChangeMonitor(*m_editors, this);
+    auto *capsLock = new CapsLockWatcher(this);
+    connect(capsLock, &CapsLockWatcher::panelTextChanged, m_window.get(),
+            [this](const QString &text) { m_window->SetStatusPanel(3, text); });
+    m_window->SetStatusPanel(3, capsLock->PanelText());
+}
+
 void Workbench::connectCommands()
 {
     TMainActions &a = *m_actions;
@@ -225,10 +292,11 @@ void Workbench::connectCommands()
     // A key bound inside the editing control would beat the window's shortcut or menu mnemonic
     // while an editor has the focus; the window's keys win. Commands still without a handler
     // leave their keys to the control.
-    QList<int> windowKeys;
-    for (const QKeySequence &keys : m_window->ShortcutsAndMnemonics(a.Unconnected()))
-        windowKeys << keys[0].toCombined();
-    m_editors->WindowShortcuts = windowKeys;
+    for (const QKeySequence &keys : m_window->ShortcutsAndMnemonics(a.Unconnected())) {
+        const int key = keys[0].toCombined();
+        if (!m_editors->WindowShortcuts.contains(key))
+            m_editors->WindowShortcuts << key;
+    }
 }
 
 void Workbench::UpdateActions()
@@ -265,9 +333,34 @@ void Workbench::jumpToMessage(const BuildMessage &message)
     const QString path = QDir(m_project.Folder).filePath(message.File);
     if (!m_editors->ShowFile(QDir::cleanPath(path)))
         return;
-    const int colour = message.Kind == u"E" ? m_config.ErrorLineColor : m_config.WarningLineColor;
+    const int colour = message.Kind == u"E"   ? m_config.ErrorLineColor
+                       : message.Kind == u"F" ? m_config.JumpToLineColor
+                                              : m_config.WarningLineColor;
     if (TEditor *active = m_editors->EditorAt(-1))
         active->MarkLine(*message.Line, ColorFromValue(colour));
+}
+
+void Workbench::searchProjectFiles(const SearchPattern &pattern)
+{
+    ProjectSearchRequest request{pattern, {}, {}};
+    for (const auto &entry : m_project.FileList)
+        request.files << entry->Path;
+    for (int i = 0; i < m_editors->Count(); ++i) {
+        const TEditor *editor = m_editors->EditorAt(i);
+        if (!editor->FullPath.isEmpty())
+            request.unsavedTexts.insert(editor->FullPath, editor->Edit->Text());
+    }
+    m_projectSearch->Start(std::move(request));
+}
+
+void Workbench::showProjectSearchResult(const ProjectSearchResult &result)
+{
+    const QList<BuildMessage> rows = searchMessages(result, m_project.Folder);
+    if (!rows.isEmpty()) {
+        m_buildPanel->Grid().SetMessages(rows);
+        m_buildPanel->Controller().ShowPage(BottomPage::Compile);
+    }
+    m_find->ProjectSearchFinished(result);
 }
 
 void Workbench::FormShown()

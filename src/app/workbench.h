@@ -15,6 +15,8 @@ namespace Quilor {
 
 class BackupCommands;
 class BuildPanel;
+class ChangeMonitor;
+class EditingAids;
 class EditorTabs;
 class GlobalsPage;
 class PrintComponent;
@@ -23,8 +25,12 @@ class ProjectTreeEditor;
 class ProjectTreeView;
 class TCompiler;
 class TEditor;
+class TFindForm;
 class TMainActions;
+class ProjectSearch;
 struct BuildMessage;
+struct ProjectSearchResult;
+struct SearchPattern;
 
 // The composition root: creates the main window and every subsystem's part, places their panes
 // and connects them. Reading this class top to bottom shows how the program is put together.
@@ -50,8 +56,12 @@ public:
     TCompiler &Compiler() const { return *m_compiler; }
     BuildPanel &Panel() const { return *m_buildPanel; }
     BuildView &Builds() const { return *m_builds; }
+    EditingAids &Aids() const { return *m_aids; }
+    ChangeMonitor &Monitor() const { return *m_monitor; }
     BackupCommands &Backups() const { return *m_backups; }
     PrintComponent &Printing() const { return *m_printing; }
+    TFindForm &FindForm() const { return *m_find; }
+    ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -64,9 +74,11 @@ private:
     void createEditors();
     void createProjectParts();
     void createBuildParts();
+    void createEditingAids();
     void createBackupParts();
     void createPrintParts();
     void createOptionsParts();
+    void createFindParts();
     void connectCommands();
 
     // MainFormHost
@@ -84,13 +96,15 @@ private:
     void updateWindowTitle(const TEditor *active);
     void jumpToMessage(const BuildMessage &message);
     void showProjectPages(bool shown);
+    void searchProjectFiles(const SearchPattern &pattern);
+    void showProjectSearchResult(const ProjectSearchResult &result);
 
     QStringList m_arguments;
     NullParserLink m_noParser;
     ParserLink &m_parser;
-    Settings m_config; // every setting, read at start-up and written at close
+    Settings m_config;        // every setting, read at start-up and written at close
     QString m_settingsNotice; // why the settings file could not be read, until it was said
-    ToolChain m_winAvr; // the tool-chain folder, include folders and the located flag
+    ToolChain m_winAvr;       // the tool-chain folder, include folders and the located flag
     TProject m_project;
     std::unique_ptr<TCompiler> m_compiler;
     std::unique_ptr<TMainActions> m_actions;
@@ -102,8 +116,12 @@ private:
     GlobalsPage *m_globals = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
+    EditingAids *m_aids = nullptr;
+    ChangeMonitor *m_monitor = nullptr;
     PrintComponent *m_printing = nullptr;
     BackupCommands *m_backups = nullptr;
+    TFindForm *m_find = nullptr;
+    ProjectSearch *m_projectSearch = nullptr;
 };
 
 } // namespace Quilor

@@ -1,6 +1,7 @@
 #include "builder/compiler.h"
 
 #include "builder/devrun.h"
+#include "make/compilerules.h"
 #include "make/makegen.h"
 #include "project/project.h"
 #include "shell/filenames.h"
@@ -12,6 +13,22 @@
 #include <utility>
 
 namespace Quilor {
+
+namespace {
+
+// Compile builds one object the makefile knows: that of a C or assembler source of the project.
+// `file` is that source, or (from the command line's target) its object.
+bool isCompiledSource(const TProject &project, const QString &file)
+{
+    for (const auto &entry : project.FileList) {
+        if (CompileRuleFor(entry->Path) &&
+            (SameFileName(entry->Path, file) || SameFileName(ObjectPathOf(entry->Path), file)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 TCompiler::TCompiler(TProject &project, BuildObserver *observer, QObject *parent)
     : QObject(parent), m_project(project), m_observer(observer)
@@ -57,6 +74,15 @@ bool TCompiler::StartBuild(BuildKind kind)
                                             "\"=\", which make reads as a variable setting."));
         return false;
     }
+    // make would find no rule for the object of a header or of a file outside the project.
+    if (kind == BuildKind::Compile && !isCompiledSource(m_project, active)) {
+        observer().ShowError(
+            active.isEmpty()
+                ? QStringLiteral("Compile needs an open C or assembler source of the project.")
+                : CurrentFile + QStringLiteral(" cannot be compiled on its own: it is not a C or "
+                                               "assembler source of the project."));
+        return false;
+    }
     // A makefile that cannot be written is never replaced by an older one, nor by whatever a
     // link in its place points at: the build stops with the reason.
     if (MakeGen::MakefileWanted(m_project)) {
@@ -87,9 +113,7 @@ QStringList TCompiler::BuildCommand(BuildKind kind) const
     QString target;
     switch (kind) {
     case BuildKind::Compile: {
-        const qsizetype dot = CurrentFile.lastIndexOf(u'.');
-        const bool hasExtension = dot > CurrentFile.lastIndexOf(u'/');
-        target = (hasExtension ? CurrentFile.left(dot) : CurrentFile) + QStringLiteral(".o");
+        target = ObjectPathOf(CurrentFile);
         // A file name starting with '-' would reach make as an option; make drops the "./".
         if (target.startsWith(u'-'))
             target.prepend(QStringLiteral("./"));

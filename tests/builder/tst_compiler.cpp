@@ -95,14 +95,12 @@ class TestCompiler : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        Test::requireToolChain();
-    }
+    void initTestCase() { Test::requireToolChain(); }
     void makeReportsInOrder();
     void buildCommand_data();
     void buildCommand();
-    void compileRefusesNameWithEquals();
+    void compileRefusesWhatIsNoProjectSource_data();
+    void compileRefusesWhatIsNoProjectSource();
     void makefileRewrite_data();
     void makefileRewrite();
     void stoppedBeforeBuild();
@@ -147,9 +145,6 @@ void TestCompiler::buildCommand_data()
     const QStringList make{"make", "-f", "blink.qlm"};
     QTest::newRow("compile") << BuildKind::Compile << "drivers/uart.c"
                              << (make + QStringList{"drivers/uart.o"}) << BuildMode::Compile;
-    QTest::newRow("compile, no extension")
-        << BuildKind::Compile << "drivers.x/README" << (make + QStringList{"drivers.x/README.o"})
-        << BuildMode::Compile;
     QTest::newRow("compile, name starting with a dash")
         << BuildKind::Compile << "-x.c" << (make + QStringList{"./-x.o"}) << BuildMode::Compile;
     QTest::newRow("make") << BuildKind::Make << "" << (make + QStringList{"all"})
@@ -170,6 +165,12 @@ void TestCompiler::buildCommand()
     RecordingObserver observer;
     if (!active.isEmpty())
         observer.activeFile = blink.path(active);
+    // A file the example lacks becomes a source of the project.
+    if (kind == BuildKind::Compile && !QFileInfo::exists(observer.activeFile)) {
+        Test::writeBytes(observer.activeFile, "int x;\n");
+        blink.project.FileList.push_back(
+            std::make_unique<ProjectFileEntry>(ProjectFileEntry{observer.activeFile}));
+    }
     TCompiler compiler(blink.project, &observer);
     QVERIFY(compiler.StartBuild(kind));
     QCOMPARE(compiler.CurrentFile, active);
@@ -180,17 +181,44 @@ void TestCompiler::buildCommand()
     QCOMPARE(observer.calls.contains(QStringLiteral("flash")), mode == BuildMode::Link);
 }
 
-void TestCompiler::compileRefusesNameWithEquals()
+void TestCompiler::compileRefusesWhatIsNoProjectSource_data()
 {
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<QString>("error");
+    const QString notASource = " cannot be compiled on its own: it is not a C or assembler "
+                               "source of the project.";
+    QTest::newRow("a header of the project") << "blink.h"
+                                             << "blink.h" + notASource;
+    QTest::newRow("a C file outside the project") << "extra.c"
+                                                  << "extra.c" + notASource;
+    QTest::newRow("no extension") << "drivers/README"
+                                  << "drivers/README" + notASource;
+    QTest::newRow("no editor open")
+        << ""
+        << "Compile needs an open C or assembler source of the project.";
+    QTest::newRow("'=' in the name")
+        << "CPU=x.c"
+        << "CPU=x.c cannot be compiled on its own: its path holds \"=\", which make reads as a "
+           "variable setting.";
+}
+
+// Nothing runs, not even the makefile is written: the user gets the reason instead of make's
+// "No rule to make target".
+void TestCompiler::compileRefusesWhatIsNoProjectSource()
+{
+    QFETCH(QString, active);
+    QFETCH(QString, error);
     Blink blink;
-    Test::writeBytes(blink.path("CPU=x.c"), "int x;\n");
     RecordingObserver observer;
-    observer.activeFile = blink.path("CPU=x.c");
+    if (!active.isEmpty()) {
+        observer.activeFile = blink.path(active);
+        if (!QFileInfo::exists(observer.activeFile))
+            Test::writeBytes(observer.activeFile, "int x;\n");
+    }
     TCompiler compiler(blink.project, &observer);
     QVERIFY(!compiler.StartBuild(BuildKind::Compile));
     QVERIFY(!compiler.IsBusy());
-    QVERIFY(observer.calls.last().startsWith(u"error CPU=x.c cannot be compiled"));
-    QVERIFY(!observer.calls.contains(QStringLiteral("open Compiling...")));
+    QCOMPARE(observer.calls, QStringList({"prepare 0", "close", "error " + error}));
     QVERIFY(!QFileInfo::exists(blink.path("blink.qlm")));
 }
 

@@ -3,7 +3,6 @@
 #include "shell/pictures.h"
 #include "shell/ui/pictureicons.h"
 
-
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -46,6 +45,7 @@ const ActionRow kRows[] = {
     {&TMainActions::Find, "Find", "Search", "&Find...", "Find", "Finds the specified text", "Ctrl+F", false, Picture::Find},
     {&TMainActions::FindNext, "FindNext", "Search", "Find &Next", "Find Next", "Repeats the last find", "F3", false, Picture::FindNext},
     {&TMainActions::Replace, "Replace", "Search", "&Replace", "Replace", "Replaces specific text with different text", "", false, Picture::Replace},
+    {&TMainActions::FindInFiles, "FindInFiles", "Search", "Find in &Project Files...", "Find in Project Files", "Searches every file of the project", "Ctrl+Shift+F", false, Picture::FoundText},
     {&TMainActions::ColumnMode, "ColumnMode", "Edit", "Column Mode", "", "", "", true, Picture::ColumnMode},
     {&TMainActions::Compile, "Compile", "Build", "Compile", "Compile File", "", "Ctrl+F7", true, Picture::Compile},
     {&TMainActions::Make, "Make", "Build", "Make", "Make (make all)", "", "F7", true, Picture::Make},
@@ -102,12 +102,6 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
     ShowSpecialChars->setCheckable(true);
     ShowSpecialChars->setToolTip(QStringLiteral("Show/hide <b>TAB</b>s, <b>EOL</b>s, etc."));
 
-    m_unconnected = {EditCut,  EditCopy,  EditPaste, EditSelectAll, EditUndo,
-                     EditDelete, EditRedo, ColumnMode, Find,         FindNext,
-                     Replace,  ShowSpecialChars};
-    for (QAction *action : std::as_const(m_unconnected))
-        action->setEnabled(false);
-
     // Column mode is one state for all editors; its picture follows the state.
     ColumnMode->setCheckable(true);
     connect(ColumnMode, &QAction::toggled, this, [this](bool checked) {
@@ -153,7 +147,7 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
     EditSelectAll->setEnabled(Find->isEnabled());
     for (QAction *action : {Build, Make, Clean})
         action->setEnabled(projectOpen && !buildRunning);
-    for (QAction *action : {Backup, Restore})
+    for (QAction *action : {Backup, Restore, FindInFiles})
         action->setEnabled(projectOpen);
     for (QAction *action : std::as_const(m_unconnected))
         action->setEnabled(false);

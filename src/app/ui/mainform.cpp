@@ -11,8 +11,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QSet>
 #include <QMenuBar>
@@ -24,7 +26,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QLayout>
 
 namespace Quilor {
 
@@ -108,6 +109,8 @@ void TMainForm::createMenus()
 
     QMenu *search = addMenu(bar, "SearchMnu", QStringLiteral("&Search"));
     addItems(search, {a.Find, a.FindNext, a.Replace});
+    search->addSeparator();
+    search->addAction(a.FindInFiles);
 
     QMenu *project = addMenu(bar, "ProjectMnu", QStringLiteral("&Project"));
     addItems(project, {a.Compile, a.Make, a.Build, a.Clean});
@@ -236,7 +239,16 @@ void TMainForm::createStatusBar()
             panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         if (i == 3)
             panel->setAlignment(Qt::AlignCenter);
-        panel->setFixedWidth(Scaled(kPanelWidths[i], this));
+        int width = Scaled(kPanelWidths[i], this);
+        if (i == 3 || i == 4) {
+            // "CAP" and a bold " OVR" show whole in any font: text, the label's indent, frame.
+            QFont bold = panel->font();
+            bold.setBold(true);
+            width = std::max(width, QFontMetrics(bold).horizontalAdvance(QStringLiteral(" OVR")) +
+                                        panel->fontMetrics().horizontalAdvance(u'x') +
+                                        2 * panel->frameWidth());
+        }
+        panel->setFixedWidth(width);
         bar->addWidget(panel);
         m_statusPanels << panel;
     }

@@ -111,8 +111,8 @@ public:
 
     // Used by the editors.
     void EnableSaveActions(TEditor *editor);
-    // The editor's modified state changed without an edit (undone back to the saved text).
-    void EditorModifiedChanged(TEditor *editor);
+    // Save File and Save All for the active editor's modified state and any other's.
+    void UpdateSaveActions();
     void EditorShown(TEditor *editor);
     void EditorSetUp(TEditor *editor);
     // The options, then the window's keys taken back from the control's key table.
@@ -128,10 +128,13 @@ signals:
     void captionChanged(Quilor::TEditor *editor);
     // An editor could not find its file: the project tree drops its selection.
     void fileNotFound();
+    // SetEditorOptions gave every editor new options.
+    void optionsChanged();
+    // A new editor has its page and control and is about to be shown.
+    void editorOpened(Quilor::TEditor *editor);
 
 private:
     void enable(QAction *action, bool on) const;
-    void updateSaveActions();
 
     QPointer<QTabWidget> m_pageControl;
     TProject &m_project;
