@@ -25,9 +25,9 @@ QStringList ProcessorsInDeviceSpecs(const QString &folder)
 
 QString DeviceSpecsFolder()
 {
-    const CapturedRun run = RunCaptured(
-        {QStringLiteral("avr-gcc"), QStringLiteral("-print-file-name=device-specs")},
-        QDir::tempPath(), {}, {}, {});
+    const CapturedRun run =
+        RunCaptured({QStringLiteral("avr-gcc"), QStringLiteral("-print-file-name=device-specs")},
+                    QDir::tempPath(), {}, {}, {});
     if (run.ExitCode != 0)
         return {};
     // A gcc that has no such file prints the bare name back.

@@ -16,8 +16,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
-#include <QSet>
 #include <QMenuBar>
+#include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>

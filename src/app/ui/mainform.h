@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
 #include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 
 class QLabel;
@@ -94,8 +94,8 @@ private:
     QMenu *m_recentProjectsMenu = nullptr;
     QToolBar *m_toolBar = nullptr;
     QToolButton *m_showSpecialChar = nullptr;
-    QSplitter *m_mainSplitter = nullptr;   // left pages | editors
-    QTabWidget *m_leftPages = nullptr;     // Project and Globals, while a project is open
+    QSplitter *m_mainSplitter = nullptr; // left pages | editors
+    QTabWidget *m_leftPages = nullptr;   // Project and Globals, while a project is open
     QWidget *m_projectSheet = nullptr;
     QWidget *m_globalsSheet = nullptr;
     QSplitter *m_editorSplitter = nullptr; // editor pages over the bottom panel

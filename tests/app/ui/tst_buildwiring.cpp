@@ -1,7 +1,8 @@
-#include "app/ui/mainactions.h"
 #include "app/terminationsignals.h"
+#include "app/ui/mainactions.h"
 #include "app/workbench.h"
 #include "builder/compiler.h"
+#include "builder/processes.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
 #include "builder/ui/buildview.h"
@@ -14,7 +15,6 @@
 #include "project/ui/projectcommands.h"
 #include "shell/apppaths.h"
 #include "shell/ui/colors.h"
-#include "builder/processes.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 
@@ -36,8 +36,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
 #include <QToolButton>
+#include <csignal>
 
 using namespace Quilor;
 
@@ -169,8 +169,10 @@ void TestBuildWiring::makeFromTheWindow()
     // a click on its " Log " tab).
     QVERIFY(!wb->Panel().Log().text().isEmpty());
     QTabBar *tabs = wb->Panel().Panel()->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {},
-                      tabs->tabRect(wb->Panel().Panel()->indexOf(form->findChild<QWidget *>("LogSheet"))).center());
+    QTest::mouseClick(
+        tabs, Qt::LeftButton, {},
+        tabs->tabRect(wb->Panel().Panel()->indexOf(form->findChild<QWidget *>("LogSheet")))
+            .center());
     QVERIFY(wb->Panel().Controller().IsExpanded());
     QVERIFY(wb->Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
     QVERIFY(wb->Panel().Log().text().isEmpty());

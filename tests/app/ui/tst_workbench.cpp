@@ -8,9 +8,9 @@
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
 #include "project/project.h"
+#include "project/ui/closequery.h"
 #include "project/ui/projectcommands.h"
 #include "project/ui/projecttreeview.h"
-#include "project/ui/closequery.h"
 #include "shell/apppaths.h"
 #include "shell/colorvalue.h"
 #include "shell/settings.h"
@@ -24,13 +24,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenuBar>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -458,15 +458,24 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("keys");
-        QTest::newRow("Save File") << "SaveFile" << "Ctrl+S";
-        QTest::newRow("Save All") << "SaveAll" << "Ctrl+Shift+S";
-        QTest::newRow("Open File") << "OpenFile" << "Ctrl+O";
-        QTest::newRow("New File") << "NewSource" << "Ctrl+N";
-        QTest::newRow("Close File") << "CloseFile" << "Ctrl+W";
-        QTest::newRow("Exit") << "Exit1" << "Ctrl+Q";
-        QTest::newRow("Compile") << "Compile" << "Ctrl+F7";
-        QTest::newRow("Make") << "Make" << "F7";
-        QTest::newRow("Build") << "Build" << "Ctrl+Alt+F7";
+        QTest::newRow("Save File") << "SaveFile"
+                                   << "Ctrl+S";
+        QTest::newRow("Save All") << "SaveAll"
+                                  << "Ctrl+Shift+S";
+        QTest::newRow("Open File") << "OpenFile"
+                                   << "Ctrl+O";
+        QTest::newRow("New File") << "NewSource"
+                                  << "Ctrl+N";
+        QTest::newRow("Close File") << "CloseFile"
+                                    << "Ctrl+W";
+        QTest::newRow("Exit") << "Exit1"
+                              << "Ctrl+Q";
+        QTest::newRow("Compile") << "Compile"
+                                 << "Ctrl+F7";
+        QTest::newRow("Make") << "Make"
+                              << "F7";
+        QTest::newRow("Build") << "Build"
+                               << "Ctrl+Alt+F7";
     }
     void standardShortcuts()
     {
