@@ -207,9 +207,9 @@ private slots:
         QTest::keyClick(editor->Edit->TextArea(), Qt::Key_Insert);
         QTRY_COMPARE(mode->text(), QStringLiteral(" INS"));
 
-        // The files of the open tabs are watched from the start.
-        QVERIFY(a.SaveFile->isEnabled());
-        a.SaveFile->trigger();
+        // Undone back to the text on disk: nothing to save. The files of the open tabs are
+        // watched from the start.
+        QVERIFY(!a.SaveFile->isEnabled() && !editor->IsModified());
         asker.answers << MsgResult::No;
         Test::writeBytes(path, "int main(void)\n{\n    return 0;\n}\n");
         QTRY_COMPARE_WITH_TIMEOUT(asker.questions.size(), 1, 2000);
