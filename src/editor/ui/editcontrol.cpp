@@ -524,6 +524,16 @@ void EditControl::ReleaseKey(int keyCombination)
     }
 }
 
+bool EditControl::isWindowKey(const QKeyEvent &key) const
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const bool functionKey = key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F35;
+    if (!functionKey && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const int combination = QKeyCombination(modifiers, Qt::Key(key.key())).toCombined();
+    return !m_sci->standardCommands()->boundTo(combination);
+}
+
 bool EditControl::isUntypedAltKey(const QKeyEvent &key) const
 {
     // Alt with a letter or a digit belongs to the window (a menu's mnemonic) or to nothing; the
@@ -684,6 +694,9 @@ bool EditControl::filterMouse(QEvent *event)
 
 bool EditControl::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_sci && event->type() == QEvent::ShortcutOverride &&
+        isWindowKey(*static_cast<QKeyEvent *>(event)))
+        emit windowKeyComing();
     if (watched == m_sci->viewport())
         return filterMouse(event);
     if (watched == m_sci && event->type() == QEvent::KeyPress) {

@@ -149,6 +149,8 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
             unmark();
     });
     connect(Edit, &EditControl::keyDown, this, [this] { unmark(); });
+    connect(Edit, &EditControl::windowKeyComing, this,
+            [this] { emit m_tabs.updateActionsRequested(this); });
     connect(Edit, &EditControl::filesDropped, &m_tabs, [this](const QStringList &paths) {
         for (const QString &path : paths)
             m_tabs.OpenFileByPath(path);

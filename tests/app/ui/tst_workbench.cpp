@@ -409,11 +409,17 @@ private slots:
     {
         QTest::addColumn<QKeyCombination>("key");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("Alt+F opens the File menu") << (Qt::ALT | Qt::Key_F) << "FileMnu";
-        QTest::newRow("Alt+P opens the Project menu") << (Qt::ALT | Qt::Key_P) << "ProjectMnu";
-        QTest::newRow("Ctrl+S saves the file") << (Qt::CTRL | Qt::Key_S) << "saved";
-        QTest::newRow("Alt+X types nothing") << (Qt::ALT | Qt::Key_X) << "";
-        QTest::newRow("Alt+1 types nothing") << (Qt::ALT | Qt::Key_1) << "";
+        QTest::addColumn<QString>("text");
+        const QString typed = QStringLiteral("yint x;\n");
+        QTest::newRow("Alt+F opens the File menu") << (Qt::ALT | Qt::Key_F) << "FileMnu" << typed;
+        QTest::newRow("Alt+P opens the Project menu")
+            << (Qt::ALT | Qt::Key_P) << "ProjectMnu" << typed;
+        QTest::newRow("Ctrl+S saves the file") << (Qt::CTRL | Qt::Key_S) << "saved" << typed;
+        // Edit > Undo was disabled when the editor opened; the key finds it enabled.
+        QTest::newRow("Ctrl+Z undoes") << (Qt::CTRL | Qt::Key_Z) << ""
+                                       << "int x;\n";
+        QTest::newRow("Alt+X types nothing") << (Qt::ALT | Qt::Key_X) << "" << typed;
+        QTest::newRow("Alt+1 types nothing") << (Qt::ALT | Qt::Key_1) << "" << typed;
     }
     void windowKeysWinInTheEditor()
     {
@@ -449,7 +455,7 @@ private slots:
         if (popup)
             popup->close();
         QCOMPARE(Test::readBytes(path), outcome == u"saved" ? "yint x;\n" : "int x;\n");
-        QCOMPARE(editor->Edit->Text(), QStringLiteral("yint x;\n"));
+        QTEST(editor->Edit->Text(), "text");
         QVERIFY(!editor->Edit->HasSelection());
     }
 
