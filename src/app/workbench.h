@@ -19,6 +19,8 @@ class ChangeMonitor;
 class EditingAids;
 class EditorTabs;
 class GlobalsPage;
+class HeaderScanner;
+class ParserEngine;
 class PrintComponent;
 class ProjectCommands;
 class ProjectTreeEditor;
@@ -40,8 +42,9 @@ class Workbench : public QObject, private MainFormHost, private BuildWorkspace
 
 public:
     // `arguments` are the program's after its name: exactly one names the project opened at the
-    // first activation. `parser` is the code-insight side's; without one, parser calls do nothing.
-    explicit Workbench(const QStringList &arguments = {}, ParserLink *parser = nullptr);
+    // first activation. `insight` is the program's C parser; without one, parser calls do
+    // nothing, the symbol browsers stay empty and no header scan is offered.
+    explicit Workbench(const QStringList &arguments = {}, ParserEngine *insight = nullptr);
     ~Workbench() override;
 
     TMainForm &Window() const { return *m_window; }
@@ -60,6 +63,10 @@ public:
     ChangeMonitor &Monitor() const { return *m_monitor; }
     BackupCommands &Backups() const { return *m_backups; }
     PrintComponent &Printing() const { return *m_printing; }
+    ParserEngine *Insight() const { return m_insight; }
+    GlobalsPage &Globals() const { return *m_globals; }
+    // Null without a parser.
+    HeaderScanner *Scanner() const { return m_scanner; }
     TFindForm &FindForm() const { return *m_find; }
     ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
 
@@ -75,6 +82,7 @@ private:
     void createProjectParts();
     void createBuildParts();
     void createEditingAids();
+    void createInsightParts();
     void createBackupParts();
     void createPrintParts();
     void createOptionsParts();
@@ -96,11 +104,14 @@ private:
     void updateWindowTitle(const TEditor *active);
     void jumpToMessage(const BuildMessage &message);
     void showProjectPages(bool shown);
+    void refreshGlobals();
+    void showSymbol(const QString &fileName, int line);
     void searchProjectFiles(const SearchPattern &pattern);
     void showProjectSearchResult(const ProjectSearchResult &result);
 
     QStringList m_arguments;
     NullParserLink m_noParser;
+    ParserEngine *m_insight;
     ParserLink &m_parser;
     Settings m_config;        // every setting, read at start-up and written at close
     QString m_settingsNotice; // why the settings file could not be read, until it was said
@@ -114,6 +125,7 @@ private:
     ProjectTreeView *m_tree = nullptr;
     ProjectTreeEditor *m_treeEditor = nullptr;
     GlobalsPage *m_globals = nullptr;
+    HeaderScanner *m_scanner = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
     EditingAids *m_aids = nullptr;

@@ -61,6 +61,8 @@ public:
     // The left pages are shown while a project is open.
     void ShowProjectPages(bool shown);
     void RaiseProjectPage();
+    // The " Globals" tab is hidden until the symbols are first shown.
+    void ShowGlobalsTab();
     // The project page's tab shows whether the project is modified.
     void SetProjectModifiedMark(bool modified);
     // Status-bar panel text, as HTML.
