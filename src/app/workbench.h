@@ -76,6 +76,10 @@ public:
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
+    // Ends the program as Exit does, but without its questions (a signal asked for it): a
+    // running build is ended, the settings are written and the event loop returns 0. Unsaved
+    // edits are not kept.
+    void Terminate();
 
 private:
     void createEditors();
@@ -100,6 +104,9 @@ private:
     bool PrepareBuild(BuildKind kind) override;
     QString ActiveFileName() const override;
 
+    void updateActionsFor(const TEditor *active);
+    // "project — file — Quilor", each part while there is one.
+    void updateWindowTitle(const TEditor *active);
     void jumpToMessage(const BuildMessage &message);
     void showProjectPages(bool shown);
     void refreshGlobals();

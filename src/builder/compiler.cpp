@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace Quilor {
 
 QString LinkedImagePath(const TProject &project)
@@ -42,17 +44,23 @@ TCompiler::TCompiler(TProject &project, BuildObserver *observer, QObject *parent
 
 TCompiler::~TCompiler()
 {
+    Abandon();
+}
+
+void TCompiler::Abandon()
+{
     if (!Worker)
         return;
     // The worker may be waiting for the UI thread to take a piece: let it through (the handlers
     // see m_closing) until the child has been ended.
     m_closing = true;
     AbortRequested = true;
-    TDevRun *worker = Worker;
+    TDevRun *worker = std::exchange(Worker, nullptr);
     worker->disconnect(this);
     while (!worker->wait(10))
         QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
     delete worker;
+    m_closing = false;
 }
 
 bool TCompiler::StartBuild(BuildKind kind)
@@ -202,7 +210,7 @@ void TCompiler::ShowCurrentFile(const QString &text)
 
 void TCompiler::ParseOutput(const CapturedRun &run)
 {
-    const ParsedOutput parsed = ParseBuildOutput(run);
+    const ParsedOutput parsed = ParseBuildOutput(run, m_project.Folder);
     ErrorCount = parsed.ErrorCount;
     WarningCount = parsed.WarningCount;
     ExitCode = parsed.ExitCode;

@@ -40,6 +40,9 @@ public:
     // The progress window's button: cancels the run in progress, else closes the window.
     void CancelClick();
     bool IsBusy() const { return Worker != nullptr; }
+    // Ends the run in progress for good: cancels it and returns once its whole process group
+    // has ended (the runner ends it within a few seconds). Its end is not reported.
+    void Abandon();
 
     // The make target and command line StartBuild runs for `kind`, CurrentFile set.
     QStringList BuildCommand(BuildKind kind) const;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+class QKeyEvent;
 class QsciScintilla;
 class QsciLexer;
 
@@ -175,7 +176,12 @@ public:
 
 signals:
     void textChanged();
+    // Undo or redo reached or left the text as last saved (or set unmodified).
+    void modifiedChanged(bool modified);
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
+    // A key the control leaves to the window is about to be matched against the window's
+    // shortcuts, which take only enabled actions: their states must be current first.
+    void windowKeyComing();
     void statusChanged(); // caret, selection or insert mode
     // Any mouse button went down over the text or the gutter (`position` in the viewport, as for
     // TextLeft()). The control shows no context menu of its own: its owner decides on this signal.
@@ -194,6 +200,8 @@ private:
     static constexpr int kSymbolMargin = 0;
     static constexpr int kLineNumberMargin = 1;
 
+    bool isWindowKey(const QKeyEvent &key) const;
+    bool isUntypedAltKey(const QKeyEvent &key) const;
     QString textRange(int start, int end) const; // Scintilla byte positions
     // Replaces the text even when read-only, and forgets the undo history.
     void replaceAllText(const QString &text);

@@ -99,6 +99,8 @@ public:
 
     // The text-changed handling: sets the page's modified mark once.
     void TextChanged();
+    // Undo and redo reaching or leaving the saved text clear or set the mark.
+    void SavePointChanged(bool modified);
 
 private:
     explicit TEditor(EditorTabs &tabs);
