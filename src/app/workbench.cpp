@@ -9,6 +9,7 @@
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
+#include "insight/ui/codeinsight.h"
 #include "insight/ui/globalspage.h"
 #include "project/ui/projectcommands.h"
 #include "project/ui/projecttreeeditor.h"
@@ -56,6 +57,7 @@ Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     m_window = std::make_unique<TMainForm>(*m_actions, host);
 
     createEditors();
+    createCodeHints();
     createProjectParts();
     createBuildParts();
     createBackupParts();
@@ -82,6 +84,14 @@ void Workbench::createEditors()
     connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::UpdateActions);
     connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(),
             &TMainForm::SetStatusPanel);
+}
+
+void Workbench::createCodeHints()
+{
+    QTabWidget *pages = m_window->EditorPages();
+    m_codeInsight = new CodeInsight(pages, m_window.get(), m_window.get());
+    connect(m_editors, &EditorTabs::editorOpened, m_codeInsight, &CodeInsight::Attach);
+    connect(pages, &QTabWidget::currentChanged, m_codeInsight, &CodeInsight::EditorChanged);
 }
 
 void Workbench::createProjectParts()

@@ -15,6 +15,7 @@ namespace Quilor {
 
 class BackupCommands;
 class BuildPanel;
+class CodeInsight;
 class EditorTabs;
 class GlobalsPage;
 class PrintComponent;
@@ -52,12 +53,14 @@ public:
     BuildView &Builds() const { return *m_builds; }
     BackupCommands &Backups() const { return *m_backups; }
     PrintComponent &Printing() const { return *m_printing; }
+    CodeInsight &Insight() const { return *m_codeInsight; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
 
 private:
     void createEditors();
+    void createCodeHints();
     void createProjectParts();
     void createBuildParts();
     void createBackupParts();
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<TMainActions> m_actions;
     std::unique_ptr<TMainForm> m_window;
     EditorTabs *m_editors = nullptr;
+    CodeInsight *m_codeInsight = nullptr;
     ProjectCommands *m_commands = nullptr;
     ProjectTreeView *m_tree = nullptr;
     ProjectTreeEditor *m_treeEditor = nullptr;

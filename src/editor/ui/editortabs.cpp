@@ -319,6 +319,7 @@ void EditorTabs::EnableSaveActions(TEditor *)
 
 void EditorTabs::EditorSetUp(TEditor *editor)
 {
+    emit editorOpened(editor);
     emit updateActionsRequested(editor);
     editor->ShowStatus();
     emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));

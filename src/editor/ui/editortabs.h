@@ -118,6 +118,8 @@ public:
     void CloseRequested(TEditor *editor);
 
 signals:
+    // A new editor has its page and control; its file may not be read yet.
+    void editorOpened(Quilor::TEditor *editor);
     // The main window's enabling rule for the active editor, or for none.
     void updateActionsRequested(Quilor::TEditor *editor);
     // A status-bar panel's new HTML text.
