@@ -19,7 +19,9 @@
 #include "shell/ui/colors.h"
 #include "tools/editoroptions.h"
 #include "tools/printsettings.h"
+#include "tools/projectsearch.h"
 #include "tools/ui/editsetform.h"
+#include "tools/ui/findform.h"
 #include "tools/ui/keystrokeeditor.h"
 #include "tools/ui/printcomponent.h"
 
@@ -40,6 +42,28 @@ std::optional<ActiveEditorState> stateOf(const TEditor *editor)
         return std::nullopt;
     const EditControl &edit = *editor->Edit;
     return ActiveEditorState{edit.ReadOnly(), edit.CanUndo(), edit.CanRedo(), edit.HasSelection()};
+}
+
+// One grid row per line found, its file relative to the project folder like a build message's
+// and the line without its indentation (the message column is narrow); a file that could not be
+// searched is a warning.
+QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QString &folder)
+{
+    const QDir dir(folder);
+    QList<BuildMessage> rows;
+    for (const ProjectSearchHit &hit : result.hits)
+        rows.append({QStringLiteral("F"), hit.line, dir.relativeFilePath(hit.file),
+                     hit.lineText.trimmed()});
+    for (const SkippedFile &skipped : result.skipped) {
+        if (skipped.reason == SkipReason::Binary)
+            continue;
+        const QString why = skipped.reason == SkipReason::TooLarge
+                                ? QStringLiteral("the file is too large")
+                                : skipped.error;
+        rows.append({QStringLiteral("W"), std::nullopt, dir.relativeFilePath(skipped.file),
+                     QStringLiteral("Not searched: ") + why});
+    }
+    return rows;
 }
 
 } // namespace
@@ -63,6 +87,7 @@ Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     createBackupParts();
     createPrintParts();
     createOptionsParts();
+    createFindParts();
     connectCommands();
 }
 
@@ -82,8 +107,7 @@ void Workbench::createEditors()
     m_editors->RecentFiles = m_config.RecentFiles;
     m_editors->SetRecentFilesMenu(m_window->RecentFilesMenu());
     connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::UpdateActions);
-    connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(),
-            &TMainForm::SetStatusPanel);
+    connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(), &TMainForm::SetStatusPanel);
 }
 
 void Workbench::createCodeHints()
@@ -108,19 +132,19 @@ void Workbench::createProjectParts()
     m_treeEditor = new ProjectTreeEditor(m_project, *m_tree, m_window.get());
     m_treeEditor->FileServices = {
         [this](const QString &message) { return m_commands->EnsureProjectSaved(message); },
-        [this](const QString &path) { UpdateParserForFile(m_project, m_parser, path); }};
+        [this](const QString &path) {
+            UpdateParserForFile(m_project, m_parser, path);
+        }};
 
     m_globals = new GlobalsPage;
     m_window->SetGlobalsPage(m_globals);
 
     connect(&m_project, &TProject::modifiedChanged, m_window.get(),
             &TMainForm::SetProjectModifiedMark);
-    connect(m_commands, &ProjectCommands::projectPagesVisible, this,
-            &Workbench::showProjectPages);
+    connect(m_commands, &ProjectCommands::projectPagesVisible, this, &Workbench::showProjectPages);
     connect(m_commands, &ProjectCommands::projectPageRaised, m_window.get(),
             &TMainForm::RaiseProjectPage);
-    connect(m_commands, &ProjectCommands::updateActionsRequested, this,
-            &Workbench::UpdateActions);
+    connect(m_commands, &ProjectCommands::updateActionsRequested, this, &Workbench::UpdateActions);
     connect(m_tree, &ProjectTreeView::nodeDoubleClicked, m_commands,
             &ProjectCommands::ProjectTreeViewDblClick);
     connect(m_editors, &EditorTabs::fileNotFound, m_tree, [this] { m_tree->SelectNode(nullptr); });
@@ -188,6 +212,22 @@ void Workbench::createOptionsParts()
     });
 }
 
+void Workbench::createFindParts()
+{
+    TMainActions &a = *m_actions;
+    m_find = new TFindForm(*m_editors, m_window.get());
+    m_projectSearch = new ProjectSearch(this);
+    connect(a.Find, &QAction::triggered, m_find, &TFindForm::ShowFind);
+    connect(a.FindNext, &QAction::triggered, m_find, &TFindForm::FindAgain);
+    connect(a.Replace, &QAction::triggered, m_find, &TFindForm::ShowReplace);
+    connect(a.FindInFiles, &QAction::triggered, m_find, &TFindForm::ShowFindInFiles);
+    connect(m_find, &TFindForm::projectSearchRequested, this, &Workbench::searchProjectFiles);
+    connect(m_find, &TFindForm::projectSearchCancelled, m_projectSearch, &ProjectSearch::Cancel);
+    connect(m_projectSearch, &ProjectSearch::progress, m_find,
+            &TFindForm::SetProjectSearchProgress);
+    connect(m_projectSearch, &ProjectSearch::finished, this, &Workbench::showProjectSearchResult);
+}
+
 void Workbench::connectCommands()
 {
     TMainActions &a = *m_actions;
@@ -236,9 +276,34 @@ void Workbench::jumpToMessage(const BuildMessage &message)
     const QString path = QDir(m_project.Folder).filePath(message.File);
     if (!m_editors->ShowFile(QDir::cleanPath(path)))
         return;
-    const int colour = message.Kind == u"E" ? m_config.ErrorLineColor : m_config.WarningLineColor;
+    const int colour = message.Kind == u"E"   ? m_config.ErrorLineColor
+                       : message.Kind == u"F" ? m_config.JumpToLineColor
+                                              : m_config.WarningLineColor;
     if (TEditor *active = m_editors->EditorAt(-1))
         active->MarkLine(*message.Line, ColorFromValue(colour));
+}
+
+void Workbench::searchProjectFiles(const SearchPattern &pattern)
+{
+    ProjectSearchRequest request{pattern, {}, {}};
+    for (const auto &entry : m_project.FileList)
+        request.files << entry->Path;
+    for (int i = 0; i < m_editors->Count(); ++i) {
+        const TEditor *editor = m_editors->EditorAt(i);
+        if (!editor->FullPath.isEmpty())
+            request.unsavedTexts.insert(editor->FullPath, editor->Edit->Text());
+    }
+    m_projectSearch->Start(std::move(request));
+}
+
+void Workbench::showProjectSearchResult(const ProjectSearchResult &result)
+{
+    const QList<BuildMessage> rows = searchMessages(result, m_project.Folder);
+    if (!rows.isEmpty()) {
+        m_buildPanel->Grid().SetMessages(rows);
+        m_buildPanel->Controller().ShowPage(BottomPage::Compile);
+    }
+    m_find->ProjectSearchFinished(result);
 }
 
 void Workbench::FormShown()

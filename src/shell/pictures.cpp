@@ -21,7 +21,7 @@ const QList<int> &indices()
             all << i;
         for (int i = 44; i <= 69; ++i)
             all << i;
-        all << 71 << 73 << 74;
+        all << 71 << 73 << 74 << 94;
         for (int i = 86; i <= 93; ++i)
             all << i;
         std::sort(all.begin(), all.end());

@@ -50,6 +50,7 @@ constexpr int SpecialChars = 73;
 constexpr int SaveLog = 74;
 constexpr int Error = 40;
 constexpr int Warning = 72;
+constexpr int FoundText = 94; // a line that holds the text searched for
 } // namespace Picture
 
 // The resource path of picture `index` (":/icons/main/NN.svg"), empty when there is none.

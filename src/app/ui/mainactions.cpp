@@ -3,7 +3,6 @@
 #include "shell/pictures.h"
 #include "shell/ui/pictureicons.h"
 
-
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -46,6 +45,7 @@ const ActionRow kRows[] = {
     {&TMainActions::Find, "Find", "Search", "&Find...", "Find", "Finds the specified text", "Ctrl+F", false, Picture::Find},
     {&TMainActions::FindNext, "FindNext", "Search", "Find &Next", "Find Next", "Repeats the last find", "F3", false, Picture::FindNext},
     {&TMainActions::Replace, "Replace", "Search", "&Replace", "Replace", "Replaces specific text with different text", "", false, Picture::Replace},
+    {&TMainActions::FindInFiles, "FindInFiles", "Search", "Find in &Project Files...", "Find in Project Files", "Searches every file of the project", "Ctrl+Shift+F", false, Picture::FoundText},
     {&TMainActions::ColumnMode, "ColumnMode", "Edit", "Column Mode", "", "", "", true, Picture::ColumnMode},
     {&TMainActions::Compile, "Compile", "Build", "Compile", "Compile File", "", "", true, Picture::Compile},
     {&TMainActions::Make, "Make", "Build", "Make", "Make (make all)", "", "", true, Picture::Make},
@@ -101,9 +101,8 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
     ShowSpecialChars->setCheckable(true);
     ShowSpecialChars->setToolTip(QStringLiteral("Show/hide <b>TAB</b>s, <b>EOL</b>s, etc."));
 
-    m_unconnected = {EditCut,  EditCopy,  EditPaste, EditSelectAll, EditUndo,
-                     EditDelete, EditRedo, ColumnMode, Find,         FindNext,
-                     Replace,  ShowSpecialChars};
+    m_unconnected = {EditCut,    EditCopy, EditPaste,  EditSelectAll,   EditUndo,
+                     EditDelete, EditRedo, ColumnMode, ShowSpecialChars};
     for (QAction *action : std::as_const(m_unconnected))
         action->setEnabled(false);
 
@@ -149,7 +148,7 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
     }
     EditDelete->setEnabled(EditCut->isEnabled());
     EditSelectAll->setEnabled(Find->isEnabled());
-    for (QAction *action : {Build, Make, Clean, Backup, Restore})
+    for (QAction *action : {Build, Make, Clean, Backup, Restore, FindInFiles})
         action->setEnabled(projectOpen);
     for (QAction *action : std::as_const(m_unconnected))
         action->setEnabled(false);

@@ -47,6 +47,7 @@ public:
     QAction *Find;
     QAction *FindNext;
     QAction *Replace;
+    QAction *FindInFiles;
     QAction *ColumnMode;
     QAction *Compile;
     QAction *Make;

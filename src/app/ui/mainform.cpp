@@ -104,6 +104,8 @@ void TMainForm::createMenus()
 
     QMenu *search = addMenu(bar, "SearchMnu", QStringLiteral("&Search"));
     addItems(search, {a.Find, a.FindNext, a.Replace});
+    search->addSeparator();
+    search->addAction(a.FindInFiles);
 
     QMenu *project = addMenu(bar, "ProjectMnu", QStringLiteral("&Project"));
     addItems(project, {a.Compile, a.Make, a.Build, a.Clean});

@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace Quilor {
 
 namespace {
@@ -456,6 +458,50 @@ void EditControl::applyLineColors(int line)
     m_sci->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, kLineTextIndicator);
     m_sci->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, start, end - start);
     m_coloredLine = line;
+}
+
+// Text() holds the document's bytes decoded as UTF-8, so a code-unit count maps onto its bytes.
+int EditControl::bytePositionOfIndex(qsizetype index) const
+{
+    if (index <= 0)
+        return 0;
+    const long units = long(std::min<qsizetype>(index, std::numeric_limits<int>::max()));
+    const long pos = m_sci->SendScintilla(QsciScintilla::SCI_POSITIONRELATIVECODEUNITS, 0, units);
+    // Past the end Scintilla answers 0: the end is meant.
+    return pos == 0 ? m_sci->length() : int(pos);
+}
+
+std::pair<qsizetype, qsizetype> EditControl::SelectionIndices() const
+{
+    const auto index = [this](long bytePos) {
+        return qsizetype(m_sci->SendScintilla(QsciScintilla::SCI_COUNTCODEUNITS, 0, bytePos));
+    };
+    return {index(m_sci->SendScintilla(QsciScintilla::SCI_GETANCHOR)),
+            index(m_sci->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS))};
+}
+
+void EditControl::SetSelectionIndices(qsizetype anchor, qsizetype caret)
+{
+    const int caretPos = bytePositionOfIndex(caret);
+    const long caretLine = m_sci->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, caretPos);
+    const long shownLine = m_sci->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, caretLine);
+    const long first = m_sci->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+    const long onScreen = m_sci->SendScintilla(QsciScintilla::SCI_LINESONSCREEN);
+    const bool offScreen = shownLine < first || shownLine >= first + onScreen;
+    m_sci->SendScintilla(QsciScintilla::SCI_SETSEL, bytePositionOfIndex(anchor), caretPos);
+    m_sci->SendScintilla(QsciScintilla::SCI_CHOOSECARETX);
+    if (offScreen)
+        m_sci->SendScintilla(QsciScintilla::SCI_VERTICALCENTRECARET);
+}
+
+void EditControl::ReplaceIndexRange(qsizetype start, qsizetype end, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    m_sci->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
+    m_sci->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, bytePositionOfIndex(start),
+                         bytePositionOfIndex(end));
+    m_sci->SendScintilla(QsciScintilla::SCI_REPLACETARGET, bytes.size(), bytes.constData());
+    m_sci->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
 }
 
 void EditControl::TakeFocus()

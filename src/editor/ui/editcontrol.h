@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QsciScintilla;
 class QsciLexer;
@@ -141,6 +142,15 @@ public:
     // What the query answers for the line (as painted after its last repaint).
     std::optional<LineColors> SpecialLineColors(int line) const;
 
+    // Indices into Text() (UTF-16 code units), for code that works on the text as a string.
+    // The selection as (anchor, caret): the anchor is the end that stays.
+    std::pair<qsizetype, qsizetype> SelectionIndices() const;
+    // Selects from `anchor` to `caret` (clamped to the text) and brings the caret into view,
+    // centred when its line was off screen.
+    void SetSelectionIndices(qsizetype anchor, qsizetype caret);
+    // Text()'s [start, end) becomes `text`, as one undo step.
+    void ReplaceIndexRange(qsizetype start, qsizetype end, const QString &text);
+
     // Painting
     void TakeFocus();
 
@@ -177,6 +187,7 @@ private:
     void applyLineSpacing();
     void trimTrailingSpaces();
     void updateCaretLine();
+    int bytePositionOfIndex(qsizetype index) const;
 
     QsciScintilla *m_sci;
     EditBehaviour *m_behaviour;

@@ -208,6 +208,30 @@ void ProjectCommands::takeSavedName(const QString &fileName)
                                                  QStringLiteral("</b>"));
 }
 
+bool ProjectCommands::saveUnderName(const QString &chosen)
+{
+    const QString fileName = m_project.FileName;
+    const QString folder = m_project.Folder;
+    const QString name = m_project.Name;
+    const QString makefileName = m_project.MakefileName;
+    const QString rootCaption = m_project.RootNode->Caption;
+    takeSavedName(withProjectExtension(chosen));
+    if (writeProject()) {
+        followProjectFolder(m_project.Folder);
+        m_project.IsOpen = true;
+        MoveToTop(RecentProjects, m_project.FileName);
+        RebuildRecentProjectsMenu();
+        return true;
+    }
+    // Nothing may name a file that was never written: the project stays where it was.
+    m_project.FileName = fileName;
+    m_project.Folder = folder;
+    m_project.Name = name;
+    m_project.MakefileName = makefileName;
+    m_project.SetCaption(m_project.RootNode, rootCaption);
+    return false;
+}
+
 bool ProjectCommands::SaveNew()
 {
     FileDialogRequest request;
@@ -215,27 +239,8 @@ bool ProjectCommands::SaveNew()
     request.filter = kProjectFilter + QStringLiteral(";;All files (*)");
     request.fileName = QStringLiteral("_NewProject.qlr");
     const QString chosen = asker().SaveFile(request);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || !saveUnderName(chosen))
         return false;
-    const QString fileName = m_project.FileName;
-    const QString folder = m_project.Folder;
-    const QString name = m_project.Name;
-    const QString makefileName = m_project.MakefileName;
-    const QString rootCaption = m_project.RootNode->Caption;
-    takeSavedName(withProjectExtension(chosen));
-    if (!writeProject()) {
-        // Still a new project: nothing may name a file that was never written.
-        m_project.FileName = fileName;
-        m_project.Folder = folder;
-        m_project.Name = name;
-        m_project.MakefileName = makefileName;
-        m_project.SetCaption(m_project.RootNode, rootCaption);
-        return false;
-    }
-    followProjectFolder(m_project.Folder);
-    m_project.IsOpen = true;
-    MoveToTop(RecentProjects, m_project.FileName);
-    RebuildRecentProjectsMenu();
     m_parser.ParseQueue();
     m_lastSaveAsName = m_project.FileName;
     return true;
@@ -252,12 +257,7 @@ void ProjectCommands::SaveAs()
     if (chosen.isEmpty())
         return;
     m_lastSaveAsName = chosen;
-    takeSavedName(withProjectExtension(chosen));
-    writeProject();
-    followProjectFolder(m_project.Folder);
-    m_project.IsOpen = true;
-    MoveToTop(RecentProjects, m_project.FileName);
-    RebuildRecentProjectsMenu();
+    saveUnderName(chosen);
 }
 
 void ProjectCommands::SaveProjectAsExecute()

@@ -80,6 +80,8 @@ signals:
 
 private:
     void takeSavedName(const QString &fileName);
+    // Writes the project under the chosen name; on failure it keeps its old names.
+    bool saveUnderName(const QString &chosen);
     bool writeProject();
     void enableProjectActions(bool on);
 

@@ -4,24 +4,24 @@
 #include "builder/ui/buildpanel.h"
 #include "editor/highlightattributes.h"
 #include "editor/ui/editortabs.h"
-#include "shell/colorvalue.h"
-#include "tools/editoroptions.h"
 #include "project/project.h"
 #include "project/ui/closequery.h"
 #include "shell/apppaths.h"
+#include "shell/colorvalue.h"
 #include "shell/settings.h"
 #include "shell/ui/helpwindow.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
+#include "tools/editoroptions.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
-#include <QLabel>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -94,18 +94,14 @@ private slots:
         QCOMPARE(enabledNames(wb.Actions(), true),
                  QStringList({"FilePageSetup", "FilePrinterSetupCmd", "HelpContents", "NewProject",
                               "NewSource", "OpenFile", "OpenProject"}));
-        QCOMPARE(
-            enabledNames(wb.Actions(), false),
-            QStringList({"Backup",       "Build",         "Clean",
-                         "CloseFile",    "CloseProject",  "ColumnMode",
-                         "Compile",      "EditCopy",      "EditCut",
-                         "EditDelete",   "EditPaste",     "EditRedo",
-                         "EditSelectAll", "EditUndo",
-                         "FilePrintCmd", "FilePrintPreviewCmd",
-                         "Find",         "FindNext",      "Make",
-                         "Replace",      "Restore",       "SaveAll",
-                         "SaveFile",     "SaveFileAs",    "SaveProject",
-                         "SaveProjectAs"}));
+        QCOMPARE(enabledNames(wb.Actions(), false),
+                 QStringList({"Backup",        "Build",       "Clean",        "CloseFile",
+                              "CloseProject",  "ColumnMode",  "Compile",      "EditCopy",
+                              "EditCut",       "EditDelete",  "EditPaste",    "EditRedo",
+                              "EditSelectAll", "EditUndo",    "FilePrintCmd", "FilePrintPreviewCmd",
+                              "Find",          "FindInFiles", "FindNext",     "Make",
+                              "Replace",       "Restore",     "SaveAll",      "SaveFile",
+                              "SaveFileAs",    "SaveProject", "SaveProjectAs"}));
         QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
         // Commands still to come are listed once and never enabled.
         for (QAction *action : wb.Actions().Unconnected())
@@ -144,8 +140,12 @@ private slots:
         QVERIFY(a.SaveFile->isEnabled() == false);
         QVERIFY(a.FilePrintCmd->isEnabled() && a.FilePrintPreviewCmd->isEnabled());
         // The editing commands have no handler yet: whatever the editor's state, they stay off.
-        for (QAction *action : {a.EditCopy, a.EditCut, a.EditPaste, a.EditUndo, a.Find})
+        for (QAction *action : {a.EditCopy, a.EditCut, a.EditPaste, a.EditUndo})
             QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        // Searching needs an editor; searching the project's files needs a project.
+        for (QAction *action : {a.Find, a.FindNext, a.Replace})
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+        QCOMPARE(a.FindInFiles->isEnabled(), project);
     }
 
     void closeWritesSettingsAndStartReadsThem()
@@ -206,7 +206,8 @@ private slots:
         QTest::addColumn<bool>("projectSaved");
         QTest::newRow("cancel") << QVariant(false) << false << false;
         QTest::newRow("yes with nothing ticked") << QVariant(QVariantList{false}) << true << false;
-        QTest::newRow("yes with the project ticked") << QVariant(QVariantList{true}) << true << true;
+        QTest::newRow("yes with the project ticked")
+            << QVariant(QVariantList{true}) << true << true;
     }
     void saveModifiedItems()
     {
@@ -217,7 +218,8 @@ private slots:
         Test::ScriptedAsker asker;
         Workbench wb;
         TProject &project = wb.Project();
-        openModifiedProject(project, QStringLiteral("blink"), dir.filePath(QStringLiteral("blink.qlr")));
+        openModifiedProject(project, QStringLiteral("blink"),
+                            dir.filePath(QStringLiteral("blink.qlr")));
         showAndSettle(wb.Window());
         asker.answers << answer;
         QCOMPARE(wb.Window().close(), closes);
@@ -235,7 +237,8 @@ private slots:
         Test::ScriptedAsker asker;
         Workbench wb;
         TProject &project = wb.Project();
-        openModifiedProject(project, QStringLiteral("a<b"), dir.filePath(QStringLiteral("gone/a<b.qlr")));
+        openModifiedProject(project, QStringLiteral("a<b"),
+                            dir.filePath(QStringLiteral("gone/a<b.qlr")));
         showAndSettle(wb.Window());
         asker.answers << QVariant(QVariantList{true}) << MsgResult::Ok;
         QVERIFY(!wb.Window().close());

@@ -95,6 +95,7 @@ private slots:
     void closeProjectClosesEveryTab();
     void newProjectThenSaveProposesNewProjectName();
     void failedFirstSaveStops();
+    void failedSaveAsKeepsTheProjectWhereItWas();
     void saveModifiedItemsSavesWhatIsTicked();
     void doubleClickOnFileNodeOpensIt();
     void ensureProjectSaved_data();
@@ -392,6 +393,29 @@ void TstProjectCommands::failedFirstSaveStops()
     QVERIFY(w.project.IsNew && w.project.IsModified);
     QCOMPARE(w.project.Name, name);
     QCOMPARE(w.project.RootNode->Caption, caption);
+}
+
+void TstProjectCommands::failedSaveAsKeepsTheProjectWhereItWas()
+{
+    ScriptedAsker asker;
+    Window w;
+    w.commands.OpenProjectFile(m_project);
+    const QStringList recent = w.commands.RecentProjects;
+    const QString caption = w.project.RootNode->Caption;
+    const QString chosen = m_dir->filePath(QStringLiteral("no-such-folder/copy.qlr"));
+    asker.answers = {chosen, MsgResult::Ok};
+    w.commands.SaveProjectAsExecute();
+
+    QCOMPARE(asker.questions.size(), 2);
+    QCOMPARE(asker.questions[1].msgKind, MsgKind::Error);
+    QVERIFY(!QFileInfo::exists(chosen));
+    QCOMPARE(w.commands.RecentProjects, recent);
+    QCOMPARE(w.project.FileName, m_project);
+    QCOMPARE(w.project.Folder, m_folder);
+    QCOMPARE(w.project.Name, QStringLiteral("blink"));
+    QCOMPARE(w.project.MakefileName, QStringLiteral("blink.qlm"));
+    QCOMPARE(w.project.RootNode->Caption, caption);
+    QCOMPARE(QDir::currentPath(), m_folder);
 }
 
 void TstProjectCommands::saveModifiedItemsSavesWhatIsTicked()
