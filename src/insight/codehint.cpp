@@ -4,8 +4,7 @@
 
 namespace Quilor {
 
-TchList OpenHint(const QString &typeText, const QString &name, const QString &args,
-                 int openOffset)
+TchList OpenHint(const QString &typeText, const QString &name, const QString &args, int openOffset)
 {
     TchList hint;
     hint.OpenOffset = openOffset;

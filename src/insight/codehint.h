@@ -25,8 +25,7 @@ struct TchList
 // A new hint level for a function with these texts, opened at `openOffset`. Without `args` the
 // level holds no items (and so has nothing to show); with args "()" it holds the head and one
 // empty parameter.
-TchList OpenHint(const QString &typeText, const QString &name, const QString &args,
-                 int openOffset);
+TchList OpenHint(const QString &typeText, const QString &name, const QString &args, int openOffset);
 // A `,` typed inside the call: the bold moves on to the next parameter, and from the last one to
 // none. False when nothing changed.
 bool StepHint(TchList &hint);

@@ -43,8 +43,7 @@ void CodeInsight::Attach(TEditor *editor)
             continue;
         m_editors.insert(target, editor);
         target->installEventFilter(this);
-        connect(target, &QObject::destroyed, this,
-                [this, target] { m_editors.remove(target); });
+        connect(target, &QObject::destroyed, this, [this, target] { m_editors.remove(target); });
     }
     const auto follow = [this, editor] {
         m_completion->Follow(*editor);
@@ -98,7 +97,8 @@ bool CodeInsight::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::FocusOut:
-        if (editorOf(watched) && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        if (editorOf(watched) &&
+            static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             m_completion->Close();
         break;
     default:

@@ -15,8 +15,7 @@ namespace {
 std::optional<QString> typedWord(const EditControl &edit, TextPosition start)
 {
     const TextPosition caret = edit.CaretXY();
-    if (caret.line != start.line || caret.column < start.column ||
-        edit.WordStart(caret) != start)
+    if (caret.line != start.line || caret.column < start.column || edit.WordStart(caret) != start)
         return std::nullopt;
     return edit.Line(caret.line).mid(start.column - 1, caret.column - start.column);
 }
