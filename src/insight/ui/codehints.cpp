@@ -5,6 +5,7 @@
 #include "insight/codehint.h"
 #include "insight/statementsource.h"
 #include "insight/ui/codehintbox.h"
+#include "shell/ui/scaling.h"
 
 #include <QFontMetrics>
 
@@ -130,7 +131,8 @@ void CodeHints::place(TEditor &editor)
     const QPoint caret = edit.PositionToPixel(edit.CaretXY());
     const int twoColumns = 2 * QFontMetrics(edit.TextFont()).horizontalAdvance(u' ');
     const QPoint lineTop = edit.TextArea()->mapTo(panel, caret);
-    m_box.PlaceAt(lineTop + QPoint(twoColumns, edit.LineHeight()), lineTop.y());
+    const int gap = Scaled(2, panel);
+    m_box.PlaceAt(lineTop + QPoint(twoColumns, edit.LineHeight() + gap), lineTop.y() - gap);
 }
 
 void CodeHints::hideBox()

@@ -4,6 +4,7 @@
 #include "insight/completion.h"
 #include "insight/statementsource.h"
 #include "insight/ui/completionpopup.h"
+#include "shell/ui/scaling.h"
 
 #include <QKeyEvent>
 
@@ -51,7 +52,9 @@ void EditorCompletion::Open(TEditor &editor)
 
     QWidget *host = m_popup.parentWidget();
     const QPoint lineTop = edit.TextArea()->mapTo(host, edit.PositionToPixel(m_wordStart));
-    m_popup.ShowAt(lineTop + QPoint(0, edit.LineHeight()), lineTop.y());
+    // A pixel or two of room, so that the list covers no underscore or descender of the line.
+    const int gap = Scaled(2, host);
+    m_popup.ShowAt(lineTop + QPoint(0, edit.LineHeight() + gap), lineTop.y() - gap);
 }
 
 void EditorCompletion::Close()

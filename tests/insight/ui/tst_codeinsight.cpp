@@ -265,7 +265,7 @@ void TstCodeInsight::completionOnBlink()
 
 void TstCodeInsight::completionKeys_data()
 {
-    // Keys: ^ is Ctrl+Space, \e Escape, \t Tab, \n Enter, \b Backspace, \v Down; any other
+    // Keys: ^ is Ctrl+Space, ~ Escape, \t Tab, \n Enter, \b Backspace, \v Down; any other
     // character is typed.
     QTest::addColumn<QString>("keys");
     QTest::addColumn<bool>("open");
@@ -278,7 +278,7 @@ void TstCodeInsight::completionKeys_data()
     QTest::newRow("typing narrows") << "a^ddu" << true << QStringList{"addup"} << "addu";
     QTest::newRow("Backspace widens") << "addu^\b" << true << QStringList{"add", "addup"} << "add";
     QTest::newRow("other letter case") << "ADD^" << true << QStringList{"add", "addup"} << "ADD";
-    QTest::newRow("Escape closes") << "ad^\e" << false << QStringList() << "ad";
+    QTest::newRow("Escape closes") << "ad^~" << false << QStringList() << "ad";
     QTest::newRow("Tab inserts the first") << "ad^\t" << false << QStringList() << "add";
     QTest::newRow("Enter inserts the current") << "ad^\v\n" << false << QStringList() << "addup";
     QTest::newRow("name replaces another case") << "TI^\n" << false << QStringList() << "tick";
@@ -304,7 +304,7 @@ void TstCodeInsight::completionKeys()
         case u'^':
             window.key(Qt::Key_Space, Qt::ControlModifier);
             break;
-        case u'\e':
+        case u'~':
             window.key(Qt::Key_Escape);
             break;
         case u'\t':
