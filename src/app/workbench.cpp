@@ -5,8 +5,12 @@
 #include "builder/compiler.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
+#include "builder/ui/logpopupmenu.h"
 #include "builder/ui/messagegrid.h"
+#include "editor/ui/capslock.h"
+#include "editor/ui/changemonitor.h"
 #include "editor/ui/editcontrol.h"
+#include "editor/ui/editingaids.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
 #include "insight/ui/codeinsight.h"
@@ -88,6 +92,7 @@ Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     createPrintParts();
     createOptionsParts();
     createFindParts();
+    createEditingAids();
     connectCommands();
 }
 
@@ -156,6 +161,9 @@ void Workbench::createBuildParts()
     BuildWorkspace *workspace = this;
     m_builds = new BuildView(*m_compiler, *m_buildPanel, workspace, m_window.get());
     m_builds->WatchEditorPresses(m_window->EditorPages());
+    m_buildPanel->LogMenu().SaveFolder = [this] {
+        return m_project.IsOpen ? m_project.Folder : QString();
+    };
     connect(&m_buildPanel->Grid(), &MessageGrid::jumpRequested, this, &Workbench::jumpToMessage);
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_builds, &BuildView::ClearOutput);
 }
@@ -226,6 +234,25 @@ void Workbench::createFindParts()
     connect(m_projectSearch, &ProjectSearch::progress, m_find,
             &TFindForm::SetProjectSearchProgress);
     connect(m_projectSearch, &ProjectSearch::finished, this, &Workbench::showProjectSearchResult);
+}
+
+void Workbench::createEditingAids()
+{
+    TMainActions &a = *m_actions;
+    m_aids =
+        new EditingAids(*m_editors,
+                        {a.EditUndo, a.EditRedo, a.EditCopy, a.EditCut, a.EditPaste, a.EditDelete,
+                         a.EditSelectAll, a.ColumnMode, a.ShowSpecialChars, a.CloseFile},
+                        m_window.get());
+    m_aids->FocusHeld = [this] {
+        return m_builds->ProgressVisible() || m_find->isVisible();
+    };
+    connect(m_aids, &EditingAids::updateActionsRequested, this, &Workbench::UpdateActions);
+    m_monitor = new ChangeMonitor(*m_editors, this);
+    auto *capsLock = new CapsLockWatcher(this);
+    connect(capsLock, &CapsLockWatcher::panelTextChanged, m_window.get(),
+            [this](const QString &text) { m_window->SetStatusPanel(3, text); });
+    m_window->SetStatusPanel(3, capsLock->PanelText());
 }
 
 void Workbench::connectCommands()

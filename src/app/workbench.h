@@ -15,7 +15,9 @@ namespace Quilor {
 
 class BackupCommands;
 class BuildPanel;
+class ChangeMonitor;
 class CodeInsight;
+class EditingAids;
 class EditorTabs;
 class GlobalsPage;
 class PrintComponent;
@@ -55,6 +57,8 @@ public:
     TCompiler &Compiler() const { return *m_compiler; }
     BuildPanel &Panel() const { return *m_buildPanel; }
     BuildView &Builds() const { return *m_builds; }
+    EditingAids &Aids() const { return *m_aids; }
+    ChangeMonitor &Monitor() const { return *m_monitor; }
     BackupCommands &Backups() const { return *m_backups; }
     PrintComponent &Printing() const { return *m_printing; }
     TFindForm &FindForm() const { return *m_find; }
@@ -69,6 +73,7 @@ private:
     void createCodeHints();
     void createProjectParts();
     void createBuildParts();
+    void createEditingAids();
     void createBackupParts();
     void createPrintParts();
     void createOptionsParts();
@@ -108,6 +113,8 @@ private:
     GlobalsPage *m_globals = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
+    EditingAids *m_aids = nullptr;
+    ChangeMonitor *m_monitor = nullptr;
     PrintComponent *m_printing = nullptr;
     BackupCommands *m_backups = nullptr;
     TFindForm *m_find = nullptr;

@@ -101,11 +101,6 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
     ShowSpecialChars->setCheckable(true);
     ShowSpecialChars->setToolTip(QStringLiteral("Show/hide <b>TAB</b>s, <b>EOL</b>s, etc."));
 
-    m_unconnected = {EditCut,    EditCopy, EditPaste,  EditSelectAll,   EditUndo,
-                     EditDelete, EditRedo, ColumnMode, ShowSpecialChars};
-    for (QAction *action : std::as_const(m_unconnected))
-        action->setEnabled(false);
-
     // Column mode is one state for all editors; its picture follows the state.
     ColumnMode->setCheckable(true);
     connect(ColumnMode, &QAction::toggled, this, [this](bool checked) {

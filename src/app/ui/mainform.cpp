@@ -11,7 +11,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -21,7 +23,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QLayout>
 
 namespace Quilor {
 
@@ -233,7 +234,16 @@ void TMainForm::createStatusBar()
             panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         if (i == 3)
             panel->setAlignment(Qt::AlignCenter);
-        panel->setFixedWidth(Scaled(kPanelWidths[i], this));
+        int width = Scaled(kPanelWidths[i], this);
+        if (i == 3 || i == 4) {
+            // "CAP" and a bold " OVR" show whole in any font: text, the label's indent, frame.
+            QFont bold = panel->font();
+            bold.setBold(true);
+            width = std::max(width, QFontMetrics(bold).horizontalAdvance(QStringLiteral(" OVR")) +
+                                        panel->fontMetrics().horizontalAdvance(u'x') +
+                                        2 * panel->frameWidth());
+        }
+        panel->setFixedWidth(width);
         bar->addWidget(panel);
         m_statusPanels << panel;
     }

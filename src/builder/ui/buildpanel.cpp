@@ -1,6 +1,7 @@
 #include "builder/ui/buildpanel.h"
 
 #include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/logpopupmenu.h"
 #include "builder/ui/messagegrid.h"
 #include "shell/ui/sheets.h"
 
@@ -48,6 +49,7 @@ BuildPanel::BuildPanel(QSplitter *editorSplitter) : QObject(editorSplitter)
     m_compileSheet->layout()->addWidget(table);
     m_logSheet = NewSheet("LogSheet");
     m_log = newBuildLog(m_logSheet);
+    m_logMenu = new LogPopupMenu(*m_log);
     m_logSheet->layout()->addWidget(m_log);
     m_closeSheet = NewSheet("CloseSheet");
     m_panel->addTab(m_compileSheet, QStringLiteral("Compile"));

@@ -11,6 +11,7 @@ class QWidget;
 namespace Quilor {
 
 class BottomPanelController;
+class LogPopupMenu;
 class MessageGrid;
 
 // The bottom panel under the editor pages: the "Compile" page with the message grid, the " Log "
@@ -26,6 +27,7 @@ public:
     QTabWidget *Panel() const { return m_panel; }
     MessageGrid &Grid() const { return *m_grid; }
     QsciScintilla &Log() const { return *m_log; }
+    LogPopupMenu &LogMenu() const { return *m_logMenu; }
     BottomPanelController &Controller() const { return *m_controller; }
 
     // The "Compile" page is there while a project is open.
@@ -38,6 +40,7 @@ private:
     QWidget *m_closeSheet;
     MessageGrid *m_grid;
     QsciScintilla *m_log;
+    LogPopupMenu *m_logMenu;
     BottomPanelController *m_controller;
 };
 

@@ -140,6 +140,7 @@ void EditorTabs::SetEditorOptions(const EditorOptions &options)
         if (TEditor *editor = EditorAt(i))
             ApplyOptionsTo(*editor->Edit);
     }
+    emit optionsChanged();
 }
 
 void EditorTabs::ApplyOptionsTo(EditControl &edit) const
@@ -165,8 +166,9 @@ void EditorTabs::SetRecentFilesMenu(QMenu *menu)
 void EditorTabs::RebuildRecentFiles()
 {
     if (m_recentFilesMenu)
-        FillRecentMenu(*m_recentFilesMenu, RecentFiles, recentFilePicture,
-                       [this](const QString &path) { OpenFileByPath(path); }, this);
+        FillRecentMenu(
+            *m_recentFilesMenu, RecentFiles, recentFilePicture,
+            [this](const QString &path) { OpenFileByPath(path); }, this);
 }
 
 void EditorTabs::AddRecentFile(const QString &path)
@@ -367,7 +369,7 @@ void EditorTabs::OpenFileExecute()
         OpenFileByPath(path);
 }
 
-void EditorTabs::updateSaveActions()
+void EditorTabs::UpdateSaveActions()
 {
     TEditor *active = EditorAt(-1);
     if (active && !active->IsModified()) {
@@ -390,7 +392,7 @@ void EditorTabs::SaveFileExecute()
     }
     editor->Save();
     UpdateParserForFile(m_project, m_parser, editor->FileName);
-    updateSaveActions();
+    UpdateSaveActions();
 }
 
 void EditorTabs::SaveFileAsExecute()
@@ -421,7 +423,7 @@ void EditorTabs::SaveFileAsExecute()
         editor->FileName = oldFileName;
         editor->FullPath = old;
         editor->SetCaption(oldCaption);
-        updateSaveActions();
+        UpdateSaveActions();
         return;
     }
     if (chosen != old)
@@ -443,7 +445,7 @@ void EditorTabs::SaveFileAsExecute()
             m_project.MarkModified();
         }
     }
-    updateSaveActions();
+    UpdateSaveActions();
 }
 
 void EditorTabs::SaveAllExecute()

@@ -111,6 +111,8 @@ public:
 
     // Used by the editors.
     void EnableSaveActions(TEditor *editor);
+    // Save File and Save All for the active editor's modified state and any other's.
+    void UpdateSaveActions();
     void EditorShown(TEditor *editor);
     void EditorSetUp(TEditor *editor);
     // The options, then the window's keys taken back from the control's key table.
@@ -118,18 +120,19 @@ public:
     void CloseRequested(TEditor *editor);
 
 signals:
-    // A new editor has its page and control; its file may not be read yet.
-    void editorOpened(Quilor::TEditor *editor);
     // The main window's enabling rule for the active editor, or for none.
     void updateActionsRequested(Quilor::TEditor *editor);
     // A status-bar panel's new HTML text.
     void statusPanelChanged(int panel, const QString &html);
     // An editor could not find its file: the project tree drops its selection.
     void fileNotFound();
+    // SetEditorOptions gave every editor new options.
+    void optionsChanged();
+    // A new editor has its page and control and is about to be shown.
+    void editorOpened(Quilor::TEditor *editor);
 
 private:
     void enable(QAction *action, bool on) const;
-    void updateSaveActions();
 
     QPointer<QTabWidget> m_pageControl;
     TProject &m_project;
