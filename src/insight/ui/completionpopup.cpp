@@ -180,9 +180,9 @@ void CompletionPopup::sizeToEntries()
     }
     const int scrollBar = m_view->verticalScrollBar()->sizeHint().width();
     const QWidget *host = parentWidget();
-    const int most = std::max(Scaled(260, this),
-                              host ? std::min(host->width() / 2, Scaled(640, this))
-                                   : Scaled(640, this));
+    const int most =
+        std::max(Scaled(260, this),
+                 host ? std::min(host->width() / 2, Scaled(640, this)) : Scaled(640, this));
     const int width = std::clamp(widest + Scaled(8, this) + scrollBar, Scaled(260, this), most);
     resize(width, kVisibleRows * rowHeight() + 2 * frameWidth() + 2);
 }
