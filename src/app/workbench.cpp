@@ -4,6 +4,7 @@
 #include "backup/ui/backupcommands.h"
 #include "builder/compiler.h"
 #include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/buildlog.h"
 #include "builder/ui/buildpanel.h"
 #include "builder/ui/logpopupmenu.h"
 #include "builder/ui/messagegrid.h"
@@ -13,8 +14,11 @@
 #include "editor/ui/editingaids.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
+#include "insight/headerscan.h"
+#include "insight/parserengine.h"
 #include "insight/ui/codeinsight.h"
 #include "insight/ui/globalspage.h"
+#include "insight/ui/headerscanner.h"
 #include "project/ui/projectcommands.h"
 #include "project/ui/projecttreeeditor.h"
 #include "project/ui/projecttreeview.h"
@@ -72,8 +76,9 @@ QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QStr
 
 } // namespace
 
-Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
-    : m_arguments(arguments), m_parser(parser ? *parser : m_noParser)
+Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
+    : m_arguments(arguments), m_insight(insight),
+      m_parser(insight ? static_cast<ParserLink &>(*insight) : m_noParser)
 {
     m_config = ReadSettingsFile(SettingsFilePath(), &m_settingsNotice);
     m_winAvr.Folder = m_config.WinAVRDir;
@@ -88,6 +93,7 @@ Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     createCodeHints();
     createProjectParts();
     createBuildParts();
+    createInsightParts();
     createBackupParts();
     createPrintParts();
     createOptionsParts();
@@ -119,6 +125,7 @@ void Workbench::createCodeHints()
 {
     QTabWidget *pages = m_window->EditorPages();
     m_codeInsight = new CodeInsight(pages, m_window.get(), m_window.get());
+    m_codeInsight->SetParser(m_insight ? &m_insight->Parser() : nullptr);
     connect(m_editors, &EditorTabs::editorOpened, m_codeInsight, &CodeInsight::Attach);
     connect(pages, &QTabWidget::currentChanged, m_codeInsight, &CodeInsight::EditorChanged);
 }
@@ -128,7 +135,7 @@ void Workbench::createProjectParts()
     TMainActions &a = *m_actions;
     m_commands = new ProjectCommands(m_project, *m_editors, m_parser, m_window.get());
     m_commands->SetActions({a.SaveProject, a.SaveProjectAs, a.CloseProject});
-    m_commands->CacheFile = QDir(CacheFolder()).filePath(QStringLiteral("avr_libc.prs"));
+    m_commands->CacheFile = QDir(CacheFolder()).filePath(HeaderCacheFileName());
     m_commands->RecentProjects = m_config.RecentProjects;
     m_commands->SetRecentProjectsMenu(m_window->RecentProjectsMenu());
 
@@ -140,9 +147,6 @@ void Workbench::createProjectParts()
         [this](const QString &path) {
             UpdateParserForFile(m_project, m_parser, path);
         }};
-
-    m_globals = new GlobalsPage;
-    m_window->SetGlobalsPage(m_globals);
 
     connect(&m_project, &TProject::modifiedChanged, m_window.get(),
             &TMainForm::SetProjectModifiedMark);
@@ -166,6 +170,31 @@ void Workbench::createBuildParts()
     };
     connect(&m_buildPanel->Grid(), &MessageGrid::jumpRequested, this, &Workbench::jumpToMessage);
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_builds, &BuildView::ClearOutput);
+}
+
+void Workbench::createInsightParts()
+{
+    m_globals = new GlobalsPage;
+    m_window->SetGlobalsPage(m_globals);
+    m_globals->SetParser(m_insight);
+    connect(m_globals, &GlobalsPage::shown, this, &Workbench::refreshGlobals);
+    connect(m_globals, &GlobalsPage::select, this, &Workbench::showSymbol);
+    connect(m_editors, &EditorTabs::currentFileChanged, m_globals, &GlobalsPage::SetCurrentFile);
+    connect(m_editors, &EditorTabs::globalsRefreshRequested, this, &Workbench::refreshGlobals);
+    connect(m_commands, &ProjectCommands::browsersCleared, m_globals, &GlobalsPage::ClearTrees);
+    connect(m_commands, &ProjectCommands::globalsRefreshRequested, this,
+            &Workbench::refreshGlobals);
+    if (!m_insight)
+        return;
+    m_scanner = new HeaderScanner(*m_insight, m_window.get());
+    m_scanner->CacheFile = m_commands->CacheFile;
+    m_scanner->Log = {[this](const QStringList &lines) {
+                          SetBuildLogText(m_buildPanel->Log(),
+                                          lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n');
+                      },
+                      [this] {
+                          m_buildPanel->Controller().ShowPage(BottomPage::Log);
+                      }};
 }
 
 void Workbench::createBackupParts()
@@ -297,6 +326,21 @@ void Workbench::showProjectPages(bool shown)
     m_buildPanel->ShowCompilePage(shown);
 }
 
+void Workbench::refreshGlobals()
+{
+    m_window->ShowGlobalsTab();
+    m_globals->Refresh(m_project.IsOpen && !m_project.FileList.empty());
+}
+
+void Workbench::showSymbol(const QString &fileName, int line)
+{
+    m_codeInsight->ClearHints(m_editors->EditorAt(-1));
+    if (!m_editors->ShowFile(fileName))
+        return;
+    if (TEditor *active = m_editors->EditorAt(-1))
+        active->MarkLine(line, ColorFromValue(m_config.JumpToLineColor));
+}
+
 void Workbench::jumpToMessage(const BuildMessage &message)
 {
     // The tool names the file relative to the project folder, where make ran.
@@ -358,6 +402,8 @@ void Workbench::FormActivated()
         asker().ShowBox(html, MsgKind::Warning, MsgButton::Ok);
     };
     LocateToolChain(m_winAvr, questions);
+    if (m_scanner)
+        m_scanner->OfferHeaderScan(m_winAvr.IncludeFolders, m_config.ScanAvrLibc);
 
     if (m_arguments.size() != 1)
         return;

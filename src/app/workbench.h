@@ -20,6 +20,8 @@ class CodeInsight;
 class EditingAids;
 class EditorTabs;
 class GlobalsPage;
+class HeaderScanner;
+class ParserEngine;
 class PrintComponent;
 class ProjectCommands;
 class ProjectTreeEditor;
@@ -41,8 +43,9 @@ class Workbench : public QObject, private MainFormHost, private BuildWorkspace
 
 public:
     // `arguments` are the program's after its name: exactly one names the project opened at the
-    // first activation. `parser` is the code-insight side's; without one, parser calls do nothing.
-    explicit Workbench(const QStringList &arguments = {}, ParserLink *parser = nullptr);
+    // first activation. `insight` is the program's C parser; without one, parser calls do
+    // nothing, the symbol browsers stay empty and no header scan is offered.
+    explicit Workbench(const QStringList &arguments = {}, ParserEngine *insight = nullptr);
     ~Workbench() override;
 
     TMainForm &Window() const { return *m_window; }
@@ -61,6 +64,10 @@ public:
     ChangeMonitor &Monitor() const { return *m_monitor; }
     BackupCommands &Backups() const { return *m_backups; }
     PrintComponent &Printing() const { return *m_printing; }
+    ParserEngine *Insight() const { return m_insight; }
+    GlobalsPage &Globals() const { return *m_globals; }
+    // Null without a parser.
+    HeaderScanner *Scanner() const { return m_scanner; }
     TFindForm &FindForm() const { return *m_find; }
     ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
     CodeInsight &HintsAndCompletion() const { return *m_codeInsight; }
@@ -74,6 +81,7 @@ private:
     void createProjectParts();
     void createBuildParts();
     void createEditingAids();
+    void createInsightParts();
     void createBackupParts();
     void createPrintParts();
     void createOptionsParts();
@@ -92,11 +100,14 @@ private:
 
     void jumpToMessage(const BuildMessage &message);
     void showProjectPages(bool shown);
+    void refreshGlobals();
+    void showSymbol(const QString &fileName, int line);
     void searchProjectFiles(const SearchPattern &pattern);
     void showProjectSearchResult(const ProjectSearchResult &result);
 
     QStringList m_arguments;
     NullParserLink m_noParser;
+    ParserEngine *m_insight;
     ParserLink &m_parser;
     Settings m_config;        // every setting, read at start-up and written at close
     QString m_settingsNotice; // why the settings file could not be read, until it was said
@@ -111,6 +122,7 @@ private:
     ProjectTreeView *m_tree = nullptr;
     ProjectTreeEditor *m_treeEditor = nullptr;
     GlobalsPage *m_globals = nullptr;
+    HeaderScanner *m_scanner = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
     EditingAids *m_aids = nullptr;

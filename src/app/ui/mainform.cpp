@@ -274,6 +274,11 @@ void TMainForm::RaiseProjectPage()
     m_leftPages->setCurrentWidget(m_projectSheet);
 }
 
+void TMainForm::ShowGlobalsTab()
+{
+    m_leftPages->setTabVisible(m_leftPages->indexOf(m_globalsSheet), true);
+}
+
 void TMainForm::SetProjectModifiedMark(bool modified)
 {
     if (m_projectModifiedMark)

@@ -53,8 +53,8 @@ void ChangeMonitor::timer1Tick()
                 asker().ShowBox(QStringLiteral("<p>File: <b>") + name +
                                     QStringLiteral("</b> has changed. </p>Reload from disk?"),
                                 MsgKind::Confirmation, MsgButton::Yes | MsgButton::No);
-            if (answer == MsgResult::Yes && editor && editor->Reload())
-                m_tabs.UpdateSaveActions();
+            if (answer == MsgResult::Yes && editor)
+                m_tabs.ReloadEditor(editor);
         } else {
             asker().ShowBox(QStringLiteral("<p>File: <b>") + name +
                                 QStringLiteral("</b></p> has been renamed or deleted..."),

@@ -5,7 +5,6 @@
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editortabs.h"
 #include "editor/ui/tabclosebutton.h"
-#include "project/parserlink.h"
 #include "shell/filenames.h"
 #include "shell/ui/asker.h"
 
@@ -194,7 +193,6 @@ bool TEditor::Reload()
     }
     recordFile(stamp);
     SetModified(false);
-    UpdateParserForFile(m_tabs.Project(), m_tabs.Parser(), FileName);
     if (Edit->LineCount() >= caret.line) {
         Edit->SetCaretXY(caret);
         Edit->SetTopLine(topLine);

@@ -231,6 +231,7 @@ void EditorTabs::OpenFileByPath(const QString &path)
     }
     if (found) {
         SetActive(found);
+        emit globalsRefreshRequested();
         return;
     }
     TEditor *editor = TEditor::Init(*this, false, FileNamePart(path), path, true);
@@ -246,6 +247,7 @@ void EditorTabs::OpenFileByPath(const QString &path)
         if (editor->InProject)
             UpdateParserForFile(m_project, m_parser, path);
     }
+    emit globalsRefreshRequested();
 }
 
 bool EditorTabs::ShowFile(const QString &path)
@@ -323,6 +325,8 @@ void EditorTabs::EditorSetUp(TEditor *editor)
 {
     emit editorOpened(editor);
     emit updateActionsRequested(editor);
+    emit currentFileChanged(editor->FullPath);
+    emit globalsRefreshRequested();
     editor->ShowStatus();
     emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
 }
@@ -333,6 +337,7 @@ void EditorTabs::EditorShown(TEditor *editor)
         return; // still being set up
     emit updateActionsRequested(editor);
     enable(m_actions.SaveFile, editor->PageMarked());
+    emit currentFileChanged(editor->FullPath);
     editor->ShowStatus();
     emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
 }
@@ -392,6 +397,16 @@ void EditorTabs::SaveFileExecute()
     }
     editor->Save();
     UpdateParserForFile(m_project, m_parser, editor->FileName);
+    emit globalsRefreshRequested();
+    UpdateSaveActions();
+}
+
+void EditorTabs::ReloadEditor(TEditor *editor)
+{
+    if (!editor->Reload())
+        return;
+    UpdateParserForFile(m_project, m_parser, editor->FileName);
+    emit globalsRefreshRequested();
     UpdateSaveActions();
 }
 

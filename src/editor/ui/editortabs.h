@@ -113,6 +113,8 @@ public:
     void EnableSaveActions(TEditor *editor);
     // Save File and Save All for the active editor's modified state and any other's.
     void UpdateSaveActions();
+    // Reads the editor's file again and brings the parser and the Globals page up to date.
+    void ReloadEditor(TEditor *editor);
     void EditorShown(TEditor *editor);
     void EditorSetUp(TEditor *editor);
     // The options, then the window's keys taken back from the control's key table.
@@ -130,6 +132,11 @@ signals:
     void optionsChanged();
     // A new editor has its page and control and is about to be shown.
     void editorOpened(Quilor::TEditor *editor);
+    // An editor was set up or its page shown: the symbol browser follows its file.
+    void currentFileChanged(const QString &fullPath);
+    // The symbols may have changed (a file opened, saved or parsed again): the Globals page is
+    // built again.
+    void globalsRefreshRequested();
 
 private:
     void enable(QAction *action, bool on) const;

@@ -65,8 +65,7 @@ void CodeInsight::ClearHints(TEditor *editor)
 {
     if (editor)
         m_hints->CloseAll(*editor);
-    else
-        m_box->Clear();
+    m_box->Clear();
 }
 
 void CodeInsight::EditorChanged()

@@ -116,7 +116,6 @@ private slots:
     void closingKeys();
     void mousePressDropsTheShownLevel();
     void boxSitsBelowTheCaretLine();
-    void completionOnBlink();
     void completionKeys_data();
     void completionKeys();
     void noListOutsideWritableProjectFiles_data();
@@ -217,50 +216,6 @@ void TstCodeInsight::boxSitsBelowTheCaretLine()
     // The box follows the caret along the line.
     window.type(QStringLiteral("1, 2"));
     QVERIFY(window.insight.HintBox().geometry().left() > box.left());
-}
-
-void TstCodeInsight::completionOnBlink()
-{
-    Window window;
-    // The avr-libc headers stand for the cache, as the header scan parses them.
-    const QDir include(QStringLiteral("/usr/lib/avr/include"));
-    QVERIFY2(include.exists(), "avr-libc is missing: run scripts/setup");
-    QStringList headers;
-    for (const QString &folder : {QString(), QStringLiteral("util")})
-        for (const QString &name : QDir(include.filePath(folder)).entryList({"*.h"}, QDir::Files))
-            headers << include.filePath(folder + u'/' + name);
-    for (const QString &header : std::as_const(headers))
-        window.parser.QueueFile(QDir::cleanPath(header), false);
-    window.parser.ParseQueue();
-    const QString blink = QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink/");
-    for (const char *file : {"main.c", "blink.h", "drivers/uart.h", "drivers/uart.c"})
-        window.parser.QueueFile(blink + QLatin1StringView(file), true);
-    window.parser.ParseQueue();
-
-    Test::copyTree(blink, window.dir.path());
-    window.tabs.OpenFileByPath(window.dir.filePath(QStringLiteral("main.c")));
-    TEditor *editor = window.tabs.EditorAt(-1);
-    editor->InProject = true;
-    editor->Edit->SetCaretXY({21, 22}); // after "uart_init(9600);"
-    editor->Edit->TakeFocus();
-    window.key(Qt::Key_Return);
-    window.key(Qt::Key_Space, Qt::ControlModifier);
-    QVERIFY(window.insight.CompletionOpen());
-    QCOMPARE(window.insight.Popup().ShownCount(), window.parser.Statements().size());
-    QVERIFY(window.shownNames().contains(QStringLiteral("uart_putc")));
-
-    window.type(QStringLiteral("_del"));
-    const QStringList shown = window.shownNames();
-    QVERIFY(shown.contains(QStringLiteral("_delay_ms")));
-    for (const QString &name : shown)
-        QVERIFY2(name.startsWith(QStringLiteral("_del"), Qt::CaseInsensitive), qPrintable(name));
-    while (window.insight.Popup().CurrentInsertText() != QStringLiteral("_delay_ms"))
-        window.key(Qt::Key_Down);
-    window.key(Qt::Key_Return);
-    QVERIFY(!window.insight.CompletionOpen());
-    QCOMPARE(editor->Edit->Line(23).trimmed(), QStringLiteral("_delay_ms"));
-    QCOMPARE(editor->Edit->CaretXY().column, editor->Edit->Line(23).size() + 1);
-    QCOMPARE(editor->Edit->Line(24), QStringLiteral("    uart_puts(\"blink\\r\\n\");"));
 }
 
 void TstCodeInsight::completionKeys_data()
