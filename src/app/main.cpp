@@ -27,6 +27,7 @@ constexpr Mode kModes[] = {
     {"--makefile", Quilor::CommandLine::WriteMakefileCommand},
     {"--build", Quilor::CommandLine::BuildCommand},
     {"--symbols", Quilor::CommandLine::ListSymbolsCommand},
+    {"--run", Quilor::CommandLine::RunCommand},
 };
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "builder/ui/buildpanel.h"
 #include "builder/ui/logpopupmenu.h"
 #include "builder/ui/messagegrid.h"
+#include "builder/ui/simulatorview.h"
+#include "builder/ui/terminalpage.h"
 #include "editor/ui/capslock.h"
 #include "editor/ui/changemonitor.h"
 #include "editor/ui/editcontrol.h"
@@ -93,6 +95,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     createCodeHints();
     createProjectParts();
     createBuildParts();
+    createSimulatorParts();
     createInsightParts();
     createBackupParts();
     createPrintParts();
@@ -170,6 +173,19 @@ void Workbench::createBuildParts()
     };
     connect(&m_buildPanel->Grid(), &MessageGrid::jumpRequested, this, &Workbench::jumpToMessage);
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_builds, &BuildView::ClearOutput);
+}
+
+void Workbench::createSimulatorParts()
+{
+    m_terminal = new TerminalPage;
+    m_buildPanel->AddPage(m_terminal, QStringLiteral("Terminal"));
+    m_simulator = new SimulatorView(m_project, *m_compiler, *m_builds, *m_terminal, m_window.get());
+    connect(m_simulator, &SimulatorView::runStarting, m_buildPanel,
+            [this] { m_buildPanel->ShowPage(m_terminal); });
+    connect(m_actions->RunSimulator, &QAction::triggered, m_simulator,
+            &SimulatorView::RunExecute);
+    // The firmware of a project that was closed does not run on.
+    connect(m_commands, &ProjectCommands::buildOutputCleared, m_simulator, &SimulatorView::Stop);
 }
 
 void Workbench::createInsightParts()
@@ -402,6 +418,7 @@ void Workbench::FormActivated()
         asker().ShowBox(html, MsgKind::Warning, MsgButton::Ok);
     };
     LocateToolChain(m_winAvr, questions);
+    m_compiler->ToolChainFolder = m_winAvr.Folder;
     if (m_scanner)
         m_scanner->OfferHeaderScan(m_winAvr.IncludeFolders, m_config.ScanAvrLibc);
 

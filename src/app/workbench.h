@@ -26,6 +26,8 @@ class PrintComponent;
 class ProjectCommands;
 class ProjectTreeEditor;
 class ProjectTreeView;
+class SimulatorView;
+class TerminalPage;
 class TCompiler;
 class TEditor;
 class TFindForm;
@@ -60,6 +62,8 @@ public:
     TCompiler &Compiler() const { return *m_compiler; }
     BuildPanel &Panel() const { return *m_buildPanel; }
     BuildView &Builds() const { return *m_builds; }
+    SimulatorView &Simulator() const { return *m_simulator; }
+    TerminalPage &Terminal() const { return *m_terminal; }
     EditingAids &Aids() const { return *m_aids; }
     ChangeMonitor &Monitor() const { return *m_monitor; }
     BackupCommands &Backups() const { return *m_backups; }
@@ -80,6 +84,7 @@ private:
     void createCodeHints();
     void createProjectParts();
     void createBuildParts();
+    void createSimulatorParts();
     void createEditingAids();
     void createInsightParts();
     void createBackupParts();
@@ -125,6 +130,8 @@ private:
     HeaderScanner *m_scanner = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
+    TerminalPage *m_terminal = nullptr;
+    SimulatorView *m_simulator = nullptr;
     EditingAids *m_aids = nullptr;
     ChangeMonitor *m_monitor = nullptr;
     PrintComponent *m_printing = nullptr;

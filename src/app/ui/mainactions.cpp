@@ -11,6 +11,9 @@ namespace Quilor {
 
 namespace {
 
+// An action whose picture is not in the main image list: it sets its own.
+constexpr int kCommandPicture = -1;
+
 struct ActionRow
 {
     QAction *TMainActions::*member;
@@ -51,6 +54,7 @@ const ActionRow kRows[] = {
     {&TMainActions::Make, "Make", "Build", "Make", "Make (make all)", "", "", true, Picture::Make},
     {&TMainActions::Build, "Build", "Build", "Build", "Build (make clean all)", "", "", true, Picture::Build},
     {&TMainActions::Clean, "Clean", "Build", "Clean", "Clean (make clean)", "", "", true, Picture::Clean},
+    {&TMainActions::RunSimulator, "RunSimulator", "Build", "Run in Simulator", "Run in Simulator (make all, then simavr)", "", "", true, kCommandPicture},
     {&TMainActions::CloseProject, "CloseProject", "File", "Close Project", "Close Project", "", "", false, Picture::CloseProject},
     {&TMainActions::CloseFile, "CloseFile", "File", "Close File", "Close File", "", "", false, Picture::CloseFile},
     {&TMainActions::FilePageSetup, "FilePageSetup", "", "Page Setup", "Page setup", "", "", true, Picture::PageSetup},
@@ -87,6 +91,8 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
         this->*row.member = action;
         m_all << action;
     }
+    RunSimulator->setIcon(CommandIcon(CommandPicture::RunSimulator));
+
     auto item = [this](const char *name, const char *caption, int picture) {
         auto *action = new QAction(PictureIcon(picture), QString::fromLatin1(caption), this);
         action->setObjectName(QLatin1StringView(name));
@@ -143,7 +149,7 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
     }
     EditDelete->setEnabled(EditCut->isEnabled());
     EditSelectAll->setEnabled(Find->isEnabled());
-    for (QAction *action : {Build, Make, Clean, Backup, Restore, FindInFiles})
+    for (QAction *action : {Build, Make, Clean, RunSimulator, Backup, Restore, FindInFiles})
         action->setEnabled(projectOpen);
     for (QAction *action : std::as_const(m_unconnected))
         action->setEnabled(false);

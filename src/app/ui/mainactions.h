@@ -53,6 +53,7 @@ public:
     QAction *Make;
     QAction *Build;
     QAction *Clean;
+    QAction *RunSimulator;
     QAction *CloseProject;
     QAction *CloseFile;
     QAction *FilePageSetup;

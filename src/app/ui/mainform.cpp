@@ -111,6 +111,8 @@ void TMainForm::createMenus()
     QMenu *project = addMenu(bar, "ProjectMnu", QStringLiteral("&Project"));
     addItems(project, {a.Compile, a.Make, a.Build, a.Clean});
     project->addSeparator();
+    project->addAction(a.RunSimulator);
+    project->addSeparator();
     addItems(project, {a.Backup, a.Restore});
 
     QMenu *options = addMenu(bar, "OptionsMnu", QStringLiteral("Options"));
@@ -171,6 +173,7 @@ void TMainForm::createToolBar()
     wide(a.Build, "BuildBtn", " Build");
     m_toolBar->addSeparator();
     m_toolBar->addAction(a.Clean);
+    m_toolBar->addAction(a.RunSimulator);
     m_toolBar->addSeparator();
 
     m_showSpecialChar = new QToolButton(m_toolBar);

@@ -67,4 +67,23 @@ void BuildPanel::ShowCompilePage(bool shown)
     m_panel->setTabVisible(m_panel->indexOf(m_compileSheet), shown);
 }
 
+void BuildPanel::AddPage(QWidget *page, const QString &caption)
+{
+    QWidget *sheet = NewSheet(qPrintable(page->objectName() + QStringLiteral("Sheet")));
+    sheet->layout()->addWidget(page);
+    const int index = m_panel->insertTab(m_panel->indexOf(m_closeSheet), sheet, caption);
+    m_panel->setTabVisible(index, false);
+    m_pages.insert(page, sheet);
+}
+
+void BuildPanel::ShowPage(QWidget *page)
+{
+    QWidget *sheet = m_pages.value(page);
+    if (!sheet)
+        return;
+    m_panel->setTabVisible(m_panel->indexOf(sheet), true);
+    m_controller->ShowBottomPanel();
+    m_panel->setCurrentWidget(sheet);
+}
+
 } // namespace Quilor

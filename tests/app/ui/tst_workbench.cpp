@@ -107,8 +107,8 @@ private slots:
                  "Compile",      "EditCopy",      "EditCut",  "EditDelete",   "EditPaste",
                  "EditRedo",     "EditSelectAll", "EditUndo", "FilePrintCmd", "FilePrintPreviewCmd",
                  "Find",         "FindInFiles",   "FindNext", "Make",         "Replace",
-                 "Restore",      "SaveAll",       "SaveFile", "SaveFileAs",   "SaveProject",
-                 "SaveProjectAs"}));
+                 "Restore",      "RunSimulator",  "SaveAll",  "SaveFile",     "SaveFileAs",
+                 "SaveProject",  "SaveProjectAs"}));
         QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
         // Commands still to come are listed once and never enabled.
         for (QAction *action : wb.Actions().Unconnected())
