@@ -19,6 +19,7 @@
 #include "editor/ui/editortabs.h"
 #include "insight/headerscan.h"
 #include "insight/parserengine.h"
+#include "insight/ui/codeinsight.h"
 #include "insight/ui/globalspage.h"
 #include "insight/ui/headerscanner.h"
 #include "project/ui/projectcommands.h"
@@ -94,6 +95,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     m_window = std::make_unique<TMainForm>(*m_actions, host);
 
     createEditors();
+    createCodeHints();
     createProjectParts();
     createBuildParts();
     createSimulatorParts();
@@ -126,6 +128,15 @@ void Workbench::createEditors()
     connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(), &TMainForm::SetStatusPanel);
     connect(m_editors, &EditorTabs::captionChanged, this,
             [this] { updateWindowTitle(m_editors->EditorAt(-1)); });
+}
+
+void Workbench::createCodeHints()
+{
+    QTabWidget *pages = m_window->EditorPages();
+    m_codeInsight = new CodeInsight(pages, m_window.get(), m_window.get());
+    m_codeInsight->SetParser(m_insight ? &m_insight->Parser() : nullptr);
+    connect(m_editors, &EditorTabs::editorOpened, m_codeInsight, &CodeInsight::Attach);
+    connect(pages, &QTabWidget::currentChanged, m_codeInsight, &CodeInsight::EditorChanged);
 }
 
 void Workbench::createProjectParts()
@@ -377,8 +388,7 @@ void Workbench::refreshGlobals()
 
 void Workbench::showSymbol(const QString &fileName, int line)
 {
-    if (TEditor *active = m_editors->EditorAt(-1))
-        active->ClearHints();
+    m_codeInsight->ClearHints(m_editors->EditorAt(-1));
     if (!m_editors->ShowFile(fileName))
         return;
     if (TEditor *active = m_editors->EditorAt(-1))

@@ -16,6 +16,7 @@ namespace Quilor {
 class BackupCommands;
 class BuildPanel;
 class ChangeMonitor;
+class CodeInsight;
 class EditingAids;
 class EditorTabs;
 class GlobalsPage;
@@ -73,6 +74,7 @@ public:
     HeaderScanner *Scanner() const { return m_scanner; }
     TFindForm &FindForm() const { return *m_find; }
     ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
+    CodeInsight &HintsAndCompletion() const { return *m_codeInsight; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -83,6 +85,7 @@ public:
 
 private:
     void createEditors();
+    void createCodeHints();
     void createProjectParts();
     void createBuildParts();
     void createSimulatorParts();
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<TMainActions> m_actions;
     std::unique_ptr<TMainForm> m_window;
     EditorTabs *m_editors = nullptr;
+    CodeInsight *m_codeInsight = nullptr;
     ProjectCommands *m_commands = nullptr;
     ProjectTreeView *m_tree = nullptr;
     ProjectTreeEditor *m_treeEditor = nullptr;

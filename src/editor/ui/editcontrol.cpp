@@ -288,6 +288,32 @@ int EditControl::GutterWidth() const
     return width;
 }
 
+QString EditControl::WordAt(TextPosition position) const
+{
+    const int pos = bytePosition(position);
+    return textRange(int(m_sci->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, pos, 1L)),
+                     int(m_sci->SendScintilla(QsciScintilla::SCI_WORDENDPOSITION, pos, 1L)));
+}
+
+TextPosition EditControl::WordStart(TextPosition position) const
+{
+    return positionOfByte(int(
+        m_sci->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, bytePosition(position), 1L)));
+}
+
+TextPosition EditControl::MatchingBracket(TextPosition position) const
+{
+    const int pos = bytePosition(position);
+    if (pos >= m_sci->length())
+        return {0, 0};
+    // Brackets match only within one style, and text typed a moment ago may not be styled yet.
+    m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1L);
+    const long partner = m_sci->SendScintilla(QsciScintilla::SCI_BRACEMATCH, pos, 0L);
+    if (partner < 0)
+        return {0, 0};
+    return positionOfByte(int(partner));
+}
+
 int EditControl::LineState(int line) const
 {
     if (line < 1 || line > m_sci->lines())
@@ -346,6 +372,16 @@ void EditControl::Copy()
 void EditControl::Paste()
 {
     m_sci->paste();
+}
+
+void EditControl::ReplaceRange(TextPosition from, TextPosition to, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const int start = bytePosition(from);
+    m_sci->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, start, long(bytePosition(to)));
+    m_sci->SendScintilla(QsciScintilla::SCI_REPLACETARGET, bytes.size(), bytes.constData());
+    m_sci->SendScintilla(QsciScintilla::SCI_GOTOPOS, long(start + bytes.size()));
+    m_sci->SendScintilla(QsciScintilla::SCI_CHOOSECARETX);
 }
 
 bool EditControl::Modified() const

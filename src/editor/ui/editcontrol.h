@@ -89,6 +89,15 @@ public:
     std::optional<TextPosition> PositionAtPixel(QPoint pixel) const;
     // The width of the gutter (bookmark and line-number margins) in pixels.
     int GutterWidth() const;
+    // The run of word characters (as the highlighter defines them) around the position, on its
+    // line; empty between two non-word characters.
+    QString WordAt(TextPosition position) const;
+    // Where the word characters just before the position begin (the position itself when the
+    // character before it is none).
+    TextPosition WordStart(TextPosition position) const;
+    // The partner of the bracket at the position ((), [], {} or <>, across lines, skipping
+    // brackets of another highlighting style); (0, 0) when it has none.
+    TextPosition MatchingBracket(TextPosition position) const;
     // The highlighter's range state at the end of the line, the text highlighted up to there
     // first; 0 before the first line.
     int LineState(int line) const;
@@ -106,6 +115,8 @@ public:
     void Cut();
     void Copy();
     void Paste();
+    // Replaces the text from `from` up to `to` and leaves the caret after the new text.
+    void ReplaceRange(TextPosition from, TextPosition to, const QString &text);
 
     // State
     bool Modified() const;
@@ -120,6 +131,7 @@ public:
     void SetLineNumbersVisible(bool visible);
     // The text font, also given to the highlighter; the system's fixed font by default.
     void SetFont(const QFont &font);
+    const QFont &TextFont() const { return m_font; }
 
     // Highlighter: the control takes ownership; null detaches.
     void SetHighlighter(QsciLexer *lexer);
