@@ -3,19 +3,32 @@
 #include "app/ui/mainactions.h"
 #include "backup/ui/backupcommands.h"
 #include "builder/compiler.h"
+#include "builder/knownprocessors.h"
 #include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/buildlog.h"
 #include "builder/ui/buildpanel.h"
+#include "builder/ui/logpopupmenu.h"
 #include "builder/ui/messagegrid.h"
+#include "builder/ui/simulatorview.h"
+#include "builder/ui/terminalpage.h"
+#include "editor/ui/capslock.h"
+#include "editor/ui/changemonitor.h"
 #include "editor/ui/editcontrol.h"
+#include "editor/ui/editingaids.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
+#include "insight/headerscan.h"
+#include "insight/parserengine.h"
+#include "insight/ui/codeinsight.h"
 #include "insight/ui/globalspage.h"
+#include "insight/ui/headerscanner.h"
 #include "project/ui/projectcommands.h"
 #include "project/ui/projecttreeeditor.h"
 #include "project/ui/projecttreeview.h"
 #include "shell/apppaths.h"
 #include "shell/ui/asker.h"
 #include "shell/ui/colors.h"
+#include "shell/ui/helpwindow.h"
 #include "tools/editoroptions.h"
 #include "tools/printsettings.h"
 #include "tools/projectsearch.h"
@@ -25,6 +38,7 @@
 #include "tools/ui/printcomponent.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -67,8 +81,9 @@ QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QStr
 
 } // namespace
 
-Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
-    : m_arguments(arguments), m_parser(parser ? *parser : m_noParser)
+Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
+    : m_arguments(arguments), m_insight(insight),
+      m_parser(insight ? static_cast<ParserLink &>(*insight) : m_noParser)
 {
     m_config = ReadSettingsFile(SettingsFilePath(), &m_settingsNotice);
     m_winAvr.Folder = m_config.WinAVRDir;
@@ -80,12 +95,16 @@ Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     m_window = std::make_unique<TMainForm>(*m_actions, host);
 
     createEditors();
+    createCodeHints();
     createProjectParts();
     createBuildParts();
+    createSimulatorParts();
+    createInsightParts();
     createBackupParts();
     createPrintParts();
     createOptionsParts();
     createFindParts();
+    createEditingAids();
     connectCommands();
 }
 
@@ -104,8 +123,20 @@ void Workbench::createEditors()
     m_editors->SetHighlightInlineAsm(m_config.iah);
     m_editors->RecentFiles = m_config.RecentFiles;
     m_editors->SetRecentFilesMenu(m_window->RecentFilesMenu());
-    connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::UpdateActions);
+    // The editor is the one to show: while the last one closes it is none, though still there.
+    connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::updateActionsFor);
     connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(), &TMainForm::SetStatusPanel);
+    connect(m_editors, &EditorTabs::captionChanged, this,
+            [this] { updateWindowTitle(m_editors->EditorAt(-1)); });
+}
+
+void Workbench::createCodeHints()
+{
+    QTabWidget *pages = m_window->EditorPages();
+    m_codeInsight = new CodeInsight(pages, m_window.get(), m_window.get());
+    m_codeInsight->SetParser(m_insight ? &m_insight->Parser() : nullptr);
+    connect(m_editors, &EditorTabs::editorOpened, m_codeInsight, &CodeInsight::Attach);
+    connect(pages, &QTabWidget::currentChanged, m_codeInsight, &CodeInsight::EditorChanged);
 }
 
 void Workbench::createProjectParts()
@@ -113,24 +144,26 @@ void Workbench::createProjectParts()
     TMainActions &a = *m_actions;
     m_commands = new ProjectCommands(m_project, *m_editors, m_parser, m_window.get());
     m_commands->SetActions({a.SaveProject, a.SaveProjectAs, a.CloseProject});
-    m_commands->CacheFile = QDir(CacheFolder()).filePath(QStringLiteral("avr_libc.prs"));
+    m_commands->CacheFile = QDir(CacheFolder()).filePath(HeaderCacheFileName());
     m_commands->RecentProjects = m_config.RecentProjects;
     m_commands->SetRecentProjectsMenu(m_window->RecentProjectsMenu());
 
     m_tree = new ProjectTreeView(m_project);
     m_window->SetProjectPage(m_tree);
+    m_window->SetHelpContext(m_tree, kProjectTreeHelpContext);
     m_treeEditor = new ProjectTreeEditor(m_project, *m_tree, m_window.get());
     m_treeEditor->FileServices = {
         [this](const QString &message) { return m_commands->EnsureProjectSaved(message); },
         [this](const QString &path) {
             UpdateParserForFile(m_project, m_parser, path);
         }};
-
-    m_globals = new GlobalsPage;
-    m_window->SetGlobalsPage(m_globals);
+    m_treeEditor->KnownProcessors = &InstalledProcessors;
 
     connect(&m_project, &TProject::modifiedChanged, m_window.get(),
             &TMainForm::SetProjectModifiedMark);
+    // Saving under a new name changes the project's name in the title.
+    connect(&m_project, &TProject::modifiedChanged, this,
+            [this] { updateWindowTitle(m_editors->EditorAt(-1)); });
     connect(m_commands, &ProjectCommands::projectPagesVisible, this, &Workbench::showProjectPages);
     connect(m_commands, &ProjectCommands::projectPageRaised, m_window.get(),
             &TMainForm::RaiseProjectPage);
@@ -146,8 +179,48 @@ void Workbench::createBuildParts()
     BuildWorkspace *workspace = this;
     m_builds = new BuildView(*m_compiler, *m_buildPanel, workspace, m_window.get());
     m_builds->WatchEditorPresses(m_window->EditorPages());
+    m_buildPanel->LogMenu().SaveFolder = [this] {
+        return m_project.IsOpen ? m_project.Folder : QString();
+    };
     connect(&m_buildPanel->Grid(), &MessageGrid::jumpRequested, this, &Workbench::jumpToMessage);
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_builds, &BuildView::ClearOutput);
+}
+
+void Workbench::createSimulatorParts()
+{
+    m_terminal = new TerminalPage;
+    m_buildPanel->AddPage(m_terminal, QStringLiteral("Terminal"));
+    m_simulator = new SimulatorView(m_project, *m_compiler, *m_builds, *m_terminal, m_window.get());
+    connect(m_simulator, &SimulatorView::runStarting, m_buildPanel,
+            [this] { m_buildPanel->ShowPage(m_terminal); });
+    connect(m_actions->RunSimulator, &QAction::triggered, m_simulator, &SimulatorView::RunExecute);
+    // The firmware of a project that was closed does not run on.
+    connect(m_commands, &ProjectCommands::buildOutputCleared, m_simulator, &SimulatorView::Stop);
+}
+
+void Workbench::createInsightParts()
+{
+    m_globals = new GlobalsPage;
+    m_window->SetGlobalsPage(m_globals);
+    m_globals->SetParser(m_insight);
+    connect(m_globals, &GlobalsPage::shown, this, &Workbench::refreshGlobals);
+    connect(m_globals, &GlobalsPage::select, this, &Workbench::showSymbol);
+    connect(m_editors, &EditorTabs::currentFileChanged, m_globals, &GlobalsPage::SetCurrentFile);
+    connect(m_editors, &EditorTabs::globalsRefreshRequested, this, &Workbench::refreshGlobals);
+    connect(m_commands, &ProjectCommands::browsersCleared, m_globals, &GlobalsPage::ClearTrees);
+    connect(m_commands, &ProjectCommands::globalsRefreshRequested, this,
+            &Workbench::refreshGlobals);
+    if (!m_insight)
+        return;
+    m_scanner = new HeaderScanner(*m_insight, m_window.get());
+    m_scanner->CacheFile = m_commands->CacheFile;
+    m_scanner->Log = {[this](const QStringList &lines) {
+                          SetBuildLogText(m_buildPanel->Log(),
+                                          lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n');
+                      },
+                      [this] {
+                          m_buildPanel->Controller().ShowPage(BottomPage::Log);
+                      }};
 }
 
 void Workbench::createBackupParts()
@@ -218,6 +291,25 @@ void Workbench::createFindParts()
     connect(m_projectSearch, &ProjectSearch::finished, this, &Workbench::showProjectSearchResult);
 }
 
+void Workbench::createEditingAids()
+{
+    TMainActions &a = *m_actions;
+    m_aids =
+        new EditingAids(*m_editors,
+                        {a.EditUndo, a.EditRedo, a.EditCopy, a.EditCut, a.EditPaste, a.EditDelete,
+                         a.EditSelectAll, a.ColumnMode, a.ShowSpecialChars, a.CloseFile},
+                        m_window.get());
+    m_aids->FocusHeld = [this] {
+        return m_builds->ProgressVisible() || m_find->isVisible();
+    };
+    connect(m_aids, &EditingAids::updateActionsRequested, this, &Workbench::UpdateActions);
+    m_monitor = new ChangeMonitor(*m_editors, this);
+    auto *capsLock = new CapsLockWatcher(this);
+    connect(capsLock, &CapsLockWatcher::panelTextChanged, m_window.get(),
+            [this](const QString &text) { m_window->SetStatusPanel(3, text); });
+    m_window->SetStatusPanel(3, capsLock->PanelText());
+}
+
 void Workbench::connectCommands()
 {
     TMainActions &a = *m_actions;
@@ -245,19 +337,62 @@ void Workbench::connectCommands()
                                                       {a.Build, BuildKind::Build},
                                                       {a.Clean, BuildKind::Clean}};
     for (const auto &[action, kind] : builds)
-        connect(action, &QAction::triggered, m_compiler.get(),
-                [this, kind] { m_compiler->StartBuild(kind); });
+        connect(action, &QAction::triggered, m_compiler.get(), [this, kind] {
+            m_compiler->StartBuild(kind);
+            UpdateActions();
+        });
+    connect(m_builds, &BuildView::buildEnded, this, &Workbench::UpdateActions);
+
+    // A key bound inside the editing control would beat the window's shortcut or menu mnemonic
+    // while an editor has the focus; the window's keys win.
+    for (const QKeySequence &keys : m_window->ShortcutsAndMnemonics()) {
+        const int key = keys[0].toCombined();
+        if (!m_editors->WindowShortcuts.contains(key))
+            m_editors->WindowShortcuts << key;
+    }
 }
 
 void Workbench::UpdateActions()
 {
-    m_actions->UpdateActions(stateOf(m_editors->EditorAt(-1)), m_project.IsOpen);
+    updateActionsFor(m_editors->EditorAt(-1));
+}
+
+void Workbench::updateActionsFor(const TEditor *active)
+{
+    m_actions->UpdateActions(stateOf(active), m_project.IsOpen, m_compiler->IsBusy());
+    updateWindowTitle(active);
+}
+
+void Workbench::updateWindowTitle(const TEditor *active)
+{
+    QStringList parts;
+    if (m_project.IsOpen)
+        parts << m_project.Name;
+    if (active)
+        parts << active->GetCaption();
+    parts << QStringLiteral("Quilor");
+    m_window->setWindowTitle(parts.join(QStringLiteral(" \u2014 ")));
 }
 
 void Workbench::showProjectPages(bool shown)
 {
     m_window->ShowProjectPages(shown);
     m_buildPanel->ShowCompilePage(shown);
+}
+
+void Workbench::refreshGlobals()
+{
+    m_window->ShowGlobalsTab();
+    m_globals->Refresh(m_project.IsOpen && !m_project.FileList.empty());
+}
+
+void Workbench::showSymbol(const QString &fileName, int line)
+{
+    m_codeInsight->ClearHints(m_editors->EditorAt(-1));
+    if (!m_editors->ShowFile(fileName))
+        return;
+    if (TEditor *active = m_editors->EditorAt(-1))
+        active->MarkLine(line, ColorFromValue(m_config.JumpToLineColor));
 }
 
 void Workbench::jumpToMessage(const BuildMessage &message)
@@ -321,6 +456,9 @@ void Workbench::FormActivated()
         asker().ShowBox(html, MsgKind::Warning, MsgButton::Ok);
     };
     LocateToolChain(m_winAvr, questions);
+    m_compiler->ToolChainFolder = m_winAvr.Folder;
+    if (m_scanner)
+        m_scanner->OfferHeaderScan(m_winAvr.IncludeFolders, m_config.ScanAvrLibc);
 
     if (m_arguments.size() != 1)
         return;
@@ -334,6 +472,14 @@ void Workbench::FormActivated()
     }
 }
 
+void Workbench::Terminate()
+{
+    // Leaving the event loop, rather than quitting it, closes no window: a close would ask
+    // about unsaved edits. Every loop ends, a modal question's too.
+    FormClosing();
+    QCoreApplication::exit(0);
+}
+
 bool Workbench::QueryClose()
 {
     return m_commands->FormCloseQuery();
@@ -341,6 +487,10 @@ bool Workbench::QueryClose()
 
 void Workbench::FormClosing()
 {
+    // A build still running ends with the window; its progress window goes first, so that
+    // nothing is left open to keep the program alive.
+    m_builds->CloseProgress();
+    m_compiler->Abandon();
     m_config.RecentFiles = m_editors->RecentFiles;
     m_config.RecentProjects = m_commands->RecentProjects;
     m_config.WinAVRDir = m_winAvr.Folder;

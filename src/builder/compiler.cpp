@@ -1,6 +1,8 @@
 #include "builder/compiler.h"
 
 #include "builder/devrun.h"
+#include "builder/elfreader.h"
+#include "builder/memoryreport.h"
 #include "make/compilerules.h"
 #include "make/makegen.h"
 #include "project/project.h"
@@ -8,9 +10,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace Quilor {
+
+QString LinkedImagePath(const TProject &project)
+{
+    return QDir(project.Folder).filePath(project.Name + QStringLiteral(".elf"));
+}
 
 namespace {
 
@@ -34,17 +44,23 @@ TCompiler::TCompiler(TProject &project, BuildObserver *observer, QObject *parent
 
 TCompiler::~TCompiler()
 {
+    Abandon();
+}
+
+void TCompiler::Abandon()
+{
     if (!Worker)
         return;
     // The worker may be waiting for the UI thread to take a piece: let it through (the handlers
     // see m_closing) until the child has been ended.
     m_closing = true;
     AbortRequested = true;
-    TDevRun *worker = Worker;
+    TDevRun *worker = std::exchange(Worker, nullptr);
     worker->disconnect(this);
     while (!worker->wait(10))
         QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
     delete worker;
+    m_closing = false;
 }
 
 bool TCompiler::StartBuild(BuildKind kind)
@@ -96,6 +112,7 @@ bool TCompiler::StartBuild(BuildKind kind)
     Mode = kind == BuildKind::Clean     ? BuildMode::Clean
            : kind == BuildKind::Compile ? BuildMode::Compile
                                         : BuildMode::Link;
+    m_mapBefore = QFileInfo(MapFilePath()).lastModified();
     Run(BuildCommand(kind), m_project.Folder);
     return true;
 }
@@ -139,6 +156,7 @@ void TCompiler::Run(const QStringList &command, const QString &directory)
 
 void TCompiler::RunSizeReport(const QString &elfPath)
 {
+    m_elfPath = elfPath;
     startWorker({QStringLiteral("avr-objdump"), QStringLiteral("-h"), elfPath},
                 QFileInfo(elfPath).absolutePath(), false, &TCompiler::SizeReportTerminated);
 }
@@ -192,7 +210,7 @@ void TCompiler::ShowCurrentFile(const QString &text)
 
 void TCompiler::ParseOutput(const CapturedRun &run)
 {
-    const ParsedOutput parsed = ParseBuildOutput(run);
+    const ParsedOutput parsed = ParseBuildOutput(run, m_project.Folder);
     ErrorCount = parsed.ErrorCount;
     WarningCount = parsed.WarningCount;
     ExitCode = parsed.ExitCode;
@@ -207,14 +225,44 @@ void TCompiler::BuildTerminated(TDevRun *worker)
     Worker = nullptr;
     ShowResult();
     if (ErrorCount == 0 && !AbortRequested && Mode == BuildMode::Link) {
-        const QString elf =
-            QDir(m_project.Folder).filePath(m_project.Name + QStringLiteral(".elf"));
+        const QString elf = LinkedImagePath(m_project);
         if (QFileInfo::exists(elf)) {
             RunSizeReport(elf);
             return;
         }
     }
+    if (ErrorCount > 0 && !AbortRequested && Mode == BuildMode::Link)
+        ReportOverflows();
     observer().BuildEnded();
+}
+
+void TCompiler::ReportOverflows()
+{
+    // No image was linked, so the device's sizes come from the tool chain's start-up object.
+    const QString cpu = TProject::GetAnchorValue(m_project.CpuTypeNode, QStringLiteral("cpu"));
+    const QList<MemoryOverflow> overflows =
+        LinkOverflows(LogText, DeviceInfoOfProcessor(ToolChainFolder, cpu), FreshMapText());
+    if (!overflows.isEmpty())
+        observer().ShowLinkOverflows(overflows);
+}
+
+QString TCompiler::MapFilePath() const
+{
+    return QDir(m_project.Folder).filePath(m_project.Name + QStringLiteral(".map"));
+}
+
+QString TCompiler::FreshMapText() const
+{
+    // A map left by an earlier link describes another image: only one this build wrote counts.
+    const QFileInfo map(MapFilePath());
+    const QDateTime written = map.lastModified();
+    if (!written.isValid() || (m_mapBefore.isValid() && written <= m_mapBefore))
+        return {};
+    constexpr qint64 kMaxMapBytes = 32 * 1024 * 1024;
+    QFile file(map.filePath());
+    if (map.size() > kMaxMapBytes || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.read(kMaxMapBytes));
 }
 
 QStringList TCompiler::FlashSegmentNames() const
@@ -232,6 +280,9 @@ void TCompiler::SizeReportTerminated(TDevRun *worker)
     const qint64 total =
         FlashSizeFromListing(worker->Result.Output, FlashSectionNames(FlashSegmentNames()));
     observer().ShowFlashSize(total);
+    const ElfContents elf = ReadElfFile(m_elfPath);
+    if (elf.Ok)
+        observer().ShowMemoryReport(MemoryReportOf(elf));
     Worker = nullptr;
     observer().BuildEnded();
 }
@@ -246,7 +297,8 @@ void TCompiler::OpenProgress(const QString &status)
 void TCompiler::ShowResult()
 {
     const int logLines = int(SplitOutputLines(LogText).size());
-    observer().ShowResult(OutcomeOf(AbortRequested, ErrorCount, WarningCount, ExitCode, logLines));
+    Outcome = OutcomeOf(AbortRequested, ErrorCount, WarningCount, ExitCode, logLines);
+    observer().ShowResult(Outcome);
 }
 
 void TCompiler::CloseProgress()

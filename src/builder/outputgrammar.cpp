@@ -1,5 +1,9 @@
 #include "builder/outputgrammar.h"
 
+#include "shell/filenames.h"
+
+#include <QDir>
+
 #include <optional>
 
 namespace Quilor {
@@ -69,8 +73,7 @@ void add(ParsedOutput &out, QString kind, std::optional<int> line, QString file,
         ++out.ErrorCount;
     else
         ++out.WarningCount;
-    out.Messages.append(
-        {std::move(kind), line, std::move(file), message.trimmed().toString()});
+    out.Messages.append({std::move(kind), line, std::move(file), message.trimmed().toString()});
 }
 
 // Errors that carry no line number: the linker's "FILE:(SECTION+0xOFF): undefined reference to"
@@ -176,12 +179,21 @@ QList<QStringView> SplitOutputLines(QStringView output)
     return lines;
 }
 
-ParsedOutput ParseBuildOutput(const CapturedRun &run)
+ParsedOutput ParseBuildOutput(const CapturedRun &run, const QString &projectFolder)
 {
     ParsedOutput out;
     for (QStringView line : SplitOutputLines(run.Output))
         parseLine(out, line);
     out.ExitCode = run.ExitCode;
+    if (!projectFolder.isEmpty()) {
+        for (BuildMessage &message : out.Messages) {
+            if (!QDir::isAbsolutePath(message.File))
+                continue;
+            const QString relative = RelativePath(projectFolder, message.File);
+            if (!relative.startsWith(u"../"))
+                message.File = relative;
+        }
+    }
     return out;
 }
 

@@ -16,7 +16,7 @@ struct BuildMessage
 {
     QString Kind;            // "E" or "W"; the project search adds "F"
     std::optional<int> Line; // above 0; none when the tool named no line
-    QString File; // the file as the tool wrote it, the program's name, or "link"
+    QString File;            // the file as the tool wrote it, the program's name, or "link"
     QString Message;
 
     // The line as the grid and the command line show it: the number, or "n/a".
@@ -33,8 +33,9 @@ struct ParsedOutput
     int ExitCode = -1; // the run's, -1 when the program could not be started
 };
 
-// Sorts a finished run's output into messages.
-ParsedOutput ParseBuildOutput(const CapturedRun &run);
+// Sorts a finished run's output into messages. A file named by its full path inside
+// `projectFolder` (the linker names sources so) is named relative to it, as the compiler does.
+ParsedOutput ParseBuildOutput(const CapturedRun &run, const QString &projectFolder = {});
 
 // The output split at CR LF, CR or LF.
 QList<QStringView> SplitOutputLines(QStringView output);

@@ -139,6 +139,11 @@ QString StatementLine(const TStatement &s)
     return fields.join(u'\t');
 }
 
+bool TCppParser::IsFileScanned(const QString &FileName) const
+{
+    return m_scannedFiles.Contains(NormalFilePath(FileName));
+}
+
 int TCppParser::IndexOfStatementId(int Id) const
 {
     return int(m_statements.IndexOfId(Id));

@@ -59,6 +59,8 @@ public:
     const QStringList &FilesToScan() const { return m_filesToScan.List(); }
     const QStringList &ProjectFiles() const { return m_projectFiles.List(); }
     const QList<TIncludesRec> &Includes() const { return m_includes.List(); }
+    // Whether the file is among ScannedFiles, its name compared as the platform compares them.
+    bool IsFileScanned(const QString &FileName) const;
     int NextId() const { return m_nextId; }
     int BaseIndex() const { return m_baseIndex; }
 

@@ -199,6 +199,14 @@ qsizetype TStatementList::IndexOfId(int Id) const
     return -1;
 }
 
+qsizetype TStatementList::IndexOfName(QStringView Name) const
+{
+    for (qsizetype i = 0; i < m_records.size(); ++i)
+        if (m_texts.Equals(m_records[i].Name, Name))
+            return i;
+    return -1;
+}
+
 void TStatementList::SetCurrentFile(const QString &FileName)
 {
     m_currentFile = m_texts.Add(FileName);

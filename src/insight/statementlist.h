@@ -126,6 +126,8 @@ public:
     TStatement last() const { return at(size() - 1); }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
     QList<TStatement> mid(qsizetype pos, qsizetype length = -1) const;
     QList<TStatement> toList() const { return mid(0); }
 
@@ -133,6 +135,11 @@ public:
     int IdAt(qsizetype i) const { return m_records[i].Id; }
     TStatementKind KindAt(qsizetype i) const { return TStatementKind(m_records[i].Kind); }
     bool IsDeclarationAt(qsizetype i) const { return m_records[i].Flags & kDeclaration; }
+    QString NameAt(qsizetype i) const { return m_texts.Text(m_records[i].Name); }
+    QString TypeTextAt(qsizetype i) const { return m_texts.Text(m_records[i].TypeText); }
+    QString ArgsAt(qsizetype i) const { return m_texts.Text(m_records[i].Args); }
+    // Index of the first statement whose Name is exactly that, or -1.
+    qsizetype IndexOfName(QStringView Name) const;
     // Index of the first statement with that Id, or -1.
     qsizetype IndexOfId(int Id) const;
 

@@ -171,6 +171,21 @@ QString TTextPool::Text(quint32 id) const
     return text;
 }
 
+bool TTextPool::Equals(quint32 id, QStringView text) const
+{
+    const Entry &e = m_entries[id];
+    const char *bytes = e.bytes(m_bytes);
+    if (e.Where & kWide)
+        return e.Size == quint32(text.size()) * 2 &&
+               std::memcmp(bytes, text.utf16(), size_t(e.Size)) == 0;
+    if (e.Size != quint32(text.size()))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (uchar(bytes[i]) != text[i].unicode())
+            return false;
+    return true;
+}
+
 std::optional<QByteArrayView> TTextPool::Ascii(quint32 id) const
 {
     const Entry &e = m_entries[id];

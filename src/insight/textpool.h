@@ -29,6 +29,8 @@ public:
     qint64 Find(QStringView text) const;
 
     QString Text(quint32 id) const;
+    // Whether the text is exactly that, without making a string of it.
+    bool Equals(quint32 id, QStringView text) const;
     // The text's bytes when it is plain ASCII, which is then its UTF-8 and its Latin-1 as well.
     std::optional<QByteArrayView> Ascii(quint32 id) const;
     void Clear();

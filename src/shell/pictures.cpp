@@ -66,4 +66,15 @@ QString ClassPicturePath(int index)
     return QStringLiteral(":/icons/class/%1.svg").arg(index);
 }
 
+QString CommandPicturePath(CommandPicture picture)
+{
+    switch (picture) {
+    case CommandPicture::RunSimulator:
+        return QStringLiteral(":/icons/command/runsimulator.svg");
+    case CommandPicture::Stop:
+        return QStringLiteral(":/icons/command/stop.svg");
+    }
+    return {};
+}
+
 } // namespace Quilor

@@ -66,4 +66,12 @@ QString BookmarkPicturePath(int number);
 // The symbol browser's pictures: 0 the globals folder, 1 types, 2 functions, 3 variables.
 QString ClassPicturePath(int index);
 
+// Pictures of commands the main image list has no number for.
+enum class CommandPicture
+{
+    RunSimulator,
+    Stop,
+};
+QString CommandPicturePath(CommandPicture picture);
+
 } // namespace Quilor

@@ -42,6 +42,8 @@ class TestOutputGrammar : public QObject
 private slots:
     void rows_data();
     void rows();
+    void filesInsideTheProject_data();
+    void filesInsideTheProject();
     void exitCode_data();
     void exitCode();
     void outcome_data();
@@ -115,8 +117,8 @@ void TestOutputGrammar::rows_data()
     QTest::newRow("not within region")
         << "/usr/lib/gcc/avr/5.4.0/../../../avr/bin/ld: address 0x800368 of blink.elf section "
            "`.bss' is not within region `data'"
-        << QStringList{
-               "E|n/a|link|address 0x800368 of blink.elf section `.bss' is not within region `data'"};
+        << QStringList{"E|n/a|link|address 0x800368 of blink.elf section `.bss' is not within "
+                       "region `data'"};
     QTest::newRow("driver error") << "avr-gcc: error: x.c: No such file or directory"
                                   << QStringList{"E|n/a|avr-gcc|x.c: No such file or directory"};
     QTest::newRow("driver fatal error")
@@ -143,6 +145,35 @@ void TestOutputGrammar::rows()
     QCOMPARE(parsed.WarningCount, int(rows.filter(QRegularExpression("^W\\|")).size()));
 }
 
+void TestOutputGrammar::filesInsideTheProject_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("linker, source in the folder")
+        << "/work/blink/main.c:23: undefined reference to `nowhere'"
+        << "main.c";
+    QTest::newRow("linker, source in a sub-folder")
+        << "/work/blink/drivers/uart.c:9: undefined reference to `f'"
+        << "drivers/uart.c";
+    QTest::newRow("a folder that only starts alike")
+        << "/work/blinky/x.c:1: undefined reference to `f'"
+        << "/work/blinky/x.c";
+    QTest::newRow("a library header") << "/usr/lib/avr/include/avr/io.h:3: warning: foo"
+                                      << "/usr/lib/avr/include/avr/io.h";
+    QTest::newRow("compiler, already relative") << "main.c:12: error: x"
+                                                << "main.c";
+}
+
+void TestOutputGrammar::filesInsideTheProject()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, file);
+    const ParsedOutput parsed =
+        ParseBuildOutput({line + QStringLiteral("\n"), 0}, QStringLiteral("/work/blink"));
+    QCOMPARE(parsed.Messages.size(), 1);
+    QCOMPARE(parsed.Messages[0].File, file);
+}
+
 void TestOutputGrammar::exitCode_data()
 {
     QTest::addColumn<QString>("output");
@@ -152,14 +183,14 @@ void TestOutputGrammar::exitCode_data()
 
     QTest::newRow("line break, then code 0") << "all done\r\n" << 0 << "all done\r\n 0" << 0;
     // The code stands on a line of its own, so the last line of the output stays whole.
-    QTest::newRow("no final line break") << "all good, no newline" << 0
-                                         << "all good, no newline\n 0" << 0;
+    QTest::newRow("no final line break")
+        << "all good, no newline" << 0 << "all good, no newline\n 0" << 0;
     QTest::newRow("only the code") << "" << 2 << " 2" << 0;
-    QTest::newRow("program missing") << "2: unable to run program file." << -1
-                                     << "2: unable to run program file." << 0;
+    QTest::newRow("program missing")
+        << "2: unable to run program file." << -1 << "2: unable to run program file." << 0;
     QTest::newRow("LF, CR and CR LF lines")
-        << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n" << 2
-        << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n 2" << 3;
+        << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n"
+        << 2 << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n 2" << 3;
 }
 
 void TestOutputGrammar::exitCode()

@@ -11,8 +11,13 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -21,13 +26,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QLayout>
 
 namespace Quilor {
 
 namespace {
 
 constexpr int kLeftPagesWidth = 229;
+constexpr char kHelpContext[] = "QuilorHelpContext";
 constexpr int kPanelWidths[] = {50, 150, 250, 30, 30, 0};
 
 QMenu *addMenu(QMenuBar *bar, const char *name, const QString &caption)
@@ -110,6 +115,8 @@ void TMainForm::createMenus()
     QMenu *project = addMenu(bar, "ProjectMnu", QStringLiteral("&Project"));
     addItems(project, {a.Compile, a.Make, a.Build, a.Clean});
     project->addSeparator();
+    project->addAction(a.RunSimulator);
+    project->addSeparator();
     addItems(project, {a.Backup, a.Restore});
 
     QMenu *options = addMenu(bar, "OptionsMnu", QStringLiteral("Options"));
@@ -124,6 +131,7 @@ void TMainForm::createMenus()
 
     // The actions work wherever the focus is in the window, also without a menu open.
     QWidget::addActions(a.All());
+    QWidget::addAction(a.Exit);
 }
 
 void TMainForm::createToolBar()
@@ -170,6 +178,7 @@ void TMainForm::createToolBar()
     wide(a.Build, "BuildBtn", " Build");
     m_toolBar->addSeparator();
     m_toolBar->addAction(a.Clean);
+    m_toolBar->addAction(a.RunSimulator);
     m_toolBar->addSeparator();
 
     m_showSpecialChar = new QToolButton(m_toolBar);
@@ -233,11 +242,45 @@ void TMainForm::createStatusBar()
             panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         if (i == 3)
             panel->setAlignment(Qt::AlignCenter);
-        panel->setFixedWidth(Scaled(kPanelWidths[i], this));
+        int width = Scaled(kPanelWidths[i], this);
+        if (i == 3 || i == 4) {
+            // "CAP" and a bold " OVR" show whole in any font: text, the label's indent, frame.
+            QFont bold = panel->font();
+            bold.setBold(true);
+            width = std::max(width, QFontMetrics(bold).horizontalAdvance(QStringLiteral(" OVR")) +
+                                        panel->fontMetrics().horizontalAdvance(u'x') +
+                                        2 * panel->frameWidth());
+        }
+        panel->setFixedWidth(width);
         bar->addWidget(panel);
         m_statusPanels << panel;
     }
     bar->setFixedHeight(std::max(Scaled(19, this), bar->fontMetrics().height() + Scaled(4, this)));
+}
+
+QList<QKeySequence> TMainForm::ShortcutsAndMnemonics() const
+{
+    QList<QKeySequence> keys;
+    QList<QAction *> pending = actions() + menuBar()->actions();
+    QSet<QAction *> seen;
+    while (!pending.isEmpty()) {
+        QAction *action = pending.takeLast();
+        if (seen.contains(action))
+            continue;
+        seen.insert(action);
+        if (QMenu *menu = action->menu())
+            pending += menu->actions();
+        for (const QKeySequence &shortcut : action->shortcuts()) {
+            if (!shortcut.isEmpty() && !keys.contains(shortcut))
+                keys << shortcut;
+        }
+    }
+    for (const QAction *item : menuBar()->actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(item->text());
+        if (!mnemonic.isEmpty() && !keys.contains(mnemonic))
+            keys << mnemonic;
+    }
+    return keys;
 }
 
 void TMainForm::SetProjectPage(QWidget *tree)
@@ -264,6 +307,11 @@ void TMainForm::RaiseProjectPage()
     m_leftPages->setCurrentWidget(m_projectSheet);
 }
 
+void TMainForm::ShowGlobalsTab()
+{
+    m_leftPages->setTabVisible(m_leftPages->indexOf(m_globalsSheet), true);
+}
+
 void TMainForm::SetProjectModifiedMark(bool modified)
 {
     if (m_projectModifiedMark)
@@ -279,6 +327,29 @@ void TMainForm::SetStatusPanel(int panel, const QString &html)
 void TMainForm::FormHelp(int context)
 {
     m_help->ShowContext(context);
+}
+
+void TMainForm::SetHelpContext(QWidget *widget, int context)
+{
+    widget->setProperty(kHelpContext, context);
+    widget->installEventFilter(this);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The widget's F1 comes before the window's: the shortcut map asks first, the key follows.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int context = watched->property(kHelpContext).toInt();
+        if (context > 0 && key->keyCombination() == QKeyCombination(Qt::Key_F1)) {
+            event->accept();
+            if (type == QEvent::KeyPress)
+                FormHelp(context);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::HelpContentsExecute()

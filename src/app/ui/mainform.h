@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
 
@@ -53,20 +54,29 @@ public:
     QMenu *RecentFilesMenu() const { return m_recentFilesMenu; }
     QMenu *RecentProjectsMenu() const { return m_recentProjectsMenu; }
 
+    // Every key the window answers: the shortcuts of its actions and menu items and the
+    // Alt+letter mnemonics of its menu bar.
+    QList<QKeySequence> ShortcutsAndMnemonics() const;
+
     // The left pages are shown while a project is open.
     void ShowProjectPages(bool shown);
     void RaiseProjectPage();
+    // The " Globals" tab is hidden until the symbols are first shown.
+    void ShowGlobalsTab();
     // The project page's tab shows whether the project is modified.
     void SetProjectModifiedMark(bool modified);
     // Status-bar panel text, as HTML.
     void SetStatusPanel(int panel, const QString &html);
 
     void FormHelp(int context);
+    // F1 while the focus is in `widget` (or inside it) opens the help at `context`.
+    void SetHelpContext(QWidget *widget, int context);
     void HelpContentsExecute();
     void AboutClick();
     void ExitClick();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -86,8 +96,8 @@ private:
     QMenu *m_recentProjectsMenu = nullptr;
     QToolBar *m_toolBar = nullptr;
     QToolButton *m_showSpecialChar = nullptr;
-    QSplitter *m_mainSplitter = nullptr;   // left pages | editors
-    QTabWidget *m_leftPages = nullptr;     // Project and Globals, while a project is open
+    QSplitter *m_mainSplitter = nullptr; // left pages | editors
+    QTabWidget *m_leftPages = nullptr;   // Project and Globals, while a project is open
     QWidget *m_projectSheet = nullptr;
     QWidget *m_globalsSheet = nullptr;
     QSplitter *m_editorSplitter = nullptr; // editor pages over the bottom panel

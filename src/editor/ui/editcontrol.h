@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/bookmarks.h"
 #include "editor/textfile.h"
 #include "tools/editoroptions.h"
 
@@ -11,12 +12,14 @@
 #include <optional>
 #include <utility>
 
+class QKeyEvent;
 class QsciScintilla;
 class QsciLexer;
 
 namespace Quilor {
 
 class CaretOverlay;
+class ColumnSelection;
 class EditBehaviour;
 
 // The font an editor option names: the system's fixed-width font for an empty name, that font's
@@ -86,6 +89,15 @@ public:
     std::optional<TextPosition> PositionAtPixel(QPoint pixel) const;
     // The width of the gutter (bookmark and line-number margins) in pixels.
     int GutterWidth() const;
+    // The run of word characters (as the highlighter defines them) around the position, on its
+    // line; empty between two non-word characters.
+    QString WordAt(TextPosition position) const;
+    // Where the word characters just before the position begin (the position itself when the
+    // character before it is none).
+    TextPosition WordStart(TextPosition position) const;
+    // The partner of the bracket at the position ((), [], {} or <>, across lines, skipping
+    // brackets of another highlighting style); (0, 0) when it has none.
+    TextPosition MatchingBracket(TextPosition position) const;
     // The highlighter's range state at the end of the line, the text highlighted up to there
     // first; 0 before the first line.
     int LineState(int line) const;
@@ -103,6 +115,8 @@ public:
     void Cut();
     void Copy();
     void Paste();
+    // Replaces the text from `from` up to `to` and leaves the caret after the new text.
+    void ReplaceRange(TextPosition from, TextPosition to, const QString &text);
 
     // State
     bool Modified() const;
@@ -117,6 +131,7 @@ public:
     void SetLineNumbersVisible(bool visible);
     // The text font, also given to the highlighter; the system's fixed font by default.
     void SetFont(const QFont &font);
+    const QFont &TextFont() const { return m_font; }
 
     // Highlighter: the control takes ownership; null detaches.
     void SetHighlighter(QsciLexer *lexer);
@@ -148,10 +163,44 @@ public:
     // The widget that takes keys and mouse events (for tests and event filters).
     QWidget *TextArea() const;
 
+    // Deletes the selection; without one nothing happens.
+    void DeleteSelection();
+
+    // Column selection (rectangles) for the mouse and Shift with the cursor keys.
+    bool ColumnMode() const;
+    void SetColumnMode(bool on);
+
+    // Bookmarks 0 to 9, each at a (column, line); the line follows edits above it.
+    std::optional<TextPosition> Bookmark(int number) const;
+    void SetBookmark(int number, TextPosition position);
+    void ClearBookmark(int number);
+    BookmarkLines BookmarkedLines() const;
+
+    // While the caret stands before a bracket of this style, it and its partner are framed.
+    // None switches the marks off.
+    void SetBracketMarkStyle(std::optional<int> style);
+    // The positions framed now, in text order.
+    QList<TextPosition> BracketMarks() const;
+
+    // Where the text's first column starts in the text's viewport (where the gutter takes the
+    // first GutterWidth() pixels), while the view is not scrolled sideways.
+    int TextLeft() const;
+
 signals:
     void textChanged();
+    // Undo or redo reached or left the text as last saved (or set unmodified).
+    void modifiedChanged(bool modified);
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
+    // A key the control leaves to the window is about to be matched against the window's
+    // shortcuts, which take only enabled actions: their states must be current first.
+    void windowKeyComing();
     void statusChanged(); // caret, selection or insert mode
+    // Any mouse button went down over the text or the gutter (`position` in the viewport, as for
+    // TextLeft()). The control shows no context menu of its own: its owner decides on this signal.
+    void mousePressed(Qt::MouseButton button, QPoint position, QPoint globalPosition);
+    void mouseMoved();
+    // The left button went down in the gutter beside an existing line (`x` in the viewport).
+    void gutterClicked(int line, int x);
     // Files dropped on the text while the option "Drop Files" is on.
     void filesDropped(const QStringList &paths);
 
@@ -163,6 +212,8 @@ private:
     static constexpr int kSymbolMargin = 0;
     static constexpr int kLineNumberMargin = 1;
 
+    bool isWindowKey(const QKeyEvent &key) const;
+    bool isUntypedAltKey(const QKeyEvent &key) const;
     QString textRange(int start, int end) const; // Scintilla byte positions
     // Replaces the text even when read-only, and forgets the undo history.
     void replaceAllText(const QString &text);
@@ -187,6 +238,16 @@ private:
     int m_coloredLine = 0; // the line painted by the query's answer, 0 when none
     std::optional<QColor> m_activeLineColor;
     bool m_modifiedSet = false; // SetModified(true) until SetModified(false)
+
+    bool filterMouse(QEvent *event);
+    int lineAtY(int y) const;
+    void markBrackets();
+
+    ColumnSelection *m_columnSelection;
+    std::array<int, BookmarkCount> m_bookmarkHandles; // -1 where the number is not set
+    std::array<int, BookmarkCount> m_bookmarkColumns;
+    std::optional<int> m_bracketStyle;
+    QList<int> m_bracketMarks; // byte positions framed now
 };
 
 } // namespace Quilor

@@ -1,6 +1,7 @@
 #include "editor/ui/editor.h"
 
 #include "editor/textfile.h"
+#include "editor/ui/avrlexer.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editortabs.h"
 #include "editor/ui/tabclosebutton.h"
@@ -78,7 +79,7 @@ TEditor *TEditor::Init(EditorTabs &tabs, bool inProject, const QString &caption,
 
 bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileName, bool load)
 {
-    FileTime = -1;
+    FileTime = {};
     InProject = inProject;
     MarkedLine = 0;
     HintStack.clear();
@@ -105,6 +106,7 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
     chooseHighlighter();
 
     if (load) {
+        const FileStamp stamp = StampOf(FileName);
         QString error;
         if (!Edit->LoadFromFile(FileName, &error)) {
             asker().ShowBox(QStringLiteral("File: <b>") + FileName.toHtmlEscaped() +
@@ -114,6 +116,7 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
         }
         IsNew = false;
         FullPath = fullPathOf(FileName);
+        recordFile(stamp);
         m_tabs.AddRecentFile(FullPath);
     } else {
         IsNew = true;
@@ -133,6 +136,7 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
     pages->setCurrentIndex(index);
 
     connect(Edit, &EditControl::textChanged, this, &TEditor::TextChanged);
+    connect(Edit, &EditControl::modifiedChanged, this, &TEditor::SavePointChanged);
     Edit->SetLineColorsQuery([this](int line) -> std::optional<LineColors> {
         if (MarkedLine == 0 || line != MarkedLine)
             return std::nullopt;
@@ -144,6 +148,8 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
             unmark();
     });
     connect(Edit, &EditControl::keyDown, this, [this] { unmark(); });
+    connect(Edit, &EditControl::windowKeyComing, this,
+            [this] { emit m_tabs.updateActionsRequested(this); });
     connect(Edit, &EditControl::filesDropped, &m_tabs, [this](const QStringList &paths) {
         for (const QString &path : paths)
             m_tabs.OpenFileByPath(path);
@@ -151,13 +157,57 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
 
     m_tabs.EditorSetUp(this);
     Parser = &m_tabs.Parser();
-    FileTime = FileTimeStamp(FullPath);
     return true;
 }
 
 void TEditor::chooseHighlighter()
 {
-    Edit->SetHighlighter(m_tabs.NewHighlighter(FileName, Edit));
+    QsciLexer *lexer = m_tabs.NewHighlighter(FileName, Edit);
+    Edit->SetHighlighter(lexer);
+    // Brackets are marked in C sources only, and only where the C scanner calls them symbols.
+    const bool cSource = HasExtension(FileName, u".c") || HasExtension(FileName, u".h");
+    Edit->SetBracketMarkStyle(cSource && qobject_cast<const AvrLexer *>(lexer)
+                                  ? std::optional<int>(AvrLexer::CStyleBase + AvrCAttr::Symbol)
+                                  : std::nullopt);
+}
+
+void TEditor::recordFile(const FileStamp &stamp)
+{
+    // The text encodes to exactly the bytes it was read from or written as.
+    TextFormat format = Edit->Format();
+    FileTime = MakeSnapshot(stamp, EncodeText(Edit->Text(), format));
+}
+
+bool TEditor::Reload()
+{
+    const int topLine = Edit->TopLine();
+    const TextPosition caret = Edit->CaretXY();
+    std::array<std::optional<TextPosition>, BookmarkCount> bookmarks;
+    for (int n = 0; n < BookmarkCount; ++n)
+        bookmarks[size_t(n)] = Edit->Bookmark(n);
+
+    const FileStamp stamp = StampOf(FullPath);
+    QString error;
+    if (!Edit->LoadFromFile(FullPath, &error)) {
+        asker().ShowBox(QStringLiteral("File: <b>") + FullPath.toHtmlEscaped() +
+                            QStringLiteral("</b> cannot be read:<br>") + error.toHtmlEscaped(),
+                        MsgKind::Error, MsgButton::Ok);
+        return false;
+    }
+    recordFile(stamp);
+    SetModified(false);
+    if (Edit->LineCount() >= caret.line) {
+        Edit->SetCaretXY(caret);
+        Edit->SetTopLine(topLine);
+    }
+    for (int n = 0; n < BookmarkCount; ++n) {
+        const std::optional<TextPosition> &mark = bookmarks[size_t(n)];
+        if (mark && mark->line <= Edit->LineCount())
+            Edit->SetBookmark(n, *mark);
+        else
+            Edit->ClearBookmark(n);
+    }
+    return true;
 }
 
 int TEditor::PageIndex() const
@@ -188,11 +238,26 @@ void TEditor::TextChanged()
     m_tabs.EnableSaveActions(this);
 }
 
+void TEditor::SavePointChanged(bool modified)
+{
+    if (modified) {
+        TextChanged();
+        return;
+    }
+    // Undone back to the saved text. A new file keeps its mark: it has never been saved.
+    if (!m_pageMarked || IsNew || Edit->Modified())
+        return;
+    m_pageMarked = false;
+    if (m_closeButton)
+        m_closeButton->setModifiedLook(false);
+    m_tabs.UpdateSaveActions();
+}
+
 void TEditor::afterWrite()
 {
     if (IsNew)
         FullPath = fullPathOf(FileName);
-    FileTime = FileTimeStamp(FullPath);
+    recordFile(StampOf(FullPath));
     SetModified(false);
     IsNew = false;
 }
@@ -265,6 +330,7 @@ void TEditor::SetCaption(const QString &caption)
     const int index = PageIndex();
     if (index >= 0)
         m_tabs.PageControl()->setTabText(index, tabText(caption));
+    emit m_tabs.captionChanged(this);
 }
 
 void TEditor::MarkLine(int line, const QColor &color)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/filechange.h"
+#include "insight/codehint.h"
 #include "project/projectnode.h"
 
 #include <QColor>
@@ -17,20 +19,6 @@ class EditControl;
 class EditorTabs;
 class ParserLink;
 class TabCloseButton;
-
-// A string list with the bold parameter and the offset where a code hint was opened.
-struct TchList
-{
-    QStringList Items;
-    int ParamIndex = 0;
-    int OpenOffset = 0;
-    void Reset()
-    {
-        Items.clear();
-        ParamIndex = 0;
-        OpenOffset = 0;
-    }
-};
 
 // One open file: its tab page, its editing control, its file names, modified state and line mark.
 // The page control is the list of open editors: each page belongs to one TEditor, which removes
@@ -60,7 +48,7 @@ public:
     int MarkedLine = 0;
     QColor MarkColor;
     EditControl *Edit = nullptr;
-    qint64 FileTime = -1; // last-write time of FullPath in ms since the epoch, -1 when none
+    FileSnapshot FileTime; // FullPath as last read or written; empty when there was no file
 
     // Writes the text to FileName unless the file is read-only and the user keeps it so. True
     // when the text was written; a write error is shown and leaves the text modified.
@@ -75,6 +63,10 @@ public:
     SaveOutcome SaveWithOutcome();
     // Writes the text to FileName without the read-only check and chooses the highlighter anew.
     bool WriteFile();
+    // Reads FullPath again in place of the text and its unsaved changes, keeping caret, top line
+    // and bookmarks where the new text is long enough, and hands the file to the parser. A read
+    // error is shown and leaves the text as it was.
+    bool Reload();
     // Asks whether to save a modified text; false when the user cancels.
     bool QuerySave();
     bool IsModified() const;
@@ -94,12 +86,16 @@ public:
 
     // The text-changed handling: sets the page's modified mark once.
     void TextChanged();
+    // Undo and redo reaching or leaving the saved text clear or set the mark.
+    void SavePointChanged(bool modified);
 
 private:
     explicit TEditor(EditorTabs &tabs);
     void showWriteError(const QString &error) const;
     bool setUp(bool inProject, const QString &caption, const QString &fileName, bool load);
     void afterWrite();
+    // FileTime for the text just read or written, the file's stamp given.
+    void recordFile(const FileStamp &stamp);
     void chooseHighlighter();
     void unmark();
 

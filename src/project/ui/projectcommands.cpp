@@ -168,6 +168,7 @@ bool ProjectCommands::LoadProjectFile(const QString &path)
     MoveToTop(RecentProjects, m_project.FileName);
     RebuildRecentProjectsMenu();
     m_parser.ParseQueue();
+    emit globalsRefreshRequested();
     emit projectPageRaised();
     emit updateActionsRequested();
     emit buildOutputCleared();
@@ -279,6 +280,8 @@ void ProjectCommands::CloseProjectExecute()
 void ProjectCommands::Unload()
 {
     m_parser.ClearStatements(false);
+    emit browsersCleared();
+    emit globalsRefreshRequested();
     m_editors.CloseAll();
     m_project.ClearTree();
     m_project.FileList.clear();

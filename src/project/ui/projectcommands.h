@@ -77,6 +77,10 @@ signals:
     void projectPageRaised();
     // The main window's enabling rule for the active editor (null when none).
     void updateActionsRequested();
+    // The parser has dropped the project's symbols: the symbol browsers are emptied.
+    void browsersCleared();
+    // The project's symbols have changed: the Globals page is built again.
+    void globalsRefreshRequested();
 
 private:
     void takeSavedName(const QString &fileName);

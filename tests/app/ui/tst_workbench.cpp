@@ -2,10 +2,15 @@
 #include "app/workbench.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
+#include "builder/ui/logpopupmenu.h"
 #include "editor/highlightattributes.h"
+#include "editor/ui/editcontrol.h"
+#include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
 #include "project/project.h"
 #include "project/ui/closequery.h"
+#include "project/ui/projectcommands.h"
+#include "project/ui/projecttreeview.h"
 #include "shell/apppaths.h"
 #include "shell/colorvalue.h"
 #include "shell/settings.h"
@@ -13,15 +18,19 @@
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 #include "tools/editoroptions.h"
+#include "tools/ui/findform.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -92,20 +101,18 @@ private slots:
         TMainForm &form = wb.Window();
         showAndSettle(form);
         QCOMPARE(enabledNames(wb.Actions(), true),
-                 QStringList({"FilePageSetup", "FilePrinterSetupCmd", "HelpContents", "NewProject",
-                              "NewSource", "OpenFile", "OpenProject"}));
-        QCOMPARE(enabledNames(wb.Actions(), false),
-                 QStringList({"Backup",        "Build",       "Clean",        "CloseFile",
-                              "CloseProject",  "ColumnMode",  "Compile",      "EditCopy",
-                              "EditCut",       "EditDelete",  "EditPaste",    "EditRedo",
-                              "EditSelectAll", "EditUndo",    "FilePrintCmd", "FilePrintPreviewCmd",
-                              "Find",          "FindInFiles", "FindNext",     "Make",
-                              "Replace",       "Restore",     "SaveAll",      "SaveFile",
-                              "SaveFileAs",    "SaveProject", "SaveProjectAs"}));
+                 QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
+                              "NewProject", "NewSource", "OpenFile", "OpenProject"}));
+        QCOMPARE(
+            enabledNames(wb.Actions(), false),
+            QStringList(
+                {"Backup",      "Build",         "Clean",    "CloseFile",    "CloseProject",
+                 "Compile",     "EditCopy",      "EditCut",  "EditDelete",   "EditPaste",
+                 "EditRedo",    "EditSelectAll", "EditUndo", "FilePrintCmd", "FilePrintPreviewCmd",
+                 "Find",        "FindInFiles",   "FindNext", "Make",         "Replace",
+                 "Restore",     "RunSimulator",  "SaveAll",  "SaveFile",     "SaveFileAs",
+                 "SaveProject", "SaveProjectAs"}));
         QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
-        // Commands still to come are listed once and never enabled.
-        for (QAction *action : wb.Actions().Unconnected())
-            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
         // The wide toolbar buttons follow their actions.
         QVERIFY(!form.findChild<QToolButton *>("CompileBtn")->isEnabled());
         QVERIFY(!form.findChild<QToolButton *>("MakeBtn")->isEnabled());
@@ -123,13 +130,19 @@ private slots:
     {
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("project");
-        QTest::newRow("read-only with selection") << true << false;
-        QTest::newRow("writable with project") << false << true;
+        // Copy, Cut, Paste, Undo as the rule enables them (the clipboard holds text, the editor
+        // can undo and has a selection).
+        QTest::addColumn<QList<bool>>("editing");
+        QTest::newRow("read-only with selection")
+            << true << false << QList<bool>{true, false, false, false};
+        QTest::newRow("writable with project")
+            << false << true << QList<bool>{true, true, true, true};
     }
     void editorStates()
     {
         QFETCH(bool, readOnly);
         QFETCH(bool, project);
+        QFETCH(QList<bool>, editing);
         TMainActions a;
         QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
         a.UpdateActions(ActiveEditorState{readOnly, true, false, true}, project);
@@ -139,13 +152,75 @@ private slots:
         QCOMPARE(a.Restore->isEnabled(), project);
         QVERIFY(a.SaveFile->isEnabled() == false);
         QVERIFY(a.FilePrintCmd->isEnabled() && a.FilePrintPreviewCmd->isEnabled());
-        // The editing commands have no handler yet: whatever the editor's state, they stay off.
-        for (QAction *action : {a.EditCopy, a.EditCut, a.EditPaste, a.EditUndo})
-            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        const QList<bool> enabled = {a.EditCopy->isEnabled(), a.EditCut->isEnabled(),
+                                     a.EditPaste->isEnabled(), a.EditUndo->isEnabled()};
+        QCOMPARE(enabled, editing);
+        QVERIFY(!a.EditRedo->isEnabled());
+        QCOMPARE(a.EditDelete->isEnabled(), a.EditCut->isEnabled());
         // Searching needs an editor; searching the project's files needs a project.
         for (QAction *action : {a.Find, a.FindNext, a.Replace})
             QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
         QCOMPARE(a.FindInFiles->isEnabled(), project);
+    }
+
+    void editingAidsAreWired()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("main.c"));
+        Test::writeBytes(path, "int main(void)\n{\n}\n");
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        TMainForm &form = wb.Window();
+        showAndSettle(form);
+        TMainActions &a = wb.Actions();
+        QVERIFY(form.findChild<QMenu *>(QStringLiteral("GutterPopupMenu")));
+        QVERIFY(form.findChild<QMenu *>(QStringLiteral("EditorPopupMenu")));
+        QCOMPARE(wb.Panel().LogMenu().Menu()->objectName(), QStringLiteral("LogPopupMenu"));
+
+        wb.Editors().OpenFileByPath(path);
+        TEditor *editor = wb.Editors().EditorAt(-1);
+        QVERIFY(editor);
+        a.ColumnMode->trigger();
+        QVERIFY(editor->Edit->ColumnMode());
+        a.EditSelectAll->trigger();
+        QVERIFY(!a.ColumnMode->isChecked() && !editor->Edit->ColumnMode());
+        QCOMPARE(editor->Edit->SelText(), QStringLiteral("int main(void)\n{\n}\n"));
+        // The Edit menu brings the enabled states up to date as it opens.
+        form.findChild<QMenu *>(QStringLiteral("EditMnu"))->aboutToShow();
+        a.EditDelete->trigger();
+        QCOMPARE(editor->Edit->Text(), QString());
+        wb.UpdateActions();
+        a.EditUndo->trigger();
+        QCOMPARE(editor->Edit->LineCount(), 4);
+
+        // The Insert key switches to overwriting; the panel shows the whole word.
+        QTest::keyClick(editor->Edit->TextArea(), Qt::Key_Insert);
+        auto *mode = form.findChild<QLabel *>(QStringLiteral("StatusPanel4"));
+        QTRY_VERIFY(mode->text().contains(QStringLiteral("OVR")));
+        QVERIFY(mode->sizeHint().width() <= mode->width());
+        QTest::keyClick(editor->Edit->TextArea(), Qt::Key_Insert);
+        QTRY_COMPARE(mode->text(), QStringLiteral(" INS"));
+
+        // Undone back to the text on disk: nothing to save. The files of the open tabs are
+        // watched from the start.
+        QVERIFY(!a.SaveFile->isEnabled() && !editor->IsModified());
+        asker.answers << MsgResult::No;
+        Test::writeBytes(path, "int main(void)\n{\n    return 0;\n}\n");
+        QTRY_COMPARE_WITH_TIMEOUT(asker.questions.size(), 1, 2000);
+        QVERIFY(editor->IsModified());
+        QVERIFY(a.SaveFile->isEnabled());
+
+        // The mouse over the editor leaves the keys to the open find window.
+        QWidget *log = &wb.Panel().Log();
+        log->setFocus();
+        a.Find->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(&wb.FindForm()));
+        QWidget *viewport = qobject_cast<QsciScintilla *>(editor->Edit->TextArea())->viewport();
+        QTest::mouseMove(viewport, QPoint(viewport->width() / 2, 5));
+        QCOMPARE(form.focusWidget(), log);
+        wb.FindForm().close();
+        QTest::mouseMove(viewport, QPoint(viewport->width() / 2, 8));
+        QCOMPARE(form.focusWidget(), editor->Edit->TextArea());
     }
 
     void closeWritesSettingsAndStartReadsThem()
@@ -322,6 +397,125 @@ private slots:
         }
     }
 
+    // Real key events on a real editor of the shown, active window. The user has bound keys of
+    // the window to editing commands; the window's shortcuts and mnemonics win all the same.
+    void windowKeysWinInTheEditor_data()
+    {
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("text");
+        const QString typed = QStringLiteral("yint x;\n");
+        QTest::newRow("Alt+F opens the File menu") << (Qt::ALT | Qt::Key_F) << "FileMnu" << typed;
+        QTest::newRow("Alt+P opens the Project menu")
+            << (Qt::ALT | Qt::Key_P) << "ProjectMnu" << typed;
+        QTest::newRow("Ctrl+S saves the file") << (Qt::CTRL | Qt::Key_S) << "saved" << typed;
+        // Edit > Undo was disabled when the editor opened; the key finds it enabled.
+        QTest::newRow("Ctrl+Z undoes") << (Qt::CTRL | Qt::Key_Z) << ""
+                                       << "int x;\n";
+        QTest::newRow("Alt+X types nothing") << (Qt::ALT | Qt::Key_X) << "" << typed;
+        QTest::newRow("Alt+1 types nothing") << (Qt::ALT | Qt::Key_1) << "" << typed;
+    }
+    void windowKeysWinInTheEditor()
+    {
+        QFETCH(QKeyCombination, key);
+        QFETCH(QString, outcome);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("main.c"));
+        Test::writeBytes(path, "int x;\n");
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        EditorOptions options = wb.Editors().Options();
+        options.keyBindings = {
+            {QsciScintillaBase::SCI_SELECTALL, (Qt::CTRL | Qt::Key_S).toCombined(), 0},
+            {QsciScintillaBase::SCI_LINEDELETE, (Qt::ALT | Qt::Key_F).toCombined(),
+             (Qt::ALT | Qt::Key_P).toCombined()}};
+        wb.Editors().SetEditorOptions(options);
+        TMainForm &form = wb.Window();
+        showAndSettle(form);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        wb.Editors().OpenFileByPath(path);
+        TEditor *editor = wb.Editors().EditorAt(-1);
+        QVERIFY(editor);
+        QWidget *text = editor->Edit->TextArea();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Y);
+        QTest::keyClick(text, key.key(), key.keyboardModifiers());
+        QCoreApplication::processEvents();
+
+        QWidget *popup = QApplication::activePopupWidget();
+        QCOMPARE(popup ? popup->objectName() : QString(),
+                 outcome.endsWith(u"Mnu") ? outcome : QString());
+        if (popup)
+            popup->close();
+        QCOMPARE(Test::readBytes(path), outcome == u"saved" ? "yint x;\n" : "int x;\n");
+        QTEST(editor->Edit->Text(), "text");
+        QVERIFY(!editor->Edit->HasSelection());
+    }
+
+    // The common keys of desktop programs, shown in the menus (every menu item is its action).
+    void standardShortcuts_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("Save File") << "SaveFile"
+                                   << "Ctrl+S";
+        QTest::newRow("Save All") << "SaveAll"
+                                  << "Ctrl+Shift+S";
+        QTest::newRow("Open File") << "OpenFile"
+                                   << "Ctrl+O";
+        QTest::newRow("New File") << "NewSource"
+                                  << "Ctrl+N";
+        QTest::newRow("Close File") << "CloseFile"
+                                    << "Ctrl+W";
+        QTest::newRow("Exit") << "Exit1"
+                              << "Ctrl+Q";
+        QTest::newRow("Compile") << "Compile"
+                                 << "Ctrl+F7";
+        QTest::newRow("Make") << "Make"
+                              << "F7";
+        QTest::newRow("Build") << "Build"
+                               << "Ctrl+Alt+F7";
+    }
+    void standardShortcuts()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, keys);
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        // The menu item is the action itself, so the menu shows its keys.
+        QAction *item = nullptr;
+        for (const QMenu *menu : wb.Window().menuBar()->findChildren<QMenu *>()) {
+            for (QAction *candidate : menu->actions()) {
+                if (candidate->objectName() == action)
+                    item = candidate;
+            }
+        }
+        QVERIFY(item);
+        QCOMPARE(item->shortcut(), QKeySequence(keys));
+    }
+
+    void titleShowsProjectAndFile()
+    {
+        QTemporaryDir dir;
+        Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        TMainForm &form = wb.Window();
+        showAndSettle(form);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Quilor"));
+        QVERIFY(wb.Commands().LoadProjectFile(dir.filePath(QStringLiteral("blink.qlr"))));
+        wb.Editors().OpenFileByPath(dir.filePath(QStringLiteral("main.c")));
+        QCOMPARE(form.windowTitle(), QStringLiteral("blink \u2014 main.c \u2014 Quilor"));
+        wb.Editors().OpenFileByPath(dir.filePath(QStringLiteral("blink.h")));
+        QCOMPARE(form.windowTitle(), QStringLiteral("blink \u2014 blink.h \u2014 Quilor"));
+        while (wb.Editors().Count() > 0)
+            wb.Actions().CloseFile->trigger();
+        QCOMPARE(form.windowTitle(), QStringLiteral("blink \u2014 Quilor"));
+        wb.Actions().CloseProject->trigger();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Quilor"));
+    }
+
     void helpContexts()
     {
         Test::ScriptedAsker asker;
@@ -334,6 +528,22 @@ private slots:
         QVERIFY(help->Browser->toPlainText().contains(QLatin1StringView("The project tree")));
         form.FormHelp(100);
         QCOMPARE(help->Browser->source().fragment(), QStringLiteral("project-tree"));
+
+        // F1 in the project tree asks for its context, F1 elsewhere for the contents.
+        showAndSettle(form);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        wb.Actions().NewProject->trigger();
+        help->hide();
+        wb.Tree().setFocus();
+        QTest::keyClick(&wb.Tree(), Qt::Key_F1);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->Browser->source().fragment(), QStringLiteral("project-tree"));
+        wb.Editors().NewSourceExecute();
+        QWidget *text = wb.Editors().EditorAt(-1)->Edit->TextArea();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_F1);
+        QCOMPARE(help->Browser->source().fragment(), QStringLiteral("contents"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "project/projectloader.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -15,14 +16,14 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QVBoxLayout>
-#include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Quilor;
 
@@ -55,7 +56,9 @@ struct BlinkWindow
         compiler = std::make_unique<TCompiler>(project);
         view = std::make_unique<BuildView>(*compiler, *panel, nullptr, &window);
         QObject::connect(&panel->Grid(), &MessageGrid::jumpRequested, &window,
-                         [this](const BuildMessage &m) { jumps.append({m.File, *m.Line}); });
+                         [this](const BuildMessage &m) {
+                             jumps.append({m.File, *m.Line});
+                         });
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             qFatal("window not shown");
@@ -113,10 +116,7 @@ class TestBuildView : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        Test::requireToolChain();
-    }
+    void initTestCase() { Test::requireToolChain(); }
     void errorThenFixed();
     void outcomes_data();
     void outcomes();
@@ -228,7 +228,8 @@ void TestBuildView::outcomes()
         w.panel->Log().getCursorPosition(&line, &column);
         QCOMPARE(line + 1, caretLine);
         QCOMPARE(column, 0);
-        QVERIFY2(w.panel->Log().text(line).startsWith(u"make: ***"), qPrintable(w.panel->Log().text(line)));
+        QVERIFY2(w.panel->Log().text(line).startsWith(u"make: ***"),
+                 qPrintable(w.panel->Log().text(line)));
     }
 }
 
@@ -250,6 +251,14 @@ void TestBuildView::cancel()
     QVERIFY(w.form() && w.form()->isVisible());
     QCOMPARE(w.form()->btnClose->text(), QStringLiteral("Cancel"));
     QCOMPARE(w.form()->windowTitle(), QStringLiteral("  Progress"));
+    // A dialog of the window: a title and nothing to minimise or maximise, above its window but
+    // never above the questions asked meanwhile, with the keyboard focus from the start.
+    const Qt::WindowFlags flags = w.form()->windowFlags();
+    QCOMPARE(w.form()->windowType(), Qt::Dialog);
+    QCOMPARE(w.form()->parentWidget(), &w.window);
+    QVERIFY(!(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowStaysOnTopHint)));
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QTRY_COMPARE(QApplication::focusWidget(), w.form()->btnClose);
     QTRY_COMPARE(w.form()->lblFile->text(), QStringLiteral("main.c"));
     QCOMPARE(w.form()->lblStatus->text(), QStringLiteral("Compiling..."));
 
@@ -262,7 +271,7 @@ void TestBuildView::cancel()
     if (how == u"button")
         w.form()->btnClose->click();
     else if (how == u"esc")
-        QTest::keyClick(w.form(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     else
         w.form()->close();
     QVERIFY(ended.wait(20000));
@@ -276,7 +285,7 @@ void TestBuildView::cancel()
     QVERIFY(w.panel->Controller().IsExpanded());
     QCOMPARE(w.panel->Panel()->currentWidget(), w.sheet("LogSheet"));
 
-    QTest::keyClick(w.form(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!w.form());
 }
 
