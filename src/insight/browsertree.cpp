@@ -66,17 +66,50 @@ bool hiddenAtTopLevel(const TStatement &s)
            s.Kind != TStatementKind::Enum;
 }
 
-class Builder
+// The builder reads a statement whole only once it is shown; the few fields it tests on every
+// statement come one by one, which the parser's packed list gives without making a statement.
+class PlainReader
 {
 public:
-    Builder(const QList<TStatement> &statements, const BrowserOptions &options,
-            const ClassFolders &folders)
+    explicit PlainReader(const QList<TStatement> &list) : m_list(list) {}
+    qsizetype size() const { return m_list.size(); }
+    const TStatement &at(qsizetype i) const { return m_list[i]; }
+    int IdAt(qsizetype i) const { return m_list[i].Id; }
+    int ParentIdAt(qsizetype i) const { return m_list[i].ParentId; }
+    bool InBrowserAt(qsizetype i) const { return m_list[i].InBrowser; }
+    TStatementKind KindAt(qsizetype i) const { return m_list[i].Kind; }
+    QString BaseIdsAt(qsizetype i) const { return m_list[i].BaseIds; }
+
+private:
+    const QList<TStatement> &m_list;
+};
+
+class PackedReader
+{
+public:
+    explicit PackedReader(const TStatementList &list) : m_list(list) {}
+    qsizetype size() const { return m_list.size(); }
+    TStatement at(qsizetype i) const { return m_list.at(i); }
+    int IdAt(qsizetype i) const { return m_list.IdAt(i); }
+    int ParentIdAt(qsizetype i) const { return m_list.ParentIdAt(i); }
+    bool InBrowserAt(qsizetype i) const { return m_list.InBrowserAt(i); }
+    TStatementKind KindAt(qsizetype i) const { return m_list.KindAt(i); }
+    QString BaseIdsAt(qsizetype i) const { return m_list.BaseIdsAt(i); }
+
+private:
+    const TStatementList &m_list;
+};
+
+template <class Reader> class Builder
+{
+public:
+    Builder(const Reader &statements, const BrowserOptions &options, const ClassFolders &folders)
         : m_statements(statements), m_options(options), m_folders(folders)
     {
         m_folderNode.assign(size_t(folders.Folders.size()), -1);
         if (options.ShowInheritedMembers) {
             for (qsizetype i = statements.size() - 1; i >= 0; --i)
-                m_indexOfId.insert(statements[i].Id, int(i));
+                m_indexOfId.insert(statements.IdAt(i), int(i));
         }
     }
 
@@ -84,20 +117,20 @@ public:
 
     void addChildren(int parentNode, int parentIndex, int parentId)
     {
-        addFolders(parentNode, parentIndex >= 0 ? NodeKey(m_statements[parentIndex]) : QString(),
+        addFolders(parentNode, parentIndex >= 0 ? NodeKey(m_statements.at(parentIndex)) : QString(),
                    parentIndex >= 0);
         const QSet<int> chain = baseChain(parentIndex);
         const bool fromStart = m_options.ShowInheritedMembers || parentIndex < 0;
         for (qsizetype i = fromStart ? 0 : parentIndex; i < m_statements.size(); ++i) {
-            const TStatement &s = m_statements[i];
-            if (!s.InBrowser)
+            if (!m_statements.InBrowserAt(i))
                 continue;
             bool inheritedMember = false;
-            if (s.ParentId != parentId) {
-                if (!m_options.ShowInheritedMembers || !chain.contains(s.ParentId))
+            if (const int parent = m_statements.ParentIdAt(i); parent != parentId) {
+                if (!m_options.ShowInheritedMembers || !chain.contains(parent))
                     continue;
                 inheritedMember = true;
             }
+            const auto &s = m_statements.at(i);
             if (!admitted(s, inheritedMember) || hiddenAtTopLevel(s))
                 continue;
             const QString key = NodeKey(s);
@@ -173,9 +206,9 @@ private:
     {
         QSet<int> chain;
         if (!m_options.ShowInheritedMembers || parentIndex < 0 ||
-            m_statements[parentIndex].Kind != TStatementKind::Class)
+            m_statements.KindAt(parentIndex) != TStatementKind::Class)
             return chain;
-        QString bases = m_statements[parentIndex].BaseIds;
+        QString bases = m_statements.BaseIdsAt(parentIndex);
         for (;;) {
             bool ok = false;
             const int id = bases.toInt(&ok);
@@ -185,7 +218,7 @@ private:
             const auto found = m_indexOfId.constFind(id);
             if (found == m_indexOfId.cend())
                 break;
-            bases = m_statements[*found].BaseIds;
+            bases = m_statements.BaseIdsAt(*found);
         }
         return chain;
     }
@@ -204,7 +237,7 @@ private:
         return false;
     }
 
-    const QList<TStatement> &m_statements;
+    const Reader &m_statements;
     const BrowserOptions &m_options;
     const ClassFolders &m_folders;
     QHash<int, int> m_indexOfId;
@@ -232,6 +265,17 @@ QString firstExisting(const QString &path, std::initializer_list<const char *> e
     return candidate;
 }
 
+template <class Reader>
+BrowserTree buildTree(const Reader &statements, const BrowserOptions &options,
+                      const ClassFolders &folders)
+{
+    Builder<Reader> builder(statements, options, folders);
+    builder.addChildren(-1, -1, -1);
+    BrowserTree tree = builder.take();
+    tree.Sort();
+    return tree;
+}
+
 } // namespace
 
 QString NodeKey(const TStatement &s)
@@ -248,17 +292,13 @@ std::pair<QString, QString> CurrentPair(const QString &currentFile)
 BrowserTree BuildBrowserTree(const QList<TStatement> &statements, const BrowserOptions &options,
                              const ClassFolders &folders)
 {
-    Builder builder(statements, options, folders);
-    builder.addChildren(-1, -1, -1);
-    BrowserTree tree = builder.take();
-    tree.Sort();
-    return tree;
+    return buildTree(PlainReader(statements), options, folders);
 }
 
 BrowserTree BuildBrowserTree(const TStatementList &statements, const BrowserOptions &options,
                              const ClassFolders &folders)
 {
-    return BuildBrowserTree(statements.toList(), options, folders);
+    return buildTree(PackedReader(statements), options, folders);
 }
 
 const std::vector<int> &BrowserTree::ChildrenOf(int n) const

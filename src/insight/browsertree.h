@@ -104,7 +104,7 @@ std::pair<QString, QString> CurrentPair(const QString &currentFile);
 // folders of `folders` in their places.
 BrowserTree BuildBrowserTree(const QList<TStatement> &statements, const BrowserOptions &options,
                              const ClassFolders &folders);
-// The same over the parser's list, read once.
+// The same over the parser's list.
 BrowserTree BuildBrowserTree(const TStatementList &statements, const BrowserOptions &options,
                              const ClassFolders &folders);
 

@@ -20,8 +20,9 @@ QList<StatementTexts> StatementsInListOrder(const TCppParser &parser)
     const TStatementList &list = parser.Statements();
     QList<StatementTexts> texts;
     texts.reserve(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i)
-        texts.append({list.TypeTextAt(i), list.NameAt(i), list.ArgsAt(i)});
+    list.ForEachSignature([&](const QString &type, const QString &name, const QString &args) {
+        texts.append({type, name, args});
+    });
     return texts;
 }
 

@@ -94,6 +94,8 @@ private slots:
     void dropping_data();
     void dropping();
     void savingASourceKeepsItsFunctions();
+    void parserListReadInPlace_data();
+    void parserListReadInPlace();
 };
 
 void TestBrowserTree::building_data()
@@ -249,6 +251,37 @@ void TestBrowserTree::savingASourceKeepsItsFunctions()
     // A refresh parses the header first: the definition then joins the prototype.
     parser.RefreshFile(source, true, false, true);
     QCOMPARE(dump(BuildBrowserTree(parser.Statements(), options, {})), expected);
+}
+
+void TestBrowserTree::parserListReadInPlace_data()
+{
+    QTest::addColumn<bool>("inherited");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("own members") << false << QStringList{"Base 1", "  a 3", "Derived 1", "  b 3"};
+    QTest::newRow("inherited members")
+        << true << QStringList{"Base 1", "  a 3", "Derived 1", "  a 3", "  b 3"};
+}
+
+// The tree built over the parser's packed list, read field by field, is the one built over a
+// whole copy of it.
+void TestBrowserTree::parserListReadInPlace()
+{
+    QFETCH(bool, inherited);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("shapes.cpp"));
+    Test::writeBytes(source, "class Base {\npublic:\n  int a;\n};\n"
+                             "class Derived : public Base {\npublic:\n  int b;\n};\n");
+    TCppTokenizer tokenizer;
+    TCppParser parser;
+    parser.Tokenizer = &tokenizer;
+    parser.QueueFile(source, true);
+    parser.ParseQueue();
+    BrowserOptions options;
+    options.ShowInheritedMembers = inherited;
+    const QStringList packed = dump(BuildBrowserTree(parser.Statements(), options, {}));
+    QCOMPARE(packed, expected);
+    QCOMPARE(dump(BuildBrowserTree(parser.Statements().toList(), options, {})), packed);
 }
 
 QTEST_APPLESS_MAIN(TestBrowserTree)

@@ -37,6 +37,11 @@ void TestTextPool::textsComeBack()
     QCOMPARE(pool.Text(id), text);
     QCOMPARE(pool.Add(QString(text)), id);
     QCOMPARE(pool.Find(text), qint64(id));
+    QVERIFY(pool.Equals(id, text));
+    // Equal but for the last character, or one character longer.
+    if (!text.isEmpty())
+        QVERIFY(!pool.Equals(id, QString(text.chopped(1) + QChar(text.back().unicode() ^ 1))));
+    QVERIFY(!pool.Equals(id, QString(text + u'x')));
     QCOMPARE(pool.Ascii(id).has_value(), ascii);
     if (ascii)
         QCOMPARE(pool.Ascii(id)->toByteArray(), text.toLatin1());
@@ -67,6 +72,8 @@ void TestTextPool::apartTextsAreNotFound()
     const quint32 apart = pool.AddAsciiApart("name");
     QCOMPARE(pool.Text(apart), QStringLiteral("name"));
     QCOMPARE(pool.Find(u"name"), -1);
+    // Compared in place, a text kept apart is still the text it is.
+    QVERIFY(pool.Equals(apart, u"name"));
     const quint32 listed = pool.AddAscii("name");
     QVERIFY(listed != apart);
     QCOMPARE(pool.Add(u"name"), listed);
