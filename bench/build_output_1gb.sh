@@ -3,6 +3,8 @@
 # default): 81-byte lines, one in four a gcc warning naming one of the project's files. Prints
 # the wall time, the CPU time and the largest resident set of the run (from /usr/bin/time -v),
 # the message rows printed, and the peak memory over the kept output (target: under 4 x 64 MiB).
+# Then the same build in the window (bench_buildwindow, offscreen): time, event-loop stalls and
+# peak memory.
 #
 # usage: bench/build_output_1gb.sh [BUILD_DIR] [MEBIBYTES]   (defaults: build, 1024)
 set -eu
@@ -101,3 +103,9 @@ echo "quilor --build: exit $status, $(tail -1 rows.txt)"
 echo "wall $wall, user $user s, sys $sys s, max RSS $((rss / 1024)) MiB"
 echo "message rows: $rows (from the kept output)"
 awk -v r="$rss" 'BEGIN { printf "max RSS / kept size (64 MiB): %.2f (target < 4)\n", r / 65536 }'
+
+window="$build/bench/bench_buildwindow"
+if [ -x "$window" ]; then
+    /usr/bin/time -f '%e s wall, %U s user, %S s sys' "$window" flood.qlr 2> window.txt || true
+    grep -v '^This plugin\|^QStandardPaths' window.txt
+fi

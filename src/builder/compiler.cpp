@@ -222,7 +222,7 @@ void TCompiler::OpenProgress(const QString &status)
 
 void TCompiler::ShowResult()
 {
-    const int logLines = int(SplitOutputLines(LogText).size());
+    const int logLines = int(CountOutputLines(LogText));
     observer().ShowResult(OutcomeOf(AbortRequested, ErrorCount, WarningCount, ExitCode, logLines));
 }
 

@@ -14,9 +14,9 @@ namespace Quilor {
 // One row of the message grid.
 struct BuildMessage
 {
-    QString Kind;             // "E" or "W"
+    QString Kind;            // "E" or "W"
     std::optional<int> Line; // above 0; none when the tool named no line
-    QString File; // the file as the tool wrote it, the program's name, or "link"
+    QString File;            // the file as the tool wrote it, the program's name, or "link"
     QString Message;
 
     // The line as the grid and the command line show it: the number, or "n/a".
@@ -36,8 +36,27 @@ struct ParsedOutput
 // Sorts a finished run's output into messages.
 ParsedOutput ParseBuildOutput(const CapturedRun &run);
 
+// Calls `take` with each line of `output`, split at CR LF, CR or LF, without holding a list of
+// them (a run's output may have a million lines).
+template <typename Take> void ForEachOutputLine(QStringView output, Take &&take)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < output.size(); ++i) {
+        const QChar c = output[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        take(output.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < output.size() && output[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    take(output.sliced(start));
+}
+
 // The output split at CR LF, CR or LF.
 QList<QStringView> SplitOutputLines(QStringView output);
+// The number of lines SplitOutputLines gives.
+qsizetype CountOutputLines(QStringView output);
 
 // The section names whose sizes make up the flash image: .text, .data and one per Flash segment
 // of the project (`segmentNames` in tree order), each once.

@@ -34,12 +34,15 @@ void OutputKeeper::append(QByteArrayView bytes)
 {
     if (m_ring.isEmpty()) {
         const qsizetype room = m_kept - m_head.size();
-        if (bytes.size() <= room) {
-            m_head.append(bytes);
+        const qsizetype taken = qMin(bytes.size(), room);
+        // Grown here, not by append: append moves the bytes into a new block each time it grows,
+        // which holds the output twice for a moment; reserve lets realloc grow it in place.
+        if (m_head.size() + taken > m_head.capacity())
+            m_head.reserve(qMin(m_kept, qMax(2 * m_head.capacity(), m_head.size() + taken)));
+        m_head.append(bytes.first(taken));
+        if (taken == bytes.size())
             return;
-        }
-        m_head.append(bytes.first(room));
-        bytes = bytes.sliced(room);
+        bytes = bytes.sliced(taken);
         startRing();
     }
     // The ring is full: every byte that comes in pushes the oldest out.
