@@ -1,69 +1,36 @@
 #include "app/commands.h"
 
+#include "app/consoleobserver.h"
 #include "app/terminationsignals.h"
-
 #include "builder/compiler.h"
 #include "make/makefilecheck.h"
 #include "make/makegen.h"
 #include "project/project.h"
 #include "project/projectloader.h"
 #include "shell/filenames.h"
+#include "shell/toolchain.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QTextStream>
-
 
 namespace Quilor::CommandLine {
 
-namespace {
-
-// Prints what the window would show: the grid's rows, the progress window's outcome and flash
-// size; the log goes to stderr when the window would open the log page.
-class ConsoleObserver : public BuildObserver
+bool OpenProjectForBuild(TProject &project, const QString &path)
 {
-public:
-    explicit ConsoleObserver(QString activeFile) : m_activeFile(std::move(activeFile)) {}
-
-    QString ActiveFileName() override { return m_activeFile; }
-
-    void MessagesReady(const QList<BuildMessage> &messages, const QString &log) override
-    {
-        for (const BuildMessage &m : messages)
-            m_out << m.Kind << '\t' << m.LineText() << '\t' << m.File << '\t' << m.Message << '\n';
-        m_log = log;
+    QTextStream err(stderr);
+    QString error;
+    if (!LoadProject(project, path, &error)) {
+        err << "quilor: " << error << '\n';
+        return false;
     }
-
-    void ShowResult(const BuildOutcome &outcome) override
-    {
-        if (outcome.Page == BottomPage::Log)
-            QTextStream(stderr) << m_log << '\n';
-        m_out << outcome.Text << '\n';
-        m_out.flush();
-        m_failed = outcome.Failed;
+    if (MakeGen::MakefileWanted(project)) {
+        if (const std::optional<MakefileRefusal> refusal = CheckMakefileValues(project)) {
+            err << "quilor: " << refusal->Message() << '\n';
+            return false;
+        }
     }
-
-    void ShowFlashSize(qint64 bytes) override
-    {
-        m_out << "Flash: " << bytes << " bytes\n";
-        m_out.flush();
-    }
-
-    void ShowError(const QString &text) override
-    {
-        QTextStream(stderr) << "Error: " << text << '\n';
-    }
-
-    void BuildEnded() override { QCoreApplication::exit(m_failed ? kFailed : kOk); }
-
-private:
-    QString m_activeFile;
-    QString m_log;
-    QTextStream m_out{stdout};
-    bool m_failed = false;
-};
-
-} // namespace
+    return true;
+}
 
 int BuildCommand(const QStringList &args)
 {
@@ -96,21 +63,15 @@ int BuildCommand(const QStringList &args)
         return usage();
 
     TProject project;
-    QString error;
-    if (!LoadProject(project, projectPath, &error)) {
-        err << "quilor: " << error << '\n';
+    if (!OpenProjectForBuild(project, projectPath))
         return kCannotOpen;
-    }
-    if (MakeGen::MakefileWanted(project)) {
-        if (const std::optional<MakefileRefusal> refusal = CheckMakefileValues(project)) {
-            err << "quilor: " << refusal->Message() << '\n';
-            return kCannotOpen;
-        }
-    }
 
-    ConsoleObserver console(kind == BuildKind::Compile ? ExpandPath(project.Folder, target)
-                                                       : QString());
+    ConsoleObserver console(
+        kind == BuildKind::Compile ? ExpandPath(project.Folder, target) : QString(), stdout,
+        [](bool failed) { QCoreApplication::exit(failed ? kFailed : kOk); });
     TCompiler compiler(project, &console);
+    // The tool chain as the window finds it: the avr-gcc on PATH.
+    compiler.ToolChainFolder = ToolChainOnPath(qEnvironmentVariable("PATH"));
     // Ctrl+C, kill or a closed terminal does what the progress window's Cancel button does.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &compiler,

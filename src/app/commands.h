@@ -2,6 +2,10 @@
 
 #include <QStringList>
 
+namespace Quilor {
+class TProject;
+}
+
 namespace Quilor::CommandLine {
 
 // Exit codes of the command-line mode.
@@ -13,5 +17,10 @@ constexpr int kCannotOpen = 2;
 int WriteMakefileCommand(const QStringList &args);
 int BuildCommand(const QStringList &args);
 int ListSymbolsCommand(const QStringList &args);
+int RunCommand(const QStringList &args);
+
+// Loads a project for a build and checks the values its makefile would be written from; false,
+// with the reason on stderr, when it cannot be built.
+bool OpenProjectForBuild(TProject &project, const QString &path);
 
 } // namespace Quilor::CommandLine

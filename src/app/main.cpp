@@ -2,6 +2,7 @@
 
 #include "app/terminationsignals.h"
 #include "app/workbench.h"
+#include "insight/parserengine.h"
 #include "shell/ui/dialogasker.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ constexpr Mode kModes[] = {
     {"--makefile", Quilor::CommandLine::WriteMakefileCommand},
     {"--build", Quilor::CommandLine::BuildCommand},
     {"--symbols", Quilor::CommandLine::ListSymbolsCommand},
+    {"--run", Quilor::CommandLine::RunCommand},
 };
 
 } // namespace
@@ -47,7 +49,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quilor"));
     QApplication::setApplicationVersion(QStringLiteral(QUILOR_VERSION));
 
-    auto workbench = std::make_unique<Quilor::Workbench>(QApplication::arguments().mid(1));
+    // The parser outlives the window, whose parts hold on to it until the end.
+    Quilor::ParserEngine insight;
+    auto workbench =
+        std::make_unique<Quilor::Workbench>(QApplication::arguments().mid(1), &insight);
     Quilor::TMainForm &mainForm = workbench->Window();
     Quilor::DialogAsker dialogs(&mainForm);
     Quilor::setAsker(&dialogs);

@@ -4,12 +4,22 @@
 #include "backup/ui/backupcommands.h"
 #include "builder/compiler.h"
 #include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/buildlog.h"
 #include "builder/ui/buildpanel.h"
+#include "builder/ui/logpopupmenu.h"
 #include "builder/ui/messagegrid.h"
+#include "builder/ui/simulatorview.h"
+#include "builder/ui/terminalpage.h"
+#include "editor/ui/capslock.h"
+#include "editor/ui/changemonitor.h"
 #include "editor/ui/editcontrol.h"
+#include "editor/ui/editingaids.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
+#include "insight/headerscan.h"
+#include "insight/parserengine.h"
 #include "insight/ui/globalspage.h"
+#include "insight/ui/headerscanner.h"
 #include "project/ui/projectcommands.h"
 #include "project/ui/projecttreeeditor.h"
 #include "project/ui/projecttreeview.h"
@@ -18,7 +28,9 @@
 #include "shell/ui/colors.h"
 #include "tools/editoroptions.h"
 #include "tools/printsettings.h"
+#include "tools/projectsearch.h"
 #include "tools/ui/editsetform.h"
+#include "tools/ui/findform.h"
 #include "tools/ui/keystrokeeditor.h"
 #include "tools/ui/printcomponent.h"
 
@@ -41,10 +53,33 @@ std::optional<ActiveEditorState> stateOf(const TEditor *editor)
     return ActiveEditorState{edit.ReadOnly(), edit.CanUndo(), edit.CanRedo(), edit.HasSelection()};
 }
 
+// One grid row per line found, its file relative to the project folder like a build message's
+// and the line without its indentation (the message column is narrow); a file that could not be
+// searched is a warning.
+QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QString &folder)
+{
+    const QDir dir(folder);
+    QList<BuildMessage> rows;
+    for (const ProjectSearchHit &hit : result.hits)
+        rows.append({QStringLiteral("F"), hit.line, dir.relativeFilePath(hit.file),
+                     hit.lineText.trimmed()});
+    for (const SkippedFile &skipped : result.skipped) {
+        if (skipped.reason == SkipReason::Binary)
+            continue;
+        const QString why = skipped.reason == SkipReason::TooLarge
+                                ? QStringLiteral("the file is too large")
+                                : skipped.error;
+        rows.append({QStringLiteral("W"), std::nullopt, dir.relativeFilePath(skipped.file),
+                     QStringLiteral("Not searched: ") + why});
+    }
+    return rows;
+}
+
 } // namespace
 
-Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
-    : m_arguments(arguments), m_parser(parser ? *parser : m_noParser)
+Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
+    : m_arguments(arguments), m_insight(insight),
+      m_parser(insight ? static_cast<ParserLink &>(*insight) : m_noParser)
 {
     m_config = ReadSettingsFile(SettingsFilePath(), &m_settingsNotice);
     m_winAvr.Folder = m_config.WinAVRDir;
@@ -58,9 +93,13 @@ Workbench::Workbench(const QStringList &arguments, ParserLink *parser)
     createEditors();
     createProjectParts();
     createBuildParts();
+    createSimulatorParts();
+    createInsightParts();
     createBackupParts();
     createPrintParts();
     createOptionsParts();
+    createFindParts();
+    createEditingAids();
     connectCommands();
 }
 
@@ -80,8 +119,7 @@ void Workbench::createEditors()
     m_editors->RecentFiles = m_config.RecentFiles;
     m_editors->SetRecentFilesMenu(m_window->RecentFilesMenu());
     connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::UpdateActions);
-    connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(),
-            &TMainForm::SetStatusPanel);
+    connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(), &TMainForm::SetStatusPanel);
 }
 
 void Workbench::createProjectParts()
@@ -89,7 +127,7 @@ void Workbench::createProjectParts()
     TMainActions &a = *m_actions;
     m_commands = new ProjectCommands(m_project, *m_editors, m_parser, m_window.get());
     m_commands->SetActions({a.SaveProject, a.SaveProjectAs, a.CloseProject});
-    m_commands->CacheFile = QDir(CacheFolder()).filePath(QStringLiteral("avr_libc.prs"));
+    m_commands->CacheFile = QDir(CacheFolder()).filePath(HeaderCacheFileName());
     m_commands->RecentProjects = m_config.RecentProjects;
     m_commands->SetRecentProjectsMenu(m_window->RecentProjectsMenu());
 
@@ -98,19 +136,16 @@ void Workbench::createProjectParts()
     m_treeEditor = new ProjectTreeEditor(m_project, *m_tree, m_window.get());
     m_treeEditor->FileServices = {
         [this](const QString &message) { return m_commands->EnsureProjectSaved(message); },
-        [this](const QString &path) { UpdateParserForFile(m_project, m_parser, path); }};
-
-    m_globals = new GlobalsPage;
-    m_window->SetGlobalsPage(m_globals);
+        [this](const QString &path) {
+            UpdateParserForFile(m_project, m_parser, path);
+        }};
 
     connect(&m_project, &TProject::modifiedChanged, m_window.get(),
             &TMainForm::SetProjectModifiedMark);
-    connect(m_commands, &ProjectCommands::projectPagesVisible, this,
-            &Workbench::showProjectPages);
+    connect(m_commands, &ProjectCommands::projectPagesVisible, this, &Workbench::showProjectPages);
     connect(m_commands, &ProjectCommands::projectPageRaised, m_window.get(),
             &TMainForm::RaiseProjectPage);
-    connect(m_commands, &ProjectCommands::updateActionsRequested, this,
-            &Workbench::UpdateActions);
+    connect(m_commands, &ProjectCommands::updateActionsRequested, this, &Workbench::UpdateActions);
     connect(m_tree, &ProjectTreeView::nodeDoubleClicked, m_commands,
             &ProjectCommands::ProjectTreeViewDblClick);
     connect(m_editors, &EditorTabs::fileNotFound, m_tree, [this] { m_tree->SelectNode(nullptr); });
@@ -122,8 +157,49 @@ void Workbench::createBuildParts()
     BuildWorkspace *workspace = this;
     m_builds = new BuildView(*m_compiler, *m_buildPanel, workspace, m_window.get());
     m_builds->WatchEditorPresses(m_window->EditorPages());
+    m_buildPanel->LogMenu().SaveFolder = [this] {
+        return m_project.IsOpen ? m_project.Folder : QString();
+    };
     connect(&m_buildPanel->Grid(), &MessageGrid::jumpRequested, this, &Workbench::jumpToMessage);
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_builds, &BuildView::ClearOutput);
+}
+
+void Workbench::createSimulatorParts()
+{
+    m_terminal = new TerminalPage;
+    m_buildPanel->AddPage(m_terminal, QStringLiteral("Terminal"));
+    m_simulator = new SimulatorView(m_project, *m_compiler, *m_builds, *m_terminal, m_window.get());
+    connect(m_simulator, &SimulatorView::runStarting, m_buildPanel,
+            [this] { m_buildPanel->ShowPage(m_terminal); });
+    connect(m_actions->RunSimulator, &QAction::triggered, m_simulator,
+            &SimulatorView::RunExecute);
+    // The firmware of a project that was closed does not run on.
+    connect(m_commands, &ProjectCommands::buildOutputCleared, m_simulator, &SimulatorView::Stop);
+}
+
+void Workbench::createInsightParts()
+{
+    m_globals = new GlobalsPage;
+    m_window->SetGlobalsPage(m_globals);
+    m_globals->SetParser(m_insight);
+    connect(m_globals, &GlobalsPage::shown, this, &Workbench::refreshGlobals);
+    connect(m_globals, &GlobalsPage::select, this, &Workbench::showSymbol);
+    connect(m_editors, &EditorTabs::currentFileChanged, m_globals, &GlobalsPage::SetCurrentFile);
+    connect(m_editors, &EditorTabs::globalsRefreshRequested, this, &Workbench::refreshGlobals);
+    connect(m_commands, &ProjectCommands::browsersCleared, m_globals, &GlobalsPage::ClearTrees);
+    connect(m_commands, &ProjectCommands::globalsRefreshRequested, this,
+            &Workbench::refreshGlobals);
+    if (!m_insight)
+        return;
+    m_scanner = new HeaderScanner(*m_insight, m_window.get());
+    m_scanner->CacheFile = m_commands->CacheFile;
+    m_scanner->Log = {[this](const QStringList &lines) {
+                          SetBuildLogText(m_buildPanel->Log(),
+                                          lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n');
+                      },
+                      [this] {
+                          m_buildPanel->Controller().ShowPage(BottomPage::Log);
+                      }};
 }
 
 void Workbench::createBackupParts()
@@ -178,6 +254,41 @@ void Workbench::createOptionsParts()
     });
 }
 
+void Workbench::createFindParts()
+{
+    TMainActions &a = *m_actions;
+    m_find = new TFindForm(*m_editors, m_window.get());
+    m_projectSearch = new ProjectSearch(this);
+    connect(a.Find, &QAction::triggered, m_find, &TFindForm::ShowFind);
+    connect(a.FindNext, &QAction::triggered, m_find, &TFindForm::FindAgain);
+    connect(a.Replace, &QAction::triggered, m_find, &TFindForm::ShowReplace);
+    connect(a.FindInFiles, &QAction::triggered, m_find, &TFindForm::ShowFindInFiles);
+    connect(m_find, &TFindForm::projectSearchRequested, this, &Workbench::searchProjectFiles);
+    connect(m_find, &TFindForm::projectSearchCancelled, m_projectSearch, &ProjectSearch::Cancel);
+    connect(m_projectSearch, &ProjectSearch::progress, m_find,
+            &TFindForm::SetProjectSearchProgress);
+    connect(m_projectSearch, &ProjectSearch::finished, this, &Workbench::showProjectSearchResult);
+}
+
+void Workbench::createEditingAids()
+{
+    TMainActions &a = *m_actions;
+    m_aids =
+        new EditingAids(*m_editors,
+                        {a.EditUndo, a.EditRedo, a.EditCopy, a.EditCut, a.EditPaste, a.EditDelete,
+                         a.EditSelectAll, a.ColumnMode, a.ShowSpecialChars, a.CloseFile},
+                        m_window.get());
+    m_aids->FocusHeld = [this] {
+        return m_builds->ProgressVisible() || m_find->isVisible();
+    };
+    connect(m_aids, &EditingAids::updateActionsRequested, this, &Workbench::UpdateActions);
+    m_monitor = new ChangeMonitor(*m_editors, this);
+    auto *capsLock = new CapsLockWatcher(this);
+    connect(capsLock, &CapsLockWatcher::panelTextChanged, m_window.get(),
+            [this](const QString &text) { m_window->SetStatusPanel(3, text); });
+    m_window->SetStatusPanel(3, capsLock->PanelText());
+}
+
 void Workbench::connectCommands()
 {
     TMainActions &a = *m_actions;
@@ -220,15 +331,56 @@ void Workbench::showProjectPages(bool shown)
     m_buildPanel->ShowCompilePage(shown);
 }
 
+void Workbench::refreshGlobals()
+{
+    m_window->ShowGlobalsTab();
+    m_globals->Refresh(m_project.IsOpen && !m_project.FileList.empty());
+}
+
+void Workbench::showSymbol(const QString &fileName, int line)
+{
+    if (TEditor *active = m_editors->EditorAt(-1))
+        active->ClearHints();
+    if (!m_editors->ShowFile(fileName))
+        return;
+    if (TEditor *active = m_editors->EditorAt(-1))
+        active->MarkLine(line, ColorFromValue(m_config.JumpToLineColor));
+}
+
 void Workbench::jumpToMessage(const BuildMessage &message)
 {
     // The tool names the file relative to the project folder, where make ran.
     const QString path = QDir(m_project.Folder).filePath(message.File);
     if (!m_editors->ShowFile(QDir::cleanPath(path)))
         return;
-    const int colour = message.Kind == u"E" ? m_config.ErrorLineColor : m_config.WarningLineColor;
+    const int colour = message.Kind == u"E"   ? m_config.ErrorLineColor
+                       : message.Kind == u"F" ? m_config.JumpToLineColor
+                                              : m_config.WarningLineColor;
     if (TEditor *active = m_editors->EditorAt(-1))
         active->MarkLine(*message.Line, ColorFromValue(colour));
+}
+
+void Workbench::searchProjectFiles(const SearchPattern &pattern)
+{
+    ProjectSearchRequest request{pattern, {}, {}};
+    for (const auto &entry : m_project.FileList)
+        request.files << entry->Path;
+    for (int i = 0; i < m_editors->Count(); ++i) {
+        const TEditor *editor = m_editors->EditorAt(i);
+        if (!editor->FullPath.isEmpty())
+            request.unsavedTexts.insert(editor->FullPath, editor->Edit->Text());
+    }
+    m_projectSearch->Start(std::move(request));
+}
+
+void Workbench::showProjectSearchResult(const ProjectSearchResult &result)
+{
+    const QList<BuildMessage> rows = searchMessages(result, m_project.Folder);
+    if (!rows.isEmpty()) {
+        m_buildPanel->Grid().SetMessages(rows);
+        m_buildPanel->Controller().ShowPage(BottomPage::Compile);
+    }
+    m_find->ProjectSearchFinished(result);
 }
 
 void Workbench::FormShown()
@@ -256,6 +408,9 @@ void Workbench::FormActivated()
         asker().ShowBox(html, MsgKind::Warning, MsgButton::Ok);
     };
     LocateToolChain(m_winAvr, questions);
+    m_compiler->ToolChainFolder = m_winAvr.Folder;
+    if (m_scanner)
+        m_scanner->OfferHeaderScan(m_winAvr.IncludeFolders, m_config.ScanAvrLibc);
 
     if (m_arguments.size() != 1)
         return;

@@ -15,16 +15,26 @@ namespace Quilor {
 
 class BackupCommands;
 class BuildPanel;
+class ChangeMonitor;
+class EditingAids;
 class EditorTabs;
 class GlobalsPage;
+class HeaderScanner;
+class ParserEngine;
 class PrintComponent;
 class ProjectCommands;
 class ProjectTreeEditor;
 class ProjectTreeView;
+class SimulatorView;
+class TerminalPage;
 class TCompiler;
 class TEditor;
+class TFindForm;
 class TMainActions;
+class ProjectSearch;
 struct BuildMessage;
+struct ProjectSearchResult;
+struct SearchPattern;
 
 // The composition root: creates the main window and every subsystem's part, places their panes
 // and connects them. Reading this class top to bottom shows how the program is put together.
@@ -34,8 +44,9 @@ class Workbench : public QObject, private MainFormHost, private BuildWorkspace
 
 public:
     // `arguments` are the program's after its name: exactly one names the project opened at the
-    // first activation. `parser` is the code-insight side's; without one, parser calls do nothing.
-    explicit Workbench(const QStringList &arguments = {}, ParserLink *parser = nullptr);
+    // first activation. `insight` is the program's C parser; without one, parser calls do
+    // nothing, the symbol browsers stay empty and no header scan is offered.
+    explicit Workbench(const QStringList &arguments = {}, ParserEngine *insight = nullptr);
     ~Workbench() override;
 
     TMainForm &Window() const { return *m_window; }
@@ -50,8 +61,18 @@ public:
     TCompiler &Compiler() const { return *m_compiler; }
     BuildPanel &Panel() const { return *m_buildPanel; }
     BuildView &Builds() const { return *m_builds; }
+    SimulatorView &Simulator() const { return *m_simulator; }
+    TerminalPage &Terminal() const { return *m_terminal; }
+    EditingAids &Aids() const { return *m_aids; }
+    ChangeMonitor &Monitor() const { return *m_monitor; }
     BackupCommands &Backups() const { return *m_backups; }
     PrintComponent &Printing() const { return *m_printing; }
+    ParserEngine *Insight() const { return m_insight; }
+    GlobalsPage &Globals() const { return *m_globals; }
+    // Null without a parser.
+    HeaderScanner *Scanner() const { return m_scanner; }
+    TFindForm &FindForm() const { return *m_find; }
+    ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -60,9 +81,13 @@ private:
     void createEditors();
     void createProjectParts();
     void createBuildParts();
+    void createSimulatorParts();
+    void createEditingAids();
+    void createInsightParts();
     void createBackupParts();
     void createPrintParts();
     void createOptionsParts();
+    void createFindParts();
     void connectCommands();
 
     // MainFormHost
@@ -77,13 +102,18 @@ private:
 
     void jumpToMessage(const BuildMessage &message);
     void showProjectPages(bool shown);
+    void refreshGlobals();
+    void showSymbol(const QString &fileName, int line);
+    void searchProjectFiles(const SearchPattern &pattern);
+    void showProjectSearchResult(const ProjectSearchResult &result);
 
     QStringList m_arguments;
     NullParserLink m_noParser;
+    ParserEngine *m_insight;
     ParserLink &m_parser;
-    Settings m_config; // every setting, read at start-up and written at close
+    Settings m_config;        // every setting, read at start-up and written at close
     QString m_settingsNotice; // why the settings file could not be read, until it was said
-    ToolChain m_winAvr; // the tool-chain folder, include folders and the located flag
+    ToolChain m_winAvr;       // the tool-chain folder, include folders and the located flag
     TProject m_project;
     std::unique_ptr<TCompiler> m_compiler;
     std::unique_ptr<TMainActions> m_actions;
@@ -93,10 +123,17 @@ private:
     ProjectTreeView *m_tree = nullptr;
     ProjectTreeEditor *m_treeEditor = nullptr;
     GlobalsPage *m_globals = nullptr;
+    HeaderScanner *m_scanner = nullptr;
     BuildPanel *m_buildPanel = nullptr;
     BuildView *m_builds = nullptr;
+    TerminalPage *m_terminal = nullptr;
+    SimulatorView *m_simulator = nullptr;
+    EditingAids *m_aids = nullptr;
+    ChangeMonitor *m_monitor = nullptr;
     PrintComponent *m_printing = nullptr;
     BackupCommands *m_backups = nullptr;
+    TFindForm *m_find = nullptr;
+    ProjectSearch *m_projectSearch = nullptr;
 };
 
 } // namespace Quilor

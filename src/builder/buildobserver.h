@@ -2,6 +2,7 @@
 
 #include "builder/buildkind.h"
 #include "builder/buildoutcome.h"
+#include "builder/memoryreport.h"
 #include "builder/outputgrammar.h"
 
 #include <QList>
@@ -49,6 +50,11 @@ public:
     virtual void ShowResult(const BuildOutcome &outcome) { Q_UNUSED(outcome); }
     // The size report: "Flash:" in bold and "N bytes" in navy.
     virtual void ShowFlashSize(qint64 bytes) { Q_UNUSED(bytes); }
+    // Right after the flash size: how full the device's flash, RAM and EEPROM are.
+    virtual void ShowMemoryReport(const MemoryReport &report) { Q_UNUSED(report); }
+    // After the outcome of a link that failed because a memory region overflowed: which ones,
+    // and by how much where that is known. Never called with an empty list.
+    virtual void ShowLinkOverflows(const QList<MemoryOverflow> &overflows) { Q_UNUSED(overflows); }
     // A read error of the runner, shown in a box titled "Error"; the run waits until it returns.
     virtual void ShowError(const QString &text) { Q_UNUSED(text); }
 

@@ -1,15 +1,40 @@
 #include "builder/compiler.h"
 
 #include "builder/devrun.h"
+#include "builder/elfreader.h"
+#include "builder/memoryreport.h"
+#include "make/compilerules.h"
 #include "make/makegen.h"
 #include "project/project.h"
 #include "shell/filenames.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace Quilor {
+
+QString LinkedImagePath(const TProject &project)
+{
+    return QDir(project.Folder).filePath(project.Name + QStringLiteral(".elf"));
+}
+
+namespace {
+
+// Compile builds one object the makefile knows: that of a C or assembler source of the project.
+// `file` is that source, or (from the command line's target) its object.
+bool isCompiledSource(const TProject &project, const QString &file)
+{
+    for (const auto &entry : project.FileList) {
+        if (CompileRuleFor(entry->Path) &&
+            (SameFileName(entry->Path, file) || SameFileName(ObjectPathOf(entry->Path), file)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 TCompiler::TCompiler(TProject &project, BuildObserver *observer, QObject *parent)
     : QObject(parent), m_project(project), m_observer(observer)
@@ -49,6 +74,15 @@ bool TCompiler::StartBuild(BuildKind kind)
                                             "\"=\", which make reads as a variable setting."));
         return false;
     }
+    // make would find no rule for the object of a header or of a file outside the project.
+    if (kind == BuildKind::Compile && !isCompiledSource(m_project, active)) {
+        observer().ShowError(
+            active.isEmpty()
+                ? QStringLiteral("Compile needs an open C or assembler source of the project.")
+                : CurrentFile + QStringLiteral(" cannot be compiled on its own: it is not a C or "
+                                               "assembler source of the project."));
+        return false;
+    }
     // A makefile that cannot be written is never replaced by an older one, nor by whatever a
     // link in its place points at: the build stops with the reason.
     if (MakeGen::MakefileWanted(m_project)) {
@@ -70,6 +104,7 @@ bool TCompiler::StartBuild(BuildKind kind)
     Mode = kind == BuildKind::Clean     ? BuildMode::Clean
            : kind == BuildKind::Compile ? BuildMode::Compile
                                         : BuildMode::Link;
+    m_mapBefore = QFileInfo(MapFilePath()).lastModified();
     Run(BuildCommand(kind), m_project.Folder);
     return true;
 }
@@ -79,9 +114,7 @@ QStringList TCompiler::BuildCommand(BuildKind kind) const
     QString target;
     switch (kind) {
     case BuildKind::Compile: {
-        const qsizetype dot = CurrentFile.lastIndexOf(u'.');
-        const bool hasExtension = dot > CurrentFile.lastIndexOf(u'/');
-        target = (hasExtension ? CurrentFile.left(dot) : CurrentFile) + QStringLiteral(".o");
+        target = ObjectPathOf(CurrentFile);
         // A file name starting with '-' would reach make as an option; make drops the "./".
         if (target.startsWith(u'-'))
             target.prepend(QStringLiteral("./"));
@@ -115,6 +148,7 @@ void TCompiler::Run(const QStringList &command, const QString &directory)
 
 void TCompiler::RunSizeReport(const QString &elfPath)
 {
+    m_elfPath = elfPath;
     startWorker({QStringLiteral("avr-objdump"), QStringLiteral("-h"), elfPath},
                 QFileInfo(elfPath).absolutePath(), false, &TCompiler::SizeReportTerminated);
 }
@@ -184,14 +218,44 @@ void TCompiler::BuildTerminated(TDevRun *worker)
     Worker = nullptr;
     ShowResult();
     if (ErrorCount == 0 && !AbortRequested && Mode == BuildMode::Link) {
-        const QString elf =
-            QDir(m_project.Folder).filePath(m_project.Name + QStringLiteral(".elf"));
+        const QString elf = LinkedImagePath(m_project);
         if (QFileInfo::exists(elf)) {
             RunSizeReport(elf);
             return;
         }
     }
+    if (ErrorCount > 0 && !AbortRequested && Mode == BuildMode::Link)
+        ReportOverflows();
     observer().BuildEnded();
+}
+
+void TCompiler::ReportOverflows()
+{
+    // No image was linked, so the device's sizes come from the tool chain's start-up object.
+    const QString cpu = TProject::GetAnchorValue(m_project.CpuTypeNode, QStringLiteral("cpu"));
+    const QList<MemoryOverflow> overflows =
+        LinkOverflows(LogText, DeviceInfoOfProcessor(ToolChainFolder, cpu), FreshMapText());
+    if (!overflows.isEmpty())
+        observer().ShowLinkOverflows(overflows);
+}
+
+QString TCompiler::MapFilePath() const
+{
+    return QDir(m_project.Folder).filePath(m_project.Name + QStringLiteral(".map"));
+}
+
+QString TCompiler::FreshMapText() const
+{
+    // A map left by an earlier link describes another image: only one this build wrote counts.
+    const QFileInfo map(MapFilePath());
+    const QDateTime written = map.lastModified();
+    if (!written.isValid() || (m_mapBefore.isValid() && written <= m_mapBefore))
+        return {};
+    constexpr qint64 kMaxMapBytes = 32 * 1024 * 1024;
+    QFile file(map.filePath());
+    if (map.size() > kMaxMapBytes || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.read(kMaxMapBytes));
 }
 
 QStringList TCompiler::FlashSegmentNames() const
@@ -209,6 +273,9 @@ void TCompiler::SizeReportTerminated(TDevRun *worker)
     const qint64 total =
         FlashSizeFromListing(worker->Result.Output, FlashSectionNames(FlashSegmentNames()));
     observer().ShowFlashSize(total);
+    const ElfContents elf = ReadElfFile(m_elfPath);
+    if (elf.Ok)
+        observer().ShowMemoryReport(MemoryReportOf(elf));
     Worker = nullptr;
     observer().BuildEnded();
 }
@@ -223,7 +290,8 @@ void TCompiler::OpenProgress(const QString &status)
 void TCompiler::ShowResult()
 {
     const int logLines = int(CountOutputLines(LogText));
-    observer().ShowResult(OutcomeOf(AbortRequested, ErrorCount, WarningCount, ExitCode, logLines));
+    Outcome = OutcomeOf(AbortRequested, ErrorCount, WarningCount, ExitCode, logLines);
+    observer().ShowResult(Outcome);
 }
 
 void TCompiler::CloseProgress()

@@ -4,6 +4,7 @@
 #include "builder/filenamematcher.h"
 #include "builder/outputgrammar.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,8 +16,12 @@ namespace Quilor {
 class TDevRun;
 class TProject;
 
+// The image a link of the project's makefile writes: <folder>/<name>.elf.
+QString LinkedImagePath(const TProject &project);
+
 // The build driver: runs make on the project's makefile on a worker, sorts the output into
-// messages when the run has ended, reports the outcome and, after a link, the flash size.
+// messages when the run has ended, reports the outcome and, after a link, the flash size and how
+// full the device is, or which memory a failed link overflowed.
 // Idle -> build running -> (size report running ->) idle. At most one worker at a time.
 class TCompiler : public QObject
 {
@@ -47,6 +52,10 @@ public:
     // The one datum shared with the worker thread: set here, read there before every read.
     std::atomic<bool> AbortRequested = false;
     int ExitCode = -1;
+    BuildOutcome Outcome; // the last run's, once it has ended
+    // The tool chain's install prefix, where a failed link's device description is looked up;
+    // empty while none was found.
+    QString ToolChainFolder;
 
     // The last parsed run: the grid's rows and the log text.
     QList<BuildMessage> Messages;
@@ -63,6 +72,9 @@ private:
     void BuildTerminated(TDevRun *worker);
     void LineReceived(TDevRun *sender, const QString &text);
     void SizeReportTerminated(TDevRun *worker);
+    void ReportOverflows();
+    QString MapFilePath() const;
+    QString FreshMapText() const;
     void OpenProgress(const QString &status);
     void ShowResult();
     void ShowCurrentFile(const QString &text);
@@ -74,6 +86,8 @@ private:
     BuildObserver *m_observer;
     BuildObserver m_silent;
     bool m_closing = false;
+    QString m_elfPath;     // the image the size report describes
+    QDateTime m_mapBefore; // the link map's time stamp when the build started; invalid: none
     BuildObserver &observer() { return m_observer ? *m_observer : m_silent; }
 };
 

@@ -164,8 +164,13 @@ QStringList MemoryReportLines(const MemoryReport &report)
     QStringList lines{usageLine("Program", report.Program), usageLine("Data", report.Data),
                       usageLine("EEPROM", report.Eeprom)};
     if (!report.HasDeviceInfo)
-        lines << QStringLiteral("No device information in the image: sizes without percentages.");
+        lines << NoDeviceInfoNotice();
     return lines;
+}
+
+QString NoDeviceInfoNotice()
+{
+    return QStringLiteral("No device information in the image: sizes without percentages.");
 }
 
 QList<MemoryOverflow> LinkOverflows(QStringView linkOutput,

@@ -48,8 +48,10 @@ QString PercentText(const MemoryUsage &usage);
 MemoryLevel LevelOf(const MemoryUsage &usage);
 
 // "Program: N bytes (x.y% of M)", "Data: ...", "EEPROM: ...", each without the parenthesis when
-// the capacity is unknown, and a last line saying so when the image has no device note.
+// the capacity is unknown, and a last line saying so (NoDeviceInfoNotice) when the image has no
+// device note.
 QStringList MemoryReportLines(const MemoryReport &report);
+QString NoDeviceInfoNotice();
 
 enum class MemoryRegion
 {

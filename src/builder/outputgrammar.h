@@ -14,7 +14,7 @@ namespace Quilor {
 // One row of the message grid.
 struct BuildMessage
 {
-    QString Kind;            // "E" or "W"
+    QString Kind;            // "E" or "W"; the project search adds "F"
     std::optional<int> Line; // above 0; none when the tool named no line
     QString File;            // the file as the tool wrote it, the program's name, or "link"
     QString Message;

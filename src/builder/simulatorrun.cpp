@@ -1,12 +1,37 @@
 #include "builder/simulatorrun.h"
 
+#include "builder/compiler.h"
 #include "builder/devrun.h"
+#include "project/project.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace Quilor {
+
+SimulatorRequest SimulatorRequestOf(const TProject &project, int seconds)
+{
+    return {TProject::GetAnchorValue(project.CpuTypeNode, QStringLiteral("cpu")),
+            TProject::GetAnchorValue(project.ClockNode, QStringLiteral("clock")),
+            LinkedImagePath(project), seconds};
+}
+
+QString RunEndedText(const SimulatorResult &result)
+{
+    if (result.ExitCode < 0)
+        return QStringLiteral("Stopped before simavr started.");
+    const QString ended = QStringLiteral("simavr ended with exit code %1.").arg(result.ExitCode);
+    switch (result.Ending) {
+    case SimulatorEnding::Stopped:
+        return QStringLiteral("Stopped: ") + ended;
+    case SimulatorEnding::TimeLimit:
+        return QStringLiteral("Time is up: ") + ended;
+    case SimulatorEnding::Finished:
+        break;
+    }
+    return ended;
+}
 
 TSimulatorRun::TSimulatorRun(SimulatorObserver *observer, QObject *parent)
     : QObject(parent), m_observer(observer)

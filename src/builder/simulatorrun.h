@@ -12,6 +12,7 @@
 namespace Quilor {
 
 class TDevRun;
+class TProject;
 
 struct SimulatorRequest
 {
@@ -35,6 +36,12 @@ struct SimulatorResult
     int ExitCode = -1;
     SimulatorEnding Ending = SimulatorEnding::Finished;
 };
+
+// A run of the image the project's makefile links, with the project's processor and clock.
+SimulatorRequest SimulatorRequestOf(const TProject &project, int seconds = 0);
+
+// "simavr ended with exit code N.", with how it came to end when it was ended.
+QString RunEndedText(const SimulatorResult &result);
 
 // Whoever shows a simulator run: the Terminal page or the command line. Calls come on the thread
 // that owns the TSimulatorRun.

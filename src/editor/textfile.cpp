@@ -122,10 +122,4 @@ bool MakeFileWritable(const QString &path)
            !IsReadOnlyFile(path);
 }
 
-qint64 FileTimeStamp(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1;
-}
-
 } // namespace Quilor

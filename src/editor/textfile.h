@@ -53,7 +53,4 @@ bool IsReadOnlyFile(const QString &path);
 // Gives the owner write permission, keeping the other mode bits; false when that fails.
 bool MakeFileWritable(const QString &path);
 
-// The last-write time of the file in milliseconds since the epoch, -1 when it does not exist.
-qint64 FileTimeStamp(const QString &path);
-
 } // namespace Quilor

@@ -1,5 +1,6 @@
 #include "make/makefilecheck.h"
 
+#include "make/compilerules.h"
 #include "project/project.h"
 #include "project/valueinput.h"
 #include "shell/filenames.h"
@@ -132,11 +133,11 @@ std::optional<MakefileRefusal> CheckMakefileValues(const TProject &project)
     }
     const QString folder = QFileInfo(project.FileName).absolutePath();
     for (const auto &entry : project.FileList) {
-        if (!HasExtension(entry->Path, u".c") && !HasExtension(entry->Path, u".s"))
+        if (!CompileRuleFor(entry->Path))
             continue;
         const QString written = RelativePath(folder, entry->Path);
-        if (auto r = refusal(QStringLiteral("the file %1").arg(written), written,
-                             firstSyntax(written)))
+        if (auto r =
+                refusal(QStringLiteral("the file %1").arg(written), written, firstSyntax(written)))
             return r;
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "make/makegen.h"
 
+#include "make/compilecommands.h"
+#include "make/compilerules.h"
 #include "make/makefilecheck.h"
 
 #include "project/project.h"
@@ -7,6 +9,7 @@
 #include "shell/filenames.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <limits>
@@ -23,8 +26,8 @@ std::optional<quint64> hexValue(const QString &text)
     if (text.isEmpty())
         return std::nullopt;
     for (QChar c : text) {
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') ||
-                         (c >= u'A' && c <= u'F');
+        const bool hex =
+            (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
         if (!hex)
             return std::nullopt;
     }
@@ -71,23 +74,21 @@ class MakefileWriter
 {
 public:
     explicit MakefileWriter(const TProject &project)
-        : m_p(project),
-          m_dbg(project.DbgFormatMenu.checkedText()),
-          m_coff(m_dbg == u"AVR-COFF"),
-          m_extCoff(m_dbg == u"AVR-ext-COFF"),
-          m_list(boxWanted(project, u"list")),
+        : m_p(project), m_dbg(project.DbgFormatMenu.checkedText()), m_coff(m_dbg == u"AVR-COFF"),
+          m_extCoff(m_dbg == u"AVR-ext-COFF"), m_list(boxWanted(project, u"list")),
           m_map(boxWanted(project, u"map"))
-    {
-    }
+    {}
 
-    QByteArray write()
+    GeneratedMakefile write()
     {
         header();
         banner(3, "PROJECT NAME");
-        line(QStringLiteral("PROJECT = ") + m_p.Name);
+        define(QStringLiteral("PROJECT"), m_p.Name);
+        // The makefile's own name, read before any include: a changed makefile rebuilds all.
+        line(QStringLiteral("MAKEFILE := $(lastword $(MAKEFILE_LIST))"));
         line();
         banner(2, "CPU");
-        line(QStringLiteral("CPU = ") + value(m_p.CpuTypeNode, "cpu"));
+        define(QStringLiteral("CPU"), value(m_p.CpuTypeNode, "cpu"));
         line();
         sources();
         tools();
@@ -95,7 +96,7 @@ public:
         build();
         link();
         compile();
-        return m_text.toUtf8();
+        return {m_text.toUtf8(), m_variables};
     }
 
 private:
@@ -105,6 +106,34 @@ private:
     }
 
     void line(const QString &text = {}) { m_text += text + QStringLiteral("\r\n"); }
+
+    // "NAME = value" with the '=' at `column` (one blank after the name when 0), kept for
+    // expansion; lists write "NAME  = " so that their "NAME += " lines align.
+    void define(const QString &name, const QString &text, int column = 0)
+    {
+        line(name.leftJustified(std::max<qsizetype>(column, name.size() + 1)) +
+             QStringLiteral("= ") + text);
+        m_variables.Set(name, text);
+    }
+    void listStart(const QString &name, const QString &text)
+    {
+        define(name, text, int(name.size()) + 2);
+    }
+    void append(const QString &name, const QString &text)
+    {
+        line(name + QStringLiteral(" += ") + text);
+        m_variables.Append(name, text);
+    }
+    // The first item with listStart, every further one with append.
+    void list(const QString &name, const QStringList &items)
+    {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (i == 0)
+                listStart(name, items[i]);
+            else
+                append(name, items[i]);
+        }
+    }
     void lines(std::initializer_list<const char *> texts)
     {
         for (const char *text : texts)
@@ -131,7 +160,8 @@ private:
 
     void header()
     {
-        const QString frame = QStringLiteral("##") + QString(kWidth - 4, u' ') + QStringLiteral("##");
+        const QString frame =
+            QStringLiteral("##") + QString(kWidth - 4, u' ') + QStringLiteral("##");
         line(QString(kWidth, u'#'));
         line(QString(kWidth, u'#'));
         line(frame);
@@ -149,24 +179,24 @@ private:
             return;
         banner(3, "SOURCES");
         const QString folder = QFileInfo(m_p.FileName).absolutePath();
-        bool first = true;
+        QStringList objects;
         for (const auto &entry : m_p.FileList) {
-            const QString &path = entry->Path;
-            if (!HasExtension(path, u".c") && !HasExtension(path, u".s"))
-                continue;
-            const QString object = path.left(path.lastIndexOf(u'.')) + QStringLiteral(".o");
-            line((first ? QStringLiteral("OBJ  = ") : QStringLiteral("OBJ += ")) +
-                 RelativePath(folder, object));
-            first = false;
+            if (CompileRuleFor(entry->Path))
+                objects << RelativePath(folder, ObjectPathOf(entry->Path));
         }
+        list(QStringLiteral("OBJ"), objects);
         line();
     }
 
     void tools()
     {
         banner(2, "TOOLS");
-        lines({"COMPILER  = avr-gcc", "ASSEMBLER = avr-gcc", "LINKER    = avr-gcc",
-               "ROMIZER   = avr-objcopy", "DUMPER    = avr-objdump"});
+        constexpr int column = 10;
+        define(QStringLiteral("COMPILER"), QStringLiteral("avr-gcc"), column);
+        define(QStringLiteral("ASSEMBLER"), QStringLiteral("avr-gcc"), column);
+        define(QStringLiteral("LINKER"), QStringLiteral("avr-gcc"), column);
+        define(QStringLiteral("ROMIZER"), QStringLiteral("avr-objcopy"), column);
+        define(QStringLiteral("DUMPER"), QStringLiteral("avr-objdump"), column);
         line();
     }
 
@@ -178,7 +208,6 @@ private:
             linkerOptions << QStringLiteral("-Wl,-Map=$(PROJECT).map");
 
         banner(2, "FLAGS");
-        line(QStringLiteral("COMMON_FLAGS  = -mmcu=$(CPU)"));
         const QString optim = value(m_p.OptimNode, "optim");
         QChar level = u'0';
         if (optim == u"Size")
@@ -189,34 +218,45 @@ private:
             level = u'2';
         else if (optim == u"Level III")
             level = u'3';
-        line(QStringLiteral("COMMON_FLAGS += -O") + level);
-        line(QStringLiteral("COMMON_FLAGS += -mno-interrupts"));
+        QStringList common{QStringLiteral("-mmcu=$(CPU)"), QStringLiteral("-O") + level};
         if (value(m_p.CharNode, "schar") != u"Signed")
-            line(QStringLiteral("COMMON_FLAGS += -funsigned-char"));
+            common << QStringLiteral("-funsigned-char");
         if (value(m_p.BitfieldsNode, "sbitf") != u"Signed")
-            line(QStringLiteral("COMMON_FLAGS += -funsigned-bitfields"));
-        lines({"COMMON_FLAGS += -Wall", "COMMON_FLAGS += -Wstrict-prototypes", ""});
-
-        line(QStringLiteral("LINK_FLAGS  = $(COMMON_FLAGS) ") +
-             (m_dbg == u"ELF/DWARF-2" ? QStringLiteral("-ggdb") : QStringLiteral("-gstabs")));
+            common << QStringLiteral("-funsigned-bitfields");
+        common << QStringLiteral("-Wall") << QStringLiteral("-Wstrict-prototypes");
+        list(QStringLiteral("COMMON_FLAGS"), common);
         line();
 
-        line(QStringLiteral("COMPILE_FLAGS  = $(LINK_FLAGS) -c -DF_CPU=") +
-             value(m_p.ClockNode, "clock") + QStringLiteral("UL"));
+        listStart(QStringLiteral("LINK_FLAGS"),
+                  QStringLiteral("$(COMMON_FLAGS) ") + (m_dbg == u"ELF/DWARF-2"
+                                                            ? QStringLiteral("-ggdb")
+                                                            : QStringLiteral("-gstabs")));
+        line();
+
+        // -MMD -MP: each object's header list goes into a .d file beside it, read at the end.
+        const QString dependencies = QStringLiteral("-MMD -MP");
+        listStart(QStringLiteral("COMPILE_FLAGS"), QStringLiteral("$(LINK_FLAGS) -c -DF_CPU=") +
+                                                       value(m_p.ClockNode, "clock") +
+                                                       QStringLiteral("UL"));
         if (m_list)
-            line(QStringLiteral("COMPILE_FLAGS += -Wa,-acdhlmns=$(<:.c=.lst)"));
+            append(QStringLiteral("COMPILE_FLAGS"), QStringLiteral("-Wa,-acdhlmns=$(<:.c=.lst)"));
+        append(QStringLiteral("COMPILE_FLAGS"), dependencies);
         line();
 
-        line(QStringLiteral("ASSEMBLE_FLAGS  = $(COMMON_FLAGS) -c -I. -x assembler-with-cpp"));
+        listStart(QStringLiteral("ASSEMBLE_FLAGS"),
+                  QStringLiteral("$(COMMON_FLAGS) -c -I. -x assembler-with-cpp"));
         if (m_list)
-            line(QStringLiteral("ASSEMBLE_FLAGS += -Wa,-gstabs,-acdhlmns=$(<:.s=.lst)"));
+            append(QStringLiteral("ASSEMBLE_FLAGS"),
+                   QStringLiteral("-Wa,-gstabs,-acdhlmns=$(<:.s=.lst)"));
+        append(QStringLiteral("ASSEMBLE_FLAGS"), dependencies);
         line();
 
-        lines({"EEPROM_FLAGS  = -j .eeprom", "EEPROM_FLAGS += --change-section-lma .eeprom=0"});
+        QStringList eeprom{QStringLiteral("-j .eeprom"),
+                           QStringLiteral("--change-section-lma .eeprom=0")};
         for (const Segment &s : segments(m_p.EepromSegmentsNode)) {
-            line(QStringLiteral("EEPROM_FLAGS += -j .") + s.name);
-            line(QStringLiteral("EEPROM_FLAGS += --change-section-lma .") + s.name +
-                 QStringLiteral("=0x") + s.address);
+            eeprom << QStringLiteral("-j .") + s.name;
+            eeprom << QStringLiteral("--change-section-lma .") + s.name + QStringLiteral("=0x") +
+                          s.address;
             if (const auto address = hexValue(s.address)) {
                 const QString start = upperHex(*address + 0x810000);
                 linkerOptions << QStringLiteral("-Wl,-section-start=.") + s.name +
@@ -224,15 +264,17 @@ private:
                 coffSections << s.name + QStringLiteral("-0x") + start;
             }
         }
+        list(QStringLiteral("EEPROM_FLAGS"), eeprom);
         line();
 
-        lines({"FLASH_FLAGS  = -j .text", "FLASH_FLAGS += -j .data"});
+        QStringList flash{QStringLiteral("-j .text"), QStringLiteral("-j .data")};
         for (const Segment &s : segments(m_p.FlashSegmentsNode)) {
             if (s.name != u"text" && s.name != u"data")
-                line(QStringLiteral("FLASH_FLAGS += -j .") + s.name);
+                flash << QStringLiteral("-j .") + s.name;
             linkerOptions << QStringLiteral("-Wl,-section-start=.") + s.name +
                                  QStringLiteral("=0x") + s.address;
         }
+        list(QStringLiteral("FLASH_FLAGS"), flash);
         line();
 
         for (const Segment &s : segments(m_p.RamSegmentsNode)) {
@@ -257,24 +299,25 @@ private:
         else if (scanf == u"Floating Point")
             linkerOptions << QStringLiteral("-Wl,-u,vfscanf -lscanf_flt");
         linkerOptions << QStringLiteral("-lm");
-
-        for (qsizetype i = 0; i < linkerOptions.size(); ++i)
-            line((i == 0 ? QStringLiteral("ELF_FLAGS  = ") : QStringLiteral("ELF_FLAGS += ")) +
-                 linkerOptions[i]);
+        list(QStringLiteral("ELF_FLAGS"), linkerOptions);
         line();
 
         banner(2, "ACTIONS");
-        lines({"COMPILE      = $(COMPILER) $(COMPILE_FLAGS)",
-               "ASSEMBLE     = $(ASSEMBLER) $(ASSEMBLE_FLAGS)",
-               "LINK         = $(LINKER) $(LINK_FLAGS)", "REMOVE       = rm -f"});
+        constexpr int column = 13;
+        define(QStringLiteral("COMPILE"), QStringLiteral("$(COMPILER) $(COMPILE_FLAGS)"), column);
+        define(QStringLiteral("ASSEMBLE"), QStringLiteral("$(ASSEMBLER) $(ASSEMBLE_FLAGS)"),
+               column);
+        define(QStringLiteral("LINK"), QStringLiteral("$(LINKER) $(LINK_FLAGS)"), column);
+        define(QStringLiteral("REMOVE"), QStringLiteral("rm -f"), column);
         if (m_coff || m_extCoff) {
-            lines({"COFFCONVERT  = $(ROMIZER) --debugging",
-                   "COFFCONVERT += --change-section-address .data-0x800000",
-                   "COFFCONVERT += --change-section-address .bss-0x800000",
-                   "COFFCONVERT += --change-section-address .noinit-0x800000",
-                   "COFFCONVERT += --change-section-address .eeprom-0x810000"});
+            QStringList convert{QStringLiteral("$(ROMIZER) --debugging")};
+            for (const char *section :
+                 {"data-0x800000", "bss-0x800000", "noinit-0x800000", "eeprom-0x810000"})
+                convert << QStringLiteral("--change-section-address .") +
+                               QString::fromLatin1(section);
             for (const QString &section : coffSections)
-                line(QStringLiteral("COFFCONVERT += --change-section-address .") + section);
+                convert << QStringLiteral("--change-section-address .") + section;
+            list(QStringLiteral("COFFCONVERT"), convert);
         }
         line();
     }
@@ -294,9 +337,9 @@ private:
         lines({"rebuild: clean all", "", "clean:", "\t$(REMOVE) $(PROJECT).hex",
                "\t$(REMOVE) $(PROJECT)_eeprom.hex", "\t$(REMOVE) $(PROJECT).elf",
                "\t$(REMOVE) $(PROJECT).map", "\t$(REMOVE) $(PROJECT).cof",
-               "\t$(REMOVE) $(PROJECT).lst", "\t$(REMOVE) $(OBJ:.o=.lst)", "\t$(REMOVE) $(OBJ)", "",
-               "eep:     $(PROJECT)_eeprom.hex", "flash:   $(PROJECT).hex",
-               "elf:     $(PROJECT).elf"});
+               "\t$(REMOVE) $(PROJECT).lst", "\t$(REMOVE) $(OBJ:.o=.lst)", "\t$(REMOVE) $(OBJ)",
+               "\t$(REMOVE) $(OBJ:.o=.d)", "", "eep:     $(PROJECT)_eeprom.hex",
+               "flash:   $(PROJECT).hex", "elf:     $(PROJECT).elf"});
         if (m_list)
             line(QStringLiteral("list:    $(PROJECT).lst"));
         if (m_coff)
@@ -329,13 +372,19 @@ private:
             lines({"$(PROJECT).lst: $(PROJECT).elf",
                    "\t$(DUMPER) -d -S $(PROJECT).elf > $(PROJECT).lst", ""});
         }
-        lines({"$(PROJECT).elf: $(OBJ)", "\t$(LINK) $(OBJ) -o $(PROJECT).elf $(ELF_FLAGS)", ""});
+        lines({"$(PROJECT).elf: $(OBJ) $(MAKEFILE)",
+               "\t$(LINK) $(OBJ) -o $(PROJECT).elf $(ELF_FLAGS)", ""});
     }
 
     void compile()
     {
         banner(2, "COMPILE");
-        lines({"%.o : %.c", "\t$(COMPILE) $< -o $@", "", "%.o : %.s", "\t$(ASSEMBLE) $< -o $@", ""});
+        for (const CompileRule &rule : CompileRules()) {
+            line(QStringLiteral("%.o : %") + rule.SourceExtension);
+            line(u'\t' + rule.Recipe);
+            line();
+        }
+        lines({"$(OBJ): $(MAKEFILE)", "", "-include $(OBJ:.o=.d)", ""});
     }
 
     const TProject &m_p;
@@ -345,13 +394,31 @@ private:
     const bool m_list;
     const bool m_map;
     QString m_text;
+    MakeVariables m_variables;
 };
+
+// An unchanged file keeps its time stamp: make then rebuilds nothing for it.
+bool writeWhenChanged(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && !info.isSymLink() && info.size() == bytes.size()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.read(bytes.size() + 1) == bytes)
+            return true;
+    }
+    return WriteGeneratedFile(path, bytes, error);
+}
 
 } // namespace
 
-QByteArray MakefileText(const TProject &project)
+GeneratedMakefile GenerateMakefile(const TProject &project)
 {
     return MakefileWriter(project).write();
+}
+
+QByteArray MakefileText(const TProject &project)
+{
+    return GenerateMakefile(project).Text;
 }
 
 bool WriteMakefile(const TProject &project, const QString &makefileName, QString *error)
@@ -361,8 +428,20 @@ bool WriteMakefile(const TProject &project, const QString &makefileName, QString
             *error = refusal->Message();
         return false;
     }
-    const QString folder = QFileInfo(project.FileName).absolutePath();
-    return WriteGeneratedFile(QDir(folder).filePath(makefileName), MakefileText(project), error);
+    const QDir folder(QFileInfo(project.FileName).absolutePath());
+    const GeneratedMakefile makefile = GenerateMakefile(project);
+    if (!writeWhenChanged(folder.filePath(makefileName), makefile.Text, error))
+        return false;
+    QString databaseError;
+    const QByteArray database =
+        CompileCommandsText(project, makefile.Variables, AvrLibcIncludeFolder());
+    if (!writeWhenChanged(folder.filePath(kCompileCommandsName), database, &databaseError)) {
+        if (error)
+            *error =
+                kCompileCommandsName + QStringLiteral(" could not be written: ") + databaseError;
+        return false;
+    }
+    return true;
 }
 
 bool MakefileWanted(const TProject &project)

@@ -52,14 +52,22 @@ bool IsAcceptedText(InputRule rule, QStringView text)
     return true;
 }
 
-QString FilteredInput(InputRule rule, QStringView text)
+QString FilteredInput(InputRule rule, QStringView text, int *cursor)
 {
+    const bool prefixed = rule == InputRule::Hexadecimal && text.size() >= 2 && text[0] == u'0' &&
+                          (text[1] == u'x' || text[1] == u'X');
     QString kept;
     kept.reserve(text.size());
-    for (QChar c : text) {
-        if (IsAcceptedChar(rule, c))
-            kept += c;
+    int keptBeforeCursor = 0;
+    for (qsizetype i = prefixed ? 2 : 0; i < text.size(); ++i) {
+        if (!IsAcceptedChar(rule, text[i]))
+            continue;
+        kept += text[i];
+        if (cursor && i < *cursor)
+            ++keptBeforeCursor;
     }
+    if (cursor)
+        *cursor = keptBeforeCursor;
     return kept;
 }
 

@@ -23,8 +23,11 @@ InputRule InputRuleForKey(const QString &key);
 // Letters and digits are ASCII only: the values end up in tool-chain options and section names.
 bool IsAcceptedChar(InputRule rule, QChar c);
 bool IsAcceptedText(InputRule rule, QStringView text);
-// `text` with every character the rule refuses left out (what typing or pasting it leaves).
-QString FilteredInput(InputRule rule, QStringView text);
+// `text` with every character the rule refuses left out (what typing or pasting it leaves). A
+// hexadecimal text loses a leading "0x" or "0X" whole: it is C's prefix, and its "0" kept as a
+// digit would give another address. `cursor`, when given, moves to its place among the
+// characters that stay.
+QString FilteredInput(InputRule rule, QStringView text, int *cursor = nullptr);
 // The text as it goes into a caption: hexadecimal digits in upper case, the rest unchanged.
 QString StoredValue(InputRule rule, const QString &text);
 

@@ -21,7 +21,7 @@ const QList<int> &indices()
             all << i;
         for (int i = 44; i <= 69; ++i)
             all << i;
-        all << 71 << 73 << 74;
+        all << 71 << 73 << 74 << 94;
         for (int i = 86; i <= 93; ++i)
             all << i;
         std::sort(all.begin(), all.end());
@@ -64,6 +64,17 @@ QString ClassPicturePath(int index)
     if (index < 0 || index > 3)
         return {};
     return QStringLiteral(":/icons/class/%1.svg").arg(index);
+}
+
+QString CommandPicturePath(CommandPicture picture)
+{
+    switch (picture) {
+    case CommandPicture::RunSimulator:
+        return QStringLiteral(":/icons/command/runsimulator.svg");
+    case CommandPicture::Stop:
+        return QStringLiteral(":/icons/command/stop.svg");
+    }
+    return {};
 }
 
 } // namespace Quilor

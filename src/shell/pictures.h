@@ -50,6 +50,7 @@ constexpr int SpecialChars = 73;
 constexpr int SaveLog = 74;
 constexpr int Error = 40;
 constexpr int Warning = 72;
+constexpr int FoundText = 94; // a line that holds the text searched for
 } // namespace Picture
 
 // The resource path of picture `index` (":/icons/main/NN.svg"), empty when there is none.
@@ -64,5 +65,13 @@ QString MessagePicturePath(int kind);
 QString BookmarkPicturePath(int number);
 // The symbol browser's pictures: 0 the globals folder, 1 types, 2 functions, 3 variables.
 QString ClassPicturePath(int index);
+
+// Pictures of commands the main image list has no number for.
+enum class CommandPicture
+{
+    RunSimulator,
+    Stop,
+};
+QString CommandPicturePath(CommandPicture picture);
 
 } // namespace Quilor

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace Quilor::Test {
@@ -23,5 +24,31 @@ inline QString linkFirmware(const QString &folder, const QString &source, const 
         *messages = run.out + run.err;
     return run.exitCode == 0 ? elf : QString();
 }
+
+// tests/data/simulator/<name>.c: a test firmware for the simulator.
+inline QByteArray SimulatorSource(const char *name)
+{
+    return readBytes(dataPath(QStringLiteral("simulator/%1.c").arg(QLatin1StringView(name))));
+}
+
+// The simulator's test project (an atmega328p at 16 MHz) in a folder of its own, with `source`
+// as its one file, firmware.c, and, when given, another processor.
+class FirmwareProject
+{
+public:
+    explicit FirmwareProject(const QByteArray &source, const QByteArray &cpu = {})
+    {
+        QByteArray project = readBytes(dataPath(QStringLiteral("simulator/firmware.qlr")));
+        if (!cpu.isEmpty())
+            project.replace("<type>atmega328p</type>", QByteArray("<type>" + cpu + "</type>"));
+        writeBytes(path(QStringLiteral("firmware.qlr")), project);
+        writeBytes(path(QStringLiteral("firmware.c")), source);
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QString project() const { return path(QStringLiteral("firmware.qlr")); }
+    QString elf() const { return path(QStringLiteral("firmware.elf")); }
+
+    QTemporaryDir dir;
+};
 
 } // namespace Quilor::Test

@@ -57,6 +57,31 @@ qint64 objdumpFlash(const QString &elf)
     return found == 2 ? total : -1;
 }
 
+// The three memory lines as avr-size -C counts an atmega328p image: its bytes and percentages,
+// and the device's sizes. avr-size leaves out a memory that holds nothing.
+QString avrSizeLines(const QString &elf)
+{
+    const Test::ProcessResult run =
+        Test::runProgram({QStringLiteral("avr-size"), QStringLiteral("-C"),
+                          QStringLiteral("--mcu=atmega328p"), elf});
+    const QString listing = QString::fromLocal8Bit(run.out);
+    QString lines;
+    const std::pair<const char *, int> memories[] = {
+        {"Program", 32768}, {"Data", 2048}, {"EEPROM", 1024}};
+    for (const auto &[name, capacity] : memories) {
+        const QRegularExpression row(QStringLiteral("^%1:\\s+(\\d+) bytes \\(([0-9.]+)% Full\\)")
+                                         .arg(QLatin1StringView(name)),
+                                     QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch figures = row.match(listing);
+        lines += QStringLiteral("%1: %2 bytes (%3% of %4)\n")
+                     .arg(QLatin1StringView(name),
+                          figures.hasMatch() ? figures.captured(1) : QStringLiteral("0"),
+                          figures.hasMatch() ? figures.captured(2) : QStringLiteral("0.0"))
+                     .arg(capacity);
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestBuildCommand : public QObject
@@ -70,6 +95,7 @@ private slots:
     }
     void build_data();
     void build();
+    void overflowNamed();
     void cleanRemovesOutputs();
     void compileOneFile();
     void cannotOpen_data();
@@ -121,13 +147,12 @@ void TestBuildCommand::build_data()
         << "extern int broken(void) { return 1 }\n#define BLINK_PERIOD_MS 500"
         << "E\t@LINE@\tblink.h\texpected ';' before '}' token\n"
         << "Done, with errors." << 1 << false;
-    QTest::newRow("RAM overflow")
+    QTest::newRow("EEPROM data")
         << "main.c"
-        << "    uint16_t count = 0;"
-        << "    static char buffer[3000];\n    uint16_t count = 0;\n    uart_puts(buffer);"
-        << "(E\tn/a\tlink\taddress 0x[0-9a-f]+ of blink.elf section `.bss' is not within "
-           "region `data'\n)+"
-        << "Done, with errors." << 1 << false;
+        << "static void led_init(void)"
+        << "#include <avr/eeprom.h>\nuint8_t EEMEM saved[40] = {1};\nstatic void led_init(void)"
+        << ""
+        << "Done." << 0 << true;
 }
 
 void TestBuildCommand::build()
@@ -150,15 +175,39 @@ void TestBuildCommand::build()
     const QString out = QString::fromUtf8(run.out);
     QString expected = u'^' + rows + QRegularExpression::escape(outcome + u'\n');
     if (flash) {
-        const qint64 bytes = objdumpFlash(blink.path(QStringLiteral("blink.elf")));
+        const QString elf = blink.path(QStringLiteral("blink.elf"));
+        const qint64 bytes = objdumpFlash(elf);
         QVERIFY(bytes > 0);
-        expected += QStringLiteral("Flash: %1 bytes\n").arg(bytes);
+        expected += QStringLiteral("Flash: %1 bytes\n").arg(bytes) +
+                    QRegularExpression::escape(avrSizeLines(elf));
     }
     // gcc quotes with ASCII or typographic quotes, after the locale.
     expected.replace(u'\'', QStringLiteral("['\u2018\u2019]"));
     QVERIFY2(QRegularExpression(expected + u'$').match(out).hasMatch(),
              qPrintable(out + QStringLiteral("\n-- expected --\n") + expected));
     QCOMPARE(run.exitCode, exitCode);
+}
+
+void TestBuildCommand::overflowNamed()
+{
+    // The linker names the address the zeroed data would end at; the RAM ends at 0x800900.
+    BlinkCopy blink;
+    blink.replace(QStringLiteral("main.c"), QStringLiteral("    uint16_t count = 0;"),
+                  QStringLiteral("    static char buffer[3000];\n    uint16_t count = 0;\n"
+                                 "    uart_puts(buffer);"));
+    const Test::ProcessResult run = Test::runQuilor({"--build", blink.project()});
+    const QString out = QString::fromUtf8(run.out);
+    const QRegularExpressionMatch rows =
+        QRegularExpression(QStringLiteral("^(E\tn/a\tlink\taddress 0x([0-9a-f]+) of blink.elf "
+                                          "section .\\.bss. is not within region .data.\n)+"
+                                          "Done, with errors.\n(.*)$"),
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(out);
+    QVERIFY2(rows.hasMatch(), qPrintable(out));
+    const qint64 over = rows.captured(2).toLongLong(nullptr, 16) - 0x800900;
+    QVERIFY(over >= 3000 - 2048);
+    QCOMPARE(rows.captured(3), QStringLiteral("RAM overflows by %1 bytes.\n").arg(over));
+    QCOMPARE(run.exitCode, 1);
 }
 
 void TestBuildCommand::cleanRemovesOutputs()

@@ -1,5 +1,6 @@
 #include "builder/compiler.h"
 #include "builder/devrun.h"
+#include "builder/elfreader.h"
 #include "builder/processes.h"
 #include "project/project.h"
 #include "project/projectloader.h"
@@ -26,6 +27,8 @@ public:
     QList<BuildMessage> messages;
     BuildOutcome outcome;
     qint64 flash = -1;
+    MemoryReport memory;
+    QList<MemoryOverflow> overflows;
     bool ended = false;
     TCompiler *cancelOnFirstPiece = nullptr;
 
@@ -59,6 +62,16 @@ public:
     {
         calls << QStringLiteral("flash");
         flash = bytes;
+    }
+    void ShowMemoryReport(const MemoryReport &report) override
+    {
+        calls << QStringLiteral("memory");
+        memory = report;
+    }
+    void ShowLinkOverflows(const QList<MemoryOverflow> &found) override
+    {
+        calls << QStringLiteral("overflows");
+        overflows = found;
     }
     void BuildEnded() override
     {
@@ -95,16 +108,16 @@ class TestCompiler : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        Test::requireToolChain();
-    }
+    void initTestCase() { Test::requireToolChain(); }
     void makeReportsInOrder();
     void buildCommand_data();
     void buildCommand();
-    void compileRefusesNameWithEquals();
+    void compileRefusesWhatIsNoProjectSource_data();
+    void compileRefusesWhatIsNoProjectSource();
     void makefileRewrite_data();
     void makefileRewrite();
+    void overflowFromFreshMapOnly_data();
+    void overflowFromFreshMapOnly();
     void stoppedBeforeBuild();
     void cancelWhileBusy();
     void destroyedWhileBusy();
@@ -125,14 +138,19 @@ void TestCompiler::makeReportsInOrder()
     // comes when make has ended.
     const QStringList start{"prepare 1", "close", "open Compiling...", "file Compiling... main.c",
                             "file Compiling... uart.c"};
-    const QStringList end{"messages 0", "result Done.", "flash", "ended"};
+    const QStringList end{"messages 0", "result Done.", "flash", "memory", "ended"};
     QCOMPARE(observer.calls.first(start.size()), start);
     QCOMPARE(observer.calls.last(end.size()), end);
-    for (const QString &call : observer.calls.mid(start.size(), observer.calls.size() - 9))
+    for (const QString &call :
+         observer.calls.mid(start.size(), observer.calls.size() - start.size() - end.size()))
         QVERIFY2(call.startsWith(QStringLiteral("file ")), qPrintable(call));
     QCOMPARE(compiler.ExitCode, 0);
     QVERIFY(compiler.LogText.endsWith(QStringLiteral("\n 0")));
     QVERIFY(observer.flash > 100);
+    // The report describes the image the flash size was taken from.
+    QCOMPARE(observer.memory, MemoryReportOf(ReadElfFile(blink.path(QStringLiteral("blink.elf")))));
+    QVERIFY(observer.memory.HasDeviceInfo);
+    QCOMPARE(observer.memory.Program.Bytes, observer.flash);
     // The run took its folder explicitly; the process's current directory is not the program's.
     QVERIFY(QDir::currentPath() != blink.project.Folder);
 }
@@ -147,9 +165,6 @@ void TestCompiler::buildCommand_data()
     const QStringList make{"make", "-f", "blink.qlm"};
     QTest::newRow("compile") << BuildKind::Compile << "drivers/uart.c"
                              << (make + QStringList{"drivers/uart.o"}) << BuildMode::Compile;
-    QTest::newRow("compile, no extension")
-        << BuildKind::Compile << "drivers.x/README" << (make + QStringList{"drivers.x/README.o"})
-        << BuildMode::Compile;
     QTest::newRow("compile, name starting with a dash")
         << BuildKind::Compile << "-x.c" << (make + QStringList{"./-x.o"}) << BuildMode::Compile;
     QTest::newRow("make") << BuildKind::Make << "" << (make + QStringList{"all"})
@@ -170,6 +185,12 @@ void TestCompiler::buildCommand()
     RecordingObserver observer;
     if (!active.isEmpty())
         observer.activeFile = blink.path(active);
+    // A file the example lacks becomes a source of the project.
+    if (kind == BuildKind::Compile && !QFileInfo::exists(observer.activeFile)) {
+        Test::writeBytes(observer.activeFile, "int x;\n");
+        blink.project.FileList.push_back(
+            std::make_unique<ProjectFileEntry>(ProjectFileEntry{observer.activeFile}));
+    }
     TCompiler compiler(blink.project, &observer);
     QVERIFY(compiler.StartBuild(kind));
     QCOMPARE(compiler.CurrentFile, active);
@@ -180,17 +201,44 @@ void TestCompiler::buildCommand()
     QCOMPARE(observer.calls.contains(QStringLiteral("flash")), mode == BuildMode::Link);
 }
 
-void TestCompiler::compileRefusesNameWithEquals()
+void TestCompiler::compileRefusesWhatIsNoProjectSource_data()
 {
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<QString>("error");
+    const QString notASource = " cannot be compiled on its own: it is not a C or assembler "
+                               "source of the project.";
+    QTest::newRow("a header of the project") << "blink.h"
+                                             << "blink.h" + notASource;
+    QTest::newRow("a C file outside the project") << "extra.c"
+                                                  << "extra.c" + notASource;
+    QTest::newRow("no extension") << "drivers/README"
+                                  << "drivers/README" + notASource;
+    QTest::newRow("no editor open")
+        << ""
+        << "Compile needs an open C or assembler source of the project.";
+    QTest::newRow("'=' in the name")
+        << "CPU=x.c"
+        << "CPU=x.c cannot be compiled on its own: its path holds \"=\", which make reads as a "
+           "variable setting.";
+}
+
+// Nothing runs, not even the makefile is written: the user gets the reason instead of make's
+// "No rule to make target".
+void TestCompiler::compileRefusesWhatIsNoProjectSource()
+{
+    QFETCH(QString, active);
+    QFETCH(QString, error);
     Blink blink;
-    Test::writeBytes(blink.path("CPU=x.c"), "int x;\n");
     RecordingObserver observer;
-    observer.activeFile = blink.path("CPU=x.c");
+    if (!active.isEmpty()) {
+        observer.activeFile = blink.path(active);
+        if (!QFileInfo::exists(observer.activeFile))
+            Test::writeBytes(observer.activeFile, "int x;\n");
+    }
     TCompiler compiler(blink.project, &observer);
     QVERIFY(!compiler.StartBuild(BuildKind::Compile));
     QVERIFY(!compiler.IsBusy());
-    QVERIFY(observer.calls.last().startsWith(u"error CPU=x.c cannot be compiled"));
-    QVERIFY(!observer.calls.contains(QStringLiteral("open Compiling...")));
+    QCOMPARE(observer.calls, QStringList({"prepare 0", "close", "error " + error}));
     QVERIFY(!QFileInfo::exists(blink.path("blink.qlm")));
 }
 
@@ -222,6 +270,49 @@ void TestCompiler::makefileRewrite()
     QCOMPARE(Test::readBytes(makefile) != own, rewritten);
     QCOMPARE(compiler.LogText.contains(QStringLiteral("own makefile")), !rewritten);
     QCOMPARE(observer.outcome.Text, QStringLiteral("Done."));
+}
+
+void TestCompiler::overflowFromFreshMapOnly_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<qint64>("bytes"); // -1: none
+    QTest::newRow("map written by this link") << true << qint64(0x100);
+    QTest::newRow("map left by an earlier link") << false << qint64(-1);
+}
+
+void TestCompiler::overflowFromFreshMapOnly()
+{
+    QFETCH(bool, written);
+    QFETCH(qint64, bytes);
+    // A linker that names the overflowing region but no number; the map says by how much.
+    Blink blink;
+    blink.project.MakefileNode->ImageIndex = ImageTag::Unchecked;
+    QByteArray recipe = "all:\n\t@echo \"ld: blink.elf section \\`.text' will not fit in region "
+                        "\\`text'\"\n";
+    if (written)
+        recipe += "\t@touch blink.map\n";
+    Test::writeBytes(blink.path("blink.qlm"), recipe + "\t@exit 1\n");
+    const QString map = blink.path("blink.map");
+    Test::writeBytes(map, "Memory Configuration\n\nName Origin Length Attributes\n"
+                          "text             0x0000000000000000 0x0000000000002000 xr\n\n"
+                          "Linker script and memory map\n\n"
+                          ".text           0x0000000000000000     0x2100\n");
+    QFile file(map);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                             QFileDevice::FileModificationTime));
+    file.close();
+
+    RecordingObserver observer;
+    TCompiler compiler(blink.project, &observer);
+    QVERIFY(compiler.StartBuild(BuildKind::Make));
+    QVERIFY(waitEnded(observer));
+    QCOMPARE(observer.outcome.Text, QStringLiteral("Done, with errors."));
+    QCOMPARE(observer.calls.last(3),
+             QStringList({"result Done, with errors.", "overflows", "ended"}));
+    const MemoryOverflow flash{MemoryRegion::Flash,
+                               bytes < 0 ? std::nullopt : std::optional<qint64>(bytes)};
+    QCOMPARE(observer.overflows, QList<MemoryOverflow>{flash});
 }
 
 void TestCompiler::stoppedBeforeBuild()

@@ -1,6 +1,6 @@
+#include "builder/firmware.h"
 #include "builder/processes.h"
 #include "builder/runcaptured.h"
-#include "builder/firmware.h"
 #include "builder/simulatorrun.h"
 #include "support/testsupport.h"
 
@@ -38,25 +38,6 @@ public:
     void RunEnded(const SimulatorResult &ended) override { result = ended; }
     bool done() const { return result || !refused.isEmpty(); }
 };
-
-// The processes still running whose command line names `path` (the test's own image, in its
-// own temporary folder).
-QList<qint64> processesNaming(const QString &path)
-{
-    QList<qint64> found;
-    const QByteArray needle = path.toLocal8Bit();
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(needle) &&
-            !Test::processGone(pid))
-            found << pid;
-    }
-    return found;
-}
 
 class Firmware
 {
@@ -272,7 +253,7 @@ void TestSimulator::timeLimitEndsLoop()
     QCOMPARE(recorder.result->Ending, SimulatorEnding::TimeLimit);
     // simavr ends normally on SIGTERM.
     QCOMPARE(recorder.result->ExitCode, 0);
-    QCOMPARE(processesNaming(loop.elf), QList<qint64>());
+    QCOMPARE(Test::processesNaming(loop.elf), QList<qint64>());
 }
 
 void TestSimulator::stopEndsLoop()
@@ -289,7 +270,7 @@ void TestSimulator::stopEndsLoop()
     QVERIFY(waitDone(recorder));
     QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
     QCOMPARE(recorder.result->Ending, SimulatorEnding::Stopped);
-    QCOMPARE(processesNaming(loop.elf), QList<qint64>());
+    QCOMPARE(Test::processesNaming(loop.elf), QList<qint64>());
 }
 
 void TestSimulator::destroyedWhileRunning()
@@ -299,9 +280,9 @@ void TestSimulator::destroyedWhileRunning()
     auto run = std::make_unique<TSimulatorRun>(&recorder);
     QVERIFY(run->Start(loop.request()));
     QVERIFY(QTest::qWaitFor([&] { return !recorder.uart.isEmpty(); }, 30000));
-    QCOMPARE(processesNaming(loop.elf).size(), 1);
+    QCOMPARE(Test::processesNaming(loop.elf).size(), 1);
     run.reset();
-    QCOMPARE(processesNaming(loop.elf), QList<qint64>());
+    QCOMPARE(Test::processesNaming(loop.elf), QList<qint64>());
 }
 
 void TestSimulator::refused_data()

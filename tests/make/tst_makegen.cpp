@@ -1,9 +1,11 @@
+#include "make/compilecommands.h"
 #include "make/makegen.h"
 #include "project/project.h"
 #include "project/projectloader.h"
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,11 +15,25 @@ namespace {
 
 void addSegment(TProject &project, ProjectNode *list, const QString &name, const QString &address)
 {
-    project.InsertNode(list, list->childCount(),
-                       std::make_unique<ProjectNode>(
-                           QStringLiteral("<IMG src=\"idx:19\"> <a href=\"name\">") + name +
-                           QStringLiteral("</A>  at  <a href=\"addr\">") + address +
-                           QStringLiteral("</A>")));
+    project.InsertNode(
+        list, list->childCount(),
+        std::make_unique<ProjectNode>(QStringLiteral("<IMG src=\"idx:19\"> <a href=\"name\">") +
+                                      name + QStringLiteral("</A>  at  <a href=\"addr\">") +
+                                      address + QStringLiteral("</A>")));
+}
+
+QDateTime modified(const QString &path)
+{
+    return QFileInfo(path).lastModified();
+}
+
+// Moves a file's time stamp back, so that a rewrite shows however fast the test runs.
+void age(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                             QFileDevice::FileModificationTime));
 }
 
 QStringList makefileLines(const TProject &project)
@@ -41,6 +57,7 @@ private slots:
     void sources_data();
     void sources();
     void writeMakefile();
+    void rebuildsWhatChanged();
 };
 
 void tst_MakeGen::goldenMakefiles_data()
@@ -55,7 +72,8 @@ void tst_MakeGen::goldenMakefiles()
     QFETCH(QString, folder);
     TProject project;
     QVERIFY(LoadProject(project, Test::dataPath(folder + "/blink.qlr")));
-    QCOMPARE(MakeGen::MakefileText(project), Test::readBytes(Test::dataPath(folder + "/blink.qlm")));
+    QCOMPARE(MakeGen::MakefileText(project),
+             Test::readBytes(Test::dataPath(folder + "/blink.qlm")));
 }
 
 void tst_MakeGen::settings_data()
@@ -65,47 +83,61 @@ void tst_MakeGen::settings_data()
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
 
-    QTest::newRow("optimisation none") << "optim" << "None" << QStringList{"COMMON_FLAGS += -O0"}
-                                       << QStringList{"COMMON_FLAGS += -Os"};
-    QTest::newRow("optimisation level II") << "optim" << "Level II"
-                                           << QStringList{"COMMON_FLAGS += -O2"} << QStringList{};
-    QTest::newRow("unknown optimisation is O0") << "optim" << "Fastest"
-                                                << QStringList{"COMMON_FLAGS += -O0"} << QStringList{};
-    QTest::newRow("signed char") << "schar" << "Signed" << QStringList{"COMMON_FLAGS += -funsigned-bitfields"}
+    QTest::newRow("optimisation none")
+        << "optim"
+        << "None" << QStringList{"COMMON_FLAGS += -O0"} << QStringList{"COMMON_FLAGS += -Os"};
+    QTest::newRow("optimisation level II")
+        << "optim"
+        << "Level II" << QStringList{"COMMON_FLAGS += -O2"} << QStringList{};
+    QTest::newRow("unknown optimisation is O0")
+        << "optim"
+        << "Fastest" << QStringList{"COMMON_FLAGS += -O0"} << QStringList{};
+    QTest::newRow("signed char") << "schar"
+                                 << "Signed" << QStringList{"COMMON_FLAGS += -funsigned-bitfields"}
                                  << QStringList{"COMMON_FLAGS += -funsigned-char"};
-    QTest::newRow("signed bit-fields") << "sbitf" << "Signed" << QStringList{"COMMON_FLAGS += -funsigned-char"}
+    QTest::newRow("signed bit-fields") << "sbitf"
+                                       << "Signed" << QStringList{"COMMON_FLAGS += -funsigned-char"}
                                        << QStringList{"COMMON_FLAGS += -funsigned-bitfields"};
     QTest::newRow("printf floating point")
-        << "printf" << "Floating Point"
+        << "printf"
+        << "Floating Point"
         << QStringList{"ELF_FLAGS += -Wl,-u,vfprintf -lprintf_flt", "ELF_FLAGS += -lm"}
         << QStringList{};
-    QTest::newRow("scanf minimalistic") << "scanf" << "Minimalistic"
-                                        << QStringList{"ELF_FLAGS += -Wl,-u,vfscanf -lscanf_min"}
-                                        << QStringList{};
-    QTest::newRow("binary output keeps .hex names")
-        << "OutFormat" << "binary"
-        << QStringList{"\t$(ROMIZER) $(FLASH_FLAGS) -O binary $(PROJECT).elf $(PROJECT).hex",
-                       "\t$(ROMIZER) $(EEPROM_FLAGS) -O binary $(PROJECT).elf $(PROJECT)_eeprom.hex"}
+    QTest::newRow("scanf minimalistic")
+        << "scanf"
+        << "Minimalistic" << QStringList{"ELF_FLAGS += -Wl,-u,vfscanf -lscanf_min"}
         << QStringList{};
-    QTest::newRow("ELF/stabs") << "DbgFormat" << "ELF/stabs"
+    QTest::newRow("binary output keeps .hex names")
+        << "OutFormat"
+        << "binary"
+        << QStringList{"\t$(ROMIZER) $(FLASH_FLAGS) -O binary $(PROJECT).elf $(PROJECT).hex",
+                       "\t$(ROMIZER) $(EEPROM_FLAGS) -O binary $(PROJECT).elf "
+                       "$(PROJECT)_eeprom.hex"}
+        << QStringList{};
+    QTest::newRow("ELF/stabs") << "DbgFormat"
+                               << "ELF/stabs"
                                << QStringList{"LINK_FLAGS  = $(COMMON_FLAGS) -gstabs",
                                               "all: elf flash eep list"}
                                << QStringList{"COFFCONVERT  = $(ROMIZER) --debugging",
                                               "coff:    $(PROJECT).cof"};
     QTest::newRow("AVR-ext-COFF")
-        << "DbgFormat" << "AVR-ext-COFF"
+        << "DbgFormat"
+        << "AVR-ext-COFF"
         << QStringList{"all: elf flash eep list extcoff", "extcoff: $(PROJECT).cof",
                        "\t$(COFFCONVERT) -O coff-ext-avr $< $(PROJECT).cof",
                        "COFFCONVERT += --change-section-address .eeprom-0x810000"}
         << QStringList{"LINK_FLAGS  = $(COMMON_FLAGS) -ggdb"};
-    QTest::newRow("no list") << "list" << "0" << QStringList{"all: elf flash eep"}
+    QTest::newRow("no list") << "list"
+                             << "0" << QStringList{"all: elf flash eep"}
                              << QStringList{"COMPILE_FLAGS += -Wa,-acdhlmns=$(<:.c=.lst)",
                                             "list:    $(PROJECT).lst",
                                             "$(PROJECT).lst: $(PROJECT).elf"};
     QTest::newRow("no map: the two fixed linker options")
-        << "map" << "0" << QStringList{"ELF_FLAGS  = -Wl,--cref", "ELF_FLAGS += -lm"}
+        << "map"
+        << "0" << QStringList{"ELF_FLAGS  = -Wl,--cref", "ELF_FLAGS += -lm"}
         << QStringList{"ELF_FLAGS  = -Wl,-Map=$(PROJECT).map"};
-    QTest::newRow("empty cpu") << "cpu" << "" << QStringList{"CPU = "} << QStringList{};
+    QTest::newRow("empty cpu") << "cpu"
+                               << "" << QStringList{"CPU = "} << QStringList{};
 }
 
 // Each row changes one setting the way the tree does: anchors by value, choice menus by click,
@@ -119,7 +151,8 @@ void tst_MakeGen::settings()
     TProject project;
     Test::MakeSavedProject(project);
     if (key == u"list" || key == u"map") {
-        project.SetImageIndex(key == u"list" ? project.ListNode : project.MapNode, ImageTag::Unchecked);
+        project.SetImageIndex(key == u"list" ? project.ListNode : project.MapNode,
+                              ImageTag::Unchecked);
     } else {
         ProjectNode *node = project.NodeForKey(key);
         project.SetAnchorValue(node, key, value);
@@ -140,31 +173,44 @@ void tst_MakeGen::segments_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
-    QTest::newRow("RAM 60") << "ram" << "ext" << "60"
-                            << QStringList{"ELF_FLAGS += -Wl,-section-start=.ext=0x800060"}
+    QTest::newRow("RAM 60") << "ram"
+                            << "ext"
+                            << "60" << QStringList{"ELF_FLAGS += -Wl,-section-start=.ext=0x800060"}
                             << QStringList{};
-    QTest::newRow("EEPROM 0") << "eeprom" << "cal" << "0"
+    QTest::newRow("EEPROM 0") << "eeprom"
+                              << "cal"
+                              << "0"
                               << QStringList{"EEPROM_FLAGS += -j .cal",
                                              "EEPROM_FLAGS += --change-section-lma .cal=0x0",
                                              "ELF_FLAGS += -Wl,-section-start=.cal=0x810000"}
                               << QStringList{};
     QTest::newRow("EEPROM ff: upper-case start, address as typed")
-        << "eeprom" << "cal" << "ff"
+        << "eeprom"
+        << "cal"
+        << "ff"
         << QStringList{"EEPROM_FLAGS += --change-section-lma .cal=0xff",
                        "ELF_FLAGS += -Wl,-section-start=.cal=0x8100FF"}
         << QStringList{};
     QTest::newRow("EEPROM address not hexadecimal")
-        << "eeprom" << "cal" << "0x1G"
-        << QStringList{"EEPROM_FLAGS += -j .cal", "EEPROM_FLAGS += --change-section-lma .cal=0x0x1G"}
+        << "eeprom"
+        << "cal"
+        << "0x1G"
+        << QStringList{"EEPROM_FLAGS += -j .cal",
+                       "EEPROM_FLAGS += --change-section-lma .cal=0x0x1G"}
         << QStringList{"ELF_FLAGS += -Wl,-section-start=.cal=0x810000"};
     QTest::newRow("RAM address not hexadecimal")
-        << "ram" << "ext" << "xyz" << QStringList{}
-        << QStringList{"ELF_FLAGS += -Wl,-section-start=.ext=0x800000"};
+        << "ram"
+        << "ext"
+        << "xyz" << QStringList{} << QStringList{"ELF_FLAGS += -Wl,-section-start=.ext=0x800000"};
     QTest::newRow("flash text segment: no extra section")
-        << "flash" << "text" << "100" << QStringList{"ELF_FLAGS += -Wl,-section-start=.text=0x100"}
+        << "flash"
+        << "text"
+        << "100" << QStringList{"ELF_FLAGS += -Wl,-section-start=.text=0x100"}
         << QStringList{"FLASH_FLAGS += -j .text"};
     QTest::newRow("flash address copied unconverted")
-        << "flash" << "boot" << "1e000"
+        << "flash"
+        << "boot"
+        << "1e000"
         << QStringList{"FLASH_FLAGS += -j .boot", "ELF_FLAGS += -Wl,-section-start=.boot=0x1e000"}
         << QStringList{};
 }
@@ -203,12 +249,12 @@ void tst_MakeGen::sources_data()
     QTest::newRow("no files: no section") << QStringList{} << "";
     QTest::newRow("headers only: banner, no OBJ")
         << QStringList{"/work/p/blink.h", "/work/p/io.inc"} << banner + "\r\n";
-    QTest::newRow("upper-case extension")
-        << QStringList{"/work/p/MAIN.C", "/work/p/start.S"}
-        << banner + "OBJ  = MAIN.o\r\nOBJ += start.o\r\n\r\n";
+    QTest::newRow("upper-case extension") << QStringList{"/work/p/MAIN.C", "/work/p/start.S"}
+                                          << banner + "OBJ  = MAIN.o\r\nOBJ += start.o\r\n\r\n";
     QTest::newRow("sub-folder and outside the project folder")
         << QStringList{"/work/p/drivers/uart.c", "/work/lib/util.c", "/usr/share/avr/x.c"}
-        << banner + "OBJ  = drivers/uart.o\r\nOBJ += ../lib/util.o\r\nOBJ += ../../usr/share/avr/x.o\r\n\r\n";
+        << banner + "OBJ  = drivers/uart.o\r\nOBJ += ../lib/util.o\r\nOBJ += "
+                    "../../usr/share/avr/x.o\r\n\r\n";
 }
 
 void tst_MakeGen::sources()
@@ -238,11 +284,32 @@ void tst_MakeGen::writeMakefile()
     TProject project;
     Test::MakeSavedProject(project);
     project.FileName = dir.filePath("p.qlr");
+    project.FileList.push_back(
+        std::make_unique<ProjectFileEntry>(ProjectFileEntry{dir.filePath("main.c")}));
     QDir::setCurrent(QDir::rootPath());
     QVERIFY(MakeGen::WriteMakefile(project, "p.qlm"));
-    // Written beside the project, whatever the current directory.
+    // Written beside the project, whatever the current directory, with the compilation database.
     QCOMPARE(QDir::currentPath(), QDir::rootPath());
-    QCOMPARE(Test::readBytes(dir.filePath("p.qlm")), MakeGen::MakefileText(project));
+    const QString makefile = dir.filePath("p.qlm");
+    const QString database = dir.filePath(MakeGen::kCompileCommandsName);
+    QCOMPARE(Test::readBytes(makefile), MakeGen::MakefileText(project));
+    QVERIFY(Test::readBytes(database).contains("\"main.c\""));
+
+    // Unchanged, neither file is touched: make would otherwise rebuild every object.
+    age(makefile);
+    age(database);
+    const QDateTime makefileTime = modified(makefile);
+    const QDateTime databaseTime = modified(database);
+    QVERIFY(MakeGen::WriteMakefile(project, "p.qlm"));
+    QCOMPARE(modified(makefile), makefileTime);
+    QCOMPARE(modified(database), databaseTime);
+    // A changed setting rewrites both.
+    project.SetAnchorValue(project.ClockNode, "clock", "16000000");
+    QVERIFY(MakeGen::WriteMakefile(project, "p.qlm"));
+    QVERIFY(Test::readBytes(makefile).contains("-DF_CPU=16000000UL"));
+    QVERIFY(Test::readBytes(database).contains("-DF_CPU=16000000UL"));
+    QVERIFY(modified(makefile) > makefileTime);
+    QVERIFY(modified(database) > databaseTime);
 
     // A makefile that cannot be written leaves the old one whole.
     const QByteArray old = "old makefile\r\n";
@@ -251,6 +318,58 @@ void tst_MakeGen::writeMakefile()
         [&] { return MakeGen::WriteMakefile(project, "q.qlm") ? 1 : 0; }, {.fileSizeLimit = 64});
     QCOMPARE(result, 0);
     QCOMPARE(Test::readBytes(dir.filePath("q.qlm")), old);
+}
+
+// The generated makefile with the real make: a header or a setting that changed rebuilds what it
+// affects, and nothing else.
+void tst_MakeGen::rebuildsWhatChanged()
+{
+    Test::requireToolChain();
+    QTemporaryDir dir;
+    Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
+    TProject project;
+    QVERIFY(LoadProject(project, dir.filePath("blink.qlr")));
+    const auto make = [&](const char *target) {
+        const Test::ProcessResult run =
+            Test::runProgram({"make", "-f", "blink.qlm", target}, dir.path());
+        if (run.exitCode != 0)
+            qWarning("%s%s", run.out.constData(), run.err.constData());
+        return run.exitCode == 0 ? QString::fromUtf8(run.out) : QStringLiteral("failed");
+    };
+    const auto compiled = [](const QString &log) {
+        QStringList sources;
+        for (const QString &line : log.split(u'\n')) {
+            if (line.startsWith(u"avr-gcc") && line.contains(u" -c "))
+                sources << line.section(u' ', -3, -3);
+        }
+        return sources;
+    };
+
+    QVERIFY(MakeGen::WriteMakefile(project, project.MakefileName));
+    QCOMPARE(compiled(make("all")), QStringList({"main.c", "drivers/uart.c"}));
+    const QByteArray hex = Test::readBytes(dir.filePath("blink.hex"));
+
+    QByteArray header = Test::readBytes(dir.filePath("blink.h"));
+    header.replace("BLINK_PERIOD_MS 500", "BLINK_PERIOD_MS 125");
+    Test::writeBytes(dir.filePath("blink.h"), header);
+    QCOMPARE(compiled(make("all")), QStringList{"main.c"});
+    QVERIFY(Test::readBytes(dir.filePath("blink.hex")) != hex);
+
+    QVERIFY(MakeGen::WriteMakefile(project, project.MakefileName));
+    const QString idle = make("all");
+    QVERIFY2(idle.contains("Nothing to be done for 'all'"), qPrintable(idle));
+
+    project.SetAnchorValue(project.ClockNode, "clock", "8000000");
+    QVERIFY(MakeGen::WriteMakefile(project, project.MakefileName));
+    const QString rebuilt = make("all");
+    QCOMPARE(compiled(rebuilt), QStringList({"main.c", "drivers/uart.c"}));
+    QCOMPARE(rebuilt.count("-DF_CPU=8000000UL"), 2);
+    QVERIFY(rebuilt.contains("-o blink.elf"));
+
+    QVERIFY(QFileInfo::exists(dir.filePath("drivers/uart.d")));
+    QVERIFY(make("clean") != u"failed");
+    for (const char *gone : {"main.o", "main.d", "drivers/uart.d", "blink.hex"})
+        QVERIFY2(!QFileInfo::exists(dir.filePath(gone)), gone);
 }
 
 QTEST_APPLESS_MAIN(tst_MakeGen)

@@ -131,9 +131,16 @@ void tst_TreeEditing::inputRules_data()
     QTest::newRow("decimal") << InputRule::Decimal << "16 MHz, 0x10"
                              << "16010"
                              << "16010";
-    QTest::newRow("hex stored upper case") << InputRule::Hexadecimal << "0x1e0fG-"
-                                           << "01e0f"
-                                           << "01E0F";
+    QTest::newRow("hex stored upper case, C prefix dropped") << InputRule::Hexadecimal << "0x1e0fG-"
+                                                             << "1e0f"
+                                                             << "1E0F";
+    QTest::newRow("hex: upper-case prefix; a later x is no prefix")
+        << InputRule::Hexadecimal << "0X70x01"
+        << "7001"
+        << "7001";
+    QTest::newRow("hex: an x after other digits") << InputRule::Hexadecimal << "10x5"
+                                                  << "105"
+                                                  << "105";
     QTest::newRow("letters and digits, ASCII only")
         << InputRule::LettersAndDigits << "at mega_128\u00e9"
         << "atmega128"

@@ -3,7 +3,6 @@
 #include "shell/pictures.h"
 #include "shell/ui/pictureicons.h"
 
-
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -11,6 +10,9 @@
 namespace Quilor {
 
 namespace {
+
+// An action whose picture is not in the main image list: it sets its own.
+constexpr int kCommandPicture = -1;
 
 struct ActionRow
 {
@@ -46,11 +48,13 @@ const ActionRow kRows[] = {
     {&TMainActions::Find, "Find", "Search", "&Find...", "Find", "Finds the specified text", "Ctrl+F", false, Picture::Find},
     {&TMainActions::FindNext, "FindNext", "Search", "Find &Next", "Find Next", "Repeats the last find", "F3", false, Picture::FindNext},
     {&TMainActions::Replace, "Replace", "Search", "&Replace", "Replace", "Replaces specific text with different text", "", false, Picture::Replace},
+    {&TMainActions::FindInFiles, "FindInFiles", "Search", "Find in &Project Files...", "Find in Project Files", "Searches every file of the project", "Ctrl+Shift+F", false, Picture::FoundText},
     {&TMainActions::ColumnMode, "ColumnMode", "Edit", "Column Mode", "", "", "", true, Picture::ColumnMode},
     {&TMainActions::Compile, "Compile", "Build", "Compile", "Compile File", "", "", true, Picture::Compile},
     {&TMainActions::Make, "Make", "Build", "Make", "Make (make all)", "", "", true, Picture::Make},
     {&TMainActions::Build, "Build", "Build", "Build", "Build (make clean all)", "", "", true, Picture::Build},
     {&TMainActions::Clean, "Clean", "Build", "Clean", "Clean (make clean)", "", "", true, Picture::Clean},
+    {&TMainActions::RunSimulator, "RunSimulator", "Build", "Run in Simulator", "Run in Simulator (make all, then simavr)", "", "", true, kCommandPicture},
     {&TMainActions::CloseProject, "CloseProject", "File", "Close Project", "Close Project", "", "", false, Picture::CloseProject},
     {&TMainActions::CloseFile, "CloseFile", "File", "Close File", "Close File", "", "", false, Picture::CloseFile},
     {&TMainActions::FilePageSetup, "FilePageSetup", "", "Page Setup", "Page setup", "", "", true, Picture::PageSetup},
@@ -87,6 +91,8 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
         this->*row.member = action;
         m_all << action;
     }
+    RunSimulator->setIcon(CommandIcon(CommandPicture::RunSimulator));
+
     auto item = [this](const char *name, const char *caption, int picture) {
         auto *action = new QAction(PictureIcon(picture), QString::fromLatin1(caption), this);
         action->setObjectName(QLatin1StringView(name));
@@ -100,12 +106,6 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
     ShowSpecialChars = item("ShowSpecialChars", "", Picture::SpecialChars);
     ShowSpecialChars->setCheckable(true);
     ShowSpecialChars->setToolTip(QStringLiteral("Show/hide <b>TAB</b>s, <b>EOL</b>s, etc."));
-
-    m_unconnected = {EditCut,  EditCopy,  EditPaste, EditSelectAll, EditUndo,
-                     EditDelete, EditRedo, ColumnMode, Find,         FindNext,
-                     Replace,  ShowSpecialChars};
-    for (QAction *action : std::as_const(m_unconnected))
-        action->setEnabled(false);
 
     // Column mode is one state for all editors; its picture follows the state.
     ColumnMode->setCheckable(true);
@@ -149,7 +149,7 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
     }
     EditDelete->setEnabled(EditCut->isEnabled());
     EditSelectAll->setEnabled(Find->isEnabled());
-    for (QAction *action : {Build, Make, Clean, Backup, Restore})
+    for (QAction *action : {Build, Make, Clean, RunSimulator, Backup, Restore, FindInFiles})
         action->setEnabled(projectOpen);
     for (QAction *action : std::as_const(m_unconnected))
         action->setEnabled(false);

@@ -47,11 +47,13 @@ public:
     QAction *Find;
     QAction *FindNext;
     QAction *Replace;
+    QAction *FindInFiles;
     QAction *ColumnMode;
     QAction *Compile;
     QAction *Make;
     QAction *Build;
     QAction *Clean;
+    QAction *RunSimulator;
     QAction *CloseProject;
     QAction *CloseFile;
     QAction *FilePageSetup;

@@ -11,7 +11,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -21,7 +23,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QLayout>
 
 namespace Quilor {
 
@@ -104,9 +105,13 @@ void TMainForm::createMenus()
 
     QMenu *search = addMenu(bar, "SearchMnu", QStringLiteral("&Search"));
     addItems(search, {a.Find, a.FindNext, a.Replace});
+    search->addSeparator();
+    search->addAction(a.FindInFiles);
 
     QMenu *project = addMenu(bar, "ProjectMnu", QStringLiteral("&Project"));
     addItems(project, {a.Compile, a.Make, a.Build, a.Clean});
+    project->addSeparator();
+    project->addAction(a.RunSimulator);
     project->addSeparator();
     addItems(project, {a.Backup, a.Restore});
 
@@ -168,6 +173,7 @@ void TMainForm::createToolBar()
     wide(a.Build, "BuildBtn", " Build");
     m_toolBar->addSeparator();
     m_toolBar->addAction(a.Clean);
+    m_toolBar->addAction(a.RunSimulator);
     m_toolBar->addSeparator();
 
     m_showSpecialChar = new QToolButton(m_toolBar);
@@ -231,7 +237,16 @@ void TMainForm::createStatusBar()
             panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         if (i == 3)
             panel->setAlignment(Qt::AlignCenter);
-        panel->setFixedWidth(Scaled(kPanelWidths[i], this));
+        int width = Scaled(kPanelWidths[i], this);
+        if (i == 3 || i == 4) {
+            // "CAP" and a bold " OVR" show whole in any font: text, the label's indent, frame.
+            QFont bold = panel->font();
+            bold.setBold(true);
+            width = std::max(width, QFontMetrics(bold).horizontalAdvance(QStringLiteral(" OVR")) +
+                                        panel->fontMetrics().horizontalAdvance(u'x') +
+                                        2 * panel->frameWidth());
+        }
+        panel->setFixedWidth(width);
         bar->addWidget(panel);
         m_statusPanels << panel;
     }
@@ -260,6 +275,11 @@ void TMainForm::ShowProjectPages(bool shown)
 void TMainForm::RaiseProjectPage()
 {
     m_leftPages->setCurrentWidget(m_projectSheet);
+}
+
+void TMainForm::ShowGlobalsTab()
+{
+    m_leftPages->setTabVisible(m_leftPages->indexOf(m_globalsSheet), true);
 }
 
 void TMainForm::SetProjectModifiedMark(bool modified)

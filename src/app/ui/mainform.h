@@ -56,6 +56,8 @@ public:
     // The left pages are shown while a project is open.
     void ShowProjectPages(bool shown);
     void RaiseProjectPage();
+    // The " Globals" tab is hidden until the symbols are first shown.
+    void ShowGlobalsTab();
     // The project page's tab shows whether the project is modified.
     void SetProjectModifiedMark(bool modified);
     // Status-bar panel text, as HTML.
@@ -86,8 +88,8 @@ private:
     QMenu *m_recentProjectsMenu = nullptr;
     QToolBar *m_toolBar = nullptr;
     QToolButton *m_showSpecialChar = nullptr;
-    QSplitter *m_mainSplitter = nullptr;   // left pages | editors
-    QTabWidget *m_leftPages = nullptr;     // Project and Globals, while a project is open
+    QSplitter *m_mainSplitter = nullptr; // left pages | editors
+    QTabWidget *m_leftPages = nullptr;   // Project and Globals, while a project is open
     QWidget *m_projectSheet = nullptr;
     QWidget *m_globalsSheet = nullptr;
     QSplitter *m_editorSplitter = nullptr; // editor pages over the bottom panel

@@ -1,6 +1,7 @@
 #include "builder/ui/buildpanel.h"
 
 #include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/logpopupmenu.h"
 #include "builder/ui/messagegrid.h"
 #include "shell/ui/sheets.h"
 
@@ -55,6 +56,7 @@ BuildPanel::BuildPanel(QSplitter *editorSplitter) : QObject(editorSplitter)
     m_compileSheet->layout()->addWidget(table);
     m_logSheet = NewSheet("LogSheet");
     m_log = newBuildLog(m_logSheet);
+    m_logMenu = new LogPopupMenu(*m_log);
     m_logSheet->layout()->addWidget(m_log);
     m_closeSheet = NewSheet("CloseSheet");
     m_panel->addTab(m_compileSheet, QStringLiteral("Compile"));
@@ -70,6 +72,25 @@ BuildPanel::BuildPanel(QSplitter *editorSplitter) : QObject(editorSplitter)
 void BuildPanel::ShowCompilePage(bool shown)
 {
     m_panel->setTabVisible(m_panel->indexOf(m_compileSheet), shown);
+}
+
+void BuildPanel::AddPage(QWidget *page, const QString &caption)
+{
+    QWidget *sheet = NewSheet(qPrintable(page->objectName() + QStringLiteral("Sheet")));
+    sheet->layout()->addWidget(page);
+    const int index = m_panel->insertTab(m_panel->indexOf(m_closeSheet), sheet, caption);
+    m_panel->setTabVisible(index, false);
+    m_pages.insert(page, sheet);
+}
+
+void BuildPanel::ShowPage(QWidget *page)
+{
+    QWidget *sheet = m_pages.value(page);
+    if (!sheet)
+        return;
+    m_panel->setTabVisible(m_panel->indexOf(sheet), true);
+    m_controller->ShowBottomPanel();
+    m_panel->setCurrentWidget(sheet);
 }
 
 } // namespace Quilor

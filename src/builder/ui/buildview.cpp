@@ -142,6 +142,18 @@ void BuildView::ShowFlashSize(qint64 bytes)
         m_form->ShowFlashSize(bytes);
 }
 
+void BuildView::ShowMemoryReport(const MemoryReport &report)
+{
+    if (m_form)
+        m_form->ShowMemoryReport(report);
+}
+
+void BuildView::ShowLinkOverflows(const QList<MemoryOverflow> &overflows)
+{
+    if (m_form)
+        m_form->ShowLinkOverflows(overflows);
+}
+
 void BuildView::ShowError(const QString &text)
 {
     // The runner's read error, in a box titled "Error".

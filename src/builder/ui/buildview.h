@@ -58,6 +58,8 @@ public:
     void MessagesReady(const QList<BuildMessage> &messages, const QString &log) override;
     void ShowResult(const BuildOutcome &outcome) override;
     void ShowFlashSize(qint64 bytes) override;
+    void ShowMemoryReport(const MemoryReport &report) override;
+    void ShowLinkOverflows(const QList<MemoryOverflow> &overflows) override;
     void ShowError(const QString &text) override;
     void BuildEnded() override;
 

@@ -1,5 +1,6 @@
 #include "builder/ui/compileprogressform.h"
 
+#include "builder/ui/memorybar.h"
 #include "shell/ui/colors.h"
 #include "shell/ui/scaling.h"
 
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace Quilor {
 
@@ -31,6 +34,18 @@ void setBold(QLabel *label, bool bold)
     font.setBold(bold);
     label->setFont(font);
 }
+
+void setTextColour(QLabel *label, const QColor &colour)
+{
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    label->setPalette(colours);
+}
+
+const QColor kNavy(0, 0, 128);
+const QColor kMaroon(128, 0, 0);
+constexpr int kWidth = 266;
+constexpr int kHeight = 115;
 
 } // namespace
 
@@ -60,7 +75,8 @@ TCompileProgressForm::TCompileProgressForm(QWidget *parent)
     btnClose->setDefault(true);
     btnClose->setAutoDefault(true);
 
-    auto *layout = new QGridLayout(this);
+    m_layout = new QGridLayout(this);
+    QGridLayout *layout = m_layout;
     const int margin = Scaled(8, this);
     layout->setContentsMargins(margin, margin / 2, margin, margin);
     layout->setVerticalSpacing(Scaled(2, this));
@@ -73,10 +89,53 @@ TCompileProgressForm::TCompileProgressForm(QWidget *parent)
     layout->addWidget(lblErr, 2, 1);
     layout->addWidget(Label4, 2, 2);
     layout->addWidget(lblWarn, 2, 3);
-    layout->addWidget(btnClose, 3, 0, 1, 4, Qt::AlignHCenter);
+    ProgramRow = addMemoryRow(QStringLiteral("Program:"), 3);
+    DataRow = addMemoryRow(QStringLiteral("Data:"), 4);
+    EepromRow = addMemoryRow(QStringLiteral("EEPROM:"), 5);
+    lblMemoryNote = makeLabel(QString(), Qt::AlignLeft, false, this);
+    lblMemoryNote->setTextFormat(Qt::PlainText);
+    lblMemoryNote->setWordWrap(true);
+    layout->addWidget(lblMemoryNote, 6, 0, 1, 4);
+    layout->addWidget(btnClose, 7, 0, 1, 4, Qt::AlignHCenter);
     layout->setColumnStretch(1, 1);
     layout->setColumnStretch(3, 1);
-    setFixedSize(Scaled(266, this), Scaled(115, this));
+    hideMemoryRows();
+    setFixedSize(Scaled(kWidth, this), Scaled(kHeight, this));
+}
+
+TCompileProgressForm::MemoryRow TCompileProgressForm::addMemoryRow(const QString &caption, int row)
+{
+    MemoryRow memory;
+    memory.Caption = makeLabel(caption, Qt::AlignLeft, true, this);
+    memory.Bar = new MemoryBar(this);
+    memory.Figure = makeLabel(QString(), Qt::AlignLeft, false, this);
+    memory.Figure->setTextFormat(Qt::PlainText);
+    setTextColour(memory.Figure, kNavy);
+    m_layout->addWidget(memory.Caption, row, 0);
+    m_layout->addWidget(memory.Bar, row, 1, Qt::AlignVCenter);
+    m_layout->addWidget(memory.Figure, row, 2, 1, 2);
+    return memory;
+}
+
+void TCompileProgressForm::hideMemoryRows()
+{
+    for (MemoryRow *row : {&ProgramRow, &DataRow, &EepromRow}) {
+        row->Caption->hide();
+        row->Bar->hide();
+        row->Figure->hide();
+    }
+    lblMemoryNote->hide();
+    lblMemoryNote->clear();
+}
+
+void TCompileProgressForm::fitToContents()
+{
+    // The rows the window was made for fit its fixed size; what was added makes it grow.
+    m_layout->invalidate();
+    const int width = std::max(Scaled(kWidth, this), m_layout->totalMinimumSize().width());
+    const int height = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(width)
+                                                     : m_layout->totalSizeHint().height();
+    setFixedSize(width, std::max(Scaled(kHeight, this), height));
 }
 
 void TCompileProgressForm::setStatusLook(bool bold, const QColor &text, const QColor &background)
@@ -92,6 +151,8 @@ void TCompileProgressForm::setStatusLook(bool bold, const QColor &text, const QC
 
 void TCompileProgressForm::Start(const QString &status)
 {
+    hideMemoryRows();
+    setFixedSize(Scaled(kWidth, this), Scaled(kHeight, this));
     setStatusLook(false, QColor(), QColor());
     lblStatus->setText(status);
     lblFile->clear();
@@ -119,12 +180,51 @@ void TCompileProgressForm::ShowResult(const BuildOutcome &outcome)
 
 void TCompileProgressForm::ShowFlashSize(qint64 bytes)
 {
-    QPalette navy = lblFile->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lblFile->setPalette(navy);
+    setTextColour(lblFile, kNavy);
     lblFile->setText(QStringLiteral("%1 bytes").arg(bytes));
     Label5->setText(QStringLiteral("Flash:"));
     setBold(Label5, true);
+}
+
+void TCompileProgressForm::showMemoryRow(MemoryRow &row, const MemoryUsage &usage)
+{
+    QString figure = QStringLiteral("%1 bytes").arg(usage.Bytes);
+    if (usage.Capacity > 0)
+        figure += QStringLiteral(" (") + PercentText(usage) + QStringLiteral(" %)");
+    row.Figure->setText(figure);
+    row.Bar->SetUsage(usage);
+    row.Caption->show();
+    row.Figure->show();
+    row.Bar->setVisible(usage.Capacity > 0);
+}
+
+void TCompileProgressForm::showNote(const QString &text, const QColor &colour)
+{
+    lblMemoryNote->setText(text);
+    if (colour.isValid())
+        setTextColour(lblMemoryNote, colour);
+    else
+        lblMemoryNote->setPalette(palette());
+    lblMemoryNote->show();
+}
+
+void TCompileProgressForm::ShowMemoryReport(const MemoryReport &report)
+{
+    showMemoryRow(ProgramRow, report.Program);
+    showMemoryRow(DataRow, report.Data);
+    showMemoryRow(EepromRow, report.Eeprom);
+    if (!report.HasDeviceInfo)
+        showNote(NoDeviceInfoNotice(), QColor());
+    fitToContents();
+}
+
+void TCompileProgressForm::ShowLinkOverflows(const QList<MemoryOverflow> &overflows)
+{
+    QStringList lines;
+    for (const MemoryOverflow &overflow : overflows)
+        lines << OverflowText(overflow);
+    showNote(lines.join(u'\n'), kMaroon);
+    fitToContents();
 }
 
 bool TCompileProgressForm::IsFinished() const

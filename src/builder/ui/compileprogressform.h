@@ -1,16 +1,21 @@
 #pragma once
 
 #include "builder/buildoutcome.h"
+#include "builder/memoryreport.h"
 
 #include <QDialog>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
 namespace Quilor {
 
+class MemoryBar;
+
 // The small window that shows a build run: status, the file being compiled, the counts and, at
-// the end, the outcome and the flash size. One is made for each build and freed when it closes.
+// the end, the outcome, the flash size and how full the device is (or what a failed link
+// overflowed). One is made for each build and freed when it closes.
 // Its one button cancels the run while it reads "Cancel" and closes the window once it reads
 // "Close"; Enter, Esc and the window's close request all press it, so a running build is never
 // left without its window.
@@ -29,6 +34,12 @@ public:
     void ShowResult(const BuildOutcome &outcome);
     // After a link: "Flash:" in bold and "N bytes" in navy.
     void ShowFlashSize(qint64 bytes);
+    // Under the flash size: a row for each memory with a bar and "N bytes (x.y %)" (bytes alone
+    // without a capacity), and the notice of an image without device information. The window
+    // grows to fit.
+    void ShowMemoryReport(const MemoryReport &report);
+    // After a failed link: a line for each memory it overflowed.
+    void ShowLinkOverflows(const QList<MemoryOverflow> &overflows);
     // The run has ended (the button reads "Close"), though a size report may still run.
     bool IsFinished() const;
     // Closes and frees the window without pressing its button.
@@ -44,6 +55,17 @@ public:
     QLabel *lblWarn;
     QPushButton *btnClose;
 
+    struct MemoryRow
+    {
+        QLabel *Caption = nullptr; // "Program:", "Data:", "EEPROM:" in bold
+        MemoryBar *Bar = nullptr;  // hidden without a capacity
+        QLabel *Figure = nullptr;  // in navy
+    };
+    MemoryRow ProgramRow;
+    MemoryRow DataRow;
+    MemoryRow EepromRow;
+    QLabel *lblMemoryNote; // the notice, or the overflows in maroon
+
 protected:
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
@@ -51,6 +73,13 @@ protected:
 
 private:
     void setStatusLook(bool bold, const QColor &text, const QColor &background);
+    MemoryRow addMemoryRow(const QString &caption, int row);
+    void showMemoryRow(MemoryRow &row, const MemoryUsage &usage);
+    void showNote(const QString &text, const QColor &colour);
+    void hideMemoryRows();
+    void fitToContents();
+
+    QGridLayout *m_layout;
 
     bool m_closing = false;
     bool m_placed = false;

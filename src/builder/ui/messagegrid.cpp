@@ -105,6 +105,12 @@ protected:
     }
 };
 
+// Errors, warnings and found lines lead to their place in a file.
+bool jumpsToFile(const QString &kind)
+{
+    return kind == u"E" || kind == u"W" || kind == u"F";
+}
+
 QString cellText(const QTableWidget *table, int row, int column)
 {
     const QTableWidgetItem *item = table->item(row, column);
@@ -126,7 +132,7 @@ void setRow(QTableWidget *table, int row, const BuildMessage &message)
 
 MessageGrid::MessageGrid(QTableWidget *table)
     : QObject(table), m_table(table), m_errorIcon(PictureIcon(Picture::Error)),
-      m_warningIcon(PictureIcon(Picture::Warning))
+      m_warningIcon(PictureIcon(Picture::Warning)), m_foundIcon(PictureIcon(Picture::FoundText))
 {
     table->setColumnCount(kColumns);
     table->setHorizontalHeader(new MessageHeaderView(table));
@@ -179,7 +185,11 @@ void MessageGrid::SetKindIcons(const QIcon &error, const QIcon &warning)
 
 QIcon MessageGrid::KindIcon(const QString &kind) const
 {
-    return kind == u"E" ? m_errorIcon : kind == u"W" ? m_warningIcon : QIcon();
+    if (kind == u"E")
+        return m_errorIcon;
+    if (kind == u"W")
+        return m_warningIcon;
+    return kind == u"F" ? m_foundIcon : QIcon();
 }
 
 void MessageGrid::ClearMessages()
@@ -253,13 +263,13 @@ void MessageGrid::applyPointerRule(const QPoint &viewportPos)
     }
     m_table->setFocus(Qt::MouseFocusReason);
     const QString kind = Message(row).Kind;
-    viewport->setCursor(kind == u"E" || kind == u"W" ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    viewport->setCursor(jumpsToFile(kind) ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void MessageGrid::leftPress(int row)
 {
     const BuildMessage message = Message(row);
-    if (message.Line && (message.Kind == u"E" || message.Kind == u"W"))
+    if (message.Line && jumpsToFile(message.Kind))
         emit jumpRequested(message);
 }
 

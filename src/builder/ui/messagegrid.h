@@ -13,7 +13,7 @@ namespace Quilor {
 // The message grid on the bottom panel's "Compile" page, laid over a plain table widget: one
 // message per row under a drawn header, always one empty row after the last message. Rows are
 // counted as the build report counts them: row 0 is the header, messages start at row 1.
-// A left click on an error or warning asks for a jump to its file and line.
+// A left click on an error, a warning or a found line ("F") asks for a jump to its file and line.
 class MessageGrid : public QObject
 {
     Q_OBJECT
@@ -42,12 +42,12 @@ public:
 
     // The pictures of "E" and "W" rows (pictures 40 and 72 of the main image list).
     void SetKindIcons(const QIcon &error, const QIcon &warning);
-    // The picture of a kind; none for other kinds.
+    // The picture of a kind ("F": a line found by a search); none for other kinds.
     QIcon KindIcon(const QString &kind) const;
 
 signals:
-    // A left click on an error or warning that names a line: show its file (as the tool wrote
-    // it) and mark the line.
+    // A left click on an error, warning or found line that names a line: show its file (as the
+    // tool or the search wrote it) and mark the line.
     void jumpRequested(const Quilor::BuildMessage &message);
     // Any mouse button went down on the grid or its header, before any jump: a finished
     // progress window closes.
@@ -65,6 +65,7 @@ private:
     QWidget *m_viewport;
     QIcon m_errorIcon;
     QIcon m_warningIcon;
+    QIcon m_foundIcon;
     int m_wheelRemainder = 0;
 };
 

@@ -206,8 +206,9 @@ void AvrLexer::styleText(int start, int end)
     end = qMin(end, docLength);
     int line = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, start));
     const int lastLine = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, qMax(start, end - 1)));
-    const int eolStyle =
-        m_mode == Mode::Assembler ? AsmStyleBase + AsmAttr::Space : CStyleBase + AvrCAttr::Space;
+    // Line ends take the default style: the white-space background, and a dark foreground, so
+    // that they show when line ends are made visible (the white-space foreground is white).
+    const int eolStyle = QsciScintillaBase::STYLE_DEFAULT;
     const auto lineStart = [&](int l) {
         return l < lineCount ? int(send(QsciScintillaBase::SCI_POSITIONFROMLINE, l)) : docLength;
     };

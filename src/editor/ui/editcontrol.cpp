@@ -1,7 +1,9 @@
 #include "editor/ui/editcontrol.h"
 
 #include "editor/ui/caretoverlay.h"
+#include "editor/ui/columnselection.h"
 #include "editor/ui/editbehaviour.h"
+#include "shell/ui/pictureicons.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -10,7 +12,12 @@
 
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <cstring>
+#include <limits>
 
 namespace Quilor {
 
@@ -19,12 +26,16 @@ namespace {
 // Marker and indicator numbers. Markers 0 to 9 are kept for the ten bookmarks.
 constexpr int kLineColorMarker = 24;
 constexpr int kLineTextIndicator = 8;
+constexpr int kBracketFillIndicator = 12;
+constexpr int kBracketFrameIndicator = 13;
+// Bookmark pictures fill the 14-pixel symbol margin but for a pixel at each side.
+constexpr int kBookmarkPicture = 12;
 
 } // namespace
 
 EditControl::EditControl(QWidget *parent)
     : QWidget(parent), m_sci(new QsciScintilla(this)), m_behaviour(new EditBehaviour(m_sci)),
-      m_caret(new CaretOverlay(m_sci))
+      m_caret(new CaretOverlay(m_sci)), m_columnSelection(new ColumnSelection(m_sci))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -41,13 +52,41 @@ EditControl::EditControl(QWidget *parent)
     m_sci->setMarginType(kLineNumberMargin, QsciScintilla::NumberMargin);
     m_sci->setMarginLineNumbers(kLineNumberMargin, true);
 
+    // Visible blanks and tabs show on any background, whatever the colour of their token.
+    m_sci->setWhitespaceForegroundColor(QColor(128, 128, 128));
     m_sci->markerDefine(QsciScintilla::Background, kLineColorMarker);
     m_sci->indicatorDefine(QsciScintilla::TextColorIndicator, kLineTextIndicator);
+
+    m_bookmarkHandles.fill(-1);
+    m_bookmarkColumns.fill(1);
+    for (int n = 0; n < BookmarkCount; ++n)
+        m_sci->markerDefine(BookmarkIcon(n).pixmap(kBookmarkPicture).toImage(), n);
+    // The symbol margin shows the bookmarks and nothing else; the numbers show no symbols.
+    m_sci->setMarginMarkerMask(kSymbolMargin, (1 << BookmarkCount) - 1);
+    m_sci->setMarginMarkerMask(kLineNumberMargin, 0);
+
+    // A blue frame around a light lavender fill, both opaque and under the text, so that they
+    // look the same on any background. The box's frame takes the fill's colour: two boxes.
+    for (int indicator : {kBracketFillIndicator, kBracketFrameIndicator}) {
+        m_sci->indicatorDefine(QsciScintilla::StraightBoxIndicator, indicator);
+        m_sci->setIndicatorDrawUnder(true, indicator);
+    }
+    m_sci->setIndicatorForegroundColor(QColor(221, 221, 255, 255), kBracketFillIndicator);
+    m_sci->setIndicatorOutlineColor(QColor(0, 0, 0, 0), kBracketFillIndicator);
+    m_sci->setIndicatorForegroundColor(QColor(0, 0, 255, 0), kBracketFrameIndicator);
+    m_sci->setIndicatorOutlineColor(QColor(0, 0, 255, 255), kBracketFrameIndicator);
 
     // After the behaviour's filter, so that this one sees every key first.
     m_sci->installEventFilter(this);
     connect(m_behaviour, &EditBehaviour::filesDropped, this, &EditControl::filesDropped);
     connect(this, &EditControl::statusChanged, m_caret, &CaretOverlay::refresh);
+    m_sci->viewport()->installEventFilter(this);
+    m_sci->viewport()->setMouseTracking(true);
+    connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+        if (m_bracketStyle && (updated & (QsciScintillaBase::SC_UPDATE_CONTENT |
+                                          QsciScintillaBase::SC_UPDATE_SELECTION)))
+            markBrackets();
+    });
     connect(m_sci, &QsciScintilla::textChanged, this, &EditControl::textChanged);
     connect(m_sci, &QsciScintilla::linesChanged, this, &EditControl::sizeLineNumbers);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
@@ -63,6 +102,8 @@ EditControl::~EditControl()
     // The control sends events while it is taken down (focus, hiding); the helpers must not
     // ask it anything by then.
     m_sci->removeEventFilter(this);
+    m_sci->viewport()->removeEventFilter(this);
+    delete m_columnSelection;
     delete m_caret;
     delete m_behaviour;
 }
@@ -422,6 +463,50 @@ void EditControl::applyLineColors(int line)
     m_coloredLine = line;
 }
 
+// Text() holds the document's bytes decoded as UTF-8, so a code-unit count maps onto its bytes.
+int EditControl::bytePositionOfIndex(qsizetype index) const
+{
+    if (index <= 0)
+        return 0;
+    const long units = long(std::min<qsizetype>(index, std::numeric_limits<int>::max()));
+    const long pos = m_sci->SendScintilla(QsciScintilla::SCI_POSITIONRELATIVECODEUNITS, 0, units);
+    // Past the end Scintilla answers 0: the end is meant.
+    return pos == 0 ? m_sci->length() : int(pos);
+}
+
+std::pair<qsizetype, qsizetype> EditControl::SelectionIndices() const
+{
+    const auto index = [this](long bytePos) {
+        return qsizetype(m_sci->SendScintilla(QsciScintilla::SCI_COUNTCODEUNITS, 0, bytePos));
+    };
+    return {index(m_sci->SendScintilla(QsciScintilla::SCI_GETANCHOR)),
+            index(m_sci->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS))};
+}
+
+void EditControl::SetSelectionIndices(qsizetype anchor, qsizetype caret)
+{
+    const int caretPos = bytePositionOfIndex(caret);
+    const long caretLine = m_sci->SendScintilla(QsciScintilla::SCI_LINEFROMPOSITION, caretPos);
+    const long shownLine = m_sci->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, caretLine);
+    const long first = m_sci->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE);
+    const long onScreen = m_sci->SendScintilla(QsciScintilla::SCI_LINESONSCREEN);
+    const bool offScreen = shownLine < first || shownLine >= first + onScreen;
+    m_sci->SendScintilla(QsciScintilla::SCI_SETSEL, bytePositionOfIndex(anchor), caretPos);
+    m_sci->SendScintilla(QsciScintilla::SCI_CHOOSECARETX);
+    if (offScreen)
+        m_sci->SendScintilla(QsciScintilla::SCI_VERTICALCENTRECARET);
+}
+
+void EditControl::ReplaceIndexRange(qsizetype start, qsizetype end, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    m_sci->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
+    m_sci->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, bytePositionOfIndex(start),
+                         bytePositionOfIndex(end));
+    m_sci->SendScintilla(QsciScintilla::SCI_REPLACETARGET, bytes.size(), bytes.constData());
+    m_sci->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
+}
+
 void EditControl::TakeFocus()
 {
     m_sci->setFocus(Qt::OtherFocusReason);
@@ -442,8 +527,150 @@ QWidget *EditControl::TextArea() const
     return m_sci;
 }
 
+void EditControl::DeleteSelection()
+{
+    if (!m_sci->SendScintilla(QsciScintilla::SCI_GETSELECTIONEMPTY))
+        m_sci->SendScintilla(QsciScintilla::SCI_CLEAR);
+}
+
+bool EditControl::ColumnMode() const
+{
+    return m_columnSelection->IsOn();
+}
+
+void EditControl::SetColumnMode(bool on)
+{
+    m_columnSelection->SetOn(on);
+}
+
+std::optional<TextPosition> EditControl::Bookmark(int number) const
+{
+    if (number < 0 || number >= BookmarkCount || m_bookmarkHandles[size_t(number)] < 0)
+        return std::nullopt;
+    const int line = m_sci->markerLine(m_bookmarkHandles[size_t(number)]);
+    if (line < 0)
+        return std::nullopt;
+    return TextPosition{m_bookmarkColumns[size_t(number)], line + 1};
+}
+
+void EditControl::SetBookmark(int number, TextPosition position)
+{
+    if (number < 0 || number >= BookmarkCount)
+        return;
+    ClearBookmark(number);
+    const int line = std::clamp(position.line, 1, m_sci->lines());
+    m_bookmarkHandles[size_t(number)] = m_sci->markerAdd(line - 1, number);
+    m_bookmarkColumns[size_t(number)] = std::max(1, position.column);
+}
+
+void EditControl::ClearBookmark(int number)
+{
+    if (number < 0 || number >= BookmarkCount || m_bookmarkHandles[size_t(number)] < 0)
+        return;
+    m_sci->markerDeleteHandle(m_bookmarkHandles[size_t(number)]);
+    m_bookmarkHandles[size_t(number)] = -1;
+}
+
+BookmarkLines EditControl::BookmarkedLines() const
+{
+    BookmarkLines lines{};
+    for (int n = 0; n < BookmarkCount; ++n) {
+        if (const std::optional<TextPosition> mark = Bookmark(n))
+            lines[size_t(n)] = mark->line;
+    }
+    return lines;
+}
+
+void EditControl::SetBracketMarkStyle(std::optional<int> style)
+{
+    m_bracketStyle = style;
+    markBrackets();
+}
+
+QList<TextPosition> EditControl::BracketMarks() const
+{
+    QList<TextPosition> marks;
+    for (int pos : m_bracketMarks)
+        marks << positionOfByte(pos);
+    return marks;
+}
+
+void EditControl::markBrackets()
+{
+    // Edits move the marks with the text, so the whole text is cleared rather than the old spots.
+    for (int indicator : {kBracketFillIndicator, kBracketFrameIndicator}) {
+        m_sci->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator);
+        m_sci->SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0, m_sci->length());
+    }
+    m_bracketMarks.clear();
+    if (!m_bracketStyle)
+        return;
+    const long pos = m_sci->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    const char ch = char(m_sci->SendScintilla(QsciScintilla::SCI_GETCHARAT, pos));
+    if (ch == 0 || !std::strchr("{}[]()", ch))
+        return;
+    // A bracket in a comment or a string is no bracket: its style says so once it is styled.
+    const long styled = m_sci->SendScintilla(QsciScintilla::SCI_GETENDSTYLED);
+    if (styled <= pos)
+        m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, styled, pos + 1);
+    if (int(m_sci->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, pos)) != *m_bracketStyle)
+        return;
+    m_bracketMarks << int(pos);
+    const long partner = m_sci->SendScintilla(QsciScintilla::SCI_BRACEMATCH, pos, 0L);
+    if (partner >= 0)
+        m_bracketMarks << int(partner);
+    std::sort(m_bracketMarks.begin(), m_bracketMarks.end());
+    for (int indicator : {kBracketFillIndicator, kBracketFrameIndicator}) {
+        m_sci->SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, indicator);
+        for (int mark : std::as_const(m_bracketMarks))
+            m_sci->SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE, mark, 1);
+    }
+}
+
+int EditControl::TextLeft() const
+{
+    return GutterWidth() + int(m_sci->SendScintilla(QsciScintilla::SCI_GETMARGINLEFT));
+}
+
+int EditControl::lineAtY(int y) const
+{
+    const long visible = m_sci->firstVisibleLine() + y / std::max(1, LineHeight());
+    const long line = m_sci->SendScintilla(QsciScintilla::SCI_DOCLINEFROMVISIBLE, visible);
+    return line < m_sci->lines() ? int(line) + 1 : 0;
+}
+
+bool EditControl::filterMouse(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint position = mouse->position().toPoint();
+        const Qt::MouseButton button = mouse->button();
+        const QPointer<EditControl> alive(this);
+        emit mousePressed(button, position, mouse->globalPosition().toPoint());
+        if (!alive || button == Qt::RightButton)
+            return true;
+        if (button == Qt::LeftButton && position.x() < GutterWidth()) {
+            if (const int line = lineAtY(position.y()))
+                emit gutterClicked(line, position.x());
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseMove:
+        emit mouseMoved();
+        return false;
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool EditControl::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_sci->viewport())
+        return filterMouse(event);
     if (watched == m_sci && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         emit keyDown(key->key(), key->modifiers());

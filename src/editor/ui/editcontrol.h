@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/bookmarks.h"
 #include "editor/textfile.h"
 #include "tools/editoroptions.h"
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QsciScintilla;
 class QsciLexer;
@@ -16,6 +18,7 @@ class QsciLexer;
 namespace Quilor {
 
 class CaretOverlay;
+class ColumnSelection;
 class EditBehaviour;
 
 // The font an editor option names: the system's fixed-width font for an empty name, that font's
@@ -129,6 +132,15 @@ public:
     // What the query answers for the line (as painted after its last repaint).
     std::optional<LineColors> SpecialLineColors(int line) const;
 
+    // Indices into Text() (UTF-16 code units), for code that works on the text as a string.
+    // The selection as (anchor, caret): the anchor is the end that stays.
+    std::pair<qsizetype, qsizetype> SelectionIndices() const;
+    // Selects from `anchor` to `caret` (clamped to the text) and brings the caret into view,
+    // centred when its line was off screen.
+    void SetSelectionIndices(qsizetype anchor, qsizetype caret);
+    // Text()'s [start, end) becomes `text`, as one undo step.
+    void ReplaceIndexRange(qsizetype start, qsizetype end, const QString &text);
+
     // Painting
     void TakeFocus();
 
@@ -138,10 +150,39 @@ public:
     // The widget that takes keys and mouse events (for tests and event filters).
     QWidget *TextArea() const;
 
+    // Deletes the selection; without one nothing happens.
+    void DeleteSelection();
+
+    // Column selection (rectangles) for the mouse and Shift with the cursor keys.
+    bool ColumnMode() const;
+    void SetColumnMode(bool on);
+
+    // Bookmarks 0 to 9, each at a (column, line); the line follows edits above it.
+    std::optional<TextPosition> Bookmark(int number) const;
+    void SetBookmark(int number, TextPosition position);
+    void ClearBookmark(int number);
+    BookmarkLines BookmarkedLines() const;
+
+    // While the caret stands before a bracket of this style, it and its partner are framed.
+    // None switches the marks off.
+    void SetBracketMarkStyle(std::optional<int> style);
+    // The positions framed now, in text order.
+    QList<TextPosition> BracketMarks() const;
+
+    // Where the text's first column starts in the text's viewport (where the gutter takes the
+    // first GutterWidth() pixels), while the view is not scrolled sideways.
+    int TextLeft() const;
+
 signals:
     void textChanged();
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
     void statusChanged(); // caret, selection or insert mode
+    // Any mouse button went down over the text or the gutter (`position` in the viewport, as for
+    // TextLeft()). The control shows no context menu of its own: its owner decides on this signal.
+    void mousePressed(Qt::MouseButton button, QPoint position, QPoint globalPosition);
+    void mouseMoved();
+    // The left button went down in the gutter beside an existing line (`x` in the viewport).
+    void gutterClicked(int line, int x);
     // Files dropped on the text while the option "Drop Files" is on.
     void filesDropped(const QStringList &paths);
 
@@ -165,6 +206,7 @@ private:
     void applyLineSpacing();
     void trimTrailingSpaces();
     void updateCaretLine();
+    int bytePositionOfIndex(qsizetype index) const;
 
     QsciScintilla *m_sci;
     EditBehaviour *m_behaviour;
@@ -176,6 +218,16 @@ private:
     int m_coloredLine = 0; // the line painted by the query's answer, 0 when none
     std::optional<QColor> m_activeLineColor;
     bool m_modifiedSet = false; // SetModified(true) until SetModified(false)
+
+    bool filterMouse(QEvent *event);
+    int lineAtY(int y) const;
+    void markBrackets();
+
+    ColumnSelection *m_columnSelection;
+    std::array<int, BookmarkCount> m_bookmarkHandles; // -1 where the number is not set
+    std::array<int, BookmarkCount> m_bookmarkColumns;
+    std::optional<int> m_bracketStyle;
+    QList<int> m_bracketMarks; // byte positions framed now
 };
 
 } // namespace Quilor

@@ -1,6 +1,7 @@
 #include "editor/ui/editor.h"
 
 #include "editor/textfile.h"
+#include "editor/ui/avrlexer.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editortabs.h"
 #include "editor/ui/tabclosebutton.h"
@@ -78,7 +79,7 @@ TEditor *TEditor::Init(EditorTabs &tabs, bool inProject, const QString &caption,
 
 bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileName, bool load)
 {
-    FileTime = -1;
+    FileTime = {};
     InProject = inProject;
     MarkedLine = 0;
     HintStack.clear();
@@ -105,6 +106,7 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
     chooseHighlighter();
 
     if (load) {
+        const FileStamp stamp = StampOf(FileName);
         QString error;
         if (!Edit->LoadFromFile(FileName, &error)) {
             asker().ShowBox(QStringLiteral("File: <b>") + FileName.toHtmlEscaped() +
@@ -114,6 +116,7 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
         }
         IsNew = false;
         FullPath = fullPathOf(FileName);
+        recordFile(stamp);
         m_tabs.AddRecentFile(FullPath);
     } else {
         IsNew = true;
@@ -151,13 +154,57 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
 
     m_tabs.EditorSetUp(this);
     Parser = &m_tabs.Parser();
-    FileTime = FileTimeStamp(FullPath);
     return true;
 }
 
 void TEditor::chooseHighlighter()
 {
-    Edit->SetHighlighter(m_tabs.NewHighlighter(FileName, Edit));
+    QsciLexer *lexer = m_tabs.NewHighlighter(FileName, Edit);
+    Edit->SetHighlighter(lexer);
+    // Brackets are marked in C sources only, and only where the C scanner calls them symbols.
+    const bool cSource = HasExtension(FileName, u".c") || HasExtension(FileName, u".h");
+    Edit->SetBracketMarkStyle(cSource && qobject_cast<const AvrLexer *>(lexer)
+                                  ? std::optional<int>(AvrLexer::CStyleBase + AvrCAttr::Symbol)
+                                  : std::nullopt);
+}
+
+void TEditor::recordFile(const FileStamp &stamp)
+{
+    // The text encodes to exactly the bytes it was read from or written as.
+    TextFormat format = Edit->Format();
+    FileTime = MakeSnapshot(stamp, EncodeText(Edit->Text(), format));
+}
+
+bool TEditor::Reload()
+{
+    const int topLine = Edit->TopLine();
+    const TextPosition caret = Edit->CaretXY();
+    std::array<std::optional<TextPosition>, BookmarkCount> bookmarks;
+    for (int n = 0; n < BookmarkCount; ++n)
+        bookmarks[size_t(n)] = Edit->Bookmark(n);
+
+    const FileStamp stamp = StampOf(FullPath);
+    QString error;
+    if (!Edit->LoadFromFile(FullPath, &error)) {
+        asker().ShowBox(QStringLiteral("File: <b>") + FullPath.toHtmlEscaped() +
+                            QStringLiteral("</b> cannot be read:<br>") + error.toHtmlEscaped(),
+                        MsgKind::Error, MsgButton::Ok);
+        return false;
+    }
+    recordFile(stamp);
+    SetModified(false);
+    if (Edit->LineCount() >= caret.line) {
+        Edit->SetCaretXY(caret);
+        Edit->SetTopLine(topLine);
+    }
+    for (int n = 0; n < BookmarkCount; ++n) {
+        const std::optional<TextPosition> &mark = bookmarks[size_t(n)];
+        if (mark && mark->line <= Edit->LineCount())
+            Edit->SetBookmark(n, *mark);
+        else
+            Edit->ClearBookmark(n);
+    }
+    return true;
 }
 
 int TEditor::PageIndex() const
@@ -192,7 +239,7 @@ void TEditor::afterWrite()
 {
     if (IsNew)
         FullPath = fullPathOf(FileName);
-    FileTime = FileTimeStamp(FullPath);
+    recordFile(StampOf(FullPath));
     SetModified(false);
     IsNew = false;
 }

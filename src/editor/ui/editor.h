@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/filechange.h"
 #include "project/projectnode.h"
 
 #include <QColor>
@@ -60,7 +61,7 @@ public:
     int MarkedLine = 0;
     QColor MarkColor;
     EditControl *Edit = nullptr;
-    qint64 FileTime = -1; // last-write time of FullPath in ms since the epoch, -1 when none
+    FileSnapshot FileTime; // FullPath as last read or written; empty when there was no file
 
     // Writes the text to FileName unless the file is read-only and the user keeps it so. True
     // when the text was written; a write error is shown and leaves the text modified.
@@ -75,6 +76,10 @@ public:
     SaveOutcome SaveWithOutcome();
     // Writes the text to FileName without the read-only check and chooses the highlighter anew.
     bool WriteFile();
+    // Reads FullPath again in place of the text and its unsaved changes, keeping caret, top line
+    // and bookmarks where the new text is long enough, and hands the file to the parser. A read
+    // error is shown and leaves the text as it was.
+    bool Reload();
     // Asks whether to save a modified text; false when the user cancels.
     bool QuerySave();
     bool IsModified() const;
@@ -100,6 +105,8 @@ private:
     void showWriteError(const QString &error) const;
     bool setUp(bool inProject, const QString &caption, const QString &fileName, bool load);
     void afterWrite();
+    // FileTime for the text just read or written, the file's stamp given.
+    void recordFile(const FileStamp &stamp);
     void chooseHighlighter();
     void unmark();
 

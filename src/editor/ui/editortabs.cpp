@@ -140,6 +140,7 @@ void EditorTabs::SetEditorOptions(const EditorOptions &options)
         if (TEditor *editor = EditorAt(i))
             ApplyOptionsTo(*editor->Edit);
     }
+    emit optionsChanged();
 }
 
 void EditorTabs::ApplyOptionsTo(EditControl &edit) const
@@ -165,8 +166,9 @@ void EditorTabs::SetRecentFilesMenu(QMenu *menu)
 void EditorTabs::RebuildRecentFiles()
 {
     if (m_recentFilesMenu)
-        FillRecentMenu(*m_recentFilesMenu, RecentFiles, recentFilePicture,
-                       [this](const QString &path) { OpenFileByPath(path); }, this);
+        FillRecentMenu(
+            *m_recentFilesMenu, RecentFiles, recentFilePicture,
+            [this](const QString &path) { OpenFileByPath(path); }, this);
 }
 
 void EditorTabs::AddRecentFile(const QString &path)
@@ -229,6 +231,7 @@ void EditorTabs::OpenFileByPath(const QString &path)
     }
     if (found) {
         SetActive(found);
+        emit globalsRefreshRequested();
         return;
     }
     TEditor *editor = TEditor::Init(*this, false, FileNamePart(path), path, true);
@@ -244,6 +247,7 @@ void EditorTabs::OpenFileByPath(const QString &path)
         if (editor->InProject)
             UpdateParserForFile(m_project, m_parser, path);
     }
+    emit globalsRefreshRequested();
 }
 
 bool EditorTabs::ShowFile(const QString &path)
@@ -319,7 +323,10 @@ void EditorTabs::EnableSaveActions(TEditor *)
 
 void EditorTabs::EditorSetUp(TEditor *editor)
 {
+    emit editorOpened(editor);
     emit updateActionsRequested(editor);
+    emit currentFileChanged(editor->FullPath);
+    emit globalsRefreshRequested();
     editor->ShowStatus();
     emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
 }
@@ -330,6 +337,7 @@ void EditorTabs::EditorShown(TEditor *editor)
         return; // still being set up
     emit updateActionsRequested(editor);
     enable(m_actions.SaveFile, editor->PageMarked());
+    emit currentFileChanged(editor->FullPath);
     editor->ShowStatus();
     emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
 }
@@ -366,7 +374,7 @@ void EditorTabs::OpenFileExecute()
         OpenFileByPath(path);
 }
 
-void EditorTabs::updateSaveActions()
+void EditorTabs::UpdateSaveActions()
 {
     TEditor *active = EditorAt(-1);
     if (active && !active->IsModified()) {
@@ -389,7 +397,17 @@ void EditorTabs::SaveFileExecute()
     }
     editor->Save();
     UpdateParserForFile(m_project, m_parser, editor->FileName);
-    updateSaveActions();
+    emit globalsRefreshRequested();
+    UpdateSaveActions();
+}
+
+void EditorTabs::ReloadEditor(TEditor *editor)
+{
+    if (!editor->Reload())
+        return;
+    UpdateParserForFile(m_project, m_parser, editor->FileName);
+    emit globalsRefreshRequested();
+    UpdateSaveActions();
 }
 
 void EditorTabs::SaveFileAsExecute()
@@ -420,7 +438,7 @@ void EditorTabs::SaveFileAsExecute()
         editor->FileName = oldFileName;
         editor->FullPath = old;
         editor->SetCaption(oldCaption);
-        updateSaveActions();
+        UpdateSaveActions();
         return;
     }
     if (chosen != old)
@@ -442,7 +460,7 @@ void EditorTabs::SaveFileAsExecute()
             m_project.MarkModified();
         }
     }
-    updateSaveActions();
+    UpdateSaveActions();
 }
 
 void EditorTabs::SaveAllExecute()

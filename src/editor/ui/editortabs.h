@@ -111,6 +111,10 @@ public:
 
     // Used by the editors.
     void EnableSaveActions(TEditor *editor);
+    // Save File and Save All for the active editor's modified state and any other's.
+    void UpdateSaveActions();
+    // Reads the editor's file again and brings the parser and the Globals page up to date.
+    void ReloadEditor(TEditor *editor);
     void EditorShown(TEditor *editor);
     void EditorSetUp(TEditor *editor);
     // The options, then the window's keys taken back from the control's key table.
@@ -124,10 +128,18 @@ signals:
     void statusPanelChanged(int panel, const QString &html);
     // An editor could not find its file: the project tree drops its selection.
     void fileNotFound();
+    // SetEditorOptions gave every editor new options.
+    void optionsChanged();
+    // A new editor has its page and control and is about to be shown.
+    void editorOpened(Quilor::TEditor *editor);
+    // An editor was set up or its page shown: the symbol browser follows its file.
+    void currentFileChanged(const QString &fullPath);
+    // The symbols may have changed (a file opened, saved or parsed again): the Globals page is
+    // built again.
+    void globalsRefreshRequested();
 
 private:
     void enable(QAction *action, bool on) const;
-    void updateSaveActions();
 
     QPointer<QTabWidget> m_pageControl;
     TProject &m_project;

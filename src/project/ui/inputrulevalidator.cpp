@@ -18,11 +18,7 @@ QValidator::State InputRuleValidator::validate(QString &input, int &pos) const
 {
     if (IsAcceptedText(m_rule, input))
         return Acceptable;
-    // The cursor keeps its place among the characters that stay.
-    const int keptBeforeCursor = int(
-        FilteredInput(m_rule, QStringView(input).left(qBound(0, pos, int(input.size())))).size());
-    input = FilteredInput(m_rule, input);
-    pos = keptBeforeCursor;
+    input = FilteredInput(m_rule, input, &pos);
     return Acceptable;
 }
 

@@ -7,7 +7,7 @@
 namespace Quilor {
 
 // Holds an edit field to an input rule. Refused characters are dropped from what is typed or
-// pasted, so a paste of "0x1F" into a hexadecimal field leaves "01F".
+// pasted (FilteredInput), so "0x1F" typed or pasted into a hexadecimal field leaves "1F".
 class InputRuleValidator : public QValidator
 {
     Q_OBJECT

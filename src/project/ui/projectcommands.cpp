@@ -168,6 +168,7 @@ bool ProjectCommands::LoadProjectFile(const QString &path)
     MoveToTop(RecentProjects, m_project.FileName);
     RebuildRecentProjectsMenu();
     m_parser.ParseQueue();
+    emit globalsRefreshRequested();
     emit projectPageRaised();
     emit updateActionsRequested();
     emit buildOutputCleared();
@@ -208,6 +209,30 @@ void ProjectCommands::takeSavedName(const QString &fileName)
                                                  QStringLiteral("</b>"));
 }
 
+bool ProjectCommands::saveUnderName(const QString &chosen)
+{
+    const QString fileName = m_project.FileName;
+    const QString folder = m_project.Folder;
+    const QString name = m_project.Name;
+    const QString makefileName = m_project.MakefileName;
+    const QString rootCaption = m_project.RootNode->Caption;
+    takeSavedName(withProjectExtension(chosen));
+    if (writeProject()) {
+        followProjectFolder(m_project.Folder);
+        m_project.IsOpen = true;
+        MoveToTop(RecentProjects, m_project.FileName);
+        RebuildRecentProjectsMenu();
+        return true;
+    }
+    // Nothing may name a file that was never written: the project stays where it was.
+    m_project.FileName = fileName;
+    m_project.Folder = folder;
+    m_project.Name = name;
+    m_project.MakefileName = makefileName;
+    m_project.SetCaption(m_project.RootNode, rootCaption);
+    return false;
+}
+
 bool ProjectCommands::SaveNew()
 {
     FileDialogRequest request;
@@ -215,17 +240,11 @@ bool ProjectCommands::SaveNew()
     request.filter = kProjectFilter + QStringLiteral(";;All files (*)");
     request.fileName = QStringLiteral("_NewProject.qlr");
     const QString chosen = asker().SaveFile(request);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || !saveUnderName(chosen))
         return false;
-    takeSavedName(withProjectExtension(chosen));
-    const bool result = writeProject();
-    followProjectFolder(m_project.Folder);
-    m_project.IsOpen = true;
-    MoveToTop(RecentProjects, m_project.FileName);
-    RebuildRecentProjectsMenu();
     m_parser.ParseQueue();
     m_lastSaveAsName = m_project.FileName;
-    return result;
+    return true;
 }
 
 void ProjectCommands::SaveAs()
@@ -239,12 +258,7 @@ void ProjectCommands::SaveAs()
     if (chosen.isEmpty())
         return;
     m_lastSaveAsName = chosen;
-    takeSavedName(withProjectExtension(chosen));
-    writeProject();
-    followProjectFolder(m_project.Folder);
-    m_project.IsOpen = true;
-    MoveToTop(RecentProjects, m_project.FileName);
-    RebuildRecentProjectsMenu();
+    saveUnderName(chosen);
 }
 
 void ProjectCommands::SaveProjectAsExecute()
@@ -266,6 +280,8 @@ void ProjectCommands::CloseProjectExecute()
 void ProjectCommands::Unload()
 {
     m_parser.ClearStatements(false);
+    emit browsersCleared();
+    emit globalsRefreshRequested();
     m_editors.CloseAll();
     m_project.ClearTree();
     m_project.FileList.clear();

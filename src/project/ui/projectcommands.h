@@ -77,9 +77,15 @@ signals:
     void projectPageRaised();
     // The main window's enabling rule for the active editor (null when none).
     void updateActionsRequested();
+    // The parser has dropped the project's symbols: the symbol browsers are emptied.
+    void browsersCleared();
+    // The project's symbols have changed: the Globals page is built again.
+    void globalsRefreshRequested();
 
 private:
     void takeSavedName(const QString &fileName);
+    // Writes the project under the chosen name; on failure it keeps its old names.
+    bool saveUnderName(const QString &chosen);
     bool writeProject();
     void enableProjectActions(bool on);
 

@@ -41,4 +41,9 @@ QIcon ClassIcon(int index)
     return cachedIcon(ClassPicturePath(index));
 }
 
+QIcon CommandIcon(CommandPicture picture)
+{
+    return cachedIcon(CommandPicturePath(picture));
+}
+
 } // namespace Quilor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/pictures.h"
+
 #include <QIcon>
 #include <QPixmap>
 
@@ -13,5 +15,6 @@ QIcon MessageIcon(int kind);
 QIcon BookmarkIcon(int number);
 // Symbol browser picture 0 to 3.
 QIcon ClassIcon(int index);
+QIcon CommandIcon(CommandPicture picture);
 
 } // namespace Quilor

@@ -2,26 +2,32 @@
 #include "app/workbench.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
+#include "builder/ui/logpopupmenu.h"
 #include "editor/highlightattributes.h"
+#include "editor/ui/editcontrol.h"
+#include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
-#include "shell/colorvalue.h"
-#include "tools/editoroptions.h"
 #include "project/project.h"
 #include "project/ui/closequery.h"
 #include "shell/apppaths.h"
+#include "shell/colorvalue.h"
 #include "shell/settings.h"
 #include "shell/ui/helpwindow.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
+#include "tools/editoroptions.h"
+#include "tools/ui/findform.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
-#include <QLabel>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -92,20 +98,17 @@ private slots:
         TMainForm &form = wb.Window();
         showAndSettle(form);
         QCOMPARE(enabledNames(wb.Actions(), true),
-                 QStringList({"FilePageSetup", "FilePrinterSetupCmd", "HelpContents", "NewProject",
-                              "NewSource", "OpenFile", "OpenProject"}));
+                 QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
+                              "NewProject", "NewSource", "OpenFile", "OpenProject"}));
         QCOMPARE(
             enabledNames(wb.Actions(), false),
-            QStringList({"Backup",       "Build",         "Clean",
-                         "CloseFile",    "CloseProject",  "ColumnMode",
-                         "Compile",      "EditCopy",      "EditCut",
-                         "EditDelete",   "EditPaste",     "EditRedo",
-                         "EditSelectAll", "EditUndo",
-                         "FilePrintCmd", "FilePrintPreviewCmd",
-                         "Find",         "FindNext",      "Make",
-                         "Replace",      "Restore",       "SaveAll",
-                         "SaveFile",     "SaveFileAs",    "SaveProject",
-                         "SaveProjectAs"}));
+            QStringList(
+                {"Backup",       "Build",         "Clean",    "CloseFile",    "CloseProject",
+                 "Compile",      "EditCopy",      "EditCut",  "EditDelete",   "EditPaste",
+                 "EditRedo",     "EditSelectAll", "EditUndo", "FilePrintCmd", "FilePrintPreviewCmd",
+                 "Find",         "FindInFiles",   "FindNext", "Make",         "Replace",
+                 "Restore",      "RunSimulator",  "SaveAll",  "SaveFile",     "SaveFileAs",
+                 "SaveProject",  "SaveProjectAs"}));
         QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
         // Commands still to come are listed once and never enabled.
         for (QAction *action : wb.Actions().Unconnected())
@@ -127,13 +130,19 @@ private slots:
     {
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<bool>("project");
-        QTest::newRow("read-only with selection") << true << false;
-        QTest::newRow("writable with project") << false << true;
+        // Copy, Cut, Paste, Undo as the rule enables them (the clipboard holds text, the editor
+        // can undo and has a selection).
+        QTest::addColumn<QList<bool>>("editing");
+        QTest::newRow("read-only with selection")
+            << true << false << QList<bool>{true, false, false, false};
+        QTest::newRow("writable with project")
+            << false << true << QList<bool>{true, true, true, true};
     }
     void editorStates()
     {
         QFETCH(bool, readOnly);
         QFETCH(bool, project);
+        QFETCH(QList<bool>, editing);
         TMainActions a;
         QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
         a.UpdateActions(ActiveEditorState{readOnly, true, false, true}, project);
@@ -143,9 +152,78 @@ private slots:
         QCOMPARE(a.Restore->isEnabled(), project);
         QVERIFY(a.SaveFile->isEnabled() == false);
         QVERIFY(a.FilePrintCmd->isEnabled() && a.FilePrintPreviewCmd->isEnabled());
-        // The editing commands have no handler yet: whatever the editor's state, they stay off.
-        for (QAction *action : {a.EditCopy, a.EditCut, a.EditPaste, a.EditUndo, a.Find})
-            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        const QList<bool> enabled = {a.EditCopy->isEnabled(), a.EditCut->isEnabled(),
+                                     a.EditPaste->isEnabled(), a.EditUndo->isEnabled()};
+        QCOMPARE(enabled, editing);
+        QVERIFY(!a.EditRedo->isEnabled());
+        QCOMPARE(a.EditDelete->isEnabled(), a.EditCut->isEnabled());
+        // Searching needs an editor; searching the project's files needs a project.
+        for (QAction *action : {a.Find, a.FindNext, a.Replace})
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+        QCOMPARE(a.FindInFiles->isEnabled(), project);
+    }
+
+    void editingAidsAreWired()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("main.c"));
+        Test::writeBytes(path, "int main(void)\n{\n}\n");
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        TMainForm &form = wb.Window();
+        showAndSettle(form);
+        TMainActions &a = wb.Actions();
+        for (QAction *action : {a.EditUndo, a.EditRedo, a.EditCopy, a.EditCut, a.EditPaste,
+                                a.EditDelete, a.EditSelectAll, a.ColumnMode, a.ShowSpecialChars})
+            QVERIFY2(!a.Unconnected().contains(action), qPrintable(action->objectName()));
+        QVERIFY(form.findChild<QMenu *>(QStringLiteral("GutterPopupMenu")));
+        QVERIFY(form.findChild<QMenu *>(QStringLiteral("EditorPopupMenu")));
+        QCOMPARE(wb.Panel().LogMenu().Menu()->objectName(), QStringLiteral("LogPopupMenu"));
+
+        wb.Editors().OpenFileByPath(path);
+        TEditor *editor = wb.Editors().EditorAt(-1);
+        QVERIFY(editor);
+        a.ColumnMode->trigger();
+        QVERIFY(editor->Edit->ColumnMode());
+        a.EditSelectAll->trigger();
+        QVERIFY(!a.ColumnMode->isChecked() && !editor->Edit->ColumnMode());
+        QCOMPARE(editor->Edit->SelText(), QStringLiteral("int main(void)\n{\n}\n"));
+        // The Edit menu brings the enabled states up to date as it opens.
+        form.findChild<QMenu *>(QStringLiteral("EditMnu"))->aboutToShow();
+        a.EditDelete->trigger();
+        QCOMPARE(editor->Edit->Text(), QString());
+        wb.UpdateActions();
+        a.EditUndo->trigger();
+        QCOMPARE(editor->Edit->LineCount(), 4);
+
+        // The Insert key switches to overwriting; the panel shows the whole word.
+        QTest::keyClick(editor->Edit->TextArea(), Qt::Key_Insert);
+        auto *mode = form.findChild<QLabel *>(QStringLiteral("StatusPanel4"));
+        QTRY_VERIFY(mode->text().contains(QStringLiteral("OVR")));
+        QVERIFY(mode->sizeHint().width() <= mode->width());
+        QTest::keyClick(editor->Edit->TextArea(), Qt::Key_Insert);
+        QTRY_COMPARE(mode->text(), QStringLiteral(" INS"));
+
+        // The files of the open tabs are watched from the start.
+        QVERIFY(a.SaveFile->isEnabled());
+        a.SaveFile->trigger();
+        asker.answers << MsgResult::No;
+        Test::writeBytes(path, "int main(void)\n{\n    return 0;\n}\n");
+        QTRY_COMPARE_WITH_TIMEOUT(asker.questions.size(), 1, 2000);
+        QVERIFY(editor->IsModified());
+        QVERIFY(a.SaveFile->isEnabled());
+
+        // The mouse over the editor leaves the keys to the open find window.
+        QWidget *log = &wb.Panel().Log();
+        log->setFocus();
+        a.Find->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(&wb.FindForm()));
+        QWidget *viewport = qobject_cast<QsciScintilla *>(editor->Edit->TextArea())->viewport();
+        QTest::mouseMove(viewport, QPoint(viewport->width() / 2, 5));
+        QCOMPARE(form.focusWidget(), log);
+        wb.FindForm().close();
+        QTest::mouseMove(viewport, QPoint(viewport->width() / 2, 8));
+        QCOMPARE(form.focusWidget(), editor->Edit->TextArea());
     }
 
     void closeWritesSettingsAndStartReadsThem()
@@ -206,7 +284,8 @@ private slots:
         QTest::addColumn<bool>("projectSaved");
         QTest::newRow("cancel") << QVariant(false) << false << false;
         QTest::newRow("yes with nothing ticked") << QVariant(QVariantList{false}) << true << false;
-        QTest::newRow("yes with the project ticked") << QVariant(QVariantList{true}) << true << true;
+        QTest::newRow("yes with the project ticked")
+            << QVariant(QVariantList{true}) << true << true;
     }
     void saveModifiedItems()
     {
@@ -217,7 +296,8 @@ private slots:
         Test::ScriptedAsker asker;
         Workbench wb;
         TProject &project = wb.Project();
-        openModifiedProject(project, QStringLiteral("blink"), dir.filePath(QStringLiteral("blink.qlr")));
+        openModifiedProject(project, QStringLiteral("blink"),
+                            dir.filePath(QStringLiteral("blink.qlr")));
         showAndSettle(wb.Window());
         asker.answers << answer;
         QCOMPARE(wb.Window().close(), closes);
@@ -235,7 +315,8 @@ private slots:
         Test::ScriptedAsker asker;
         Workbench wb;
         TProject &project = wb.Project();
-        openModifiedProject(project, QStringLiteral("a<b"), dir.filePath(QStringLiteral("gone/a<b.qlr")));
+        openModifiedProject(project, QStringLiteral("a<b"),
+                            dir.filePath(QStringLiteral("gone/a<b.qlr")));
         showAndSettle(wb.Window());
         asker.answers << QVariant(QVariantList{true}) << MsgResult::Ok;
         QVERIFY(!wb.Window().close());

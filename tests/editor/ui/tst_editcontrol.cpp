@@ -20,6 +20,9 @@ private slots:
     void loadErrorReachesTheCaller();
     void modifiedFlagIsSetAndCleared();
     void hiddenLineNumbersStayHidden();
+    void textIndices_data();
+    void textIndices();
+    void selectingOffScreenCentresIt();
 };
 
 void TstEditControl::positionsAndOffsets_data()
@@ -200,6 +203,66 @@ void TstEditControl::hiddenLineNumbersStayHidden()
     QCOMPARE(edit.PositionToPixel({1, 1}).x(), hidden);
     edit.SetLineNumbersVisible(true);
     QVERIFY(edit.PositionToPixel({1, 1}).x() > withNumbers);
+}
+
+void TstEditControl::textIndices_data()
+{
+    QTest::addColumn<qsizetype>("anchor");
+    QTest::addColumn<qsizetype>("caret");
+    QTest::addColumn<QString>("replaced");
+
+    // Indices are UTF-16 code units of Text(): an emoji is two, a CR LF two, a NUL one.
+    QTest::newRow("forwards over wide characters")
+        << qsizetype(1) << qsizetype(5) << QStringLiteral("a<>b\r\n\0x");
+    QTest::newRow("backwards from past the end")
+        << qsizetype(99) << qsizetype(9) << QStringLiteral("a\u00E9\U0001F600\u20ACb\r\n\0<>");
+}
+
+void TstEditControl::textIndices()
+{
+    QFETCH(qsizetype, anchor);
+    QFETCH(qsizetype, caret);
+    QFETCH(QString, replaced);
+
+    const QString text = QStringLiteral("a\u00E9\U0001F600\u20ACb\r\n\0x");
+    EditControl edit;
+    edit.SetText(text);
+    QCOMPARE(edit.Text(), text);
+    edit.SetSelectionIndices(anchor, caret);
+    const qsizetype end = std::min<qsizetype>(std::max(anchor, caret), text.size());
+    const qsizetype start = std::min<qsizetype>(std::min(anchor, caret), text.size());
+    QCOMPARE(edit.SelectionIndices(), (std::pair{std::min(anchor, end), caret}));
+    QCOMPARE(edit.SelText(), text.mid(start, end - start));
+
+    edit.ReplaceIndexRange(start, end, QStringLiteral("<>"));
+    QCOMPARE(edit.Text(), replaced);
+    // One undo step takes the whole replacement back.
+    edit.Undo();
+    QCOMPARE(edit.Text(), text);
+}
+
+void TstEditControl::selectingOffScreenCentresIt()
+{
+    EditControl edit;
+    edit.resize(400, 300);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QString text;
+    for (int i = 1; i <= 400; ++i)
+        text += QStringLiteral("line %1\n").arg(i, 3, 10, QChar(u'0'));
+    edit.SetText(text);
+    const qsizetype line300 = text.indexOf(QStringLiteral("line 300"));
+    edit.SetSelectionIndices(line300, line300 + 8);
+    QCOMPARE(edit.SelText(), QStringLiteral("line 300"));
+    const int visible = 300 / edit.LineHeight();
+    QVERIFY2(std::abs(edit.TopLine() + visible / 2 - 300) <= 2,
+             qPrintable(QString::number(edit.TopLine())));
+    // A selection on screen leaves the view where it is.
+    const int top = edit.TopLine();
+    const qsizetype line302 = text.indexOf(QStringLiteral("line 302"));
+    edit.SetSelectionIndices(line302 + 8, line302);
+    QCOMPARE(edit.TopLine(), top);
+    QCOMPARE(edit.CaretXY(), (TextPosition{1, 302}));
 }
 
 QTEST_MAIN(TstEditControl)

@@ -190,7 +190,7 @@ void TstEditorTabs::editShowsModifiedAndSaveWrites()
     QVERIFY(!editor->CloseButton()->modifiedLook());
     QVERIFY(!w.saveFile.isEnabled());
     QVERIFY(w.saveFileAs.isEnabled() && w.closeFile.isEnabled());
-    QVERIFY(editor->FileTime > 0);
+    QVERIFY(editor->FileTime.stamp.exists);
 
     w.type(QStringLiteral("/* */"));
     QTest::keyClick(editor->Edit->TextArea(), Qt::Key_Z, Qt::ControlModifier);

@@ -94,6 +94,8 @@ private slots:
     void saveProjectAsWritesANewFileAndKeepsTheOld();
     void closeProjectClosesEveryTab();
     void newProjectThenSaveProposesNewProjectName();
+    void failedFirstSaveStops();
+    void failedSaveAsKeepsTheProjectWhereItWas();
     void saveModifiedItemsSavesWhatIsTicked();
     void doubleClickOnFileNodeOpensIt();
     void ensureProjectSaved_data();
@@ -365,6 +367,57 @@ void TstProjectCommands::newProjectThenSaveProposesNewProjectName()
     QVERIFY(!w.project.IsModified);
 }
 
+void TstProjectCommands::failedFirstSaveStops()
+{
+    ScriptedAsker asker;
+    Window w;
+    w.commands.NewProjectExecute();
+    w.parser.calls.clear();
+    const QString caption = w.project.RootNode->Caption;
+    const QString name = w.project.Name;
+    const QString current = QDir::currentPath();
+    const QString chosen = m_dir->filePath(QStringLiteral("no-such-folder/blinky.qlr"));
+    asker.answers = {chosen, MsgResult::Ok};
+    w.commands.SaveProjectExecute();
+
+    QCOMPARE(asker.questions.size(), 2);
+    QCOMPARE(asker.questions[1].msgKind, MsgKind::Error);
+    QVERIFY(asker.questions[1].text.contains(QStringLiteral("could not be saved")));
+    QVERIFY(!QFileInfo::exists(chosen));
+    // Nothing refers to the file that was never written, and the parser was not started.
+    QVERIFY(w.commands.RecentProjects.isEmpty());
+    QVERIFY(w.recentProjects.actions().isEmpty());
+    QVERIFY(w.parser.calls.isEmpty());
+    QCOMPARE(QDir::currentPath(), current);
+    // Still the unsaved new project: the next save asks for a file again.
+    QVERIFY(w.project.IsNew && w.project.IsModified);
+    QCOMPARE(w.project.Name, name);
+    QCOMPARE(w.project.RootNode->Caption, caption);
+}
+
+void TstProjectCommands::failedSaveAsKeepsTheProjectWhereItWas()
+{
+    ScriptedAsker asker;
+    Window w;
+    w.commands.OpenProjectFile(m_project);
+    const QStringList recent = w.commands.RecentProjects;
+    const QString caption = w.project.RootNode->Caption;
+    const QString chosen = m_dir->filePath(QStringLiteral("no-such-folder/copy.qlr"));
+    asker.answers = {chosen, MsgResult::Ok};
+    w.commands.SaveProjectAsExecute();
+
+    QCOMPARE(asker.questions.size(), 2);
+    QCOMPARE(asker.questions[1].msgKind, MsgKind::Error);
+    QVERIFY(!QFileInfo::exists(chosen));
+    QCOMPARE(w.commands.RecentProjects, recent);
+    QCOMPARE(w.project.FileName, m_project);
+    QCOMPARE(w.project.Folder, m_folder);
+    QCOMPARE(w.project.Name, QStringLiteral("blink"));
+    QCOMPARE(w.project.MakefileName, QStringLiteral("blink.qlm"));
+    QCOMPARE(w.project.RootNode->Caption, caption);
+    QCOMPARE(QDir::currentPath(), m_folder);
+}
+
 void TstProjectCommands::saveModifiedItemsSavesWhatIsTicked()
 {
     ScriptedAsker asker;
@@ -436,9 +489,12 @@ void TstProjectCommands::ensureProjectSaved_data()
     QTest::addColumn<int>("questions");
     QTest::newRow("project with a file") << false << QVariantList{} << false << 0;
     QTest::newRow("new project saved")
-        << true << QVariantList{QVariant::fromValue(MsgResult::Yes), QStringLiteral("np.qlr"), QVariant::fromValue(MsgResult::Ok)} << false
-        << 3;
-    QTest::newRow("new project not saved") << true << QVariantList{QVariant::fromValue(MsgResult::No)} << true << 1;
+        << true
+        << QVariantList{QVariant::fromValue(MsgResult::Yes), QStringLiteral("np.qlr"),
+                        QVariant::fromValue(MsgResult::Ok)}
+        << false << 3;
+    QTest::newRow("new project not saved")
+        << true << QVariantList{QVariant::fromValue(MsgResult::No)} << true << 1;
     QTest::newRow("save dialog cancelled")
         << true << QVariantList{QVariant::fromValue(MsgResult::Yes), QString()} << true << 2;
 }

@@ -44,6 +44,8 @@ private slots:
     void valueEditorInput();
     void valueEditorCancelAfterEdit();
     void segmentForm();
+    void segmentAddressPrefix_data();
+    void segmentAddressPrefix();
     void contextMenuItems();
 };
 
@@ -135,6 +137,49 @@ void tst_TreeEditWidgets::segmentForm()
         whenShown(&form, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
         QVERIFY(!form.Execute(QPoint()));
     }
+}
+
+void tst_TreeEditWidgets::segmentAddressPrefix_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("resultCursor");
+    QTest::newRow("x typed after the shown 0") << "0" << 1 << "x7000"
+                                               << ""
+                                               << "7000" << 4;
+    QTest::newRow("pasted into the emptied field") << "" << 0 << ""
+                                                   << "0x7000"
+                                                   << "7000" << 4;
+    QTest::newRow("upper-case X typed") << "" << 0 << "0X1f"
+                                        << ""
+                                        << "1f" << 2;
+    QTest::newRow("typed in front of digits") << "7000" << 0 << "0x"
+                                              << ""
+                                              << "7000" << 0;
+    QTest::newRow("pasted in front of digits") << "20" << 0 << ""
+                                               << "0x1F"
+                                               << "1F20" << 2;
+}
+
+// "0x7000" is the address 7000, not 07000: the prefix goes whole, the cursor stays in place.
+void tst_TreeEditWidgets::segmentAddressPrefix()
+{
+    QFETCH(QString, shown);
+    QFETCH(int, cursor);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    TMemSegmentForm form;
+    form.Prepare("New Flash Segment");
+    form.AddrEdit->setText(shown);
+    form.AddrEdit->setCursorPosition(cursor);
+    QTest::keyClicks(form.AddrEdit, typed);
+    if (!pasted.isEmpty())
+        form.AddrEdit->insert(pasted);
+    QTEST(form.AddrEdit->text(), "result");
+    QTEST(form.AddrEdit->cursorPosition(), "resultCursor");
 }
 
 void tst_TreeEditWidgets::contextMenuItems()

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "builder/simulatorrun.h"
+
+#include <QObject>
+
+namespace Quilor {
+
+class BuildView;
+class TCompiler;
+class TProject;
+class TerminalPage;
+
+// "Run in Simulator" in the main window: builds like Make, then runs the linked image in simavr
+// with the project's processor and clock, its output on a Terminal page whose Stop button ends
+// it.
+class SimulatorView : public QObject, public SimulatorObserver
+{
+    Q_OBJECT
+
+public:
+    // `builds` shows the compiler's builds; `parent` owns the view.
+    SimulatorView(TProject &project, TCompiler &compiler, BuildView &builds, TerminalPage &terminal,
+                  QObject *parent = nullptr);
+    ~SimulatorView() override;
+
+    // The command: a run in progress is stopped first when the user agrees; a build in progress
+    // is left alone.
+    void RunExecute();
+    // Ends the run in progress, if any (the Terminal page's Stop button).
+    void Stop();
+    bool IsRunning() const { return m_run.IsRunning(); }
+
+    void UartOutput(const QString &text) override;
+    void StatusLine(const QString &text) override;
+    void RunRefused(const QString &message) override;
+    void RunEnded(const SimulatorResult &result) override;
+
+signals:
+    // The build is done and the simulator is about to start: the Terminal page wants showing.
+    void runStarting();
+    // The run has ended or was refused.
+    void runEnded();
+
+private:
+    void buildEnded();
+    void startRun();
+
+    TProject &m_project;
+    TCompiler &m_compiler;
+    TerminalPage &m_terminal;
+    TSimulatorRun m_run;
+    bool m_building = false; // the build in progress was started for a run
+    bool m_runAgain = false; // the run in progress is being stopped for a new one
+};
+
+} // namespace Quilor

@@ -1,0 +1,62 @@
+#include "editor/filechange.h"
+
+#include "editor/textfile.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace Quilor {
+
+namespace {
+
+QByteArray digestOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+FileStamp StampOf(const QString &path)
+{
+    struct stat status = {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {true, qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+            qint64(status.st_size), S_ISREG(status.st_mode)};
+}
+
+FileSnapshot MakeSnapshot(const FileStamp &stamp, const QByteArray &bytes)
+{
+    if (!stamp.exists)
+        return {};
+    return {stamp, digestOf(bytes)};
+}
+
+FileChange CheckForChange(const QString &path, FileSnapshot &recorded)
+{
+    // The stamp is taken before the read: a write between the two moves it again, and the next
+    // look reads once more.
+    const FileStamp now = StampOf(path);
+    if (now == recorded.stamp)
+        return FileChange::None;
+    if (!now.exists) {
+        recorded = {};
+        return FileChange::Gone;
+    }
+    // A file that cannot be read counts as changed: the reload then tells why. Only a regular
+    // file an editor could hold is read (a pipe put in its place would never end).
+    QByteArray digest;
+    QFile file(path);
+    if (now.regular && now.size <= kMaxTextFileBytes && file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            digest = digestOf(bytes);
+    }
+    const bool same = recorded.stamp.exists && !digest.isEmpty() && digest == recorded.digest;
+    recorded = {now, digest};
+    return same ? FileChange::SameBytes : FileChange::Changed;
+}
+
+} // namespace Quilor

@@ -1,0 +1,67 @@
+#include "editor/ui/changemonitor.h"
+
+#include "editor/filechange.h"
+#include "editor/ui/editor.h"
+#include "editor/ui/editortabs.h"
+#include "shell/filenames.h"
+#include "shell/ui/asker.h"
+
+#include <QFileInfo>
+
+namespace Quilor {
+
+ChangeMonitor::ChangeMonitor(EditorTabs &tabs, QObject *parent) : QObject(parent), m_tabs(tabs)
+{
+    m_fmonTimer.setObjectName(QStringLiteral("FmonTimer"));
+    m_fmonTimer.setSingleShot(true);
+    m_fmonTimer.setInterval(PollInterval);
+    m_timer1.setObjectName(QStringLiteral("Timer1"));
+    m_timer1.setSingleShot(true);
+    m_timer1.setInterval(QuestionDelay);
+    connect(&m_fmonTimer, &QTimer::timeout, this, &ChangeMonitor::fmonTimerTick);
+    connect(&m_timer1, &QTimer::timeout, this, &ChangeMonitor::timer1Tick);
+    m_fmonTimer.start();
+}
+
+void ChangeMonitor::fmonTimerTick()
+{
+    if (const int pages = m_tabs.Count(); pages > 0) {
+        m_monitorIndex = m_monitorIndex + 1 >= pages ? 0 : m_monitorIndex + 1;
+        TEditor *editor = m_tabs.EditorAt(m_monitorIndex);
+        if (editor && !editor->IsNew) {
+            const FileChange change = CheckForChange(editor->FullPath, editor->FileTime);
+            if (change == FileChange::Changed || change == FileChange::Gone) {
+                m_changed = editor;
+                m_timer1.start();
+                return;
+            }
+        }
+    }
+    m_fmonTimer.start();
+}
+
+void ChangeMonitor::timer1Tick()
+{
+    // A tab closed during the wait takes its question with it.
+    if (const QPointer<TEditor> editor = m_changed) {
+        m_changed = nullptr;
+        editor->SetModified(true);
+        m_tabs.EnableSaveActions(editor);
+        const QString name = FileNamePart(editor->FullPath).toHtmlEscaped();
+        if (QFileInfo::exists(editor->FullPath)) {
+            const MsgResult answer =
+                asker().ShowBox(QStringLiteral("<p>File: <b>") + name +
+                                    QStringLiteral("</b> has changed. </p>Reload from disk?"),
+                                MsgKind::Confirmation, MsgButton::Yes | MsgButton::No);
+            if (answer == MsgResult::Yes && editor)
+                m_tabs.ReloadEditor(editor);
+        } else {
+            asker().ShowBox(QStringLiteral("<p>File: <b>") + name +
+                                QStringLiteral("</b></p> has been renamed or deleted..."),
+                            MsgKind::Information, MsgButton::Ok);
+        }
+    }
+    m_fmonTimer.start();
+}
+
+} // namespace Quilor

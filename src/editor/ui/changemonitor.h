@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+namespace Quilor {
+
+class EditorTabs;
+class TEditor;
+
+// Watches the files of the open editors for changes by other programs, one editor per tick in
+// page order, and offers to read a changed file again. Only one of its two timers runs at a time,
+// and neither while a question is on screen, so no second question can follow the first.
+class ChangeMonitor : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int PollInterval = 20;   // ms between two editors looked at
+    static constexpr int QuestionDelay = 200; // ms from a change seen to the question
+
+    // Starts polling at once.
+    explicit ChangeMonitor(EditorTabs &tabs, QObject *parent = nullptr);
+
+    // The page of the editor looked at last.
+    int MonitorIndex() const { return m_monitorIndex; }
+
+private:
+    void fmonTimerTick();
+    void timer1Tick();
+
+    EditorTabs &m_tabs;
+    QTimer m_fmonTimer;
+    QTimer m_timer1;
+    int m_monitorIndex = 0;
+    QPointer<TEditor> m_changed; // whose change is waiting for its question
+};
+
+} // namespace Quilor

@@ -1,0 +1,86 @@
+#include "builder/ui/terminalpage.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+using namespace Quilor;
+
+// The Terminal page: how pieces of a device's text and the tool's own lines come together, in
+// which colours, and the Stop button.
+class TestTerminalPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void appends_data();
+    void appends();
+    void colours();
+    void stopButton();
+};
+
+void TestTerminalPage::appends_data()
+{
+    // Each step: 'T' for the device's text, 'S' for a status line, 'E' for an error, then text.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("pieces continue a line")
+        << QStringList{"THel", "Tlo\nwor", "Tld"} << "Hello\nworld";
+    QTest::newRow("status after a half line gets its own")
+        << QStringList{"Tabc", "Ssimavr ended", "Tx"} << "abc\nsimavr ended\nx";
+    QTest::newRow("status after a whole line") << QStringList{"Tabc\n", "Sdone"} << "abc\ndone\n";
+    QTest::newRow("CR dropped") << QStringList{"Ta\r\nb\r", "T\n"} << "a\nb\n";
+    QTest::newRow("markup is text")
+        << QStringList{"T<b>x</b>&amp;", "E<i>no</i>"} << "<b>x</b>&amp;\n<i>no</i>\n";
+}
+
+void TestTerminalPage::appends()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, shown);
+    TerminalPage page;
+    for (const QString &step : steps) {
+        const QString text = step.mid(1);
+        if (step[0] == u'T')
+            page.AppendText(text);
+        else if (step[0] == u'S')
+            page.AppendStatus(text);
+        else
+            page.AppendError(text);
+    }
+    QCOMPARE(page.Text(), shown);
+    page.Clear();
+    QCOMPARE(page.Text(), QString());
+}
+
+void TestTerminalPage::colours()
+{
+    TerminalPage page;
+    page.AppendStatus(QStringLiteral("status"));
+    page.AppendText(QStringLiteral("uart\n"));
+    page.AppendError(QStringLiteral("error"));
+    const auto colourOf = [&](int line) {
+        const QTextBlock block = page.TextView()->document()->findBlockByNumber(line);
+        return block.begin().fragment().charFormat().foreground().color();
+    };
+    QCOMPARE(colourOf(0), QColor(128, 128, 128));
+    QCOMPARE(colourOf(1), page.TextView()->palette().color(QPalette::Text));
+    QCOMPARE(colourOf(2), QColor(128, 0, 0));
+}
+
+void TestTerminalPage::stopButton()
+{
+    TerminalPage page;
+    QSignalSpy stop(&page, &TerminalPage::stopRequested);
+    QVERIFY(!page.StopButton()->isEnabled());
+    page.SetRunning(true);
+    QTest::mouseClick(page.StopButton(), Qt::LeftButton);
+    QCOMPARE(stop.size(), 1);
+    page.SetRunning(false);
+    QVERIFY(!page.StopButton()->isEnabled());
+}
+
+QTEST_MAIN(TestTerminalPage)
+#include "tst_terminalpage.moc"
