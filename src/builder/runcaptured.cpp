@@ -280,18 +280,21 @@ QByteArrayView withoutZeros(QByteArrayView bytes, QByteArray &spare)
         static_cast<const char *>(std::memchr(bytes.data(), '\0', size_t(bytes.size())));
     if (!zero)
         return bytes;
-    static constexpr QByteArrayView kReplacement("\xEF\xBF\xBD");
-    spare.clear();
-    const char *from = bytes.data();
-    const char *end = from + bytes.size();
-    while (zero) {
-        spare.append(QByteArrayView(from, zero - from));
-        spare.append(kReplacement);
-        from = zero + 1;
-        zero = static_cast<const char *>(std::memchr(from, '\0', size_t(end - from)));
+    const qsizetype clean = zero - bytes.data();
+    spare.resize(clean + 3 * (bytes.size() - clean));
+    char *out = spare.data();
+    std::memcpy(out, bytes.data(), size_t(clean));
+    out += clean;
+    for (const char c : bytes.sliced(clean)) {
+        if (c == '\0') {
+            *out++ = '\xEF';
+            *out++ = '\xBF';
+            *out++ = '\xBD';
+        } else {
+            *out++ = c;
+        }
     }
-    spare.append(QByteArrayView(from, end - from));
-    return spare;
+    return QByteArrayView(spare.constData(), out - spare.constData());
 }
 
 } // namespace
