@@ -208,20 +208,21 @@ void TCompiler::ShowCurrentFile(const QString &text)
         observer().ShowCurrentFile(QStringLiteral("..."), QString());
 }
 
-void TCompiler::ParseOutput(const CapturedRun &run)
+void TCompiler::ParseOutput(CapturedRun run)
 {
-    const ParsedOutput parsed = ParseBuildOutput(run, m_project.Folder);
+    ParsedOutput parsed = ParseBuildOutput(run, m_project.Folder);
     ErrorCount = parsed.ErrorCount;
     WarningCount = parsed.WarningCount;
     ExitCode = parsed.ExitCode;
-    Messages = parsed.Messages;
-    LogText = run.TextWithExitCode();
+    Messages = std::move(parsed.Messages);
+    // The output is the largest thing a build holds: the log is made from it, not from a copy.
+    LogText = std::move(run).TextWithExitCode();
     observer().MessagesReady(Messages, LogText);
 }
 
 void TCompiler::BuildTerminated(TDevRun *worker)
 {
-    ParseOutput(worker->Result);
+    ParseOutput(std::move(worker->Result));
     Worker = nullptr;
     ShowResult();
     if (ErrorCount == 0 && !AbortRequested && Mode == BuildMode::Link) {
@@ -296,7 +297,7 @@ void TCompiler::OpenProgress(const QString &status)
 
 void TCompiler::ShowResult()
 {
-    const int logLines = int(SplitOutputLines(LogText).size());
+    const int logLines = int(CountOutputLines(LogText));
     Outcome = OutcomeOf(AbortRequested, ErrorCount, WarningCount, ExitCode, logLines);
     observer().ShowResult(Outcome);
 }

@@ -67,7 +67,7 @@ public:
     void Run(const QStringList &command, const QString &directory);
     void RunSizeReport(const QString &elfPath);
     void QueryAbort(bool &abort) const;
-    void ParseOutput(const CapturedRun &run);
+    void ParseOutput(CapturedRun run);
 
 private:
     void startWorker(const QStringList &command, const QString &directory, bool withPieces,
