@@ -14,6 +14,8 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=${*:-cache tokenizer parser elf}
 cxx=${CXX:-clang++-14}
+# Compilers run at once; the machine is shared.
+jobs=${FUZZ_JOBS:-6}
 
 command -v "$cxx" >/dev/null || { echo "$cxx not found (apt-get install clang-14 libclang-rt-14-dev)"; exit 1; }
 mkdir -p "$out"
@@ -22,13 +24,23 @@ flags="-std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer -fno-sanitize-recover=und
 libs="$(pkg-config --libs Qt6Core)"
 
 objects=""
-for source in "$root"/src/insight/*.cpp "$root/src/shell/filenames.cpp" "$root/src/shell/atomicfile.cpp" \
-              "$root/src/builder/elfreader.cpp" "$root/src/builder/memoryreport.cpp" \
-              "$root/src/builder/outputgrammar.cpp"; do
+running=0
+# The tokenizer, the parser with its cache, and the ELF reader; not the parts of code insight
+# that need moc or the HTML helpers.
+for unit in insight/cpptokenizer insight/cppparser insight/cppconstructs insight/parsercache \
+            insight/statementlist insight/textpool insight/filelists insight/filekey insight/intlist \
+            shell/filenames shell/atomicfile builder/elfreader builder/memoryreport \
+            builder/outputgrammar; do
+    source="$root/src/$unit.cpp"
     object="$out/$(basename "$source" .cpp).o"
     # shellcheck disable=SC2086
     "$cxx" $flags -fsanitize=fuzzer-no-link,address,undefined -c "$source" -o "$object" &
     objects="$objects $object"
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+        wait
+        running=0
+    fi
 done
 wait
 for target in $targets; do
