@@ -1,15 +1,25 @@
 #include "insight/completion.h"
 
+#include "insight/cppparser.h"
+
+#include <type_traits>
+
 namespace Quilor {
 
 namespace {
 
-QString withCodesEscaped(const QString &text)
+// Appends the text with each backslash doubled.
+void appendEscaped(QString &out, QAnyStringView text)
 {
-    if (!text.contains(u'\\'))
-        return text;
-    QString escaped = text;
-    return escaped.replace(u'\\', QStringLiteral("\\\\"));
+    const qsizetype from = out.size();
+    text.visit([&](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
+            out += QString::fromUtf8(view.data(), view.size());
+        else
+            out += view;
+    });
+    for (qsizetype i = out.indexOf(u'\\', from); i >= 0; i = out.indexOf(u'\\', i + 2))
+        out.insert(i, u'\\');
 }
 
 // The code at `at` (just after a backslash) with its argument, or an empty name when there is
@@ -56,19 +66,35 @@ bool applyStyle(DisplayRun &look, QStringView argument)
 
 } // namespace
 
-QString CompletionDisplayText(const StatementTexts &statement)
+QString CompletionDisplayText(const StatementViews &statement)
 {
-    return QStringLiteral("\\color{clNavy}") + withCodesEscaped(statement.TypeText) +
-           QStringLiteral("\\color{clBlack} \\style{+B}") + withCodesEscaped(statement.Name) +
-           QStringLiteral("\\style{-B} \\color{clGreen}") + withCodesEscaped(statement.Args);
+    static constexpr QStringView type = u"\\color{clNavy}";
+    static constexpr QStringView name = u"\\color{clBlack} \\style{+B}";
+    static constexpr QStringView args = u"\\style{-B} \\color{clGreen}";
+    QString display;
+    display.reserve(type.size() + name.size() + args.size() + statement.TypeText.size() +
+                    statement.Name.size() + statement.Args.size());
+    display += type;
+    appendEscaped(display, statement.TypeText);
+    display += name;
+    appendEscaped(display, statement.Name);
+    display += args;
+    appendEscaped(display, statement.Args);
+    return display;
 }
 
-QList<CompletionEntry> CompletionEntries(const QList<StatementTexts> &statements)
+CompletionEntry CompletionEntryOf(const StatementViews &statement)
+{
+    return {CompletionDisplayText(statement), statement.Name.toString()};
+}
+
+QList<CompletionEntry> CompletionEntries(const TCppParser &parser)
 {
     QList<CompletionEntry> entries;
-    entries.reserve(statements.size());
-    for (const StatementTexts &statement : statements)
-        entries.append({CompletionDisplayText(statement), statement.Name});
+    entries.reserve(parser.Statements().size());
+    ForEachStatement(parser, [&](const StatementViews &statement) {
+        entries.append(CompletionEntryOf(statement));
+    });
     return entries;
 }
 

@@ -8,6 +8,8 @@
 
 namespace Quilor {
 
+class TCppParser;
+
 // One entry of the completion list: the text shown, with colour and style codes, and the text
 // inserted when it is chosen.
 struct CompletionEntry
@@ -18,9 +20,11 @@ struct CompletionEntry
 
 // The display text of a statement: the type in navy, the name in bold black, the arguments in
 // green. A backslash of the texts is doubled, so no source text can add a code of its own.
-QString CompletionDisplayText(const StatementTexts &statement);
-// One entry per statement, in the statements' order.
-QList<CompletionEntry> CompletionEntries(const QList<StatementTexts> &statements);
+QString CompletionDisplayText(const StatementViews &statement);
+// The entry of a statement: that display text, and the name to insert.
+CompletionEntry CompletionEntryOf(const StatementViews &statement);
+// One entry per statement of the parser's list, in list order.
+QList<CompletionEntry> CompletionEntries(const TCppParser &parser);
 
 // A stretch of a display text drawn in one look.
 struct DisplayRun

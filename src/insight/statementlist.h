@@ -143,19 +143,12 @@ public:
     QString ArgsAt(qsizetype i) const { return m_texts.Text(m_records[i].Args); }
     // Index of the first statement whose Name is exactly that, or -1.
     qsizetype IndexOfName(QStringView Name) const;
-    // Calls take(TypeText, Name, Args) for each statement in list order. A type or argument text
-    // met before comes as the string made for it then, shared, not as a new copy.
+    // Calls take(TypeText, Name, Args) for each statement in list order, with the texts where the
+    // list keeps them.
     template <class Take> void ForEachSignature(Take take) const
     {
-        QHash<quint32, QString> made;
-        const auto shared = [&](quint32 text) {
-            auto found = made.constFind(text);
-            if (found == made.constEnd())
-                found = made.insert(text, m_texts.Text(text));
-            return found.value();
-        };
         for (const Record &r : m_records)
-            take(shared(r.TypeText), m_texts.Text(r.Name), shared(r.Args));
+            take(m_texts.View(r.TypeText), m_texts.View(r.Name), m_texts.View(r.Args));
     }
     // Index of the first statement with that Id, or -1.
     qsizetype IndexOfId(int Id) const;

@@ -15,15 +15,13 @@ std::optional<StatementTexts> FirstStatementNamed(const TCppParser &parser, QStr
     return StatementTexts{list.TypeTextAt(i), list.NameAt(i), list.ArgsAt(i)};
 }
 
-QList<StatementTexts> StatementsInListOrder(const TCppParser &parser)
+void ForEachStatement(const TCppParser &parser,
+                      const std::function<void(const StatementViews &)> &take)
 {
-    const TStatementList &list = parser.Statements();
-    QList<StatementTexts> texts;
-    texts.reserve(list.size());
-    list.ForEachSignature([&](const QString &type, const QString &name, const QString &args) {
-        texts.append({type, name, args});
-    });
-    return texts;
+    parser.Statements().ForEachSignature(
+        [&](QAnyStringView type, QAnyStringView name, QAnyStringView args) {
+            take({type, name, args});
+        });
 }
 
 } // namespace Quilor

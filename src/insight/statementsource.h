@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QList>
+#include <QAnyStringView>
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace Quilor {
@@ -18,13 +19,23 @@ struct StatementTexts
     QString Args;
 };
 
+// The same texts where the parser's list keeps them: they hold only during the call they are
+// passed to.
+struct StatementViews
+{
+    QAnyStringView TypeText;
+    QAnyStringView Name;
+    QAnyStringView Args;
+};
+
 // The only place that knows how the parser keeps its statement list: the code hints and the
 // completion list read it through these two.
 
 // The first statement of the list, from its start, whose Name is exactly `name` (letter case
 // counts; any kind).
 std::optional<StatementTexts> FirstStatementNamed(const TCppParser &parser, QStringView name);
-// Every statement, in list order, duplicates included.
-QList<StatementTexts> StatementsInListOrder(const TCppParser &parser);
+// Calls take for every statement, in list order, duplicates included.
+void ForEachStatement(const TCppParser &parser,
+                      const std::function<void(const StatementViews &)> &take);
 
 } // namespace Quilor

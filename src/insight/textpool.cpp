@@ -132,6 +132,8 @@ quint32 TTextPool::add(QByteArrayView bytes, quint64 flags, quint32 hash)
     if (const qint64 found = find(bytes, flags, hash); found >= 0)
         return quint32(found);
     const auto id = quint32(m_entries.size());
+    if (flags & kWide)
+        m_used += m_used & 1;
     m_entries.append({quint64(store(bytes)) << 3 | flags, quint32(bytes.size()), hash});
     if (++m_listed * 2 > m_slots.size())
         rehash(m_slots.size() * 2);
@@ -169,6 +171,14 @@ QString TTextPool::Text(quint32 id) const
     QString text(e.Size / 2, Qt::Uninitialized);
     std::memcpy(text.data(), e.bytes(m_bytes), e.Size);
     return text;
+}
+
+QAnyStringView TTextPool::View(quint32 id) const
+{
+    const Entry &e = m_entries[id];
+    if (e.Where & kWide)
+        return QStringView(reinterpret_cast<const char16_t *>(e.bytes(m_bytes)), e.Size / 2);
+    return QLatin1StringView(e.bytes(m_bytes), e.Size);
 }
 
 bool TTextPool::Equals(quint32 id, QStringView text) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -12,7 +13,8 @@ namespace Quilor {
 
 // Texts kept once each, by number: the statement list of a large project repeats the same
 // types, argument lists and file names many thousand times. Number 0 is the empty text. A text
-// whose characters all fit in Latin-1 takes one byte a character, any other two. Numbers stay
+// whose characters all fit in Latin-1 takes one byte a character, any other two (at an even
+// offset, so that it can be read in place as UTF-16). Numbers stay
 // valid until Clear; a text is never dropped on its own.
 class TTextPool
 {
@@ -29,6 +31,8 @@ public:
     qint64 Find(QStringView text) const;
 
     QString Text(quint32 id) const;
+    // The text where the pool keeps it, valid until the next Add or Clear.
+    QAnyStringView View(quint32 id) const;
     // Whether the text is exactly that, without making a string of it.
     bool Equals(quint32 id, QStringView text) const;
     // The text's bytes when it is plain ASCII, which is then its UTF-8 and its Latin-1 as well.

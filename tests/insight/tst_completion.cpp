@@ -1,5 +1,10 @@
 #include "insight/completion.h"
+#include "insight/cppparser.h"
+#include "insight/cpptokenizer.h"
 
+#include "support/testsupport.h"
+
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Quilor;
@@ -8,10 +13,10 @@ namespace {
 
 QList<CompletionEntry> entriesNamed(const QStringList &names)
 {
-    QList<StatementTexts> statements;
+    QList<CompletionEntry> entries;
     for (const QString &name : names)
-        statements.append({QStringLiteral("int"), name, QStringLiteral("()")});
-    return CompletionEntries(statements);
+        entries.append(CompletionEntryOf({u"int", name, u"()"}));
+    return entries;
 }
 
 QStringList shown(const CompletionMatcher &matcher)
@@ -91,6 +96,34 @@ private slots:
         for (const QString &prefix : prefixes)
             matcher.SetPrefix(prefix);
         QCOMPARE(::shown(matcher), shown);
+    }
+
+    // Texts as the parser's list keeps them: one byte a character, two bytes, and a backslash.
+    void entriesFromTheParser()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("chars.h"));
+        Test::writeBytes(source, "int plain(void);\nchar latin(char c = '\xc3\xa9');\n"
+                                 "char wide(char c = '\xe2\x82\xac');\n"
+                                 "char slash(char c = '\\\\');\n");
+        TCppTokenizer tokenizer;
+        TCppParser parser;
+        parser.Tokenizer = &tokenizer;
+        parser.QueueFile(source, true);
+        parser.ParseQueue();
+        QStringList lines;
+        for (const CompletionEntry &entry : CompletionEntries(parser))
+            lines << entry.Insert + u' ' + entry.Display;
+        const QStringList expected{
+            "plain \\color{clNavy}int\\color{clBlack} \\style{+B}plain\\style{-B} "
+            "\\color{clGreen}(void)",
+            u"latin \\color{clNavy}char\\color{clBlack} \\style{+B}latin\\style{-B} "
+            u"\\color{clGreen}(char c = '\u00e9')"_qs,
+            u"wide \\color{clNavy}char\\color{clBlack} \\style{+B}wide\\style{-B} "
+            u"\\color{clGreen}(char c = '\u20ac')"_qs,
+            "slash \\color{clNavy}char\\color{clBlack} \\style{+B}slash\\style{-B} "
+            "\\color{clGreen}(char c = '\\\\\\\\')"};
+        QCOMPARE(lines, expected);
     }
 
     void tokenEnds()

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <type_traits>
+
 using namespace Quilor;
 
 class TestTextPool : public QObject
@@ -38,6 +40,13 @@ void TestTextPool::textsComeBack()
     QCOMPARE(pool.Add(QString(text)), id);
     QCOMPARE(pool.Find(text), qint64(id));
     QVERIFY(pool.Equals(id, text));
+    // Read in place, after a text of odd length: two-byte text is aligned for UTF-16.
+    const QAnyStringView view = pool.View(id);
+    QCOMPARE(view.toString(), text);
+    view.visit([](auto chars) {
+        if constexpr (std::is_same_v<decltype(chars), QStringView>)
+            QCOMPARE(quintptr(chars.data()) % alignof(char16_t), quintptr(0));
+    });
     // Equal but for the last character, or one character longer.
     if (!text.isEmpty())
         QVERIFY(!pool.Equals(id, QString(text.chopped(1) + QChar(text.back().unicode() ^ 1))));

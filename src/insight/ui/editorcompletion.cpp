@@ -2,7 +2,6 @@
 
 #include "editor/ui/editor.h"
 #include "insight/completion.h"
-#include "insight/statementsource.h"
 #include "insight/ui/completionpopup.h"
 #include "shell/ui/scaling.h"
 
@@ -39,8 +38,7 @@ void EditorCompletion::Open(TEditor &editor)
     EditControl &edit = *editor.Edit;
     if (!editor.InProject || edit.ReadOnly())
         return;
-    m_popup.SetEntries(m_parser ? CompletionEntries(StatementsInListOrder(*m_parser))
-                                : QList<CompletionEntry>());
+    m_popup.SetEntries(m_parser ? CompletionEntries(*m_parser) : QList<CompletionEntry>());
     const TextPosition caret = edit.CaretXY();
     m_wordStart = edit.WordStart(caret);
     m_editor = &editor;
