@@ -18,7 +18,9 @@ count = int(sys.argv[3]) if len(sys.argv) > 3 else 120
 rng = random.Random(seed)
 
 names = ["init", "put", "get", "run", "uart", "timer", "box", "area", "node", "list", "Base",
-         "Derived", "point", "color", "state", "tick", "x", "y", "K", "value"]
+         "Derived", "point", "color", "state", "tick", "x", "y", "K", "value",
+         # Names of Latin-1 characters and of wider ones, which the statement list keeps apart.
+         "gr\u00f6\u00dfe", "\u540d\u524d"]
 types = ["int", "char", "unsigned char", "uint8_t", "void", "struct point", "long", "box",
          "const char *", "volatile uint16_t"]
 folders = ["a", "b", "b/c", "d"]
@@ -128,7 +130,7 @@ for n in range(count):
         continue
     paths.append(path)
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", newline="") as f:
+    with open(path, "w", newline="", encoding="utf-8") as f:
         f.write(("\r\n" if rng.random() < 0.1 else "\n").join(
             construct(stem, paths) for _ in range(rng.randint(0, 25))) + "\n")
 
