@@ -225,7 +225,7 @@ void TCompiler::BuildTerminated(TDevRun *worker)
     }
     if (ErrorCount > 0 && !AbortRequested && Mode == BuildMode::Link)
         ReportOverflows();
-    observer().BuildEnded();
+    EndBuild();
 }
 
 void TCompiler::ReportOverflows()
@@ -276,7 +276,13 @@ void TCompiler::SizeReportTerminated(TDevRun *worker)
     if (elf.Ok)
         observer().ShowMemoryReport(MemoryReportOf(elf));
     Worker = nullptr;
+    EndBuild();
+}
+
+void TCompiler::EndBuild()
+{
     observer().BuildEnded();
+    emit buildEnded();
 }
 
 void TCompiler::OpenProgress(const QString &status)

@@ -66,6 +66,10 @@ public:
     void QueryAbort(bool &abort) const;
     void ParseOutput(const CapturedRun &run);
 
+signals:
+    // Right after the observer's BuildEnded: the driver is idle again and Outcome is the run's.
+    void buildEnded();
+
 private:
     void startWorker(const QStringList &command, const QString &directory, bool withPieces,
                      void (TCompiler::*terminated)(TDevRun *));
@@ -80,6 +84,7 @@ private:
     void ShowCurrentFile(const QString &text);
     void CloseProgress();
     QStringList FlashSegmentNames() const;
+    void EndBuild();
 
     TProject &m_project;
     FileNameMatcher m_fileNames; // the project's file names, for the progress window

@@ -71,6 +71,7 @@ enum class CommandPicture
 {
     RunSimulator,
     Stop,
+    ProgramDevice,
 };
 QString CommandPicturePath(CommandPicture picture);
 

@@ -54,6 +54,7 @@ public:
     QAction *Build;
     QAction *Clean;
     QAction *RunSimulator;
+    QAction *ProgramDevice;
     QAction *CloseProject;
     QAction *CloseFile;
     QAction *FilePageSetup;
@@ -69,6 +70,7 @@ public:
     QAction *About;
     QAction *EditorOptions;
     QAction *KeyboardShortcuts;
+    QAction *ProgrammerOptions;
     QAction *ShowSpecialChars; // the show-special-characters switch
 
     // In the order of the table above.

@@ -15,6 +15,17 @@ void SetBuildLogText(QsciScintilla &log, const QString &text)
     log.setModified(false);
 }
 
+void AppendBuildLogText(QsciScintilla &log, const QString &text)
+{
+    const bool readOnly = log.isReadOnly();
+    log.setReadOnly(false);
+    log.append(text);
+    log.setReadOnly(readOnly);
+    log.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    log.setModified(false);
+    log.SendScintilla(QsciScintillaBase::SCI_SCROLLTOEND);
+}
+
 void ShowBuildLogLine(QsciScintilla &log, int line)
 {
     if (line < 1)

@@ -10,6 +10,8 @@ namespace Quilor {
 
 // Replaces the log's text (the control stays read-only; its undo history is dropped).
 void SetBuildLogText(QsciScintilla &log, const QString &text);
+// Adds text at the end while a tool runs, keeping the end in view.
+void AppendBuildLogText(QsciScintilla &log, const QString &text);
 // Puts the caret at the start of `line` (from 1) and centres that line in view.
 void ShowBuildLogLine(QsciScintilla &log, int line);
 
