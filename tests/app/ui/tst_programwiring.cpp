@@ -1,0 +1,241 @@
+#include "app/ui/mainactions.h"
+#include "app/workbench.h"
+#include "builder/firmware.h"
+#include "builder/processes.h"
+#include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/buildpanel.h"
+#include "builder/ui/compileprogressform.h"
+#include "builder/ui/programmerdialog.h"
+#include "builder/ui/programview.h"
+#include "builder/ui/serialmonitorpage.h"
+#include "builder/ui/terminalpage.h"
+#include "project/ui/projectcommands.h"
+#include "shell/apppaths.h"
+#include "support/pseudoterminal.h"
+#include "support/stk500device.h"
+#include "support/ui/scriptedasker.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace Quilor;
+
+// Program Device pressed on the real main window: the build, avrdude against a device double on a
+// pseudo-terminal, the progress window, the log pane and the serial monitor around it.
+class TestProgramWiring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Test::requireToolChain();
+        Test::requireProgram(QStringLiteral("avrdude"));
+        QDir().mkpath(SettingsFolder());
+        QFile::remove(SettingsFilePath());
+    }
+    void programsAndReleasesTheMonitorPort();
+    void eepromIsWrittenWhenAsked_data();
+    void eepromIsWrittenWhenAsked();
+    void silentDeviceFails();
+    void unknownProgrammerIsReported();
+    void programmerDialogChoosesTheSettings();
+
+private:
+    std::unique_ptr<Workbench> open(const QString &project)
+    {
+        auto wb = std::make_unique<Workbench>();
+        wb->Window().resize(1000, 700);
+        wb->Window().show();
+        if (!QTest::qWaitForWindowExposed(&wb->Window()) ||
+            !wb->Commands().LoadProjectFile(project))
+            return nullptr;
+        return wb;
+    }
+    // Presses Program Device and waits for the run to end.
+    static bool program(Workbench &wb, int timeoutMs = 60000)
+    {
+        QSignalSpy ended(&wb.Programmer(), &ProgramView::programEnded);
+        wb.Actions().ProgramDevice->trigger();
+        return ended.wait(timeoutMs);
+    }
+};
+
+void TestProgramWiring::programsAndReleasesTheMonitorPort()
+{
+    QTemporaryDir dir;
+    Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
+    Test::ScriptedAsker asker;
+    auto wb = open(dir.filePath(QStringLiteral("blink.qlr")));
+    QVERIFY(wb);
+    Test::Stk500Device device;
+    QVERIFY2(!device.portName().isEmpty(), qPrintable(device.error()));
+    StoreProgrammerSettings(wb->Config(), {"arduino", device.portName(), 0, {}});
+
+    // The Terminal page listens to another device.
+    Test::PseudoTerminal monitored;
+    QVERIFY(monitored.holdFarEnd());
+    SerialMonitorPage &serial = wb->Terminal().Serial();
+    serial.SetPortName(monitored.farName());
+    QVERIFY2(serial.OpenPort(), qPrintable(serial.Message()));
+    QList<std::pair<bool, bool>> changes; // connected, avrdude running
+    connect(&serial, &SerialMonitorPage::ConnectionChanged, this,
+            [&](bool connected) { changes.append({connected, wb->Programmer().IsBusy()}); });
+
+    QVERIFY(program(*wb));
+    QVERIFY2(asker.questions.isEmpty(), qPrintable(asker.questions.value(0).text));
+    const QByteArray hex =
+        Test::parseIntelHex(Test::readBytes(dir.filePath(QStringLiteral("blink.hex"))));
+    QVERIFY(hex.size() > 400);
+    QCOMPARE(device.flash().left(hex.size()), hex);
+
+    TCompileProgressForm *form = wb->Programmer().ProgressForm();
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->lblStatus->text(), QStringLiteral("Done."));
+    QVERIFY(form->ProgressBar->isVisible() && !form->lblErr->isVisible());
+    QCOMPARE(form->ProgressBar->value(), 100);
+    QCOMPARE(form->ProgressBar->text(), QStringLiteral("Reading 100%"));
+    const QString log = wb->Panel().Log().text();
+    QVERIFY2(log.contains(u"Writing | ##################################################") &&
+                 log.endsWith(u" 0"),
+             qPrintable(log));
+    // Closed before avrdude ran, opened again after it.
+    QCOMPARE(changes, (QList<std::pair<bool, bool>>{{false, false}, {true, false}}));
+    QVERIFY(serial.IsConnected());
+
+    // The device on the monitored port is heard again.
+    QVERIFY(monitored.write("after\n"));
+    QVERIFY(QTest::qWaitFor([&] { return serial.Output->toPlainText() == u"after\n"; }, 5000));
+}
+
+void TestProgramWiring::eepromIsWrittenWhenAsked_data()
+{
+    QTest::addColumn<MsgResult>("answer");
+    QTest::addColumn<QByteArray>("eepromStart"); // empty: avrdude did not run
+    QTest::newRow("yes") << MsgResult::Yes << QByteArray("\x2a", 1);
+    QTest::newRow("no") << MsgResult::No << QByteArray("\xff", 1);
+    QTest::newRow("cancel") << MsgResult::Cancel << QByteArray();
+}
+
+void TestProgramWiring::eepromIsWrittenWhenAsked()
+{
+    QFETCH(MsgResult, answer);
+    QFETCH(QByteArray, eepromStart);
+    const Test::FirmwareProject project("#include <avr/eeprom.h>\n"
+                                        "uint8_t EEMEM value = 42;\n"
+                                        "int main(void) { return eeprom_read_byte(&value); }\n");
+    Test::ScriptedAsker asker;
+    asker.answers = {answer};
+    auto wb = open(project.project());
+    QVERIFY(wb);
+    Test::Stk500Device device;
+    StoreProgrammerSettings(wb->Config(), {"arduino", device.portName(), 0, {}});
+    QVERIFY(program(*wb));
+    QCOMPARE(asker.questions.size(), 1);
+    QCOMPARE(asker.questions[0].text,
+             QStringLiteral("<b>firmware_eeprom.hex</b> holds EEPROM data.\r\nWrite it to the "
+                            "device's EEPROM too?"));
+    if (eepromStart.isEmpty()) {
+        QVERIFY(!wb->Programmer().ProgressForm());
+        QCOMPARE(device.flashBytesReceived(), 0);
+        return;
+    }
+    QVERIFY(device.flashBytesReceived() > 0);
+    QCOMPARE(device.eeprom().left(1), eepromStart);
+    QCOMPARE(wb->Panel().Log().text().contains(u"firmware_eeprom.hex"), answer == MsgResult::Yes);
+}
+
+void TestProgramWiring::silentDeviceFails()
+{
+    const Test::FirmwareProject project("int main(void) { for (;;) { } }\n");
+    Test::ScriptedAsker asker;
+    auto wb = open(project.project());
+    QVERIFY(wb);
+    Test::Stk500Device::Options options;
+    options.answerCommands = 20;
+    Test::Stk500Device device(options);
+    StoreProgrammerSettings(wb->Config(), {"arduino", device.portName(), 0, {}});
+    QVERIFY(program(*wb));
+    TCompileProgressForm *form = wb->Programmer().ProgressForm();
+    QVERIFY(form);
+    QCOMPARE(form->lblStatus->text(), QStringLiteral("Programming failed."));
+    QCOMPARE(form->lblMemoryNote->text(),
+             QStringLiteral("avrdude error: programmer is not responding"));
+    // The log is shown on avrdude's error line.
+    QsciScintilla &log = wb->Panel().Log();
+    QVERIFY(wb->Panel().Controller().IsExpanded());
+    int line = 0, index = 0;
+    log.getCursorPosition(&line, &index);
+    QCOMPARE(log.text(line).trimmed(), form->lblMemoryNote->text());
+    QCOMPARE(Test::processesNaming(device.portName()), QList<qint64>());
+    QVERIFY(asker.questions.isEmpty());
+}
+
+void TestProgramWiring::unknownProgrammerIsReported()
+{
+    const Test::FirmwareProject project("int main(void) { for (;;) { } }\n");
+    Test::ScriptedAsker asker;
+    asker.answers = {MsgResult::Ok};
+    auto wb = open(project.project());
+    QVERIFY(wb);
+    StoreProgrammerSettings(wb->Config(), {"nosuch<b>", "/dev/null", 0, {}});
+    QVERIFY(program(*wb));
+    QCOMPARE(asker.questions.size(), 1);
+    QCOMPARE(asker.questions[0].msgKind, MsgKind::Error);
+    QCOMPARE(asker.questions[0].text,
+             QStringLiteral("avrdude does not know the programmer &quot;nosuch&lt;b&gt;&quot;: choose one "
+                            "in Options \u2192 Programmer\u2026."));
+    QVERIFY(!wb->Programmer().ProgressForm());
+}
+
+void TestProgramWiring::programmerDialogChoosesTheSettings()
+{
+    {
+        Test::ScriptedAsker asker;
+        auto wb = std::make_unique<Workbench>();
+        wb->Window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wb->Window()));
+        bool shown = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<ProgrammerDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shown = true;
+            dialog->SearchEdit->setText(QStringLiteral("usbasp"));
+            const QList<QTreeWidgetItem *> found =
+                dialog->ProgrammerList->findItems(QStringLiteral("usbasp"), Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            dialog->ProgrammerList->setCurrentItem(found[0]);
+            dialog->PortBox->setCurrentText(QStringLiteral("/dev/ttyUSB7"));
+            dialog->accept();
+        });
+        wb->Actions().ProgrammerOptions->trigger();
+        QVERIFY(shown);
+        QCOMPARE(ProgrammerSettingsOf(wb->Config()),
+                 (ProgrammerSettings{"usbasp", "/dev/ttyUSB7", 0, {}}));
+        // The monitor follows the programmer's port.
+        QCOMPARE(wb->Terminal().Serial().PortName(), QStringLiteral("/dev/ttyUSB7"));
+        QVERIFY(wb->Window().close());
+    }
+    Test::ScriptedAsker asker;
+    Workbench again;
+    QCOMPARE(ProgrammerSettingsOf(again.Config()),
+             (ProgrammerSettings{"usbasp", "/dev/ttyUSB7", 0, {}}));
+    QCOMPARE(again.Terminal().Serial().PortName(), QStringLiteral("/dev/ttyUSB7"));
+}
+
+QTEST_MAIN(TestProgramWiring)
+#include "tst_programwiring.moc"
