@@ -114,7 +114,9 @@ int ProgramCommand(const QStringList &args)
     ConsoleProgram console;
     TProgrammer device(&console);
     bool interrupted = false;
-    const auto failed = [] { QCoreApplication::exit(kFailed); };
+    const auto failed = [] {
+        QCoreApplication::exit(kFailed);
+    };
     const auto startProgramming = [&] {
         if (interrupted)
             return failed();

@@ -99,7 +99,9 @@ int RunCommand(const QStringList &args)
             run.Stop();
     });
 
-    const auto failed = [] { QCoreApplication::exit(kFailed); };
+    const auto failed = [] {
+        QCoreApplication::exit(kFailed);
+    };
     if (!make.Start(
             [&] {
                 if (interrupted || !run.Start(request))

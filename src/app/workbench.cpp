@@ -173,8 +173,7 @@ void Workbench::createSimulatorParts()
     m_simulator = new SimulatorView(m_project, *m_compiler, *m_terminal, m_window.get());
     connect(m_simulator, &SimulatorView::runStarting, m_buildPanel,
             [this] { m_buildPanel->ShowPage(m_terminal); });
-    connect(m_actions->RunSimulator, &QAction::triggered, m_simulator,
-            &SimulatorView::RunExecute);
+    connect(m_actions->RunSimulator, &QAction::triggered, m_simulator, &SimulatorView::RunExecute);
     // The firmware of a project that was closed does not run on.
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_simulator, &SimulatorView::Stop);
 }

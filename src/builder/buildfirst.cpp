@@ -6,8 +6,7 @@
 
 namespace Quilor {
 
-BuildFirst::BuildFirst(TCompiler &compiler, QObject *parent)
-    : QObject(parent), m_compiler(compiler)
+BuildFirst::BuildFirst(TCompiler &compiler, QObject *parent) : QObject(parent), m_compiler(compiler)
 {
     connect(&compiler, &TCompiler::buildEnded, this, &BuildFirst::buildEnded);
 }

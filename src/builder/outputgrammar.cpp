@@ -69,8 +69,7 @@ void add(ParsedOutput &out, QString kind, std::optional<int> line, QString file,
         ++out.ErrorCount;
     else
         ++out.WarningCount;
-    out.Messages.append(
-        {std::move(kind), line, std::move(file), message.trimmed().toString()});
+    out.Messages.append({std::move(kind), line, std::move(file), message.trimmed().toString()});
 }
 
 // Errors that carry no line number: the linker's "FILE:(SECTION+0xOFF): undefined reference to"

@@ -16,7 +16,7 @@ struct BuildMessage
 {
     QString Kind;            // "E" or "W"; the project search adds "F"
     std::optional<int> Line; // above 0; none when the tool named no line
-    QString File; // the file as the tool wrote it, the program's name, or "link"
+    QString File;            // the file as the tool wrote it, the program's name, or "link"
     QString Message;
 
     // The line as the grid and the command line show it: the number, or "n/a".

@@ -67,7 +67,9 @@ void TestProgramCommand::programs()
         Settings settings;
         StoreProgrammerSettings(settings, {"nosuch", "/dev/null", 0, {}});
         QVERIFY(WriteSettingsFile(SettingsFilePath(), settings));
-        args << "--programmer" << "arduino" << "--port" << device.portName();
+        args << "--programmer"
+             << "arduino"
+             << "--port" << device.portName();
     }
     // Nothing was built: the build comes first.
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("blink.hex"))));
@@ -94,14 +96,13 @@ void TestProgramCommand::silentDeviceFails()
     Test::Stk500Device device(options);
     QElapsedTimer clock;
     clock.start();
-    const Test::ProcessResult run =
-        Test::runQuilor({"--program", project(), "--programmer", "arduino", "--port",
-                         device.portName()});
+    const Test::ProcessResult run = Test::runQuilor(
+        {"--program", project(), "--programmer", "arduino", "--port", device.portName()});
     qInfo("ended after %lld ms", clock.elapsed());
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.out.endsWith(
-                 "\nProgramming failed.\navrdude error: programmer is not responding\n"),
-             run.out.constData());
+    QVERIFY2(
+        run.out.endsWith("\nProgramming failed.\navrdude error: programmer is not responding\n"),
+        run.out.constData());
     QVERIFY(clock.elapsed() < 60000);
     QCOMPARE(Test::processesNaming(device.portName()), QList<qint64>());
 }

@@ -115,8 +115,8 @@ void TestOutputGrammar::rows_data()
     QTest::newRow("not within region")
         << "/usr/lib/gcc/avr/5.4.0/../../../avr/bin/ld: address 0x800368 of blink.elf section "
            "`.bss' is not within region `data'"
-        << QStringList{
-               "E|n/a|link|address 0x800368 of blink.elf section `.bss' is not within region `data'"};
+        << QStringList{"E|n/a|link|address 0x800368 of blink.elf section `.bss' is not within "
+                       "region `data'"};
     QTest::newRow("driver error") << "avr-gcc: error: x.c: No such file or directory"
                                   << QStringList{"E|n/a|avr-gcc|x.c: No such file or directory"};
     QTest::newRow("driver fatal error")
@@ -152,14 +152,14 @@ void TestOutputGrammar::exitCode_data()
 
     QTest::newRow("line break, then code 0") << "all done\r\n" << 0 << "all done\r\n 0" << 0;
     // The code stands on a line of its own, so the last line of the output stays whole.
-    QTest::newRow("no final line break") << "all good, no newline" << 0
-                                         << "all good, no newline\n 0" << 0;
+    QTest::newRow("no final line break")
+        << "all good, no newline" << 0 << "all good, no newline\n 0" << 0;
     QTest::newRow("only the code") << "" << 2 << " 2" << 0;
-    QTest::newRow("program missing") << "2: unable to run program file." << -1
-                                     << "2: unable to run program file." << 0;
+    QTest::newRow("program missing")
+        << "2: unable to run program file." << -1 << "2: unable to run program file." << 0;
     QTest::newRow("LF, CR and CR LF lines")
-        << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n" << 2
-        << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n 2" << 3;
+        << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n"
+        << 2 << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n 2" << 3;
 }
 
 void TestOutputGrammar::exitCode()

@@ -66,8 +66,8 @@ void ProgramView::startProgramming()
         }
         withEeprom = answer == MsgResult::Yes;
     }
-    const ProgramPlan plan = PlanProgram(m_project, ProgrammerSettingsOf(m_settings),
-                                         ReadAvrdudeCatalog(), withEeprom);
+    const ProgramPlan plan =
+        PlanProgram(m_project, ProgrammerSettingsOf(m_settings), ReadAvrdudeCatalog(), withEeprom);
     m_images = m_project.Name + QStringLiteral(".hex");
     if (withEeprom)
         m_images += QStringLiteral(", ") + eeprom;

@@ -4,9 +4,9 @@
 #include "shell/ui/pictureicons.h"
 #include "shell/ui/scaling.h"
 
+#include <QButtonGroup>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QButtonGroup>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>

@@ -159,8 +159,10 @@ void TestBuildWiring::makeFromTheWindow()
     // a click on its " Log " tab).
     QVERIFY(!wb->Panel().Log().text().isEmpty());
     QTabBar *tabs = wb->Panel().Panel()->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {},
-                      tabs->tabRect(wb->Panel().Panel()->indexOf(form->findChild<QWidget *>("LogSheet"))).center());
+    QTest::mouseClick(
+        tabs, Qt::LeftButton, {},
+        tabs->tabRect(wb->Panel().Panel()->indexOf(form->findChild<QWidget *>("LogSheet")))
+            .center());
     QVERIFY(wb->Panel().Controller().IsExpanded());
     QVERIFY(wb->Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
     QVERIFY(wb->Panel().Log().text().isEmpty());

@@ -93,8 +93,9 @@ void TestProgramWiring::programsAndReleasesTheMonitorPort()
     serial.SetPortName(monitored.farName());
     QVERIFY2(serial.OpenPort(), qPrintable(serial.Message()));
     QList<std::pair<bool, bool>> changes; // connected, avrdude running
-    connect(&serial, &SerialMonitorPage::ConnectionChanged, this,
-            [&](bool connected) { changes.append({connected, wb->Programmer().IsBusy()}); });
+    connect(&serial, &SerialMonitorPage::ConnectionChanged, this, [&](bool connected) {
+        changes.append({connected, wb->Programmer().IsBusy()});
+    });
 
     QVERIFY(program(*wb));
     QVERIFY2(asker.questions.isEmpty(), qPrintable(asker.questions.value(0).text));
@@ -197,8 +198,9 @@ void TestProgramWiring::unknownProgrammerIsReported()
     QCOMPARE(asker.questions.size(), 1);
     QCOMPARE(asker.questions[0].msgKind, MsgKind::Error);
     QCOMPARE(asker.questions[0].text,
-             QStringLiteral("avrdude does not know the programmer &quot;nosuch&lt;b&gt;&quot;: choose one "
-                            "in Options \u2192 Programmer\u2026."));
+             QStringLiteral(
+                 "avrdude does not know the programmer &quot;nosuch&lt;b&gt;&quot;: choose one "
+                 "in Options \u2192 Programmer\u2026."));
     QVERIFY(!wb->Programmer().ProgressForm());
 }
 

@@ -100,15 +100,17 @@ private slots:
         QCOMPARE(enabledNames(wb.Actions(), true),
                  QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
                               "NewProject", "NewSource", "OpenFile", "OpenProject"}));
-        QCOMPARE(
-            enabledNames(wb.Actions(), false),
-            QStringList(
-                {"Backup",       "Build",         "Clean",    "CloseFile",    "CloseProject",
-                 "Compile",      "EditCopy",      "EditCut",  "EditDelete",   "EditPaste",
-                 "EditRedo",     "EditSelectAll", "EditUndo", "FilePrintCmd", "FilePrintPreviewCmd",
-                 "Find",         "FindInFiles",   "FindNext", "Make",         "Replace",
-                 "Restore",      "RunSimulator",  "SaveAll",  "SaveFile",     "SaveFileAs",
-                 "SaveProject",  "SaveProjectAs"}));
+        QCOMPARE(enabledNames(wb.Actions(), false),
+                 QStringList({"Backup",       "Build",         "Clean",
+                              "CloseFile",    "CloseProject",  "Compile",
+                              "EditCopy",     "EditCut",       "EditDelete",
+                              "EditPaste",    "EditRedo",      "EditSelectAll",
+                              "EditUndo",     "FilePrintCmd",  "FilePrintPreviewCmd",
+                              "Find",         "FindInFiles",   "FindNext",
+                              "Make",         "ProgramDevice", "Replace",
+                              "Restore",      "RunSimulator",  "SaveAll",
+                              "SaveFile",     "SaveFileAs",    "SaveProject",
+                              "SaveProjectAs"}));
         QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
         // Commands still to come are listed once and never enabled.
         for (QAction *action : wb.Actions().Unconnected())

@@ -15,14 +15,14 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QVBoxLayout>
-#include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Quilor;
 
@@ -55,7 +55,9 @@ struct BlinkWindow
         compiler = std::make_unique<TCompiler>(project);
         view = std::make_unique<BuildView>(*compiler, *panel, nullptr, &window);
         QObject::connect(&panel->Grid(), &MessageGrid::jumpRequested, &window,
-                         [this](const BuildMessage &m) { jumps.append({m.File, *m.Line}); });
+                         [this](const BuildMessage &m) {
+                             jumps.append({m.File, *m.Line});
+                         });
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             qFatal("window not shown");
@@ -113,10 +115,7 @@ class TestBuildView : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        Test::requireToolChain();
-    }
+    void initTestCase() { Test::requireToolChain(); }
     void errorThenFixed();
     void outcomes_data();
     void outcomes();
@@ -228,7 +227,8 @@ void TestBuildView::outcomes()
         w.panel->Log().getCursorPosition(&line, &column);
         QCOMPARE(line + 1, caretLine);
         QCOMPARE(column, 0);
-        QVERIFY2(w.panel->Log().text(line).startsWith(u"make: ***"), qPrintable(w.panel->Log().text(line)));
+        QVERIFY2(w.panel->Log().text(line).startsWith(u"make: ***"),
+                 qPrintable(w.panel->Log().text(line)));
     }
 }
 

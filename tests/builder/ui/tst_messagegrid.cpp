@@ -38,8 +38,9 @@ struct Grid
         other = new QLineEdit(&page);
         layout->addWidget(other);
         grid = new MessageGrid(table);
-        QObject::connect(grid, &MessageGrid::jumpRequested, grid,
-                         [this](const BuildMessage &m) { jumps.append({m.File, *m.Line, m.Kind}); });
+        QObject::connect(grid, &MessageGrid::jumpRequested, grid, [this](const BuildMessage &m) {
+            jumps.append({m.File, *m.Line, m.Kind});
+        });
         page.show();
         if (!QTest::qWaitForWindowExposed(&page))
             qFatal("grid not shown");
