@@ -1,4 +1,4 @@
-// Throughput of the build output path on compiler-like text: the runner alone (16-byte reads),
+// Throughput of the build output path on compiler-like text: the runner alone,
 // the output grammar alone, and the whole driver (worker thread, a blocking hand-over to the UI
 // thread for every piece, the current-file lookup, then the grammar). Prints MB/s.
 //
@@ -136,7 +136,7 @@ int main(int argc, char *argv[])
 
     out << "output: " << megabytes << " MB of 80-character lines, " << messages
         << " diagnostics (best of " << rounds << ")\n";
-    out << QStringLiteral("runner (16-byte reads):          %1 MB/s\n")
+    out << QStringLiteral("runner:                          %1 MB/s\n")
                .arg(mbPerSecond(bytes, runnerNs), 0, 'f', 1);
     out << QStringLiteral("output grammar:                  %1 MB/s\n")
                .arg(mbPerSecond(bytes, grammarNs), 0, 'f', 1);

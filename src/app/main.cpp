@@ -61,11 +61,10 @@ int main(int argc, char *argv[])
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         mainForm.resize(screen->availableGeometry().size());
     mainForm.showMaximized();
-    // A closed terminal or a kill ends the program as Exit would, without its questions: the
-    // build is cancelled and its process group ended when the window goes.
+    // A closed terminal or a kill ends the program as Exit would, without its questions.
     Quilor::TerminationSignals termination;
-    QObject::connect(&termination, &Quilor::TerminationSignals::received, &app,
-                     &QCoreApplication::quit);
+    QObject::connect(&termination, &Quilor::TerminationSignals::received, workbench.get(),
+                     &Quilor::Workbench::Terminate);
     const int result = QApplication::exec();
     // The dialogs belong to the window and may still be asked while it is destroyed.
     workbench.reset();

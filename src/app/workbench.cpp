@@ -3,6 +3,7 @@
 #include "app/ui/mainactions.h"
 #include "backup/ui/backupcommands.h"
 #include "builder/compiler.h"
+#include "builder/knownprocessors.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildlog.h"
 #include "builder/ui/buildpanel.h"
@@ -19,6 +20,7 @@
 #include "editor/ui/editortabs.h"
 #include "insight/headerscan.h"
 #include "insight/parserengine.h"
+#include "insight/ui/codeinsight.h"
 #include "insight/ui/globalspage.h"
 #include "insight/ui/headerscanner.h"
 #include "project/ui/projectcommands.h"
@@ -27,6 +29,7 @@
 #include "shell/apppaths.h"
 #include "shell/ui/asker.h"
 #include "shell/ui/colors.h"
+#include "shell/ui/helpwindow.h"
 #include "tools/editoroptions.h"
 #include "tools/printsettings.h"
 #include "tools/projectsearch.h"
@@ -36,6 +39,7 @@
 #include "tools/ui/printcomponent.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -92,6 +96,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     m_window = std::make_unique<TMainForm>(*m_actions, host);
 
     createEditors();
+    createCodeHints();
     createProjectParts();
     createBuildParts();
     createSimulatorParts();
@@ -120,8 +125,20 @@ void Workbench::createEditors()
     m_editors->SetHighlightInlineAsm(m_config.iah);
     m_editors->RecentFiles = m_config.RecentFiles;
     m_editors->SetRecentFilesMenu(m_window->RecentFilesMenu());
-    connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::UpdateActions);
+    // The editor is the one to show: while the last one closes it is none, though still there.
+    connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::updateActionsFor);
     connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(), &TMainForm::SetStatusPanel);
+    connect(m_editors, &EditorTabs::captionChanged, this,
+            [this] { updateWindowTitle(m_editors->EditorAt(-1)); });
+}
+
+void Workbench::createCodeHints()
+{
+    QTabWidget *pages = m_window->EditorPages();
+    m_codeInsight = new CodeInsight(pages, m_window.get(), m_window.get());
+    m_codeInsight->SetParser(m_insight ? &m_insight->Parser() : nullptr);
+    connect(m_editors, &EditorTabs::editorOpened, m_codeInsight, &CodeInsight::Attach);
+    connect(pages, &QTabWidget::currentChanged, m_codeInsight, &CodeInsight::EditorChanged);
 }
 
 void Workbench::createProjectParts()
@@ -135,15 +152,20 @@ void Workbench::createProjectParts()
 
     m_tree = new ProjectTreeView(m_project);
     m_window->SetProjectPage(m_tree);
+    m_window->SetHelpContext(m_tree, kProjectTreeHelpContext);
     m_treeEditor = new ProjectTreeEditor(m_project, *m_tree, m_window.get());
     m_treeEditor->FileServices = {
         [this](const QString &message) { return m_commands->EnsureProjectSaved(message); },
         [this](const QString &path) {
             UpdateParserForFile(m_project, m_parser, path);
         }};
+    m_treeEditor->KnownProcessors = &InstalledProcessors;
 
     connect(&m_project, &TProject::modifiedChanged, m_window.get(),
             &TMainForm::SetProjectModifiedMark);
+    // Saving under a new name changes the project's name in the title.
+    connect(&m_project, &TProject::modifiedChanged, this,
+            [this] { updateWindowTitle(m_editors->EditorAt(-1)); });
     connect(m_commands, &ProjectCommands::projectPagesVisible, this, &Workbench::showProjectPages);
     connect(m_commands, &ProjectCommands::projectPageRaised, m_window.get(),
             &TMainForm::RaiseProjectPage);
@@ -327,13 +349,41 @@ void Workbench::connectCommands()
                                                       {a.Build, BuildKind::Build},
                                                       {a.Clean, BuildKind::Clean}};
     for (const auto &[action, kind] : builds)
-        connect(action, &QAction::triggered, m_compiler.get(),
-                [this, kind] { m_compiler->StartBuild(kind); });
+        connect(action, &QAction::triggered, m_compiler.get(), [this, kind] {
+            m_compiler->StartBuild(kind);
+            UpdateActions();
+        });
+    connect(m_builds, &BuildView::buildEnded, this, &Workbench::UpdateActions);
+
+    // A key bound inside the editing control would beat the window's shortcut or menu mnemonic
+    // while an editor has the focus; the window's keys win.
+    for (const QKeySequence &keys : m_window->ShortcutsAndMnemonics()) {
+        const int key = keys[0].toCombined();
+        if (!m_editors->WindowShortcuts.contains(key))
+            m_editors->WindowShortcuts << key;
+    }
 }
 
 void Workbench::UpdateActions()
 {
-    m_actions->UpdateActions(stateOf(m_editors->EditorAt(-1)), m_project.IsOpen);
+    updateActionsFor(m_editors->EditorAt(-1));
+}
+
+void Workbench::updateActionsFor(const TEditor *active)
+{
+    m_actions->UpdateActions(stateOf(active), m_project.IsOpen, m_compiler->IsBusy());
+    updateWindowTitle(active);
+}
+
+void Workbench::updateWindowTitle(const TEditor *active)
+{
+    QStringList parts;
+    if (m_project.IsOpen)
+        parts << m_project.Name;
+    if (active)
+        parts << active->GetCaption();
+    parts << QStringLiteral("Quilor");
+    m_window->setWindowTitle(parts.join(QStringLiteral(" \u2014 ")));
 }
 
 void Workbench::showProjectPages(bool shown)
@@ -350,8 +400,7 @@ void Workbench::refreshGlobals()
 
 void Workbench::showSymbol(const QString &fileName, int line)
 {
-    if (TEditor *active = m_editors->EditorAt(-1))
-        active->ClearHints();
+    m_codeInsight->ClearHints(m_editors->EditorAt(-1));
     if (!m_editors->ShowFile(fileName))
         return;
     if (TEditor *active = m_editors->EditorAt(-1))
@@ -435,6 +484,14 @@ void Workbench::FormActivated()
     }
 }
 
+void Workbench::Terminate()
+{
+    // Leaving the event loop, rather than quitting it, closes no window: a close would ask
+    // about unsaved edits. Every loop ends, a modal question's too.
+    FormClosing();
+    QCoreApplication::exit(0);
+}
+
 bool Workbench::QueryClose()
 {
     return m_commands->FormCloseQuery();
@@ -442,6 +499,10 @@ bool Workbench::QueryClose()
 
 void Workbench::FormClosing()
 {
+    // A build still running ends with the window; its progress window goes first, so that
+    // nothing is left open to keep the program alive.
+    m_builds->CloseProgress();
+    m_compiler->Abandon();
     m_config.RecentFiles = m_editors->RecentFiles;
     m_config.RecentProjects = m_commands->RecentProjects;
     m_config.WinAVRDir = m_winAvr.Folder;

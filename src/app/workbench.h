@@ -16,6 +16,7 @@ namespace Quilor {
 class BackupCommands;
 class BuildPanel;
 class ChangeMonitor;
+class CodeInsight;
 class EditingAids;
 class EditorTabs;
 class GlobalsPage;
@@ -75,12 +76,18 @@ public:
     HeaderScanner *Scanner() const { return m_scanner; }
     TFindForm &FindForm() const { return *m_find; }
     ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
+    CodeInsight &HintsAndCompletion() const { return *m_codeInsight; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
+    // Ends the program as Exit does, but without its questions (a signal asked for it): a
+    // running build is ended, the settings are written and the event loop returns 0. Unsaved
+    // edits are not kept.
+    void Terminate();
 
 private:
     void createEditors();
+    void createCodeHints();
     void createProjectParts();
     void createBuildParts();
     void createSimulatorParts();
@@ -103,6 +110,9 @@ private:
     bool PrepareBuild(BuildKind kind) override;
     QString ActiveFileName() const override;
 
+    void updateActionsFor(const TEditor *active);
+    // "project — file — Quilor", each part while there is one.
+    void updateWindowTitle(const TEditor *active);
     void jumpToMessage(const BuildMessage &message);
     void showProjectPages(bool shown);
     void refreshGlobals();
@@ -122,6 +132,7 @@ private:
     std::unique_ptr<TMainActions> m_actions;
     std::unique_ptr<TMainForm> m_window;
     EditorTabs *m_editors = nullptr;
+    CodeInsight *m_codeInsight = nullptr;
     ProjectCommands *m_commands = nullptr;
     ProjectTreeView *m_tree = nullptr;
     ProjectTreeEditor *m_treeEditor = nullptr;

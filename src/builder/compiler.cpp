@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace Quilor {
 
 QString LinkedImagePath(const TProject &project)
@@ -42,17 +44,23 @@ TCompiler::TCompiler(TProject &project, BuildObserver *observer, QObject *parent
 
 TCompiler::~TCompiler()
 {
+    Abandon();
+}
+
+void TCompiler::Abandon()
+{
     if (!Worker)
         return;
     // The worker may be waiting for the UI thread to take a piece: let it through (the handlers
     // see m_closing) until the child has been ended.
     m_closing = true;
     AbortRequested = true;
-    TDevRun *worker = Worker;
+    TDevRun *worker = std::exchange(Worker, nullptr);
     worker->disconnect(this);
     while (!worker->wait(10))
         QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
     delete worker;
+    m_closing = false;
 }
 
 bool TCompiler::StartBuild(BuildKind kind)
@@ -200,20 +208,21 @@ void TCompiler::ShowCurrentFile(const QString &text)
         observer().ShowCurrentFile(QStringLiteral("..."), QString());
 }
 
-void TCompiler::ParseOutput(const CapturedRun &run)
+void TCompiler::ParseOutput(CapturedRun run)
 {
-    const ParsedOutput parsed = ParseBuildOutput(run);
+    ParsedOutput parsed = ParseBuildOutput(run, m_project.Folder);
     ErrorCount = parsed.ErrorCount;
     WarningCount = parsed.WarningCount;
     ExitCode = parsed.ExitCode;
-    Messages = parsed.Messages;
-    LogText = run.TextWithExitCode();
+    Messages = std::move(parsed.Messages);
+    // The output is the largest thing a build holds: the log is made from it, not from a copy.
+    LogText = std::move(run).TextWithExitCode();
     observer().MessagesReady(Messages, LogText);
 }
 
 void TCompiler::BuildTerminated(TDevRun *worker)
 {
-    ParseOutput(worker->Result);
+    ParseOutput(std::move(worker->Result));
     Worker = nullptr;
     ShowResult();
     if (ErrorCount == 0 && !AbortRequested && Mode == BuildMode::Link) {
@@ -294,7 +303,7 @@ void TCompiler::OpenProgress(const QString &status)
 
 void TCompiler::ShowResult()
 {
-    const int logLines = int(SplitOutputLines(LogText).size());
+    const int logLines = int(CountOutputLines(LogText));
     Outcome = OutcomeOf(AbortRequested, ErrorCount, WarningCount, ExitCode, logLines);
     observer().ShowResult(Outcome);
 }

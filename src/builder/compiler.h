@@ -40,6 +40,9 @@ public:
     // The progress window's button: cancels the run in progress, else closes the window.
     void CancelClick();
     bool IsBusy() const { return Worker != nullptr; }
+    // Ends the run in progress for good: cancels it and returns once its whole process group
+    // has ended (the runner ends it within a few seconds). Its end is not reported.
+    void Abandon();
 
     // The make target and command line StartBuild runs for `kind`, CurrentFile set.
     QStringList BuildCommand(BuildKind kind) const;
@@ -64,7 +67,7 @@ public:
     void Run(const QStringList &command, const QString &directory);
     void RunSizeReport(const QString &elfPath);
     void QueryAbort(bool &abort) const;
-    void ParseOutput(const CapturedRun &run);
+    void ParseOutput(CapturedRun run);
 
 signals:
     // Right after the observer's BuildEnded: the driver is idle again and Outcome is the run's.

@@ -1,5 +1,9 @@
 #include "builder/outputgrammar.h"
 
+#include "shell/filenames.h"
+
+#include <QDir>
+
 #include <optional>
 
 namespace Quilor {
@@ -161,26 +165,31 @@ QString BuildMessage::LineText() const
 QList<QStringView> SplitOutputLines(QStringView output)
 {
     QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < output.size(); ++i) {
-        const QChar c = output[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(output.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < output.size() && output[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    lines.append(output.sliced(start));
+    ForEachOutputLine(output, [&lines](QStringView line) { lines.append(line); });
     return lines;
 }
 
-ParsedOutput ParseBuildOutput(const CapturedRun &run)
+qsizetype CountOutputLines(QStringView output)
+{
+    qsizetype lines = 0;
+    ForEachOutputLine(output, [&lines](QStringView) { ++lines; });
+    return lines;
+}
+
+ParsedOutput ParseBuildOutput(const CapturedRun &run, const QString &projectFolder)
 {
     ParsedOutput out;
-    for (QStringView line : SplitOutputLines(run.Output))
-        parseLine(out, line);
+    ForEachOutputLine(run.Output, [&out](QStringView line) { parseLine(out, line); });
     out.ExitCode = run.ExitCode;
+    if (!projectFolder.isEmpty()) {
+        for (BuildMessage &message : out.Messages) {
+            if (!QDir::isAbsolutePath(message.File))
+                continue;
+            const QString relative = RelativePath(projectFolder, message.File);
+            if (!relative.startsWith(u"../"))
+                message.File = relative;
+        }
+    }
     return out;
 }
 

@@ -33,11 +33,31 @@ struct ParsedOutput
     int ExitCode = -1; // the run's, -1 when the program could not be started
 };
 
-// Sorts a finished run's output into messages.
-ParsedOutput ParseBuildOutput(const CapturedRun &run);
+// Sorts a finished run's output into messages. A file named by its full path inside
+// `projectFolder` (the linker names sources so) is named relative to it, as the compiler does.
+ParsedOutput ParseBuildOutput(const CapturedRun &run, const QString &projectFolder = {});
+
+// Calls `take` with each line of `output`, split at CR LF, CR or LF, without holding a list of
+// them (a run's output may have a million lines).
+template <typename Take> void ForEachOutputLine(QStringView output, Take &&take)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < output.size(); ++i) {
+        const QChar c = output[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        take(output.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < output.size() && output[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    take(output.sliced(start));
+}
 
 // The output split at CR LF, CR or LF.
 QList<QStringView> SplitOutputLines(QStringView output);
+// The number of lines SplitOutputLines gives.
+qsizetype CountOutputLines(QStringView output);
 
 // The section names whose sizes make up the flash image: .text, .data and one per Flash segment
 // of the project (`segmentNames` in tree order), each once.

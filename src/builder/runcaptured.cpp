@@ -1,10 +1,12 @@
 #include "builder/runcaptured.h"
 
+#include "builder/outputkeeper.h"
+
 #include <QStringDecoder>
 
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <limits>
 #include <vector>
 
 extern char **environ;
@@ -21,14 +24,22 @@ namespace Quilor {
 
 namespace {
 
-constexpr int kReadSize = 16;
-// While the child is silent the abort flag is looked at this often.
+// Reads start at 16 bytes, so that output that trickles in (a prompt, a progress bar) is handed
+// on as it comes. A read that fills its buffer means the child writes faster than we read: the
+// next read is twice as large, up to the pipe's whole capacity, so a flood of output costs one
+// system call per 64 KiB instead of one per 16 bytes. A read that finds the pipe empty starts
+// again at 16. A run whose every read is handed on (RunExtras::onRead) stays at 16 bytes: its
+// reader follows progress bars step by step, and a quick device would draw a whole bar into
+// one large read.
+constexpr qsizetype kFirstReadSize = 16;
+constexpr qsizetype kLargestReadSize = 64 * 1024;
+// While the child is silent the abort flag is looked at this often; while output flows, whether
+// the child has ended is looked at as often.
 constexpr int kAbortPollMs = 50;
 // A process group asked to stop gets this long before it is killed.
 constexpr int kTerminateGraceMs = 2000;
-// While output flows without a pause, whether the child has ended is looked at every so many
-// reads.
-constexpr int kReadsBetweenExitChecks = 4096;
+constexpr int kPieceIntervalMs = 20;
+constexpr qsizetype kPieceChars = 16 * 1024;
 
 class Fd
 {
@@ -154,7 +165,8 @@ QByteArray resolveProgram(const QString &program)
     const QByteArray path = qgetenv("PATH");
     for (const QByteArray &folder : path.split(':')) {
         const QByteArray candidate = (folder.isEmpty() ? QByteArray(".") : folder) + '/' + name;
-        struct stat info{};
+        struct stat info
+        {};
         if (::stat(candidate.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
             ::access(candidate.constData(), X_OK) == 0)
             return candidate;
@@ -174,7 +186,9 @@ QByteArray resolveProgram(const QString &program)
 [[noreturn]] void execChild(const char *program, char *const *argv, const char *directory,
                             int input, int output, int errorPipe, pid_t parent)
 {
-    const auto fail = [errorPipe] { failInChild(errorPipe); };
+    const auto fail = [errorPipe] {
+        failInChild(errorPipe);
+    };
     // Its own session: a cancel reaches its whole process group, and a Ctrl+C in our terminal
     // reaches only us. It ends when we die, even by SIGKILL.
     ::setsid();
@@ -196,75 +210,118 @@ QByteArray resolveProgram(const QString &program)
     failInChild(errorPipe);
 }
 
-// The output as it is kept: everything up to the kept size, beyond it the first and the last
-// half of it.
-class OutputKeeper
+// Collects the text for the piece callback. A piece is the text read since the last one up to a
+// line end, less that one character. While output floods in, pieces are handed on at most every
+// kPieceIntervalMs (each hand-on may wait for the UI thread) and hold at most the last
+// kPieceChars characters: enough to tell which file is being compiled.
+class PieceCollector
 {
 public:
-    explicit OutputKeeper(qsizetype keptBytes) : m_half(qMax<qsizetype>(keptBytes / 2, 1)) {}
+    explicit PieceCollector(const TextCallback &onPiece) : m_onPiece(onPiece) {}
 
-    void append(const char *bytes, qsizetype length)
+    void add(QStringView text, qint64 now)
     {
-        if (m_head.size() < m_half) {
-            const qsizetype room = qMin(length, m_half - m_head.size());
-            m_head.append(bytes, room);
-            bytes += room;
-            length -= room;
-        }
-        if (length == 0)
+        const qsizetype lineEnd = lastLineEnd(text);
+        if (lineEnd < 0) {
+            appendCapped(m_rest, text);
             return;
-        m_tail.append(bytes, length);
-        // Trimmed in steps of half the kept size, so trimming costs no more than the copying.
-        if (m_tail.size() > 2 * m_half) {
-            const qsizetype excess = m_tail.size() - m_half;
-            m_left += excess;
-            m_tail.remove(0, excess);
+        }
+        appendCapped(m_piece, m_rest);
+        appendCapped(m_piece, text.first(lineEnd + 1));
+        m_rest.clear();
+        appendCapped(m_rest, text.sliced(lineEnd + 1));
+        if (now - m_lastHandedOn >= kPieceIntervalMs) {
+            handOn();
+            m_lastHandedOn = now;
         }
     }
 
-    QString text()
+    // Hands on what waits (the pipe is empty, or the run is over).
+    void handOn()
     {
-        if (m_tail.size() > m_half) {
-            const qsizetype excess = m_tail.size() - m_half;
-            m_left += excess;
-            m_tail.remove(0, excess);
-        }
-        if (m_left == 0)
-            return QString::fromUtf8(m_head + m_tail);
-        // The gap falls between lines where the kept parts have line ends.
-        const qsizetype headEnd = m_head.lastIndexOf('\n');
-        if (headEnd >= 0) {
-            m_left += m_head.size() - headEnd - 1;
-            m_head.truncate(headEnd + 1);
-        } else {
-            m_head.append('\n');
-        }
-        const qsizetype tailStart = m_tail.indexOf('\n');
-        if (tailStart >= 0 && tailStart + 1 < m_tail.size()) {
-            m_left += tailStart + 1;
-            m_tail.remove(0, tailStart + 1);
-        }
-        return QString::fromUtf8(m_head) +
-               QStringLiteral("[\u2026 %1 bytes of output left out \u2026]\n").arg(m_left) +
-               QString::fromUtf8(m_tail);
+        if (m_piece.isEmpty())
+            return;
+        m_piece.chop(1);
+        m_onPiece(m_piece);
+        m_piece.clear();
     }
 
 private:
-    const qsizetype m_half;
-    QByteArray m_head;
-    QByteArray m_tail;
-    qint64 m_left = 0;
+    static qsizetype lastLineEnd(QStringView text)
+    {
+        for (qsizetype i = text.size() - 1; i >= 0; --i) {
+            if (text[i] == u'\n' || text[i] == u'\r')
+                return i;
+        }
+        return -1;
+    }
+
+    static void appendCapped(QString &into, QStringView text)
+    {
+        if (text.size() >= kPieceChars) {
+            into = text.last(kPieceChars).toString();
+            return;
+        }
+        into += text;
+        if (into.size() > kPieceChars)
+            into.remove(0, into.size() - kPieceChars);
+    }
+
+    const TextCallback &m_onPiece;
+    QString m_piece; // up to and with the last line end
+    QString m_rest;  // after it
+    qint64 m_lastHandedOn = std::numeric_limits<qint64>::min() / 2;
 };
+
+// A zero byte is kept as U+FFFD, so nothing after it is lost.
+QByteArrayView withoutZeros(QByteArrayView bytes, QByteArray &spare)
+{
+    const char *zero =
+        static_cast<const char *>(std::memchr(bytes.data(), '\0', size_t(bytes.size())));
+    if (!zero)
+        return bytes;
+    const qsizetype clean = zero - bytes.data();
+    spare.resize(clean + 3 * (bytes.size() - clean));
+    char *out = spare.data();
+    std::memcpy(out, bytes.data(), size_t(clean));
+    out += clean;
+    for (const char c : bytes.sliced(clean)) {
+        if (c == '\0') {
+            *out++ = '\xEF';
+            *out++ = '\xBF';
+            *out++ = '\xBD';
+        } else {
+            *out++ = c;
+        }
+    }
+    return QByteArrayView(spare.constData(), out - spare.constData());
+}
 
 } // namespace
 
-QString CapturedRun::TextWithExitCode() const
+namespace {
+
+QString exitCodeLine(const QString &output, int exitCode)
+{
+    const bool ownLine = output.isEmpty() || output.endsWith(u'\n') || output.endsWith(u'\r');
+    return (ownLine ? QStringLiteral(" ") : QStringLiteral("\n ")) +
+           QString::number(unsigned(exitCode));
+}
+
+} // namespace
+
+QString CapturedRun::TextWithExitCode() const &
 {
     if (!Started())
         return Output;
-    const bool ownLine = Output.isEmpty() || Output.endsWith(u'\n') || Output.endsWith(u'\r');
-    return Output + (ownLine ? QStringLiteral(" ") : QStringLiteral("\n ")) +
-           QString::number(unsigned(ExitCode));
+    return Output + exitCodeLine(Output, ExitCode);
+}
+
+QString CapturedRun::TextWithExitCode() &&
+{
+    if (Started())
+        Output += exitCodeLine(Output, ExitCode);
+    return std::move(Output);
 }
 
 CapturedRun RunCaptured(const QStringList &command, const QString &directory,
@@ -327,13 +384,13 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     ::fcntl(outRead.get(), F_SETFL, ::fcntl(outRead.get(), F_GETFL) | O_NONBLOCK);
     OutputKeeper kept(extras.keptBytes);
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString pending;
+    PieceCollector pieces(onPiece);
     bool aborted = false;
     qint64 graceEnd = -1; // set when the child has exited
-    int readsSinceCheck = 0;
-    char buffer[kReadSize];
-    // A zero byte is kept as U+FFFD, so nothing after it is lost.
-    static const char kReplacement[] = "\xEF\xBF\xBD";
+    qint64 nextExitCheck = nowMs() + kAbortPollMs;
+    std::vector<char> buffer(static_cast<size_t>(kLargestReadSize));
+    qsizetype readSize = kFirstReadSize;
+    QByteArray replaced;
     for (;;) {
         bool abort = false;
         if (checkAbort)
@@ -343,18 +400,22 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
             aborted = true;
             break;
         }
-        if (graceEnd < 0 && ++readsSinceCheck >= kReadsBetweenExitChecks) {
-            readsSinceCheck = 0;
+        const qint64 now = nowMs();
+        if (graceEnd < 0 && now >= nextExitCheck) {
+            nextExitCheck = now + kAbortPollMs;
             if (hasExited(child))
-                graceEnd = nowMs() + kOrphanOutputGraceMs;
+                graceEnd = now + kOrphanOutputGraceMs;
         }
-        if (graceEnd >= 0 && nowMs() >= graceEnd)
+        if (graceEnd >= 0 && now >= graceEnd)
             break; // what the child left running writes on; it is ended below
-        const ssize_t length = ::read(outRead.get(), buffer, kReadSize);
+        const ssize_t length = ::read(outRead.get(), buffer.data(), size_t(readSize));
         if (length == 0)
             break; // every writer has closed the pipe
         if (length < 0) {
             if (errno == EAGAIN) {
+                readSize = kFirstReadSize;
+                if (onPiece)
+                    pieces.handOn();
                 if (graceEnd < 0 && hasExited(child))
                     graceEnd = nowMs() + kOrphanOutputGraceMs;
                 const int wait =
@@ -371,41 +432,26 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
                 onError(QStringLiteral("Pipe read error, could not execute file"));
             break;
         }
-        QByteArray piece;
-        const char *bytes = buffer;
-        qsizetype size = length;
-        if (std::memchr(buffer, '\0', size_t(length))) {
-            for (ssize_t i = 0; i < length; ++i) {
-                if (buffer[i] == '\0')
-                    piece.append(kReplacement, 3);
-                else
-                    piece.append(buffer[i]);
-            }
-            bytes = piece.constData();
-            size = piece.size();
-        }
-        kept.append(bytes, size);
+        if (length == readSize && !extras.onRead)
+            readSize = qMin(2 * readSize, kLargestReadSize);
+        const QByteArrayView bytes = withoutZeros(QByteArrayView(buffer.data(), length), replaced);
+        kept.append(bytes);
         if (extras.onRead || onPiece) {
-            const QString text = decoder.decode(QByteArrayView(bytes, size));
+            const QString text = decoder.decode(bytes);
             if (extras.onRead && !text.isEmpty())
                 extras.onRead(text);
             if (onPiece)
-                pending += text;
-        }
-        if (onPiece) {
-            if (pending.endsWith(u'\n') || pending.endsWith(u'\r')) {
-                pending.chop(1);
-                onPiece(pending);
-                pending.clear();
-            }
+                pieces.add(text, now);
         }
     }
+    if (onPiece)
+        pieces.handOn();
 
     const int exitCode = waitForExit(child, checkAbort, aborted);
     // A child whose end could not be read counts as failed.
     run.ExitCode = aborted || exitCode < 0 ? 1 : exitCode;
     run.ChildExitCode = exitCode;
-    run.Output = kept.text();
+    run.Output = kept.takeText();
     return run;
 }
 

@@ -26,7 +26,9 @@ struct CapturedRun
     bool Started() const { return ExitCode >= 0; }
     // The output as the log shows it: followed by one space and the exit code on a line of its
     // own; a run that never started shows its error alone.
-    QString TextWithExitCode() const;
+    QString TextWithExitCode() const &;
+    // The same, built in the output's own storage instead of a copy of it.
+    QString TextWithExitCode() &&;
 };
 
 // The most a run keeps of its output; beyond it the middle is left out.
@@ -36,7 +38,8 @@ constexpr qsizetype kKeptOutputBytes = qsizetype(64) * 1024 * 1024;
 struct RunExtras
 {
     // Receives each read's text as soon as it is read, nothing held back: for output whose lines
-    // may end in something other than a line end (a simulator's colour resets).
+    // may end in something other than a line end (a simulator's colour resets). Such a run reads
+    // 16 bytes at a time however fast the output comes.
     TextCallback onRead;
     qsizetype keptBytes = kKeptOutputBytes;
 };
@@ -45,14 +48,18 @@ constexpr int kOrphanOutputGraceMs = 1000;
 
 // Runs `command` (program and arguments; never a shell) in `directory` with its standard output
 // and standard error joined on one pipe and /dev/null as its standard input, and reads the pipe
-// in reads of at most 16 bytes. The child runs in its own process group and ends if this process
+// in reads of 16 bytes while output trickles in, larger ones (up to 64 KiB) while it floods in
+// (unless extras.onRead is set).
+// The child runs in its own process group and ends if this process
 // dies. When the child has exited, what is still in the pipe is read for a short grace period;
 // then everything the child left running is ended, so no process of the run outlives it.
 //
 // `checkAbort` (may be empty) is asked before every read, while the child is silent and while it
 // lives on after the pipe has broken; when it says stop, the child's whole process group is ended
-// and the exit code is 1. `onPiece` (may be empty) receives the text read since its last call
-// whenever a read ends in CR or LF, less that one character. `onError` is told of a failed read.
+// and the exit code is 1. `onPiece` (may be empty) receives the text read since its last call up
+// to a line end, less that one character, as soon as a read holds a line end; while output
+// floods in, at most every 20 ms, and then only the last 16 Ki characters of that text.
+// `onError` is told of a failed read.
 // A program that cannot be started calls no callback.
 CapturedRun RunCaptured(const QStringList &command, const QString &directory,
                         const CheckAbortCallback &checkAbort, const TextCallback &onPiece,

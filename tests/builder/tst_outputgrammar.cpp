@@ -42,6 +42,8 @@ class TestOutputGrammar : public QObject
 private slots:
     void rows_data();
     void rows();
+    void filesInsideTheProject_data();
+    void filesInsideTheProject();
     void exitCode_data();
     void exitCode();
     void outcome_data();
@@ -141,6 +143,35 @@ void TestOutputGrammar::rows()
     QCOMPARE(rowsOf(parsed), rows);
     QCOMPARE(parsed.ErrorCount, int(rows.filter(QRegularExpression("^E\\|")).size()));
     QCOMPARE(parsed.WarningCount, int(rows.filter(QRegularExpression("^W\\|")).size()));
+}
+
+void TestOutputGrammar::filesInsideTheProject_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("linker, source in the folder")
+        << "/work/blink/main.c:23: undefined reference to `nowhere'"
+        << "main.c";
+    QTest::newRow("linker, source in a sub-folder")
+        << "/work/blink/drivers/uart.c:9: undefined reference to `f'"
+        << "drivers/uart.c";
+    QTest::newRow("a folder that only starts alike")
+        << "/work/blinky/x.c:1: undefined reference to `f'"
+        << "/work/blinky/x.c";
+    QTest::newRow("a library header") << "/usr/lib/avr/include/avr/io.h:3: warning: foo"
+                                      << "/usr/lib/avr/include/avr/io.h";
+    QTest::newRow("compiler, already relative") << "main.c:12: error: x"
+                                                << "main.c";
+}
+
+void TestOutputGrammar::filesInsideTheProject()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, file);
+    const ParsedOutput parsed =
+        ParseBuildOutput({line + QStringLiteral("\n"), 0}, QStringLiteral("/work/blink"));
+    QCOMPARE(parsed.Messages.size(), 1);
+    QCOMPARE(parsed.Messages[0].File, file);
 }
 
 void TestOutputGrammar::exitCode_data()

@@ -59,7 +59,10 @@ private slots:
     void cancel_data();
     void cancel();
     void largeOutput();
+    void outputPastTheKeptSize_data();
     void outputPastTheKeptSize();
+    void flood_data();
+    void flood();
     void leftoversEndWithTheRun_data();
     void leftoversEndWithTheRun();
     void extras();
@@ -77,9 +80,10 @@ void TestRunCaptured::output_data()
                                            << " 2";
     QTest::newRow("zero byte kept as a replacement")
         << "printf 'ab\\000cd'; sleep 0.2; printf 'ef\\n'" << QString::fromUtf8("ab\uFFFDcdef\n 0");
-    QTest::newRow("input is empty") << "read x; echo \"got [$x] $?\"" << "got [] 1\n 0";
+    QTest::newRow("input is empty") << "read x; echo \"got [$x] $?\""
+                                    << "got [] 1\n 0";
     QTest::newRow("last line without a line end") << "printf 'all good, no newline'"
-                                                   << "all good, no newline\n 0";
+                                                  << "all good, no newline\n 0";
     QTest::newRow("UTF-8 split across reads")
         << "printf '0123456789abcde\\342\\200\\230x\\342\\200\\231'"
         << QString::fromUtf8("0123456789abcde\u2018x\u2019\n 0");
@@ -92,6 +96,10 @@ void TestRunCaptured::output()
     const Run run = runShell(script);
     QCOMPARE(run.result, result);
     QVERIFY(run.errors.isEmpty());
+    // The log's own way to the same text, built in the output's storage.
+    CapturedRun again =
+        RunCaptured({QStringLiteral("sh"), QStringLiteral("-c"), script}, QString(), {}, {}, {});
+    QCOMPARE(std::move(again).TextWithExitCode(), result);
 }
 
 void TestRunCaptured::piecesLackOneLineEnd()
@@ -116,11 +124,13 @@ void TestRunCaptured::piecesAtEveryRead()
     // A progress bar grows without a line end: each read is handed on as it comes, whole.
     QStringList reads;
     RunExtras extras;
-    extras.onRead = [&](const QString &text) { reads << text; };
-    const CapturedRun run = RunCaptured(
-        {QStringLiteral("sh"), QStringLiteral("-c"),
-         QStringLiteral("printf 'Writing | #'; sleep 0.2; printf '#\\r\\n'")},
-        QString(), {}, {}, {}, extras);
+    extras.onRead = [&](const QString &text) {
+        reads << text;
+    };
+    const CapturedRun run =
+        RunCaptured({QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("printf 'Writing | #'; sleep 0.2; printf '#\\r\\n'")},
+                    QString(), {}, {}, {}, extras);
     QCOMPARE(reads, (QStringList{"Writing | #", "#\r\n"}));
     QCOMPARE(run.TextWithExitCode(), QStringLiteral("Writing | ##\r\n 0"));
 }
@@ -168,8 +178,10 @@ void TestRunCaptured::leftoversEndWithTheRun_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("result");
     // A background job that would hold the pipe for 25 s, and one that let go of it at once.
-    QTest::newRow("holds the pipe") << "(sleep 25; echo late) & echo $!" << "";
-    QTest::newRow("lets go of the pipe") << "sleep 77 >/dev/null 2>&1 & echo $!" << "";
+    QTest::newRow("holds the pipe") << "(sleep 25; echo late) & echo $!"
+                                    << "";
+    QTest::newRow("lets go of the pipe") << "sleep 77 >/dev/null 2>&1 & echo $!"
+                                         << "";
 }
 
 void TestRunCaptured::leftoversEndWithTheRun()
@@ -178,7 +190,8 @@ void TestRunCaptured::leftoversEndWithTheRun()
     QElapsedTimer clock;
     clock.start();
     const Run run = runShell(script);
-    QVERIFY2(clock.elapsed() < kOrphanOutputGraceMs + 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < kOrphanOutputGraceMs + 2000,
+             qPrintable(QString::number(clock.elapsed())));
     QVERIFY(run.result.endsWith(QStringLiteral("\n 0")));
     const qint64 pid = run.result.section(u'\n', 0, 0).toLongLong();
     QVERIFY(pid > 0);
@@ -229,23 +242,76 @@ void TestRunCaptured::largeOutput()
     QVERIFY(delivered > 0 && delivered <= size);
 }
 
+void TestRunCaptured::outputPastTheKeptSize_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("result");
+    // 100 numbered lines of 10 bytes, 300 bytes kept: lines 0-14 and 85-99 are kept, and the
+    // tail's first line, cut by the gap, goes too.
+    QString lines;
+    for (int n = 0; n < 100; ++n) {
+        if (n == 15)
+            lines += QStringLiteral("[\u2026 710 bytes of output left out \u2026]\n");
+        if (n < 15 || n > 85)
+            lines += QStringLiteral("line %1\n").arg(n, 4, 10, QChar(u'0'));
+    }
+    lines += QStringLiteral(" 0");
+    QTest::newRow("line by line")
+        << "i=0; while [ $i -lt 100 ]; do printf 'line %04d\\n' $i; i=$((i+1)); done" << lines;
+    // Reads larger than the kept tail itself.
+    QTest::newRow("in one write")
+        << "awk 'BEGIN { for (i = 0; i < 100; ++i) printf \"line %04d\\n\", i }'" << lines;
+    QTest::newRow("one long line")
+        << "head -c 1000 /dev/zero | tr '\\000' a"
+        << QString(150, u'a') + QStringLiteral("\n[\u2026 700 bytes of output left out \u2026]\n") +
+               QString(150, u'a') + QStringLiteral("\n 0");
+}
+
 void TestRunCaptured::outputPastTheKeptSize()
 {
-    // 100 numbered lines of 10 bytes each, 300 bytes kept: the first and the last lines survive.
-    const Run run = runShell(QStringLiteral("i=0; while [ $i -lt 100 ]; do printf 'line %04d\\n' $i; "
-                                            "i=$((i+1)); done"),
-                             -1, 300);
-    const QStringList lines = run.result.split(u'\n');
-    QCOMPARE(lines.first(), QStringLiteral("line 0000"));
-    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("line 0099"));
-    QCOMPARE(lines.last(), QStringLiteral(" 0"));
-    const QStringList gap = lines.filter(QStringLiteral("bytes of output left out"));
-    QCOMPARE(gap.size(), 1);
-    // The gap says exactly what is missing.
-    const qsizetype keptLines = lines.size() - 2; // less the gap and the exit code
-    QCOMPARE(gap.first(), QStringLiteral("[\u2026 %1 bytes of output left out \u2026]")
-                              .arg((100 - keptLines) * 10));
-    QVERIFY(run.result.size() < 400);
+    QFETCH(QString, script);
+    QFETCH(QString, result);
+    QCOMPARE(runShell(script, -1, 300).result, result);
+}
+
+void TestRunCaptured::flood_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("output");
+    QString numbered;
+    for (int n = 0; n < 100000; ++n)
+        numbered +=
+            QString::number(n) + (n % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+    QTest::newRow("numbered lines") << "awk 'BEGIN { for (i = 0; i < 100000; ++i) printf \"%d%s\", "
+                                       "i, i % 3 ? \"\\n\" : \"\\r\\n\" }'; exit 3"
+                                    << numbered;
+    QTest::newRow("zero bytes") << "head -c 300000 /dev/zero; echo end; exit 3"
+                                << QString(300000, QChar::ReplacementCharacter) +
+                                       QStringLiteral("end\n");
+}
+
+void TestRunCaptured::flood()
+{
+    // Output faster than it is read: every byte in order, the exit code, and pieces that each
+    // end just before a line end of the output, in order, the last one before its last line end.
+    QFETCH(QString, script);
+    QFETCH(QString, output);
+    QStringList pieces;
+    const CapturedRun run =
+        RunCaptured({QStringLiteral("sh"), QStringLiteral("-c"), script}, QString(), {},
+                    [&](const QString &piece) { pieces << piece; }, {});
+    QCOMPARE(run.Output.size(), output.size());
+    QVERIFY(run.Output == output);
+    QCOMPARE(run.ExitCode, 3);
+    QVERIFY(!pieces.isEmpty());
+    qsizetype from = 0;
+    for (const QString &piece : std::as_const(pieces)) {
+        const qsizetype at = output.indexOf(piece, from);
+        QVERIFY2(at >= 0, qPrintable(piece.left(40)));
+        from = at + piece.size();
+        QVERIFY(output[from] == u'\r' || output[from] == u'\n');
+    }
+    QVERIFY(output.endsWith(pieces.last() + u'\n'));
 }
 
 void TestRunCaptured::extras()
@@ -256,7 +322,9 @@ void TestRunCaptured::extras()
     QElapsedTimer clock;
     clock.start();
     RunExtras extras;
-    extras.onRead = [&](const QString &text) { reads += text; };
+    extras.onRead = [&](const QString &text) {
+        reads += text;
+    };
     const CapturedRun run = RunCaptured(
         {QStringLiteral("sh"), QStringLiteral("-c"),
          QStringLiteral("trap 'exit 5' TERM; printf 'line\\n\\033[0m'; "

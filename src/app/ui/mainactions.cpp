@@ -31,12 +31,12 @@ struct ActionRow
 const ActionRow kRows[] = {
     {&TMainActions::OpenProject, "OpenProject", "File", "Open Project", "Open Project", "", "", true, Picture::OpenProject},
     {&TMainActions::SaveProject, "SaveProject", "File", "Save Project", "Save Project", "", "", false, Picture::SaveProject},
-    {&TMainActions::SaveFile, "SaveFile", "File", "Save File", "Save File", "", "", false, Picture::SaveFile},
+    {&TMainActions::SaveFile, "SaveFile", "File", "Save File", "Save File", "", "Ctrl+S", false, Picture::SaveFile},
     {&TMainActions::NewProject, "NewProject", "File", "New Project", "New Project", "", "", true, Picture::NewProject},
-    {&TMainActions::NewSource, "NewSource", "File", "New File", "New File", "", "", true, Picture::NewSource},
-    {&TMainActions::SaveAll, "SaveAll", "File", "Save All", "Save All Files", "", "", false, Picture::SaveAll},
+    {&TMainActions::NewSource, "NewSource", "File", "New File", "New File", "", "Ctrl+N", true, Picture::NewSource},
+    {&TMainActions::SaveAll, "SaveAll", "File", "Save All", "Save All Files", "", "Ctrl+Shift+S", false, Picture::SaveAll},
     {&TMainActions::SaveFileAs, "SaveFileAs", "File", "Save File As ...", "Save File  As ...", "", "", false, Picture::SaveFileAs},
-    {&TMainActions::OpenFile, "OpenFile", "File", "Open File", "Open File", "", "", true, Picture::OpenFile},
+    {&TMainActions::OpenFile, "OpenFile", "File", "Open File", "Open File", "", "Ctrl+O", true, Picture::OpenFile},
     {&TMainActions::SaveProjectAs, "SaveProjectAs", "File", "Save Project As ...", "Save Project As ...", "", "", false, Picture::SaveProjectAs},
     {&TMainActions::EditCut, "EditCut", "Edit", "Cu&t", "Cut", "Cuts the selection and puts it on the Clipboard", "Ctrl+X", true, Picture::EditCut},
     {&TMainActions::EditCopy, "EditCopy", "Edit", "&Copy", "Copy", "Copies the selection and puts it on the Clipboard", "Ctrl+C", true, Picture::EditCopy},
@@ -50,14 +50,14 @@ const ActionRow kRows[] = {
     {&TMainActions::Replace, "Replace", "Search", "&Replace", "Replace", "Replaces specific text with different text", "", false, Picture::Replace},
     {&TMainActions::FindInFiles, "FindInFiles", "Search", "Find in &Project Files...", "Find in Project Files", "Searches every file of the project", "Ctrl+Shift+F", false, Picture::FoundText},
     {&TMainActions::ColumnMode, "ColumnMode", "Edit", "Column Mode", "", "", "", true, Picture::ColumnMode},
-    {&TMainActions::Compile, "Compile", "Build", "Compile", "Compile File", "", "", true, Picture::Compile},
-    {&TMainActions::Make, "Make", "Build", "Make", "Make (make all)", "", "", true, Picture::Make},
-    {&TMainActions::Build, "Build", "Build", "Build", "Build (make clean all)", "", "", true, Picture::Build},
+    {&TMainActions::Compile, "Compile", "Build", "Compile", "Compile File", "", "Ctrl+F7", true, Picture::Compile},
+    {&TMainActions::Make, "Make", "Build", "Make", "Make (make all)", "", "F7", true, Picture::Make},
+    {&TMainActions::Build, "Build", "Build", "Build", "Build (make clean all)", "", "Ctrl+Alt+F7", true, Picture::Build},
     {&TMainActions::Clean, "Clean", "Build", "Clean", "Clean (make clean)", "", "", true, Picture::Clean},
     {&TMainActions::RunSimulator, "RunSimulator", "Build", "Run in Simulator", "Run in Simulator (make all, then simavr)", "", "", true, kCommandPicture},
     {&TMainActions::ProgramDevice, "ProgramDevice", "Build", "Program Device", "Program Device (make all, then avrdude)", "", "", true, kCommandPicture},
     {&TMainActions::CloseProject, "CloseProject", "File", "Close Project", "Close Project", "", "", false, Picture::CloseProject},
-    {&TMainActions::CloseFile, "CloseFile", "File", "Close File", "Close File", "", "", false, Picture::CloseFile},
+    {&TMainActions::CloseFile, "CloseFile", "File", "Close File", "Close File", "", "Ctrl+W", false, Picture::CloseFile},
     {&TMainActions::FilePageSetup, "FilePageSetup", "", "Page Setup", "Page setup", "", "", true, Picture::PageSetup},
     {&TMainActions::FilePrinterSetupCmd, "FilePrinterSetupCmd", "", "Printer &Setup", "Printer setup", "", "", true, Picture::PrinterSetup},
     {&TMainActions::FilePrintPreviewCmd, "FilePrintPreviewCmd", "", "Print Preview", "Print preview", "", "", false, Picture::PrintPreview},
@@ -101,6 +101,7 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
         return action;
     };
     Exit = item("Exit1", "Exit", Picture::Exit);
+    Exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     About = item("AboutMnu", "About Quilor", Picture::About);
     EditorOptions = item("EditorOptionsMnu", "Editor", Picture::EditorOptions);
     KeyboardShortcuts =
@@ -133,7 +134,8 @@ QString TMainActions::Category(const QAction *action)
     return action->property(kCategory).toString();
 }
 
-void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor, bool projectOpen)
+void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor, bool projectOpen,
+                                 bool buildRunning)
 {
     if (editor) {
         for (QAction *action : {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace})
@@ -145,7 +147,7 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
         EditCut->setEnabled(EditCopy->isEnabled() && writable);
         const QClipboard *clipboard = QGuiApplication::clipboard();
         EditPaste->setEnabled(clipboard && !clipboard->text().isEmpty() && writable);
-        Compile->setEnabled(projectOpen);
+        Compile->setEnabled(projectOpen && !buildRunning);
     } else {
         for (QAction *action :
              {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace, EditUndo, EditRedo,
@@ -154,11 +156,10 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
     }
     EditDelete->setEnabled(EditCut->isEnabled());
     EditSelectAll->setEnabled(Find->isEnabled());
-    for (QAction *action :
-         {Build, Make, Clean, RunSimulator, ProgramDevice, Backup, Restore, FindInFiles})
+    for (QAction *action : {Build, Make, Clean, RunSimulator, ProgramDevice})
+        action->setEnabled(projectOpen && !buildRunning);
+    for (QAction *action : {Backup, Restore, FindInFiles})
         action->setEnabled(projectOpen);
-    for (QAction *action : std::as_const(m_unconnected))
-        action->setEnabled(false);
 }
 
 } // namespace Quilor

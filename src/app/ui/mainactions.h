@@ -81,15 +81,12 @@ public:
     static QString Category(const QAction *action);
 
     // Enables the edit, print, search and build actions for the active editor, or for none.
-    // Commands without a handler yet stay disabled.
-    void UpdateActions(const std::optional<ActiveEditorState> &editor, bool projectOpen);
-
-    // The commands whose handlers are still to come: shown, never enabled.
-    const QList<QAction *> &Unconnected() const { return m_unconnected; }
+    // The build commands wait while a build runs.
+    void UpdateActions(const std::optional<ActiveEditorState> &editor, bool projectOpen,
+                       bool buildRunning = false);
 
 private:
     QList<QAction *> m_all;
-    QList<QAction *> m_unconnected;
 };
 
 } // namespace Quilor

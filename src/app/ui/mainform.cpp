@@ -12,9 +12,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -29,6 +32,7 @@ namespace Quilor {
 namespace {
 
 constexpr int kLeftPagesWidth = 229;
+constexpr char kHelpContext[] = "QuilorHelpContext";
 constexpr int kPanelWidths[] = {50, 150, 250, 30, 30, 0};
 
 QMenu *addMenu(QMenuBar *bar, const char *name, const QString &caption)
@@ -127,6 +131,7 @@ void TMainForm::createMenus()
 
     // The actions work wherever the focus is in the window, also without a menu open.
     QWidget::addActions(a.All());
+    QWidget::addAction(a.Exit);
 }
 
 void TMainForm::createToolBar()
@@ -254,6 +259,31 @@ void TMainForm::createStatusBar()
     bar->setFixedHeight(std::max(Scaled(19, this), bar->fontMetrics().height() + Scaled(4, this)));
 }
 
+QList<QKeySequence> TMainForm::ShortcutsAndMnemonics() const
+{
+    QList<QKeySequence> keys;
+    QList<QAction *> pending = actions() + menuBar()->actions();
+    QSet<QAction *> seen;
+    while (!pending.isEmpty()) {
+        QAction *action = pending.takeLast();
+        if (seen.contains(action))
+            continue;
+        seen.insert(action);
+        if (QMenu *menu = action->menu())
+            pending += menu->actions();
+        for (const QKeySequence &shortcut : action->shortcuts()) {
+            if (!shortcut.isEmpty() && !keys.contains(shortcut))
+                keys << shortcut;
+        }
+    }
+    for (const QAction *item : menuBar()->actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(item->text());
+        if (!mnemonic.isEmpty() && !keys.contains(mnemonic))
+            keys << mnemonic;
+    }
+    return keys;
+}
+
 void TMainForm::SetProjectPage(QWidget *tree)
 {
     m_projectSheet->layout()->addWidget(tree);
@@ -298,6 +328,29 @@ void TMainForm::SetStatusPanel(int panel, const QString &html)
 void TMainForm::FormHelp(int context)
 {
     m_help->ShowContext(context);
+}
+
+void TMainForm::SetHelpContext(QWidget *widget, int context)
+{
+    widget->setProperty(kHelpContext, context);
+    widget->installEventFilter(this);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The widget's F1 comes before the window's: the shortcut map asks first, the key follows.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int context = watched->property(kHelpContext).toInt();
+        if (context > 0 && key->keyCombination() == QKeyCombination(Qt::Key_F1)) {
+            event->accept();
+            if (type == QEvent::KeyPress)
+                FormHelp(context);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::HelpContentsExecute()

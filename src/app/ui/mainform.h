@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
 
@@ -53,6 +54,10 @@ public:
     QMenu *RecentFilesMenu() const { return m_recentFilesMenu; }
     QMenu *RecentProjectsMenu() const { return m_recentProjectsMenu; }
 
+    // Every key the window answers: the shortcuts of its actions and menu items and the
+    // Alt+letter mnemonics of its menu bar.
+    QList<QKeySequence> ShortcutsAndMnemonics() const;
+
     // The left pages are shown while a project is open.
     void ShowProjectPages(bool shown);
     void RaiseProjectPage();
@@ -64,11 +69,14 @@ public:
     void SetStatusPanel(int panel, const QString &html);
 
     void FormHelp(int context);
+    // F1 while the focus is in `widget` (or inside it) opens the help at `context`.
+    void SetHelpContext(QWidget *widget, int context);
     void HelpContentsExecute();
     void AboutClick();
     void ExitClick();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

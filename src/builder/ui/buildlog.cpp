@@ -4,14 +4,49 @@
 
 namespace Quilor {
 
+namespace {
+
+// The log is handed to the control in slices: converting a whole run's output to UTF-8 at once
+// (and the control's copy of every insertion into its undo history and its accessibility event)
+// would hold the text several times over. The slices go in from the last to the first, each at
+// the start: the control works out the character offset of every insertion by counting from the
+// start of the document, so appending slices would take time that grows with the square of the
+// text.
+constexpr qsizetype kSliceChars = 1024 * 1024;
+
+qsizetype utf8Length(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        // A surrogate pair is four bytes, two for each half.
+        bytes += unit < 0x80 ? 1 : unit < 0x800 || c.isSurrogate() ? 2 : 3;
+    }
+    return bytes;
+}
+
+} // namespace
+
 void SetBuildLogText(QsciScintilla &log, const QString &text)
 {
     // A read-only document refuses every change, the program's own included.
     const bool readOnly = log.isReadOnly();
     log.setReadOnly(false);
-    log.setText(text);
-    log.setReadOnly(readOnly);
+    log.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, false);
+    log.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    log.SendScintilla(QsciScintillaBase::SCI_ALLOCATE, (unsigned long)(utf8Length(text) + 1));
+    for (qsizetype end = text.size(); end > 0;) {
+        qsizetype start = qMax<qsizetype>(0, end - kSliceChars);
+        // A surrogate pair stays whole.
+        if (start > 0 && text[start].isLowSurrogate())
+            --start;
+        const QByteArray slice = QStringView(text).sliced(start, end - start).toUtf8();
+        log.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, slice.constData());
+        end = start;
+    }
+    log.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, true);
     log.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    log.setReadOnly(readOnly);
     log.setModified(false);
 }
 

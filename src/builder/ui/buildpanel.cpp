@@ -9,10 +9,10 @@
 
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QLayout>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QLayout>
 
 namespace Quilor {
 
@@ -21,6 +21,13 @@ namespace {
 QsciScintilla *newBuildLog(QWidget *parent)
 {
     auto *log = new QsciScintilla(parent);
+    // A document without style bytes: the log is drawn in one style, and a run's output would
+    // otherwise take as much again.
+    const long document =
+        log->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL,
+                           long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
+    log->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
+    log->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
     log->setObjectName(QStringLiteral("Memo1"));
     log->setReadOnly(true);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);

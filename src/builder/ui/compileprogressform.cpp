@@ -51,9 +51,12 @@ constexpr int kHeight = 115;
 } // namespace
 
 TCompileProgressForm::TCompileProgressForm(QWidget *parent)
-    : QDialog(parent,
-              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
 {
+    // A dialog of the main window stays above it; staying above every window would hide the
+    // questions asked while a build runs. Without the close button's hint the window manager
+    // would offer every button, minimise and maximise too.
     setObjectName(QStringLiteral("CompileProgressForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("  Progress"));
@@ -289,6 +292,9 @@ void TCompileProgressForm::closeEvent(QCloseEvent *event)
 void TCompileProgressForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Enter and Esc work at once.
+    activateWindow();
+    btnClose->setFocus();
     if (m_placed)
         return;
     m_placed = true;

@@ -155,7 +155,7 @@ MessageGrid::MessageGrid(QTableWidget *table)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setShowGrid(false);
+    table->setShowGrid(true);
     table->setWordWrap(false);
     table->setFrameShape(QFrame::NoFrame);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);

@@ -88,6 +88,8 @@ EditControl::EditControl(QWidget *parent)
             markBrackets();
     });
     connect(m_sci, &QsciScintilla::textChanged, this, &EditControl::textChanged);
+    connect(m_sci, &QsciScintilla::modificationChanged, this,
+            [this] { emit modifiedChanged(Modified()); });
     connect(m_sci, &QsciScintilla::linesChanged, this, &EditControl::sizeLineNumbers);
     connect(m_sci, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated &
@@ -286,6 +288,32 @@ int EditControl::GutterWidth() const
     return width;
 }
 
+QString EditControl::WordAt(TextPosition position) const
+{
+    const int pos = bytePosition(position);
+    return textRange(int(m_sci->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, pos, 1L)),
+                     int(m_sci->SendScintilla(QsciScintilla::SCI_WORDENDPOSITION, pos, 1L)));
+}
+
+TextPosition EditControl::WordStart(TextPosition position) const
+{
+    return positionOfByte(int(
+        m_sci->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, bytePosition(position), 1L)));
+}
+
+TextPosition EditControl::MatchingBracket(TextPosition position) const
+{
+    const int pos = bytePosition(position);
+    if (pos >= m_sci->length())
+        return {0, 0};
+    // Brackets match only within one style, and text typed a moment ago may not be styled yet.
+    m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1L);
+    const long partner = m_sci->SendScintilla(QsciScintilla::SCI_BRACEMATCH, pos, 0L);
+    if (partner < 0)
+        return {0, 0};
+    return positionOfByte(int(partner));
+}
+
 int EditControl::LineState(int line) const
 {
     if (line < 1 || line > m_sci->lines())
@@ -344,6 +372,16 @@ void EditControl::Copy()
 void EditControl::Paste()
 {
     m_sci->paste();
+}
+
+void EditControl::ReplaceRange(TextPosition from, TextPosition to, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const int start = bytePosition(from);
+    m_sci->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, start, long(bytePosition(to)));
+    m_sci->SendScintilla(QsciScintilla::SCI_REPLACETARGET, bytes.size(), bytes.constData());
+    m_sci->SendScintilla(QsciScintilla::SCI_GOTOPOS, long(start + bytes.size()));
+    m_sci->SendScintilla(QsciScintilla::SCI_CHOOSECARETX);
 }
 
 bool EditControl::Modified() const
@@ -522,6 +560,29 @@ void EditControl::ReleaseKey(int keyCombination)
     }
 }
 
+bool EditControl::isWindowKey(const QKeyEvent &key) const
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const bool functionKey = key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F35;
+    if (!functionKey && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const int combination = QKeyCombination(modifiers, Qt::Key(key.key())).toCombined();
+    return !m_sci->standardCommands()->boundTo(combination);
+}
+
+bool EditControl::isUntypedAltKey(const QKeyEvent &key) const
+{
+    // Alt with a letter or a digit belongs to the window (a menu's mnemonic) or to nothing; the
+    // control would type the character. Alt+Ctrl stays: some layouts type characters with it.
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (!(modifiers & Qt::AltModifier) || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    if (key.text().isEmpty() || !key.text().front().isPrint())
+        return false;
+    const int combination = QKeyCombination(modifiers, Qt::Key(key.key())).toCombined();
+    return !m_sci->standardCommands()->boundTo(combination);
+}
+
 QWidget *EditControl::TextArea() const
 {
     return m_sci;
@@ -669,11 +730,18 @@ bool EditControl::filterMouse(QEvent *event)
 
 bool EditControl::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_sci && event->type() == QEvent::ShortcutOverride &&
+        isWindowKey(*static_cast<QKeyEvent *>(event)))
+        emit windowKeyComing();
     if (watched == m_sci->viewport())
         return filterMouse(event);
     if (watched == m_sci && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         emit keyDown(key->key(), key->modifiers());
+        if (isUntypedAltKey(*key)) {
+            key->ignore();
+            return true;
+        }
         if (key->key() == Qt::Key_Insert) {
             // The mode flips inside Scintilla's own handling, after this filter.
             QMetaObject::invokeMethod(this, &EditControl::statusChanged, Qt::QueuedConnection);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+class QKeyEvent;
 class QsciScintilla;
 class QsciLexer;
 
@@ -88,6 +89,15 @@ public:
     std::optional<TextPosition> PositionAtPixel(QPoint pixel) const;
     // The width of the gutter (bookmark and line-number margins) in pixels.
     int GutterWidth() const;
+    // The run of word characters (as the highlighter defines them) around the position, on its
+    // line; empty between two non-word characters.
+    QString WordAt(TextPosition position) const;
+    // Where the word characters just before the position begin (the position itself when the
+    // character before it is none).
+    TextPosition WordStart(TextPosition position) const;
+    // The partner of the bracket at the position ((), [], {} or <>, across lines, skipping
+    // brackets of another highlighting style); (0, 0) when it has none.
+    TextPosition MatchingBracket(TextPosition position) const;
     // The highlighter's range state at the end of the line, the text highlighted up to there
     // first; 0 before the first line.
     int LineState(int line) const;
@@ -105,6 +115,8 @@ public:
     void Cut();
     void Copy();
     void Paste();
+    // Replaces the text from `from` up to `to` and leaves the caret after the new text.
+    void ReplaceRange(TextPosition from, TextPosition to, const QString &text);
 
     // State
     bool Modified() const;
@@ -119,6 +131,7 @@ public:
     void SetLineNumbersVisible(bool visible);
     // The text font, also given to the highlighter; the system's fixed font by default.
     void SetFont(const QFont &font);
+    const QFont &TextFont() const { return m_font; }
 
     // Highlighter: the control takes ownership; null detaches.
     void SetHighlighter(QsciLexer *lexer);
@@ -175,7 +188,12 @@ public:
 
 signals:
     void textChanged();
+    // Undo or redo reached or left the text as last saved (or set unmodified).
+    void modifiedChanged(bool modified);
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
+    // A key the control leaves to the window is about to be matched against the window's
+    // shortcuts, which take only enabled actions: their states must be current first.
+    void windowKeyComing();
     void statusChanged(); // caret, selection or insert mode
     // Any mouse button went down over the text or the gutter (`position` in the viewport, as for
     // TextLeft()). The control shows no context menu of its own: its owner decides on this signal.
@@ -194,6 +212,8 @@ private:
     static constexpr int kSymbolMargin = 0;
     static constexpr int kLineNumberMargin = 1;
 
+    bool isWindowKey(const QKeyEvent &key) const;
+    bool isUntypedAltKey(const QKeyEvent &key) const;
     QString textRange(int start, int end) const; // Scintilla byte positions
     // Replaces the text even when read-only, and forgets the undo history.
     void replaceAllText(const QString &text);

@@ -72,8 +72,8 @@ void EditControl::ApplyOptions(const EditorOptions &o)
     m_sci->setTabWidth(o.tabWidth);
     m_sci->setIndentationWidth(0); // indentation steps are tab stops
 
-    SetFont(ResolveEditorFont(o.font));
     setUpGutter();
+    SetFont(ResolveEditorFont(o.font));
     BindKeys(*m_sci->standardCommands(), o.keyBindings);
 }
 
@@ -97,8 +97,11 @@ void EditControl::applyFontToHighlighter()
 void EditControl::applyLineSpacing()
 {
     // The spacing is split above and below the text; a negative one may shrink a line to one
-    // pixel, not further.
-    const int fontHeight = QFontMetrics(m_font).height();
+    // pixel, not further. The control's line is as tall as its tallest style (the gutter's
+    // font counts), so that height is measured without spacing, not taken from the text font.
+    m_sci->setExtraAscent(0);
+    m_sci->setExtraDescent(0);
+    const int fontHeight = LineHeight();
     const int spacing = std::clamp(m_options.extraLineSpacing, 1 - fontHeight, kMaxLineSpacing);
     m_sci->setExtraAscent(spacing / 2);
     m_sci->setExtraDescent(spacing - spacing / 2);

@@ -136,6 +136,7 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
     pages->setCurrentIndex(index);
 
     connect(Edit, &EditControl::textChanged, this, &TEditor::TextChanged);
+    connect(Edit, &EditControl::modifiedChanged, this, &TEditor::SavePointChanged);
     Edit->SetLineColorsQuery([this](int line) -> std::optional<LineColors> {
         if (MarkedLine == 0 || line != MarkedLine)
             return std::nullopt;
@@ -147,6 +148,8 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
             unmark();
     });
     connect(Edit, &EditControl::keyDown, this, [this] { unmark(); });
+    connect(Edit, &EditControl::windowKeyComing, this,
+            [this] { emit m_tabs.updateActionsRequested(this); });
     connect(Edit, &EditControl::filesDropped, &m_tabs, [this](const QStringList &paths) {
         for (const QString &path : paths)
             m_tabs.OpenFileByPath(path);
@@ -235,6 +238,21 @@ void TEditor::TextChanged()
     m_tabs.EnableSaveActions(this);
 }
 
+void TEditor::SavePointChanged(bool modified)
+{
+    if (modified) {
+        TextChanged();
+        return;
+    }
+    // Undone back to the saved text. A new file keeps its mark: it has never been saved.
+    if (!m_pageMarked || IsNew || Edit->Modified())
+        return;
+    m_pageMarked = false;
+    if (m_closeButton)
+        m_closeButton->setModifiedLook(false);
+    m_tabs.UpdateSaveActions();
+}
+
 void TEditor::afterWrite()
 {
     if (IsNew)
@@ -312,6 +330,7 @@ void TEditor::SetCaption(const QString &caption)
     const int index = PageIndex();
     if (index >= 0)
         m_tabs.PageControl()->setTabText(index, tabText(caption));
+    emit m_tabs.captionChanged(this);
 }
 
 void TEditor::MarkLine(int line, const QColor &color)

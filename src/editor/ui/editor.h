@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/filechange.h"
+#include "insight/codehint.h"
 #include "project/projectnode.h"
 
 #include <QColor>
@@ -18,20 +19,6 @@ class EditControl;
 class EditorTabs;
 class ParserLink;
 class TabCloseButton;
-
-// A string list with the bold parameter and the offset where a code hint was opened.
-struct TchList
-{
-    QStringList Items;
-    int ParamIndex = 0;
-    int OpenOffset = 0;
-    void Reset()
-    {
-        Items.clear();
-        ParamIndex = 0;
-        OpenOffset = 0;
-    }
-};
 
 // One open file: its tab page, its editing control, its file names, modified state and line mark.
 // The page control is the list of open editors: each page belongs to one TEditor, which removes
@@ -99,6 +86,8 @@ public:
 
     // The text-changed handling: sets the page's modified mark once.
     void TextChanged();
+    // Undo and redo reaching or leaving the saved text clear or set the mark.
+    void SavePointChanged(bool modified);
 
 private:
     explicit TEditor(EditorTabs &tabs);

@@ -126,6 +126,8 @@ signals:
     void updateActionsRequested(Quilor::TEditor *editor);
     // A status-bar panel's new HTML text.
     void statusPanelChanged(int panel, const QString &html);
+    // An editor's tab caption changed (its file was saved under another name).
+    void captionChanged(Quilor::TEditor *editor);
     // An editor could not find its file: the project tree drops its selection.
     void fileNotFound();
     // SetEditorOptions gave every editor new options.

@@ -124,9 +124,16 @@ void ProjectTreeEditor::ProjectTreeViewAnchorClick(ProjectNode *node, const QStr
             popup->popup(globalPos);
         return;
     }
+    QStringList known;
+    if (key == u"cpu" && KnownProcessors) {
+        if (!m_processors)
+            m_processors = KnownProcessors();
+        known = *m_processors;
+    }
     const QPoint at =
         ValueEditorPosition(key, NodeTextRect(node), clientOrigin(), ValueEditorPopup->height());
-    if (ValueEditorPopup->Execute(click.rule, click.text, at))
+    if (ValueEditorPopup->Execute(click.rule, click.text, at, known,
+                                  QStringLiteral("Not a processor the installed avr-gcc knows")))
         ApplyValueEdit(m_project, node, key, ValueEditorPopup->text());
 }
 

@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QModelIndex;
 class QStyleOptionViewItem;
@@ -41,6 +43,9 @@ public:
     ValueEditor *ValueEditorPopup;
     TMemSegmentForm *MemSegmentForm;
     AddFileServices FileServices;
+    // The processor names the tool chain knows, asked for once when the processor is first
+    // edited; without it the processor has no completions.
+    std::function<QStringList()> KnownProcessors;
 
     const TreeMenus &Menus() const { return m_menus; }
 
@@ -92,6 +97,7 @@ private:
     ProjectNode *m_pressNode = nullptr;
     QString m_pressAnchor;
     bool m_pressed = false;
+    std::optional<QStringList> m_processors;
 };
 
 } // namespace Quilor

@@ -3,11 +3,15 @@
 #include "project/captions.h"
 #include "project/ui/inputrulevalidator.h"
 
+#include <QCompleter>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace Quilor {
 
@@ -21,6 +25,7 @@ ValueEditor::ValueEditor(TProject &project, QWidget *parent)
     ValueEdit->setObjectName(QStringLiteral("Edit1"));
     ValueEdit->setValidator(m_validator);
     ValueEdit->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 16);
+    m_normalText = ValueEdit->palette().color(QPalette::Text);
 
     OkButton = new QPushButton(QStringLiteral("OK"), this);
     OkButton->setObjectName(QStringLiteral("OKButton1"));
@@ -31,24 +36,59 @@ ValueEditor::ValueEditor(TProject &project, QWidget *parent)
 
     CornerCancelButton = addCornerCancelButton(QStringLiteral("CancelButton"));
 
-    auto *layout = new QHBoxLayout(this);
+    m_knownValues = new QStringListModel(this);
+    m_completer = new QCompleter(m_knownValues, this);
+    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_completer->setCompletionMode(QCompleter::PopupCompletion);
+
+    HintLabel = new QLabel(this);
+    HintLabel->setObjectName(QStringLiteral("HintLabel"));
+    HintLabel->setTextFormat(Qt::PlainText);
+    QPalette red = HintLabel->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    HintLabel->setPalette(red);
+    HintLabel->hide();
+    connect(ValueEdit, &QLineEdit::textChanged, this, &ValueEditor::showWhetherKnown);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addWidget(ValueEdit);
+    row->addWidget(OkButton);
+    row->addWidget(CornerCancelButton, 0, Qt::AlignTop);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 6, 6);
-    layout->setSpacing(4);
-    layout->addWidget(ValueEdit);
-    layout->addWidget(OkButton);
-    layout->addWidget(CornerCancelButton, 0, Qt::AlignTop);
+    layout->setSpacing(2);
+    layout->addLayout(row);
+    layout->addWidget(HintLabel);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
 }
 
-bool ValueEditor::Execute(InputRule rule, const QString &text, const QPoint &topLeft)
+bool ValueEditor::Execute(InputRule rule, const QString &text, const QPoint &topLeft,
+                          const QStringList &known, const QString &unknownHint)
 {
     m_validator->setRule(rule);
     m_shownText = TrimmedText(text);
+    m_knownValues->setStringList(known);
+    ValueEdit->setCompleter(known.isEmpty() ? nullptr : m_completer);
+    HintLabel->setText(unknownHint);
     ValueEdit->setText(text);
+    showWhetherKnown();
     ValueEdit->selectAll();
     ValueEdit->setFocus();
     move(topLeft);
     return exec() == QDialog::Accepted;
+}
+
+void ValueEditor::showWhetherKnown()
+{
+    const QStringList &known = m_knownValues->stringList();
+    const QString value = TrimmedText(ValueEdit->text());
+    const bool unknown = !known.isEmpty() && !value.isEmpty() && !known.contains(value);
+    QPalette colours = ValueEdit->palette();
+    colours.setColor(QPalette::Text, unknown ? QColor(Qt::red) : m_normalText);
+    ValueEdit->setPalette(colours);
+    HintLabel->setVisible(unknown && !HintLabel->text().isEmpty());
 }
 
 QString ValueEditor::text() const

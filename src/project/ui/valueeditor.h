@@ -3,7 +3,12 @@
 #include "project/ui/shapeddialog.h"
 #include "project/valueinput.h"
 
+#include <QColor>
+
+class QCompleter;
+class QLabel;
 class QLineEdit;
+class QStringListModel;
 class QToolButton;
 class QPushButton;
 
@@ -24,10 +29,14 @@ public:
     QLineEdit *ValueEdit = nullptr;
     QPushButton *OkButton = nullptr;
     QToolButton *CornerCancelButton = nullptr;
+    QLabel *HintLabel = nullptr; // under the field while its text is not a known value
 
     // Shows the editor modally with its top left corner at `topLeft` (screen coordinates), the
     // text `text` under `rule`. True when closed with OK; text() is then the trimmed text.
-    bool Execute(InputRule rule, const QString &text, const QPoint &topLeft);
+    // `known` values are offered as completions while typing; any other text is still taken,
+    // shown in red with `unknownHint` under it.
+    bool Execute(InputRule rule, const QString &text, const QPoint &topLeft,
+                 const QStringList &known = {}, const QString &unknownHint = {});
     QString text() const;
 
     // Both buttons, and Escape, end here: the text is trimmed and a change against the shown
@@ -40,9 +49,13 @@ protected:
 
 private:
     void finish();
+    void showWhetherKnown();
 
     TProject &m_project;
     InputRuleValidator *m_validator = nullptr;
+    QStringListModel *m_knownValues = nullptr;
+    QCompleter *m_completer = nullptr;
+    QColor m_normalText;
     QString m_shownText;
 };
 

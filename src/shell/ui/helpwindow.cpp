@@ -23,7 +23,7 @@ THelpWindow::THelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 QString THelpWindow::AnchorOf(int context)
 {
     switch (context) {
-    case 100:
+    case kProjectTreeHelpContext:
         return QStringLiteral("project-tree");
     default:
         return QStringLiteral("contents");

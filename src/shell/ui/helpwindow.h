@@ -6,6 +6,9 @@ class QTextBrowser;
 
 namespace Quilor {
 
+constexpr int kContentsHelpContext = 1;
+constexpr int kProjectTreeHelpContext = 100;
+
 // The bundled manual. Help contexts are anchors of its page: 1 the contents, 100 the project
 // tree.
 class THelpWindow : public QWidget

@@ -1,6 +1,8 @@
+#include "app/terminationsignals.h"
 #include "app/ui/mainactions.h"
 #include "app/workbench.h"
 #include "builder/compiler.h"
+#include "builder/processes.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
 #include "builder/ui/buildview.h"
@@ -19,7 +21,10 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
@@ -29,7 +34,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
 #include <QToolButton>
+#include <csignal>
 
 using namespace Quilor;
 
@@ -77,6 +85,8 @@ private slots:
     void makeFromTheWindow();
     void compileSavesTheActiveEditorOnly();
     void newProjectNotSavedBuildsNothing();
+    void exitDuringABuildEndsItAndQuits_data();
+    void exitDuringABuildEndsItAndQuits();
 };
 
 void TestBuildWiring::makeFromTheWindow()
@@ -227,6 +237,97 @@ void TestBuildWiring::newProjectNotSavedBuildsNothing()
     QVERIFY(QDir(dir.path()).isEmpty());
     wb.reset();
     QDir::setCurrent(before);
+}
+
+namespace {
+
+// The processes working in `folder` (make and what it started run in the project's folder),
+// but for this one.
+QList<qint64> processesIn(const QString &folder)
+{
+    QList<qint64> pids;
+    const QString wanted = QDir(folder).canonicalPath();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number && pid != QCoreApplication::applicationPid() && !Test::processGone(pid) &&
+            QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).canonicalFilePath() == wanted)
+            pids << pid;
+    }
+    return pids;
+}
+
+} // namespace
+
+void TestBuildWiring::exitDuringABuildEndsItAndQuits_data()
+{
+    QTest::addColumn<bool>("bySignal");
+    QTest::newRow("File > Exit, unsaved changes not kept") << false;
+    QTest::newRow("a kill: no question at all") << true;
+}
+
+void TestBuildWiring::exitDuringABuildEndsItAndQuits()
+{
+    QFETCH(bool, bySignal);
+    QFile::remove(SettingsFilePath());
+    // A project whose own makefile takes a minute to make.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("blink"));
+    Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), folder);
+    const QString projectFile = folder + QStringLiteral("/blink.qlr");
+    QByteArray project = Test::readBytes(projectFile);
+    project.replace("<makefile>1</makefile>", "<makefile>0</makefile>");
+    Test::writeBytes(projectFile, project);
+    Test::writeBytes(folder + QStringLiteral("/blink.qlm"), "all:\n\tsleep 60\n");
+
+    Test::ScriptedAsker asker;
+    auto wb = std::make_unique<Workbench>();
+    TMainForm *form = &wb->Window();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(wb->Commands().LoadProjectFile(projectFile));
+    TMainActions &a = wb->Actions();
+    const QList<QAction *> builds = {a.Compile, a.Make, a.Build, a.Clean};
+    for (QAction *action : builds)
+        QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+
+    a.Make->trigger();
+    QVERIFY(wb->Compiler().IsBusy());
+    QTRY_VERIFY(!processesIn(folder).isEmpty());
+    // A second build cannot be asked for while this one runs.
+    for (QAction *action : builds)
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+    QVERIFY(!form->findChild<QToolButton *>("MakeBtn")->isEnabled());
+
+    // An unsaved editor asks on Exit (its changes not kept here); the program ends in seconds.
+    textOf(wb->Editors().EditorAt(-1))->insertAt(QStringLiteral("/* */"), 0, 0);
+    TerminationSignals termination;
+    connect(&termination, &TerminationSignals::received, wb.get(), &Workbench::Terminate);
+    if (!bySignal)
+        asker.answers << QVariant(QVariantList{false});
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (bySignal)
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    else
+        QTimer::singleShot(0, a.Exit, &QAction::trigger);
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(30000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(asker.questions.size(), bySignal ? 0 : 1);
+    QVERIFY(!wb->Compiler().IsBusy());
+    QVERIFY(processesIn(folder).isEmpty());
+    QVERIFY(!wb->Builds().ProgressForm());
+    if (!bySignal) {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    }
+    // The settings were written as at any close.
+    QVERIFY(QFile::exists(SettingsFilePath()));
+    wb.reset();
 }
 
 QTEST_MAIN(TestBuildWiring)

@@ -9,6 +9,8 @@
 #include "editor/ui/editortabs.h"
 #include "project/project.h"
 #include "project/ui/closequery.h"
+#include "project/ui/projectcommands.h"
+#include "project/ui/projecttreeview.h"
 #include "shell/apppaths.h"
 #include "shell/colorvalue.h"
 #include "shell/settings.h"
@@ -28,6 +30,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -112,9 +115,6 @@ private slots:
                               "SaveFile",     "SaveFileAs",    "SaveProject",
                               "SaveProjectAs"}));
         QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
-        // Commands still to come are listed once and never enabled.
-        for (QAction *action : wb.Actions().Unconnected())
-            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
         // The wide toolbar buttons follow their actions.
         QVERIFY(!form.findChild<QToolButton *>("CompileBtn")->isEnabled());
         QVERIFY(!form.findChild<QToolButton *>("MakeBtn")->isEnabled());
@@ -175,9 +175,6 @@ private slots:
         TMainForm &form = wb.Window();
         showAndSettle(form);
         TMainActions &a = wb.Actions();
-        for (QAction *action : {a.EditUndo, a.EditRedo, a.EditCopy, a.EditCut, a.EditPaste,
-                                a.EditDelete, a.EditSelectAll, a.ColumnMode, a.ShowSpecialChars})
-            QVERIFY2(!a.Unconnected().contains(action), qPrintable(action->objectName()));
         QVERIFY(form.findChild<QMenu *>(QStringLiteral("GutterPopupMenu")));
         QVERIFY(form.findChild<QMenu *>(QStringLiteral("EditorPopupMenu")));
         QCOMPARE(wb.Panel().LogMenu().Menu()->objectName(), QStringLiteral("LogPopupMenu"));
@@ -206,9 +203,9 @@ private slots:
         QTest::keyClick(editor->Edit->TextArea(), Qt::Key_Insert);
         QTRY_COMPARE(mode->text(), QStringLiteral(" INS"));
 
-        // The files of the open tabs are watched from the start.
-        QVERIFY(a.SaveFile->isEnabled());
-        a.SaveFile->trigger();
+        // Undone back to the text on disk: nothing to save. The files of the open tabs are
+        // watched from the start.
+        QVERIFY(!a.SaveFile->isEnabled() && !editor->IsModified());
         asker.answers << MsgResult::No;
         Test::writeBytes(path, "int main(void)\n{\n    return 0;\n}\n");
         QTRY_COMPARE_WITH_TIMEOUT(asker.questions.size(), 1, 2000);
@@ -402,6 +399,125 @@ private slots:
         }
     }
 
+    // Real key events on a real editor of the shown, active window. The user has bound keys of
+    // the window to editing commands; the window's shortcuts and mnemonics win all the same.
+    void windowKeysWinInTheEditor_data()
+    {
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("text");
+        const QString typed = QStringLiteral("yint x;\n");
+        QTest::newRow("Alt+F opens the File menu") << (Qt::ALT | Qt::Key_F) << "FileMnu" << typed;
+        QTest::newRow("Alt+P opens the Project menu")
+            << (Qt::ALT | Qt::Key_P) << "ProjectMnu" << typed;
+        QTest::newRow("Ctrl+S saves the file") << (Qt::CTRL | Qt::Key_S) << "saved" << typed;
+        // Edit > Undo was disabled when the editor opened; the key finds it enabled.
+        QTest::newRow("Ctrl+Z undoes") << (Qt::CTRL | Qt::Key_Z) << ""
+                                       << "int x;\n";
+        QTest::newRow("Alt+X types nothing") << (Qt::ALT | Qt::Key_X) << "" << typed;
+        QTest::newRow("Alt+1 types nothing") << (Qt::ALT | Qt::Key_1) << "" << typed;
+    }
+    void windowKeysWinInTheEditor()
+    {
+        QFETCH(QKeyCombination, key);
+        QFETCH(QString, outcome);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("main.c"));
+        Test::writeBytes(path, "int x;\n");
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        EditorOptions options = wb.Editors().Options();
+        options.keyBindings = {
+            {QsciScintillaBase::SCI_SELECTALL, (Qt::CTRL | Qt::Key_S).toCombined(), 0},
+            {QsciScintillaBase::SCI_LINEDELETE, (Qt::ALT | Qt::Key_F).toCombined(),
+             (Qt::ALT | Qt::Key_P).toCombined()}};
+        wb.Editors().SetEditorOptions(options);
+        TMainForm &form = wb.Window();
+        showAndSettle(form);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        wb.Editors().OpenFileByPath(path);
+        TEditor *editor = wb.Editors().EditorAt(-1);
+        QVERIFY(editor);
+        QWidget *text = editor->Edit->TextArea();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Y);
+        QTest::keyClick(text, key.key(), key.keyboardModifiers());
+        QCoreApplication::processEvents();
+
+        QWidget *popup = QApplication::activePopupWidget();
+        QCOMPARE(popup ? popup->objectName() : QString(),
+                 outcome.endsWith(u"Mnu") ? outcome : QString());
+        if (popup)
+            popup->close();
+        QCOMPARE(Test::readBytes(path), outcome == u"saved" ? "yint x;\n" : "int x;\n");
+        QTEST(editor->Edit->Text(), "text");
+        QVERIFY(!editor->Edit->HasSelection());
+    }
+
+    // The common keys of desktop programs, shown in the menus (every menu item is its action).
+    void standardShortcuts_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("Save File") << "SaveFile"
+                                   << "Ctrl+S";
+        QTest::newRow("Save All") << "SaveAll"
+                                  << "Ctrl+Shift+S";
+        QTest::newRow("Open File") << "OpenFile"
+                                   << "Ctrl+O";
+        QTest::newRow("New File") << "NewSource"
+                                  << "Ctrl+N";
+        QTest::newRow("Close File") << "CloseFile"
+                                    << "Ctrl+W";
+        QTest::newRow("Exit") << "Exit1"
+                              << "Ctrl+Q";
+        QTest::newRow("Compile") << "Compile"
+                                 << "Ctrl+F7";
+        QTest::newRow("Make") << "Make"
+                              << "F7";
+        QTest::newRow("Build") << "Build"
+                               << "Ctrl+Alt+F7";
+    }
+    void standardShortcuts()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, keys);
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        // The menu item is the action itself, so the menu shows its keys.
+        QAction *item = nullptr;
+        for (const QMenu *menu : wb.Window().menuBar()->findChildren<QMenu *>()) {
+            for (QAction *candidate : menu->actions()) {
+                if (candidate->objectName() == action)
+                    item = candidate;
+            }
+        }
+        QVERIFY(item);
+        QCOMPARE(item->shortcut(), QKeySequence(keys));
+    }
+
+    void titleShowsProjectAndFile()
+    {
+        QTemporaryDir dir;
+        Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        TMainForm &form = wb.Window();
+        showAndSettle(form);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Quilor"));
+        QVERIFY(wb.Commands().LoadProjectFile(dir.filePath(QStringLiteral("blink.qlr"))));
+        wb.Editors().OpenFileByPath(dir.filePath(QStringLiteral("main.c")));
+        QCOMPARE(form.windowTitle(), QStringLiteral("blink \u2014 main.c \u2014 Quilor"));
+        wb.Editors().OpenFileByPath(dir.filePath(QStringLiteral("blink.h")));
+        QCOMPARE(form.windowTitle(), QStringLiteral("blink \u2014 blink.h \u2014 Quilor"));
+        while (wb.Editors().Count() > 0)
+            wb.Actions().CloseFile->trigger();
+        QCOMPARE(form.windowTitle(), QStringLiteral("blink \u2014 Quilor"));
+        wb.Actions().CloseProject->trigger();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Quilor"));
+    }
+
     void helpContexts()
     {
         Test::ScriptedAsker asker;
@@ -414,6 +530,22 @@ private slots:
         QVERIFY(help->Browser->toPlainText().contains(QLatin1StringView("The project tree")));
         form.FormHelp(100);
         QCOMPARE(help->Browser->source().fragment(), QStringLiteral("project-tree"));
+
+        // F1 in the project tree asks for its context, F1 elsewhere for the contents.
+        showAndSettle(form);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        wb.Actions().NewProject->trigger();
+        help->hide();
+        wb.Tree().setFocus();
+        QTest::keyClick(&wb.Tree(), Qt::Key_F1);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->Browser->source().fragment(), QStringLiteral("project-tree"));
+        wb.Editors().NewSourceExecute();
+        QWidget *text = wb.Editors().EditorAt(-1)->Edit->TextArea();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_F1);
+        QCOMPARE(help->Browser->source().fragment(), QStringLiteral("contents"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "project/projectloader.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -250,6 +251,14 @@ void TestBuildView::cancel()
     QVERIFY(w.form() && w.form()->isVisible());
     QCOMPARE(w.form()->btnClose->text(), QStringLiteral("Cancel"));
     QCOMPARE(w.form()->windowTitle(), QStringLiteral("  Progress"));
+    // A dialog of the window: a title and nothing to minimise or maximise, above its window but
+    // never above the questions asked meanwhile, with the keyboard focus from the start.
+    const Qt::WindowFlags flags = w.form()->windowFlags();
+    QCOMPARE(w.form()->windowType(), Qt::Dialog);
+    QCOMPARE(w.form()->parentWidget(), &w.window);
+    QVERIFY(!(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowStaysOnTopHint)));
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QTRY_COMPARE(QApplication::focusWidget(), w.form()->btnClose);
     QTRY_COMPARE(w.form()->lblFile->text(), QStringLiteral("main.c"));
     QCOMPARE(w.form()->lblStatus->text(), QStringLiteral("Compiling..."));
 
@@ -262,7 +271,7 @@ void TestBuildView::cancel()
     if (how == u"button")
         w.form()->btnClose->click();
     else if (how == u"esc")
-        QTest::keyClick(w.form(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     else
         w.form()->close();
     QVERIFY(ended.wait(20000));
@@ -276,7 +285,7 @@ void TestBuildView::cancel()
     QVERIFY(w.panel->Controller().IsExpanded());
     QCOMPARE(w.panel->Panel()->currentWidget(), w.sheet("LogSheet"));
 
-    QTest::keyClick(w.form(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!w.form());
 }
 

@@ -136,12 +136,18 @@ void TestMessageGrid::drawing()
     QCOMPARE(at(1, 3, -2, 8), QColor(Qt::white));
     QCOMPARE(at(3, 0, -3, 8), QColor(128, 128, 128));
     QCOMPARE(at(0, 0, 5, 8), g.page.palette().color(QPalette::Window));
+    // Grid lines on the right and bottom edge of every data cell, in one colour.
+    const QColor line = at(2, 1, -1, 8);
+    QVERIFY(line != QColor(Qt::white) && line != QColor(255, 255, 215));
+    QCOMPARE(at(1, 2, -1, 8), line);
+    QCOMPARE(at(3, 1, 20, 15), line);
+    QCOMPARE(at(2, 4, 20, 15), line);
     // The kind pictures: something drawn in the first cell of each message row, nothing in the
     // empty row.
     const auto drawn = [&](int row) {
         for (int x = 1; x < 17; ++x) {
-            for (int y = 0; y < 16; ++y) {
-                if (at(0, row, x, y) != at(0, row, 18, 8))
+            for (int y = 0; y < 15; ++y) {
+                if (at(0, row, x, y) != at(0, row, 17, 8))
                     return true;
             }
         }

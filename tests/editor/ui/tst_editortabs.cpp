@@ -115,6 +115,7 @@ private slots:
     void init();
     void newFileNumbering();
     void editShowsModifiedAndSaveWrites();
+    void undoAndRedoAcrossTheSavePoint();
     void closeModifiedTab_data();
     void closeModifiedTab();
     void readOnlyFile_data();
@@ -204,6 +205,46 @@ void TstEditorTabs::editShowsModifiedAndSaveWrites()
     QVERIFY(!editor->CloseButton()->modifiedLook());
     QVERIFY(!w.saveFile.isEnabled() && !w.saveAll.isEnabled());
     QVERIFY(asker.questions.isEmpty());
+}
+
+void TstEditorTabs::undoAndRedoAcrossTheSavePoint()
+{
+    ScriptedAsker asker;
+    Window w;
+    w.tabs.OpenFileByPath(file(QStringLiteral("main.c"), "int x;\n"));
+    TEditor *editor = w.active();
+    const auto marked = [&] {
+        return editor->IsModified() && editor->CloseButton()->modifiedLook() &&
+               w.saveFile.isEnabled() && w.saveAll.isEnabled();
+    };
+    const auto unmarked = [&] {
+        return !editor->IsModified() && !editor->CloseButton()->modifiedLook() &&
+               !w.saveFile.isEnabled() && !w.saveAll.isEnabled();
+    };
+    w.type(QStringLiteral("a"));
+    QVERIFY(marked());
+    editor->Edit->Undo();
+    QVERIFY(unmarked());
+    editor->Edit->Redo();
+    QVERIFY(marked());
+
+    // The save point moves with a save: undoing past it leaves the saved text again.
+    w.tabs.SaveFileExecute();
+    w.type(QStringLiteral(" "));
+    QVERIFY(marked());
+    editor->Edit->Undo();
+    QVERIFY(unmarked());
+    editor->Edit->Undo();
+    QVERIFY(marked());
+    QCOMPARE(editor->Edit->Text(), QStringLiteral("int x;\n"));
+    QCOMPARE(Test::readBytes(editor->FullPath), QByteArray("aint x;\n"));
+
+    // A new file has never been saved: back to empty it is still to be saved.
+    w.tabs.NewSourceExecute();
+    editor = w.active();
+    w.type(QStringLiteral("b"));
+    editor->Edit->Undo();
+    QVERIFY(editor->IsModified() && editor->CloseButton()->modifiedLook());
 }
 
 void TstEditorTabs::closeModifiedTab_data()

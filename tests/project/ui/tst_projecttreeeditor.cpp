@@ -1,4 +1,5 @@
 #include "app/workbench.h"
+#include "builder/knownprocessors.h"
 #include "make/makegen.h"
 #include "project/project.h"
 #include "project/treeediting.h"
@@ -12,7 +13,9 @@
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -103,6 +106,7 @@ private slots:
     void cleanup();
     void valueLinks_data();
     void valueLinks();
+    void processorCompletions();
     void choiceLink();
     void checkBox();
     void filesMenu();
@@ -190,6 +194,64 @@ void tst_ProjectTreeEditor::valueLinks()
     QCOMPARE(marker.count(), 1);
     QVERIFY(project().ModifiedMarkerShown());
     QCOMPARE(shownAt, expectedAt);
+}
+
+// The processor's editor offers what the installed avr-gcc knows, read from it once; other
+// names are taken, shown in red with a hint.
+void tst_ProjectTreeEditor::processorCompletions()
+{
+    int reads = 0;
+    editor().KnownProcessors = [&reads] {
+        ++reads;
+        return InstalledProcessors();
+    };
+    ValueEditor *valueEditor = editor().ValueEditorPopup;
+    const auto edit = [&](const QString &typed, const std::function<void()> &look) {
+        whenShown(valueEditor, [&] {
+            valueEditor->ValueEdit->selectAll();
+            QTest::keyClicks(valueEditor->ValueEdit, typed);
+            look();
+            valueEditor->ValueEdit->completer()->popup()->hide();
+            QTest::mouseClick(valueEditor->OkButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(viewport(), Qt::LeftButton, {}, linkPoint(project().CpuTypeNode, "cpu"));
+    };
+    const auto red = [&] {
+        return valueEditor->ValueEdit->palette().color(QPalette::Text) == QColor(Qt::red);
+    };
+
+    edit(QStringLiteral("attiny8"), [&] {
+        QCompleter *completer = valueEditor->ValueEdit->completer();
+        QVERIFY(completer && completer->popup()->isVisible());
+        QStringList offered;
+        for (int row = 0; completer->setCurrentRow(row); ++row)
+            offered << completer->currentCompletion();
+        QVERIFY(offered.contains(QStringLiteral("attiny85")));
+        QVERIFY(!offered.contains(QStringLiteral("atmega328p")));
+        QVERIFY(offered.filter(QStringLiteral("attiny8")).size() == offered.size());
+        // Not a name until it is whole.
+        QVERIFY(red() && valueEditor->HintLabel->isVisible());
+        QTest::keyClicks(valueEditor->ValueEdit, QStringLiteral("5"));
+        QVERIFY(!red() && !valueEditor->HintLabel->isVisible());
+    });
+    QCOMPARE(TProject::GetAnchorValue(project().CpuTypeNode, "cpu"), QStringLiteral("attiny85"));
+
+    edit(QStringLiteral("atmega9999"), [&] {
+        QVERIFY(red());
+        QVERIFY(valueEditor->HintLabel->isVisible());
+        QCOMPARE(valueEditor->HintLabel->text(),
+                 QStringLiteral("Not a processor the installed avr-gcc knows"));
+    });
+    QCOMPARE(TProject::GetAnchorValue(project().CpuTypeNode, "cpu"), QStringLiteral("atmega9999"));
+    QCOMPARE(reads, 1);
+
+    // Other values have no completions.
+    whenShown(valueEditor, [&] {
+        QVERIFY(!valueEditor->ValueEdit->completer());
+        QVERIFY(!red() && !valueEditor->HintLabel->isVisible());
+        QTest::keyClick(valueEditor->ValueEdit, Qt::Key_Escape);
+    });
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, linkPoint(project().ClockNode, "clock"));
 }
 
 void tst_ProjectTreeEditor::choiceLink()

@@ -1,0 +1,321 @@
+#include "editor/ui/editcontrol.h"
+#include "editor/ui/editor.h"
+#include "editor/ui/editortabs.h"
+#include "insight/cppparser.h"
+#include "insight/cpptokenizer.h"
+#include "insight/ui/codehintbox.h"
+#include "insight/ui/codeinsight.h"
+#include "insight/ui/completionpopup.h"
+#include "project/parserlink.h"
+#include "project/project.h"
+#include "support/testsupport.h"
+#include "support/ui/scriptedasker.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListView>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Quilor;
+
+namespace {
+
+const char kFixture[] = "int add(int a, int b);\n"
+                        "int sub(int x, int y);\n"
+                        "void tick();\n"
+                        "long addup(long n);\n";
+
+QString head(const char *text)
+{
+    return QStringLiteral("<FONT color=\"clBlue\">") + QLatin1StringView(text) +
+           QStringLiteral(" ( </FONT>");
+}
+const QString kTail = QStringLiteral("<FONT color=\"clBlue\"> )</FONT>");
+
+// A page control with its editors, the parser fed from the fixture, and the hints and list over
+// them, as the main window holds them.
+struct Window
+{
+    Test::ScriptedAsker asker;
+    QTemporaryDir dir;
+    QWidget frame;
+    QTabWidget *pages = new QTabWidget(&frame);
+    TProject project;
+    NullParserLink link;
+    EditorTabs tabs{pages, project, link};
+    TCppTokenizer tokenizer;
+    TCppParser parser;
+    CodeInsight insight{pages, &frame};
+
+    Window()
+    {
+        QObject::connect(&tabs, &EditorTabs::editorOpened, &insight, &CodeInsight::Attach);
+        parser.Tokenizer = &tokenizer;
+        insight.SetParser(&parser);
+        frame.resize(900, 600);
+        pages->setGeometry(0, 0, 900, 600);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    }
+    void parse(const QString &path)
+    {
+        parser.QueueFile(path, true);
+        parser.ParseQueue();
+    }
+    TEditor *open(const QString &name, const QByteArray &text, bool inProject)
+    {
+        const QString path = dir.filePath(name);
+        Test::writeBytes(path, text);
+        tabs.OpenFileByPath(path);
+        TEditor *editor = tabs.EditorAt(-1);
+        editor->InProject = inProject;
+        editor->Edit->SetCaretXY({1, editor->Edit->LineCount()});
+        editor->Edit->TakeFocus();
+        return editor;
+    }
+    QWidget *text() const { return tabs.EditorAt(-1)->Edit->TextArea(); }
+    void type(const QString &keys) const
+    {
+        for (QChar c : keys) {
+            QTest::keyClicks(text(), QString(c));
+            QApplication::processEvents();
+        }
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QTest::keyClick(text(), key, modifiers);
+        QApplication::processEvents();
+    }
+    // What the box shows; empty while it is hidden.
+    QString hint() const
+    {
+        return insight.HintBox().isVisible() ? insight.HintBox().HintHtml() : QString();
+    }
+    QStringList shownNames() const
+    {
+        QStringList names;
+        const CompletionMatcher &matcher = insight.Popup().Matcher();
+        for (int index : matcher.Matches())
+            names << matcher.Entries()[index].Insert;
+        return names;
+    }
+};
+
+} // namespace
+
+class TstCodeInsight : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typingShowsHints_data();
+    void typingShowsHints();
+    void closingKeys_data();
+    void closingKeys();
+    void mousePressDropsTheShownLevel();
+    void boxSitsBelowTheCaretLine();
+    void completionKeys_data();
+    void completionKeys();
+    void noListOutsideWritableProjectFiles_data();
+    void noListOutsideWritableProjectFiles();
+};
+
+void TstCodeInsight::typingShowsHints_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    const QString add = head("int add");
+    QTest::newRow("first parameter bold") << "add(" << add + "<b>int a</b>, int b" + kTail;
+    QTest::newRow("comma moves the bold") << "add(1," << add + "int a, <b>int b</b>" + kTail;
+    QTest::newRow("comma past the last") << "add(1,2," << add + "int a, int b" + kTail;
+    QTest::newRow("further commas") << "add(1,2,3,4," << add + "int a, int b" + kTail;
+    QTest::newRow("nested call") << "add(1,sub(" << head("int sub") + "<b>int x</b>, int y" + kTail;
+    QTest::newRow("inner call closed") << "add(1,sub(2,3)" << add + "int a, <b>int b</b>" + kTail;
+    QTest::newRow("outer call closed") << "add(1,sub(2,3))" << QString();
+    QTest::newRow("brackets inside the call") << "add(x[2]," << add + "int a, <b>int b</b>" + kTail;
+    QTest::newRow("blank before the bracket") << "add (" << QString();
+    QTest::newRow("unknown name") << "adder(" << QString();
+    QTest::newRow("longer known name") << "addup(" << head("long addup") + "<b>long n</b>" + kTail;
+    QTest::newRow("empty parameter list") << "tick(" << head("void tick") + "<b></b>" + kTail;
+}
+
+void TstCodeInsight::typingShowsHints()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    Window window;
+    Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")), kFixture);
+    window.parse(window.dir.filePath(QStringLiteral("lib.h")));
+    window.open(QStringLiteral("use.c"), "\n", true);
+    window.type(typed);
+    QCOMPARE(window.hint(), shown);
+}
+
+void TstCodeInsight::closingKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << true;
+    QTest::newRow("Up") << int(Qt::Key_Up) << true;
+    QTest::newRow("Down") << int(Qt::Key_Down) << true;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << true;
+    QTest::newRow("Home") << int(Qt::Key_Home) << true;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << true;
+    QTest::newRow("Left") << int(Qt::Key_Left) << false;
+    QTest::newRow("Right") << int(Qt::Key_Right) << false;
+}
+
+void TstCodeInsight::closingKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    Window window;
+    Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")), kFixture);
+    window.parse(window.dir.filePath(QStringLiteral("lib.h")));
+    TEditor *editor = window.open(QStringLiteral("use.c"), "\n", true);
+    window.type(QStringLiteral("add(sub("));
+    QCOMPARE(editor->HintStack.size(), size_t(1));
+    window.key(Qt::Key(key));
+    QCOMPARE(window.hint().isEmpty(), closes);
+    QCOMPARE(!editor->HintList && editor->HintStack.empty(), closes);
+}
+
+void TstCodeInsight::mousePressDropsTheShownLevel()
+{
+    Window window;
+    Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")), kFixture);
+    window.parse(window.dir.filePath(QStringLiteral("lib.h")));
+    TEditor *editor = window.open(QStringLiteral("use.c"), "\n", true);
+    window.type(QStringLiteral("add(sub("));
+    QTest::mouseClick(
+        editor->Edit->TextArea()->findChild<QWidget *>(QStringLiteral("qt_scrollarea_viewport")),
+        Qt::LeftButton, {}, QPoint(200, 5));
+    QCOMPARE(window.hint(), QString());
+    QVERIFY(!editor->HintList);
+    QCOMPARE(editor->HintStack.size(), size_t(1));
+}
+
+void TstCodeInsight::boxSitsBelowTheCaretLine()
+{
+    Window window;
+    Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")), kFixture);
+    window.parse(window.dir.filePath(QStringLiteral("lib.h")));
+    TEditor *editor = window.open(QStringLiteral("use.c"), "\n\n\n", true);
+    window.type(QStringLiteral("    add("));
+    const EditControl &edit = *editor->Edit;
+    const QPoint caret = edit.TextArea()->mapTo(window.pages, edit.PositionToPixel(edit.CaretXY()));
+    const QRect box = window.insight.HintBox().geometry();
+    QVERIFY2(box.top() >= caret.y() + edit.LineHeight(), "the box covers the caret line");
+    QVERIFY(box.top() < caret.y() + 2 * edit.LineHeight());
+    QVERIFY(box.left() > caret.x());
+    QVERIFY(!window.insight.HintBox().hasFocus());
+    QVERIFY(edit.TextArea()->hasFocus());
+
+    // The box follows the caret along the line.
+    window.type(QStringLiteral("1, 2"));
+    QVERIFY(window.insight.HintBox().geometry().left() > box.left());
+}
+
+void TstCodeInsight::completionKeys_data()
+{
+    // Keys: ^ is Ctrl+Space, ~ Escape, \t Tab, \n Enter, \b Backspace, \v Down; any other
+    // character is typed.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("line");
+    const QStringList all{"add", "sub", "tick", "addup"};
+    QTest::newRow("everything listed") << "^" << true << all << "";
+    QTest::newRow("word before the caret narrows")
+        << "ad^" << true << QStringList{"add", "addup"} << "ad";
+    QTest::newRow("typing narrows") << "a^ddu" << true << QStringList{"addup"} << "addu";
+    QTest::newRow("Backspace widens") << "addu^\b" << true << QStringList{"add", "addup"} << "add";
+    QTest::newRow("other letter case") << "ADD^" << true << QStringList{"add", "addup"} << "ADD";
+    QTest::newRow("Escape closes") << "ad^~" << false << QStringList() << "ad";
+    QTest::newRow("Tab inserts the first") << "ad^\t" << false << QStringList() << "add";
+    QTest::newRow("Enter inserts the current") << "ad^\v\n" << false << QStringList() << "addup";
+    QTest::newRow("name replaces another case") << "TI^\n" << false << QStringList() << "tick";
+    QTest::newRow("bracket ends the word") << "ad^(" << false << QStringList() << "ad(";
+    QTest::newRow("blank ends the word") << "ad^ " << false << QStringList() << "ad ";
+    QTest::newRow("no match") << "q^" << false << QStringList() << "q";
+    QTest::newRow("dot opens the list") << "s." << true << all << "s.";
+    QTest::newRow("caret leaves the word") << "^ad+" << false << QStringList() << "ad+";
+}
+
+void TstCodeInsight::completionKeys()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, open);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, line);
+    Window window;
+    Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")), kFixture);
+    window.parse(window.dir.filePath(QStringLiteral("lib.h")));
+    TEditor *editor = window.open(QStringLiteral("use.c"), "", true);
+    for (QChar c : keys) {
+        switch (c.unicode()) {
+        case u'^':
+            window.key(Qt::Key_Space, Qt::ControlModifier);
+            break;
+        case u'~':
+            window.key(Qt::Key_Escape);
+            break;
+        case u'\t':
+            window.key(Qt::Key_Tab);
+            break;
+        case u'\n':
+            window.key(Qt::Key_Return);
+            break;
+        case u'\b':
+            window.key(Qt::Key_Backspace);
+            break;
+        case u'\v':
+            window.key(Qt::Key_Down);
+            break;
+        default:
+            window.type(QString(c));
+        }
+    }
+    QCOMPARE(window.insight.CompletionOpen(), open);
+    if (open) {
+        QCOMPARE(window.shownNames(), shown);
+        QVERIFY(window.insight.Popup().isVisible());
+    }
+    QCOMPARE(editor->Edit->Line(1), line);
+}
+
+void TstCodeInsight::noListOutsideWritableProjectFiles_data()
+{
+    QTest::addColumn<bool>("inProject");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("project file") << true << false << true;
+    QTest::newRow("other file") << false << false << false;
+    QTest::newRow("read-only project file") << true << true << false;
+}
+
+void TstCodeInsight::noListOutsideWritableProjectFiles()
+{
+    QFETCH(bool, inProject);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, open);
+    Window window;
+    Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")), kFixture);
+    window.parse(window.dir.filePath(QStringLiteral("lib.h")));
+    TEditor *editor = window.open(QStringLiteral("use.c"), "", inProject);
+    editor->Edit->SetReadOnly(readOnly);
+    window.key(Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(window.insight.CompletionOpen(), open);
+    QCOMPARE(window.insight.Popup().isVisible(), open);
+    // Hints do not depend on the project.
+    if (!readOnly) {
+        window.key(Qt::Key_Escape);
+        window.type(QStringLiteral("sub("));
+        QVERIFY(!window.hint().isEmpty());
+    }
+}
+
+QTEST_MAIN(TstCodeInsight)
+#include "tst_codeinsight.moc"
