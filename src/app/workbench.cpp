@@ -208,6 +208,9 @@ void Workbench::createProgrammerParts()
     connect(a.ProgramDevice, &QAction::triggered, m_programmer, &ProgramView::ProgramExecute);
     connect(a.ProgrammerOptions, &QAction::triggered, m_programmer,
             &ProgramView::ProgrammerOptionsExecute);
+    // While avrdude writes the images, nothing may build them again.
+    connect(m_programmer, &ProgramView::programStarted, this, &Workbench::UpdateActions);
+    connect(m_programmer, &ProgramView::programEnded, this, &Workbench::UpdateActions);
 }
 
 void Workbench::createInsightParts()
@@ -371,7 +374,8 @@ void Workbench::UpdateActions()
 
 void Workbench::updateActionsFor(const TEditor *active)
 {
-    m_actions->UpdateActions(stateOf(active), m_project.IsOpen, m_compiler->IsBusy());
+    m_actions->UpdateActions(stateOf(active), m_project.IsOpen,
+                             m_compiler->IsBusy() || (m_programmer && m_programmer->IsBusy()));
     updateWindowTitle(active);
 }
 

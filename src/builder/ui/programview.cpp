@@ -81,7 +81,9 @@ void ProgramView::startProgramming()
     if (!m_programmer.Start(plan)) {
         m_serial.ResumePort();
         emit programEnded();
+        return;
     }
+    emit programStarted();
 }
 
 void ProgramView::closeProgress()

@@ -50,6 +50,8 @@ public:
     void ProgramEnded() override;
 
 signals:
+    // avrdude has been started, after the build.
+    void programStarted();
     // The run after the build has ended, or could not start.
     void programEnded();
 

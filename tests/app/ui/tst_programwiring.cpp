@@ -97,8 +97,16 @@ void TestProgramWiring::programsAndReleasesTheMonitorPort()
         changes.append({connected, wb->Programmer().IsBusy()});
     });
 
+    // Nothing builds the images again, nor programs them twice, while avrdude writes them.
+    QList<bool> buildable;
+    connect(&wb->Programmer(), &ProgramView::programStarted, this, [&] {
+        buildable << wb->Actions().Make->isEnabled() << wb->Actions().ProgramDevice->isEnabled();
+    });
+
     QVERIFY(program(*wb));
     QVERIFY2(asker.questions.isEmpty(), qPrintable(asker.questions.value(0).text));
+    QCOMPARE(buildable, (QList<bool>{false, false}));
+    QVERIFY(wb->Actions().Make->isEnabled() && wb->Actions().ProgramDevice->isEnabled());
     const QByteArray hex =
         Test::parseIntelHex(Test::readBytes(dir.filePath(QStringLiteral("blink.hex"))));
     QVERIFY(hex.size() > 400);
