@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -52,6 +53,7 @@ private slots:
     void eepromIsWrittenWhenAsked_data();
     void eepromIsWrittenWhenAsked();
     void silentDeviceFails();
+    void cancelEndsAvrdude();
     void unknownProgrammerIsReported();
     void programmerDialogChoosesTheSettings();
 
@@ -190,6 +192,36 @@ void TestProgramWiring::silentDeviceFails()
     int line = 0, index = 0;
     log.getCursorPosition(&line, &index);
     QCOMPARE(log.text(line).trimmed(), form->lblMemoryNote->text());
+    QCOMPARE(Test::processesNaming(device.portName()), QList<qint64>());
+    QVERIFY(asker.questions.isEmpty());
+}
+
+// A device that never answers keeps avrdude trying for about a minute; the progress window's
+// Cancel ends it at once.
+void TestProgramWiring::cancelEndsAvrdude()
+{
+    const Test::FirmwareProject project("int main(void) { for (;;) { } }\n");
+    Test::ScriptedAsker asker;
+    auto wb = open(project.project());
+    QVERIFY(wb);
+    Test::Stk500Device::Options options;
+    options.answerCommands = 0;
+    Test::Stk500Device device(options);
+    StoreProgrammerSettings(wb->Config(), {"arduino", device.portName(), 0, {}});
+    QSignalSpy started(&wb->Programmer(), &ProgramView::programStarted);
+    QSignalSpy ended(&wb->Programmer(), &ProgramView::programEnded);
+    wb->Actions().ProgramDevice->trigger();
+    QVERIFY(started.wait(60000));
+    TCompileProgressForm *form = wb->Programmer().ProgressForm();
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->btnClose->text(), QStringLiteral("Cancel"));
+    QVERIFY(QTest::qWaitFor([&] { return !Test::processesNaming(device.portName()).isEmpty(); }));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(form->btnClose, Qt::LeftButton);
+    QVERIFY(ended.wait(10000));
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(form->lblStatus->text(), QStringLiteral("Aborted"));
     QCOMPARE(Test::processesNaming(device.portName()), QList<qint64>());
     QVERIFY(asker.questions.isEmpty());
 }
