@@ -55,7 +55,7 @@ const ActionRow kRows[] = {
     {&TMainActions::Build, "Build", "Build", "Build", "Build (make clean all)", "", "Ctrl+Alt+F7", true, Picture::Build},
     {&TMainActions::Clean, "Clean", "Build", "Clean", "Clean (make clean)", "", "", true, Picture::Clean},
     {&TMainActions::RunSimulator, "RunSimulator", "Build", "Run in Simulator", "Run in Simulator (make all, then simavr)", "", "", true, kCommandPicture},
-    {&TMainActions::ProgramDevice, "ProgramDevice", "Build", "Program Device", "Program Device (make all, then avrdude)", "", "", true, kCommandPicture},
+    {&TMainActions::ProgramDevice, "ProgramDevice", "Build", "Program &Device", "Program Device (make all, then avrdude)", "", "", true, kCommandPicture},
     {&TMainActions::CloseProject, "CloseProject", "File", "Close Project", "Close Project", "", "", false, Picture::CloseProject},
     {&TMainActions::CloseFile, "CloseFile", "File", "Close File", "Close File", "", "Ctrl+W", false, Picture::CloseFile},
     {&TMainActions::FilePageSetup, "FilePageSetup", "", "Page Setup", "Page setup", "", "", true, Picture::PageSetup},
@@ -107,7 +107,7 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
     KeyboardShortcuts =
         item("KeyboardShortcutsMnu", "Keyboard Shortcuts", Picture::KeyboardShortcuts);
     ProgrammerOptions = item("ProgrammerOptionsMnu", "", kCommandPicture);
-    ProgrammerOptions->setText(QStringLiteral("Programmer\u2026"));
+    ProgrammerOptions->setText(QStringLiteral("&Programmer\u2026"));
     ProgrammerOptions->setIcon(CommandIcon(CommandPicture::ProgramDevice));
     ShowSpecialChars = item("ShowSpecialChars", "", Picture::SpecialChars);
     ShowSpecialChars->setCheckable(true);
