@@ -10,6 +10,7 @@
 #include "builder/ui/logpopupmenu.h"
 #include "builder/ui/messagegrid.h"
 #include "builder/ui/programview.h"
+#include "builder/ui/serialmonitorpage.h"
 #include "builder/ui/simulatorview.h"
 #include "builder/ui/terminalpage.h"
 #include "editor/ui/capslock.h"
@@ -208,6 +209,11 @@ void Workbench::createProgrammerParts()
     connect(a.ProgramDevice, &QAction::triggered, m_programmer, &ProgramView::ProgramExecute);
     connect(a.ProgrammerOptions, &QAction::triggered, m_programmer,
             &ProgramView::ProgrammerOptionsExecute);
+    connect(a.SerialMonitor, &QAction::triggered, this, [this] {
+        m_terminal->ShowView(TerminalPage::View::SerialPort);
+        m_buildPanel->ShowPage(m_terminal);
+        m_terminal->Serial().setFocus();
+    });
     // While avrdude writes the images, nothing may build them again.
     connect(m_programmer, &ProgramView::programStarted, this, &Workbench::UpdateActions);
     connect(m_programmer, &ProgramView::programEnded, this, &Workbench::UpdateActions);

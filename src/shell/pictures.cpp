@@ -75,6 +75,8 @@ QString CommandPicturePath(CommandPicture picture)
         return QStringLiteral(":/icons/command/stop.svg");
     case CommandPicture::ProgramDevice:
         return QStringLiteral(":/icons/command/programdevice.svg");
+    case CommandPicture::SerialMonitor:
+        return QStringLiteral(":/icons/command/serialmonitor.svg");
     }
     return {};
 }

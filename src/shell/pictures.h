@@ -72,6 +72,7 @@ enum class CommandPicture
     RunSimulator,
     Stop,
     ProgramDevice,
+    SerialMonitor,
 };
 QString CommandPicturePath(CommandPicture picture);
 

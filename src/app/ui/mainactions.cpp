@@ -56,6 +56,7 @@ const ActionRow kRows[] = {
     {&TMainActions::Clean, "Clean", "Build", "Clean", "Clean (make clean)", "", "", true, Picture::Clean},
     {&TMainActions::RunSimulator, "RunSimulator", "Build", "Run in Simulator", "Run in Simulator (make all, then simavr)", "", "", true, kCommandPicture},
     {&TMainActions::ProgramDevice, "ProgramDevice", "Build", "Program &Device", "Program Device (make all, then avrdude)", "", "", true, kCommandPicture},
+    {&TMainActions::SerialMonitor, "SerialMonitor", "Build", "&Serial Monitor", "Serial Monitor (the Terminal page on a serial port)", "", "", true, kCommandPicture},
     {&TMainActions::CloseProject, "CloseProject", "File", "Close Project", "Close Project", "", "", false, Picture::CloseProject},
     {&TMainActions::CloseFile, "CloseFile", "File", "Close File", "Close File", "", "Ctrl+W", false, Picture::CloseFile},
     {&TMainActions::FilePageSetup, "FilePageSetup", "", "Page Setup", "Page setup", "", "", true, Picture::PageSetup},
@@ -94,6 +95,7 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
     }
     RunSimulator->setIcon(CommandIcon(CommandPicture::RunSimulator));
     ProgramDevice->setIcon(CommandIcon(CommandPicture::ProgramDevice));
+    SerialMonitor->setIcon(CommandIcon(CommandPicture::SerialMonitor));
 
     auto item = [this](const char *name, const char *caption, int picture) {
         auto *action = new QAction(PictureIcon(picture), QString::fromLatin1(caption), this);

@@ -55,6 +55,7 @@ public:
     QAction *Clean;
     QAction *RunSimulator;
     QAction *ProgramDevice;
+    QAction *SerialMonitor;
     QAction *CloseProject;
     QAction *CloseFile;
     QAction *FilePageSetup;

@@ -115,7 +115,7 @@ void TMainForm::createMenus()
     QMenu *project = addMenu(bar, "ProjectMnu", QStringLiteral("&Project"));
     addItems(project, {a.Compile, a.Make, a.Build, a.Clean});
     project->addSeparator();
-    addItems(project, {a.RunSimulator, a.ProgramDevice});
+    addItems(project, {a.RunSimulator, a.ProgramDevice, a.SerialMonitor});
     project->addSeparator();
     addItems(project, {a.Backup, a.Restore});
 

@@ -291,6 +291,8 @@ void SerialMonitorPage::UpdateControls()
     BaudBox->setEnabled(!connected);
     Input->setEnabled(connected);
     SendButton->setEnabled(connected);
+    // Coming to the page, one types: a line to send, or else the port to open.
+    setFocusProxy(connected ? static_cast<QWidget *>(Input) : PortBox);
 }
 
 } // namespace Quilor

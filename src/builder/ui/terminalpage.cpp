@@ -83,6 +83,9 @@ TerminalPage::TerminalPage(QWidget *parent) : QWidget(parent)
 void TerminalPage::ShowView(View view)
 {
     const bool serial = view == View::SerialPort;
+    // Ports come and go (a board plugged in): the list is read again whenever it is shown.
+    if (serial)
+        m_serial->RefreshPorts();
     m_views->setCurrentWidget(serial ? static_cast<QWidget *>(m_serial) : m_text);
     m_serialButton->setChecked(serial);
     m_simulatorButton->setChecked(!serial);

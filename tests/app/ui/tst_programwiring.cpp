@@ -56,6 +56,7 @@ private slots:
     void cancelEndsAvrdude();
     void unknownProgrammerIsReported();
     void programmerDialogChoosesTheSettings();
+    void serialMonitorCommandShowsThePage();
 
 private:
     std::unique_ptr<Workbench> open(const QString &project)
@@ -277,6 +278,37 @@ void TestProgramWiring::programmerDialogChoosesTheSettings()
     QCOMPARE(ProgrammerSettingsOf(again.Config()),
              (ProgrammerSettings{"usbasp", "/dev/ttyUSB7", 0, {}}));
     QCOMPARE(again.Terminal().Serial().PortName(), QStringLiteral("/dev/ttyUSB7"));
+}
+
+// The Terminal page is hidden until something uses it; the command brings it up on the serial
+// port, ready for the port to be typed, or a line once connected.
+void TestProgramWiring::serialMonitorCommandShowsThePage()
+{
+    Test::ScriptedAsker asker;
+    Workbench wb;
+    wb.Window().show();
+    QVERIFY(QTest::qWaitForWindowActive(&wb.Window()));
+    TerminalPage &terminal = wb.Terminal();
+    SerialMonitorPage &serial = terminal.Serial();
+    QVERIFY(!terminal.isVisible());
+    wb.Actions().SerialMonitor->trigger();
+    QVERIFY(terminal.isVisible());
+    QCOMPARE(terminal.CurrentView(), TerminalPage::View::SerialPort);
+    QVERIFY(serial.PortBox->hasFocus());
+
+    Test::PseudoTerminal device;
+    QVERIFY(device.holdFarEnd());
+    serial.SetPortName(device.farName());
+    QTest::mouseClick(serial.ConnectButton, Qt::LeftButton);
+    QVERIFY2(serial.IsConnected(), qPrintable(serial.Message()));
+    terminal.ShowView(TerminalPage::View::Simulator);
+    wb.Actions().SerialMonitor->trigger();
+    QCOMPARE(terminal.CurrentView(), TerminalPage::View::SerialPort);
+    QVERIFY(serial.Input->hasFocus());
+    QTest::keyClicks(serial.Input, QStringLiteral("hello"));
+    QTest::keyClick(serial.Input, Qt::Key_Return);
+    QByteArray arrived;
+    QTRY_COMPARE((arrived += device.read(64, 10)), QByteArray("hello\n"));
 }
 
 QTEST_MAIN(TestProgramWiring)

@@ -100,9 +100,10 @@ private slots:
         Workbench wb;
         TMainForm &form = wb.Window();
         showAndSettle(form);
-        QCOMPARE(enabledNames(wb.Actions(), true),
-                 QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
-                              "NewProject", "NewSource", "OpenFile", "OpenProject"}));
+        QCOMPARE(
+            enabledNames(wb.Actions(), true),
+            QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
+                         "NewProject", "NewSource", "OpenFile", "OpenProject", "SerialMonitor"}));
         QCOMPARE(enabledNames(wb.Actions(), false),
                  QStringList({"Backup",       "Build",         "Clean",
                               "CloseFile",    "CloseProject",  "Compile",
