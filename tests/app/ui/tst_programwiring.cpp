@@ -301,6 +301,7 @@ void TestProgramWiring::serialMonitorCommandShowsThePage()
     serial.SetPortName(device.farName());
     QTest::mouseClick(serial.ConnectButton, Qt::LeftButton);
     QVERIFY2(serial.IsConnected(), qPrintable(serial.Message()));
+    QVERIFY(serial.Input->hasFocus());
     terminal.ShowView(TerminalPage::View::Simulator);
     wb.Actions().SerialMonitor->trigger();
     QCOMPARE(terminal.CurrentView(), TerminalPage::View::SerialPort);
