@@ -31,7 +31,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -134,7 +134,7 @@ void TestBuildWiring::makeFromTheWindow()
     editors.SetActive(mainEditor);
     wb->Actions().CloseFile->trigger();
     QVERIFY(!editors.FindEditor(mainC));
-    QTableWidget *grid = wb->Panel().Grid().Table();
+    QTableView *grid = wb->Panel().Grid().Table();
     QTest::mouseClick(
         grid->viewport(), Qt::LeftButton, {},
         QPoint(grid->columnViewportPosition(2) + 4, grid->rowViewportPosition(errorRow - 1) + 8));
