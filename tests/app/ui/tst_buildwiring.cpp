@@ -127,7 +127,7 @@ void TestBuildWiring::makeFromTheWindow()
         if (m.Kind == u"E" && m.File == u"main.c" && m.Line == 20)
             errorRow = row;
     }
-    QVERIFY2(errorRow, qPrintable(wb->Compiler().LogText));
+    QVERIFY2(errorRow, qPrintable(wb->Panel().Log().text()));
     shoot(form, "build-failed-window", progress);
 
     // The click opens main.c anew (its tab was closed) and marks the line in the error colour.
