@@ -8,6 +8,7 @@
 #
 # usage: bench/build_output_1gb.sh [BUILD_DIR] [MEBIBYTES]   (defaults: build, 1024)
 set -eu
+. "$(dirname "$0")/benchproject.sh"
 build=$(cd "${1:-build}" && pwd)
 mebibytes=${2:-1024}
 quilor="$build/quilor"
@@ -49,41 +50,7 @@ done
 # The project brings its own makefile: Quilor runs it as it is.
 printf 'all:\n\t@i=0; while [ $$i -lt %s ]; do cat chunk.txt; i=$$((i+1)); done\n' \
     "$mebibytes" > flood.qlm
-cat > flood.qlr <<QLR
-<?xml version="1.0"?>
-<Project>flood
-    <Files>
-$files    </Files>
-    <Settings>
-        <CPU>
-            <type>atmega128</type>
-            <clock>8000000</clock>
-        </CPU>
-        <Memory>
-            <Flash>
-            </Flash>
-            <EEPROM>
-            </EEPROM>
-            <RAM>
-            </RAM>
-        </Memory>
-        <Flags>
-            <optim>s</optim>
-            <unsign_char>1</unsign_char>
-            <unsign_bit>1</unsign_bit>
-            <printf>Standard</printf>
-            <scanf>Standard</scanf>
-        </Flags>
-        <gen_files>
-            <OutFormat>ihex</OutFormat>
-            <DbgFormat>ELF/DWARF-2</DbgFormat>
-            <list>0</list>
-            <map>0</map>
-            <makefile>0</makefile>
-        </gen_files>
-    </Settings>
-</Project>
-QLR
+bench_project flood "$files" 0 0 > flood.qlr
 
 # The producer alone, for comparison: make printing into a pipe that is read in big blocks.
 t0=$(date +%s%N)

@@ -6,6 +6,7 @@
 #
 # usage: bench/build_overhead.sh [BUILD_DIR] [ROUNDS]   (defaults: build, 9)
 set -eu
+. "$(dirname "$0")/benchproject.sh"
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-9}
 quilor="$build/quilor"
@@ -52,42 +53,8 @@ int main(void)
 $calls    return total;
 }
 SRC
-cat > bench.qlr <<QLR
-<?xml version="1.0"?>
-<Project>bench
-    <Files>
-        <File path="main.c" open="0"/>
-$files    </Files>
-    <Settings>
-        <CPU>
-            <type>atmega128</type>
-            <clock>8000000</clock>
-        </CPU>
-        <Memory>
-            <Flash>
-            </Flash>
-            <EEPROM>
-            </EEPROM>
-            <RAM>
-            </RAM>
-        </Memory>
-        <Flags>
-            <optim>s</optim>
-            <unsign_char>1</unsign_char>
-            <unsign_bit>1</unsign_bit>
-            <printf>Standard</printf>
-            <scanf>Standard</scanf>
-        </Flags>
-        <gen_files>
-            <OutFormat>ihex</OutFormat>
-            <DbgFormat>ELF/DWARF-2</DbgFormat>
-            <list>0</list>
-            <map>1</map>
-            <makefile>1</makefile>
-        </gen_files>
-    </Settings>
-</Project>
-QLR
+bench_project bench "        <File path=\"main.c\" open=\"0\"/>
+$files" 1 1 > bench.qlr
 "$quilor" --build bench.qlr | tail -2 | sed "s/^/first build: /"
 
 now() { date +%s%N; }
