@@ -18,6 +18,7 @@ int WriteMakefileCommand(const QStringList &args);
 int BuildCommand(const QStringList &args);
 int ListSymbolsCommand(const QStringList &args);
 int RunCommand(const QStringList &args);
+int ProgramCommand(const QStringList &args);
 
 // Loads a project for a build and checks the values its makefile would be written from; false,
 // with the reason on stderr, when it cannot be built.

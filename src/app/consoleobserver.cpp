@@ -7,11 +7,11 @@ ConsoleObserver::ConsoleObserver(QString activeFile, std::FILE *out,
     : m_activeFile(std::move(activeFile)), m_out(out), m_ended(std::move(ended))
 {}
 
-void ConsoleObserver::MessagesReady(const QList<BuildMessage> &messages, const QString &log)
+void ConsoleObserver::MessagesReady(const QList<BuildMessage> &messages, QString log)
 {
     for (const BuildMessage &m : messages)
         m_out << m.Kind << '\t' << m.LineText() << '\t' << m.File << '\t' << m.Message << '\n';
-    m_log = log;
+    m_log = std::move(log);
 }
 
 void ConsoleObserver::ShowResult(const BuildOutcome &outcome)

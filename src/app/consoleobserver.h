@@ -20,7 +20,7 @@ public:
     ConsoleObserver(QString activeFile, std::FILE *out, std::function<void(bool failed)> ended);
 
     QString ActiveFileName() override { return m_activeFile; }
-    void MessagesReady(const QList<BuildMessage> &messages, const QString &log) override;
+    void MessagesReady(const QList<BuildMessage> &messages, QString log) override;
     void ShowResult(const BuildOutcome &outcome) override;
     void ShowFlashSize(qint64 bytes) override;
     void ShowMemoryReport(const MemoryReport &report) override;

@@ -28,6 +28,7 @@ constexpr Mode kModes[] = {
     {"--build", Quilor::CommandLine::BuildCommand},
     {"--symbols", Quilor::CommandLine::ListSymbolsCommand},
     {"--run", Quilor::CommandLine::RunCommand},
+    {"--program", Quilor::CommandLine::ProgramCommand},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/consoleobserver.h"
 #include "app/terminationsignals.h"
+#include "builder/buildfirst.h"
 #include "builder/compiler.h"
 #include "builder/simulatorrun.h"
 #include "project/project.h"
@@ -82,14 +83,10 @@ int RunCommand(const QStringList &args)
     bool interrupted = false;
     // The build speaks on stderr, as the window's progress window would: stdout is the
     // firmware's alone. A firmware that is up to date is run at once.
-    ConsoleObserver build(QString(), stderr, [&](bool failed) {
-        if (failed || interrupted)
-            QCoreApplication::exit(kFailed);
-        else if (!run.Start(request))
-            QCoreApplication::exit(kFailed);
-    });
+    ConsoleObserver build(QString(), stderr, {});
     TCompiler compiler(project, &build);
     compiler.ToolChainFolder = ToolChainOnPath(qEnvironmentVariable("PATH"));
+    BuildFirst make(compiler);
 
     // Ctrl+C, a kill or a closed terminal end the build as Cancel would, or the simulation as
     // the Terminal page's Stop button does; simavr's process group goes with it.
@@ -102,7 +99,15 @@ int RunCommand(const QStringList &args)
             run.Stop();
     });
 
-    if (!compiler.StartBuild(BuildKind::Make))
+    const auto failed = [] {
+        QCoreApplication::exit(kFailed);
+    };
+    if (!make.Start(
+            [&] {
+                if (interrupted || !run.Start(request))
+                    failed();
+            },
+            failed))
         return kFailed;
     return QCoreApplication::exec();
 }

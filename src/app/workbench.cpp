@@ -9,6 +9,8 @@
 #include "builder/ui/buildpanel.h"
 #include "builder/ui/logpopupmenu.h"
 #include "builder/ui/messagegrid.h"
+#include "builder/ui/programview.h"
+#include "builder/ui/serialmonitorpage.h"
 #include "builder/ui/simulatorview.h"
 #include "builder/ui/terminalpage.h"
 #include "editor/ui/capslock.h"
@@ -99,6 +101,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     createProjectParts();
     createBuildParts();
     createSimulatorParts();
+    createProgrammerParts();
     createInsightParts();
     createBackupParts();
     createPrintParts();
@@ -190,12 +193,30 @@ void Workbench::createSimulatorParts()
 {
     m_terminal = new TerminalPage;
     m_buildPanel->AddPage(m_terminal, QStringLiteral("Terminal"));
-    m_simulator = new SimulatorView(m_project, *m_compiler, *m_builds, *m_terminal, m_window.get());
+    m_simulator = new SimulatorView(m_project, *m_compiler, *m_terminal, m_window.get());
     connect(m_simulator, &SimulatorView::runStarting, m_buildPanel,
             [this] { m_buildPanel->ShowPage(m_terminal); });
     connect(m_actions->RunSimulator, &QAction::triggered, m_simulator, &SimulatorView::RunExecute);
     // The firmware of a project that was closed does not run on.
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_simulator, &SimulatorView::Stop);
+}
+
+void Workbench::createProgrammerParts()
+{
+    TMainActions &a = *m_actions;
+    m_programmer = new ProgramView(m_project, *m_compiler, *m_builds, *m_buildPanel,
+                                   m_terminal->Serial(), m_config, m_window.get());
+    connect(a.ProgramDevice, &QAction::triggered, m_programmer, &ProgramView::ProgramExecute);
+    connect(a.ProgrammerOptions, &QAction::triggered, m_programmer,
+            &ProgramView::ProgrammerOptionsExecute);
+    connect(a.SerialMonitor, &QAction::triggered, this, [this] {
+        m_terminal->ShowView(TerminalPage::View::SerialPort);
+        m_buildPanel->ShowPage(m_terminal);
+        m_terminal->Serial().setFocus();
+    });
+    // While avrdude writes the images, nothing may build them again.
+    connect(m_programmer, &ProgramView::programStarted, this, &Workbench::UpdateActions);
+    connect(m_programmer, &ProgramView::programEnded, this, &Workbench::UpdateActions);
 }
 
 void Workbench::createInsightParts()
@@ -359,7 +380,8 @@ void Workbench::UpdateActions()
 
 void Workbench::updateActionsFor(const TEditor *active)
 {
-    m_actions->UpdateActions(stateOf(active), m_project.IsOpen, m_compiler->IsBusy());
+    m_actions->UpdateActions(stateOf(active), m_project.IsOpen,
+                             m_compiler->IsBusy() || (m_programmer && m_programmer->IsBusy()));
     updateWindowTitle(active);
 }
 

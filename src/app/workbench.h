@@ -23,6 +23,7 @@ class GlobalsPage;
 class HeaderScanner;
 class ParserEngine;
 class PrintComponent;
+class ProgramView;
 class ProjectCommands;
 class ProjectTreeEditor;
 class ProjectTreeView;
@@ -63,6 +64,7 @@ public:
     BuildPanel &Panel() const { return *m_buildPanel; }
     BuildView &Builds() const { return *m_builds; }
     SimulatorView &Simulator() const { return *m_simulator; }
+    ProgramView &Programmer() const { return *m_programmer; }
     TerminalPage &Terminal() const { return *m_terminal; }
     EditingAids &Aids() const { return *m_aids; }
     ChangeMonitor &Monitor() const { return *m_monitor; }
@@ -89,6 +91,7 @@ private:
     void createProjectParts();
     void createBuildParts();
     void createSimulatorParts();
+    void createProgrammerParts();
     void createEditingAids();
     void createInsightParts();
     void createBackupParts();
@@ -139,6 +142,7 @@ private:
     BuildView *m_builds = nullptr;
     TerminalPage *m_terminal = nullptr;
     SimulatorView *m_simulator = nullptr;
+    ProgramView *m_programmer = nullptr;
     EditingAids *m_aids = nullptr;
     ChangeMonitor *m_monitor = nullptr;
     PrintComponent *m_printing = nullptr;

@@ -40,8 +40,8 @@ public:
     }
 
     // The run has ended and its output was parsed: the grid's new rows (after ClearMessages)
-    // and the log pane's whole text.
-    virtual void MessagesReady(const QList<BuildMessage> &messages, const QString &log)
+    // and the log pane's whole text, handed over (the driver keeps no copy of it).
+    virtual void MessagesReady(const QList<BuildMessage> &messages, QString log)
     {
         Q_UNUSED(messages);
         Q_UNUSED(log);

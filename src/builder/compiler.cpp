@@ -215,9 +215,18 @@ void TCompiler::ParseOutput(CapturedRun run)
     WarningCount = parsed.WarningCount;
     ExitCode = parsed.ExitCode;
     Messages = std::move(parsed.Messages);
-    // The output is the largest thing a build holds: the log is made from it, not from a copy.
-    LogText = std::move(run).TextWithExitCode();
-    observer().MessagesReady(Messages, LogText);
+    // The output is the largest thing a build holds: the log is made from it, not from a copy,
+    // and handed over whole, so whatever is needed of it later is read now.
+    QString log = std::move(run).TextWithExitCode();
+    m_logLines = int(CountOutputLines(log));
+    m_overflows.clear();
+    if (ErrorCount > 0 && !AbortRequested && Mode == BuildMode::Link) {
+        // No image was linked, so the device's sizes come from the tool chain's start-up object.
+        const QString cpu = TProject::GetAnchorValue(m_project.CpuTypeNode, QStringLiteral("cpu"));
+        m_overflows =
+            LinkOverflows(log, DeviceInfoOfProcessor(ToolChainFolder, cpu), FreshMapText());
+    }
+    observer().MessagesReady(Messages, std::move(log));
 }
 
 void TCompiler::BuildTerminated(TDevRun *worker)
@@ -232,19 +241,9 @@ void TCompiler::BuildTerminated(TDevRun *worker)
             return;
         }
     }
-    if (ErrorCount > 0 && !AbortRequested && Mode == BuildMode::Link)
-        ReportOverflows();
-    observer().BuildEnded();
-}
-
-void TCompiler::ReportOverflows()
-{
-    // No image was linked, so the device's sizes come from the tool chain's start-up object.
-    const QString cpu = TProject::GetAnchorValue(m_project.CpuTypeNode, QStringLiteral("cpu"));
-    const QList<MemoryOverflow> overflows =
-        LinkOverflows(LogText, DeviceInfoOfProcessor(ToolChainFolder, cpu), FreshMapText());
-    if (!overflows.isEmpty())
-        observer().ShowLinkOverflows(overflows);
+    if (!m_overflows.isEmpty())
+        observer().ShowLinkOverflows(m_overflows);
+    EndBuild();
 }
 
 QString TCompiler::MapFilePath() const
@@ -285,7 +284,13 @@ void TCompiler::SizeReportTerminated(TDevRun *worker)
     if (elf.Ok)
         observer().ShowMemoryReport(MemoryReportOf(elf));
     Worker = nullptr;
+    EndBuild();
+}
+
+void TCompiler::EndBuild()
+{
     observer().BuildEnded();
+    emit buildEnded();
 }
 
 void TCompiler::OpenProgress(const QString &status)
@@ -297,8 +302,7 @@ void TCompiler::OpenProgress(const QString &status)
 
 void TCompiler::ShowResult()
 {
-    const int logLines = int(CountOutputLines(LogText));
-    Outcome = OutcomeOf(AbortRequested, ErrorCount, WarningCount, ExitCode, logLines);
+    Outcome = OutcomeOf(AbortRequested, ErrorCount, WarningCount, ExitCode, m_logLines);
     observer().ShowResult(Outcome);
 }
 

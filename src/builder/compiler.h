@@ -60,14 +60,17 @@ public:
     // empty while none was found.
     QString ToolChainFolder;
 
-    // The last parsed run: the grid's rows and the log text.
+    // The last parsed run's rows; its log text went to the observer.
     QList<BuildMessage> Messages;
-    QString LogText;
 
     void Run(const QStringList &command, const QString &directory);
     void RunSizeReport(const QString &elfPath);
     void QueryAbort(bool &abort) const;
     void ParseOutput(CapturedRun run);
+
+signals:
+    // Right after the observer's BuildEnded: the driver is idle again and Outcome is the run's.
+    void buildEnded();
 
 private:
     void startWorker(const QStringList &command, const QString &directory, bool withPieces,
@@ -75,7 +78,6 @@ private:
     void BuildTerminated(TDevRun *worker);
     void LineReceived(TDevRun *sender, const QString &text);
     void SizeReportTerminated(TDevRun *worker);
-    void ReportOverflows();
     QString MapFilePath() const;
     QString FreshMapText() const;
     void OpenProgress(const QString &status);
@@ -83,6 +85,7 @@ private:
     void ShowCurrentFile(const QString &text);
     void CloseProgress();
     QStringList FlashSegmentNames() const;
+    void EndBuild();
 
     TProject &m_project;
     FileNameMatcher m_fileNames; // the project's file names, for the progress window
@@ -91,6 +94,9 @@ private:
     bool m_closing = false;
     QString m_elfPath;     // the image the size report describes
     QDateTime m_mapBefore; // the link map's time stamp when the build started; invalid: none
+    // What the last run's log tells beyond its messages, taken before the log is handed over.
+    int m_logLines = 0;
+    QList<MemoryOverflow> m_overflows; // of a failed link
     BuildObserver &observer() { return m_observer ? *m_observer : m_silent; }
 };
 

@@ -73,6 +73,10 @@ QString CommandPicturePath(CommandPicture picture)
         return QStringLiteral(":/icons/command/runsimulator.svg");
     case CommandPicture::Stop:
         return QStringLiteral(":/icons/command/stop.svg");
+    case CommandPicture::ProgramDevice:
+        return QStringLiteral(":/icons/command/programdevice.svg");
+    case CommandPicture::SerialMonitor:
+        return QStringLiteral(":/icons/command/serialmonitor.svg");
     }
     return {};
 }

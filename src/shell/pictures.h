@@ -71,6 +71,8 @@ enum class CommandPicture
 {
     RunSimulator,
     Stop,
+    ProgramDevice,
+    SerialMonitor,
 };
 QString CommandPicturePath(CommandPicture picture);
 

@@ -19,8 +19,21 @@ inline bool processGone(qint64 pid)
     return end < 0 || text.mid(end + 2, 1) == "Z";
 }
 
+// True when `path` stands in a command line as a whole name or as a folder of one: "/dev/pts/1"
+// is not named by "/dev/pts/10".
+inline bool namesPath(const QByteArray &cmdline, const QByteArray &path)
+{
+    for (qsizetype at = cmdline.indexOf(path); at >= 0; at = cmdline.indexOf(path, at + 1)) {
+        const qsizetype after = at + path.size();
+        if (after == cmdline.size() || cmdline[after] == '\0' || cmdline[after] == ':' ||
+            cmdline[after] == '/')
+            return true;
+    }
+    return false;
+}
+
 // The processes still running whose command line names `path` (a test's own file, in its own
-// temporary folder).
+// temporary folder, or its device double's port).
 inline QList<qint64> processesNaming(const QString &path)
 {
     QList<qint64> found;
@@ -31,7 +44,7 @@ inline QList<qint64> processesNaming(const QString &path)
         if (!isPid)
             continue;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(needle) &&
+        if (cmdline.open(QIODevice::ReadOnly) && namesPath(cmdline.readAll(), needle) &&
             !processGone(pid))
             found << pid;
     }

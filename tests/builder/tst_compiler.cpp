@@ -25,6 +25,7 @@ public:
     QString activeFile;
     QStringList calls;
     QList<BuildMessage> messages;
+    QString log;
     BuildOutcome outcome;
     qint64 flash = -1;
     MemoryReport memory;
@@ -48,10 +49,11 @@ public:
         if (cancelOnFirstPiece)
             cancelOnFirstPiece->CancelClick();
     }
-    void MessagesReady(const QList<BuildMessage> &rows, const QString &) override
+    void MessagesReady(const QList<BuildMessage> &rows, QString text) override
     {
         calls << QStringLiteral("messages %1").arg(rows.size());
         messages = rows;
+        log = std::move(text);
     }
     void ShowResult(const BuildOutcome &result) override
     {
@@ -145,7 +147,7 @@ void TestCompiler::makeReportsInOrder()
          observer.calls.mid(start.size(), observer.calls.size() - start.size() - end.size()))
         QVERIFY2(call.startsWith(QStringLiteral("file ")), qPrintable(call));
     QCOMPARE(compiler.ExitCode, 0);
-    QVERIFY(compiler.LogText.endsWith(QStringLiteral("\n 0")));
+    QVERIFY(observer.log.endsWith(QStringLiteral("\n 0")));
     QVERIFY(observer.flash > 100);
     // The report describes the image the flash size was taken from.
     QCOMPARE(observer.memory, MemoryReportOf(ReadElfFile(blink.path(QStringLiteral("blink.elf")))));
@@ -268,7 +270,7 @@ void TestCompiler::makefileRewrite()
     QVERIFY(compiler.StartBuild(BuildKind::Clean));
     QVERIFY(waitEnded(observer));
     QCOMPARE(Test::readBytes(makefile) != own, rewritten);
-    QCOMPARE(compiler.LogText.contains(QStringLiteral("own makefile")), !rewritten);
+    QCOMPARE(observer.log.contains(QStringLiteral("own makefile")), !rewritten);
     QCOMPARE(observer.outcome.Text, QStringLiteral("Done."));
 }
 
@@ -347,8 +349,8 @@ void TestCompiler::cancelWhileBusy()
     QCOMPARE(observer.outcome.Text, QStringLiteral("Aborted"));
     QCOMPARE(observer.outcome.TextColor, ColorValue(255, 0, 0));
     QVERIFY(!observer.calls.contains(QStringLiteral("flash")));
-    QVERIFY(!compiler.LogText.contains(QStringLiteral("too late")));
-    QVERIFY(compiler.LogText.endsWith(QStringLiteral(" 1")));
+    QVERIFY(!observer.log.contains(QStringLiteral("too late")));
+    QVERIFY(observer.log.endsWith(QStringLiteral(" 1")));
 
     // Idle again: the next build runs, and the button now closes the window.
     observer.ended = false;

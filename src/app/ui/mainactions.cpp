@@ -55,6 +55,8 @@ const ActionRow kRows[] = {
     {&TMainActions::Build, "Build", "Build", "Build", "Build (make clean all)", "", "Ctrl+Alt+F7", true, Picture::Build},
     {&TMainActions::Clean, "Clean", "Build", "Clean", "Clean (make clean)", "", "", true, Picture::Clean},
     {&TMainActions::RunSimulator, "RunSimulator", "Build", "Run in Simulator", "Run in Simulator (make all, then simavr)", "", "", true, kCommandPicture},
+    {&TMainActions::ProgramDevice, "ProgramDevice", "Build", "Program &Device", "Program Device (make all, then avrdude)", "", "", true, kCommandPicture},
+    {&TMainActions::SerialMonitor, "SerialMonitor", "Build", "&Serial Monitor", "Serial Monitor (the Terminal page on a serial port)", "", "", true, kCommandPicture},
     {&TMainActions::CloseProject, "CloseProject", "File", "Close Project", "Close Project", "", "", false, Picture::CloseProject},
     {&TMainActions::CloseFile, "CloseFile", "File", "Close File", "Close File", "", "Ctrl+W", false, Picture::CloseFile},
     {&TMainActions::FilePageSetup, "FilePageSetup", "", "Page Setup", "Page setup", "", "", true, Picture::PageSetup},
@@ -92,6 +94,8 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
         m_all << action;
     }
     RunSimulator->setIcon(CommandIcon(CommandPicture::RunSimulator));
+    ProgramDevice->setIcon(CommandIcon(CommandPicture::ProgramDevice));
+    SerialMonitor->setIcon(CommandIcon(CommandPicture::SerialMonitor));
 
     auto item = [this](const char *name, const char *caption, int picture) {
         auto *action = new QAction(PictureIcon(picture), QString::fromLatin1(caption), this);
@@ -104,6 +108,9 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
     EditorOptions = item("EditorOptionsMnu", "Editor", Picture::EditorOptions);
     KeyboardShortcuts =
         item("KeyboardShortcutsMnu", "Keyboard Shortcuts", Picture::KeyboardShortcuts);
+    ProgrammerOptions = item("ProgrammerOptionsMnu", "", kCommandPicture);
+    ProgrammerOptions->setText(QStringLiteral("&Programmer\u2026"));
+    ProgrammerOptions->setIcon(CommandIcon(CommandPicture::ProgramDevice));
     ShowSpecialChars = item("ShowSpecialChars", "", Picture::SpecialChars);
     ShowSpecialChars->setCheckable(true);
     ShowSpecialChars->setToolTip(QStringLiteral("Show/hide <b>TAB</b>s, <b>EOL</b>s, etc."));
@@ -151,7 +158,7 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
     }
     EditDelete->setEnabled(EditCut->isEnabled());
     EditSelectAll->setEnabled(Find->isEnabled());
-    for (QAction *action : {Build, Make, Clean, RunSimulator})
+    for (QAction *action : {Build, Make, Clean, RunSimulator, ProgramDevice})
         action->setEnabled(projectOpen && !buildRunning);
     for (QAction *action : {Backup, Restore, FindInFiles})
         action->setEnabled(projectOpen);

@@ -54,6 +54,8 @@ public:
     QAction *Build;
     QAction *Clean;
     QAction *RunSimulator;
+    QAction *ProgramDevice;
+    QAction *SerialMonitor;
     QAction *CloseProject;
     QAction *CloseFile;
     QAction *FilePageSetup;
@@ -69,6 +71,7 @@ public:
     QAction *About;
     QAction *EditorOptions;
     QAction *KeyboardShortcuts;
+    QAction *ProgrammerOptions;
     QAction *ShowSpecialChars; // the show-special-characters switch
 
     // In the order of the table above.

@@ -115,12 +115,12 @@ void TMainForm::createMenus()
     QMenu *project = addMenu(bar, "ProjectMnu", QStringLiteral("&Project"));
     addItems(project, {a.Compile, a.Make, a.Build, a.Clean});
     project->addSeparator();
-    project->addAction(a.RunSimulator);
+    addItems(project, {a.RunSimulator, a.ProgramDevice, a.SerialMonitor});
     project->addSeparator();
     addItems(project, {a.Backup, a.Restore});
 
     QMenu *options = addMenu(bar, "OptionsMnu", QStringLiteral("Options"));
-    addItems(options, {a.EditorOptions, a.KeyboardShortcuts});
+    addItems(options, {a.EditorOptions, a.KeyboardShortcuts, a.ProgrammerOptions});
 
     QMenu *help = addMenu(bar, "HelpMnu", QStringLiteral("Help"));
     help->addAction(a.HelpContents);
@@ -179,6 +179,7 @@ void TMainForm::createToolBar()
     m_toolBar->addSeparator();
     m_toolBar->addAction(a.Clean);
     m_toolBar->addAction(a.RunSimulator);
+    m_toolBar->addAction(a.ProgramDevice);
     m_toolBar->addSeparator();
 
     m_showSpecialChar = new QToolButton(m_toolBar);

@@ -85,6 +85,9 @@ void BackupCommands::RestoreExecute()
             progress.hide();
             return;
         }
+        // The backup's message box has just closed over both windows; the work below keeps the
+        // event loop from painting what it uncovered.
+        m_window->repaint();
         progress.SetLook(RestoreStep::Backup, StepLook::Finished);
         progress.ShowStatus(RestoreStep::Backup, QStringLiteral("Done"));
     } else {

@@ -8,11 +8,10 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QFontDatabase>
-#include <QHeaderView>
 #include <QLayout>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace Quilor {
 
@@ -48,11 +47,8 @@ BuildPanel::BuildPanel(QSplitter *editorSplitter) : QObject(editorSplitter)
     m_panel = new QTabWidget(editorSplitter);
     m_panel->setObjectName(QStringLiteral("BottomPanel"));
     m_compileSheet = NewSheet("CompileSheet");
-    auto *table = new QTableWidget(0, 4, m_compileSheet);
+    auto *table = new QTableView(m_compileSheet);
     table->setObjectName(QStringLiteral("CompGrid"));
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_compileSheet->layout()->addWidget(table);
     m_logSheet = NewSheet("LogSheet");
     m_log = newBuildLog(m_logSheet);

@@ -6,7 +6,6 @@
 class QsciScintilla;
 class QSplitter;
 class QTabWidget;
-class QTableWidget;
 class QString;
 class QWidget;
 

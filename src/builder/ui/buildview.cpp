@@ -120,10 +120,10 @@ void BuildView::ShowCurrentFile(const QString &status, const QString &file)
         m_form->ShowCurrentFile(status, file);
 }
 
-void BuildView::MessagesReady(const QList<BuildMessage> &messages, const QString &log)
+void BuildView::MessagesReady(const QList<BuildMessage> &messages, QString log)
 {
     m_panel.Grid().SetMessages(messages);
-    SetBuildLogText(m_panel.Log(), log);
+    SetBuildLogText(m_panel.Log(), std::move(log));
 }
 
 void BuildView::ShowResult(const BuildOutcome &outcome)

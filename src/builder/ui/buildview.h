@@ -55,7 +55,7 @@ public:
     void OpenProgress(const QString &status) override;
     void CloseProgress() override;
     void ShowCurrentFile(const QString &status, const QString &file) override;
-    void MessagesReady(const QList<BuildMessage> &messages, const QString &log) override;
+    void MessagesReady(const QList<BuildMessage> &messages, QString log) override;
     void ShowResult(const BuildOutcome &outcome) override;
     void ShowFlashSize(qint64 bytes) override;
     void ShowMemoryReport(const MemoryReport &report) override;

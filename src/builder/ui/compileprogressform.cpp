@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 
@@ -77,6 +78,9 @@ TCompileProgressForm::TCompileProgressForm(QWidget *parent)
     btnClose = new QPushButton(QStringLiteral("Cancel"), this);
     btnClose->setDefault(true);
     btnClose->setAutoDefault(true);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setMaximumHeight(lblErr->sizeHint().height());
 
     m_layout = new QGridLayout(this);
     QGridLayout *layout = m_layout;
@@ -92,6 +96,7 @@ TCompileProgressForm::TCompileProgressForm(QWidget *parent)
     layout->addWidget(lblErr, 2, 1);
     layout->addWidget(Label4, 2, 2);
     layout->addWidget(lblWarn, 2, 3);
+    layout->addWidget(ProgressBar, 2, 0, 1, 4);
     ProgramRow = addMemoryRow(QStringLiteral("Program:"), 3);
     DataRow = addMemoryRow(QStringLiteral("Data:"), 4);
     EepromRow = addMemoryRow(QStringLiteral("EEPROM:"), 5);
@@ -103,6 +108,7 @@ TCompileProgressForm::TCompileProgressForm(QWidget *parent)
     layout->setColumnStretch(1, 1);
     layout->setColumnStretch(3, 1);
     hideMemoryRows();
+    showCounts(true);
     setFixedSize(Scaled(kWidth, this), Scaled(kHeight, this));
 }
 
@@ -131,6 +137,13 @@ void TCompileProgressForm::hideMemoryRows()
     lblMemoryNote->clear();
 }
 
+void TCompileProgressForm::showCounts(bool shown)
+{
+    for (QLabel *label : {Label2, lblErr, Label4, lblWarn})
+        label->setVisible(shown);
+    ProgressBar->setVisible(!shown);
+}
+
 void TCompileProgressForm::fitToContents()
 {
     // The rows the window was made for fit its fixed size; what was added makes it grow.
@@ -155,6 +168,8 @@ void TCompileProgressForm::setStatusLook(bool bold, const QColor &text, const QC
 void TCompileProgressForm::Start(const QString &status)
 {
     hideMemoryRows();
+    showCounts(true);
+    ProgressBar->reset();
     setFixedSize(Scaled(kWidth, this), Scaled(kHeight, this));
     setStatusLook(false, QColor(), QColor());
     lblStatus->setText(status);
@@ -226,7 +241,19 @@ void TCompileProgressForm::ShowLinkOverflows(const QList<MemoryOverflow> &overfl
     QStringList lines;
     for (const MemoryOverflow &overflow : overflows)
         lines << OverflowText(overflow);
-    showNote(lines.join(u'\n'), kMaroon);
+    ShowProblem(lines.join(u'\n'));
+}
+
+void TCompileProgressForm::ShowProgress(const QString &phase, int percent)
+{
+    showCounts(false);
+    ProgressBar->setFormat(phase.isEmpty() ? QString() : phase + QStringLiteral(" %p%"));
+    ProgressBar->setValue(percent);
+}
+
+void TCompileProgressForm::ShowProblem(const QString &text)
+{
+    showNote(text, kMaroon);
     fitToContents();
 }
 

@@ -7,6 +7,7 @@
 
 class QGridLayout;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace Quilor {
@@ -40,6 +41,11 @@ public:
     void ShowMemoryReport(const MemoryReport &report);
     // After a failed link: a line for each memory it overflowed.
     void ShowLinkOverflows(const QList<MemoryOverflow> &overflows);
+    // A run that moves a device's memory rather than compiling: the counts give way to a bar,
+    // "Writing 40%", or an empty bar for no phase.
+    void ShowProgress(const QString &phase, int percent);
+    // Why the run failed, in maroon under the outcome (plain text); the window grows to fit.
+    void ShowProblem(const QString &text);
     // The run has ended (the button reads "Close"), though a size report may still run.
     bool IsFinished() const;
     // Closes and frees the window without pressing its button.
@@ -54,6 +60,7 @@ public:
     QLabel *Label4; // "Warnings:"
     QLabel *lblWarn;
     QPushButton *btnClose;
+    QProgressBar *ProgressBar; // in place of the counts, shown by ShowProgress
 
     struct MemoryRow
     {
@@ -77,6 +84,7 @@ private:
     void showMemoryRow(MemoryRow &row, const MemoryUsage &usage);
     void showNote(const QString &text, const QColor &colour);
     void hideMemoryRows();
+    void showCounts(bool shown);
     void fitToContents();
 
     QGridLayout *m_layout;

@@ -1,6 +1,7 @@
 #include "builder/ui/messagegrid.h"
 
 #include "builder/buildoutcome.h"
+#include "builder/messagemodel.h"
 #include "shell/pictures.h"
 #include "shell/ui/pictureicons.h"
 #include "shell/ui/scaling.h"
@@ -9,19 +10,24 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace Quilor {
 
 namespace {
 
-constexpr int kColumns = 4;
-constexpr int kKindColumn = 0;
-constexpr int kLineColumn = 1;
-constexpr int kFileColumn = 2;
-constexpr int kMessageColumn = 3;
+constexpr int kColumns = MessageModel::ColumnCount;
+constexpr int kKindColumn = MessageModel::KindColumn;
+constexpr int kLineColumn = MessageModel::LineColumn;
+constexpr int kFileColumn = MessageModel::FileColumn;
+constexpr int kMessageColumn = MessageModel::MessageColumn;
 constexpr int kRowHeight = 16;
 constexpr int kTextLeft = 4;
 constexpr int kTextTop = 1;
@@ -111,33 +117,82 @@ bool jumpsToFile(const QString &kind)
     return kind == u"E" || kind == u"W" || kind == u"F";
 }
 
-QString cellText(const QTableWidget *table, int row, int column)
+// The advances of a font's characters, each looked up once: a text's width estimated without
+// shaping it.
+class CharacterAdvances
 {
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
-void setRow(QTableWidget *table, int row, const BuildMessage &message)
-{
-    const QString texts[kColumns] = {message.Kind, message.LineText(), message.File,
-                                     message.Message};
-    for (int column = 0; column < kColumns; ++column) {
-        auto *item = new QTableWidgetItem(texts[column]);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        table->setItem(row, column, item);
+public:
+    explicit CharacterAdvances(const QFontMetrics &metrics) : m_metrics(metrics)
+    {
+        m_latin.fill(-1);
     }
+
+    int Estimate(QStringView text)
+    {
+        int width = 0;
+        for (const QChar c : text)
+            width += advance(c);
+        return width;
+    }
+
+private:
+    int advance(QChar c)
+    {
+        const char16_t unit = c.unicode();
+        if (unit < m_latin.size()) {
+            int &known = m_latin[unit];
+            if (known < 0)
+                known = m_metrics.horizontalAdvance(c);
+            return known;
+        }
+        auto known = m_other.constFind(unit);
+        if (known == m_other.cend())
+            known = m_other.insert(unit, m_metrics.horizontalAdvance(c));
+        return *known;
+    }
+
+    const QFontMetrics &m_metrics;
+    std::array<int, 256> m_latin;
+    QHash<char16_t, int> m_other;
+};
+
+// Measuring every text of a flood of messages takes seconds, so a column's texts are ranked by
+// their estimated width and only this many distinct ones, the widest, are measured. A column
+// with no more distinct texts than that is measured in full.
+constexpr qsizetype kMeasuredTexts = 256;
+
+int widestCell(const QList<BuildMessage> &messages, int column, const QFontMetrics &metrics)
+{
+    CharacterAdvances advances(metrics);
+    std::vector<std::pair<int, qsizetype>> ranked; // estimated width, row
+    ranked.reserve(messages.size());
+    for (qsizetype row = 0; row < messages.size(); ++row)
+        ranked.emplace_back(advances.Estimate(MessageCellText(messages[row], column)), row);
+    std::sort(ranked.begin(), ranked.end(),
+              [](const auto &a, const auto &b) { return a.first > b.first; });
+    QSet<QString> measured;
+    int widest = 0;
+    for (const auto &entry : ranked) {
+        const QString text = MessageCellText(messages[entry.second], column);
+        if (measured.contains(text))
+            continue;
+        measured.insert(text);
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+        if (measured.size() == kMeasuredTexts)
+            break;
+    }
+    return widest;
 }
 
 } // namespace
 
-MessageGrid::MessageGrid(QTableWidget *table)
-    : QObject(table), m_table(table), m_errorIcon(PictureIcon(Picture::Error)),
-      m_warningIcon(PictureIcon(Picture::Warning)), m_foundIcon(PictureIcon(Picture::FoundText))
+MessageGrid::MessageGrid(QTableView *table)
+    : QObject(table), m_table(table), m_model(new MessageModel(table)),
+      m_errorIcon(PictureIcon(Picture::Error)), m_warningIcon(PictureIcon(Picture::Warning)),
+      m_foundIcon(PictureIcon(Picture::FoundText))
 {
-    table->setColumnCount(kColumns);
+    table->setModel(m_model);
     table->setHorizontalHeader(new MessageHeaderView(table));
-    table->setHorizontalHeaderLabels({QStringLiteral(" "), QStringLiteral("Line"),
-                                      QStringLiteral("File"), QStringLiteral("Message  ")});
     QHeaderView *header = table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionsClickable(false);
@@ -194,25 +249,19 @@ QIcon MessageGrid::KindIcon(const QString &kind) const
 
 void MessageGrid::ClearMessages()
 {
-    m_table->clearContents();
-    m_table->setRowCount(1);
+    m_model->Clear();
     FitColumns();
 }
 
 void MessageGrid::AddMessage(const BuildMessage &message)
 {
-    const int last = m_table->rowCount() - 1;
-    m_table->setRowCount(last + 2);
-    setRow(m_table, last, message);
+    m_model->Append(message);
 }
 
 void MessageGrid::SetMessages(const QList<BuildMessage> &messages)
 {
     m_table->setUpdatesEnabled(false);
-    ClearMessages();
-    m_table->setRowCount(int(messages.size()) + 1);
-    for (int row = 0; row < messages.size(); ++row)
-        setRow(m_table, row, messages[row]);
+    m_model->SetMessages(messages);
     FitColumns();
     m_table->setUpdatesEnabled(true);
 }
@@ -223,28 +272,22 @@ void MessageGrid::FitColumns()
     const QFontMetrics normal(m_table->font());
     const int margin = Scaled(kFitMargin, m_table);
     for (int column = kLineColumn; column <= kMessageColumn; ++column) {
-        const QString title = m_table->model()->headerData(column, Qt::Horizontal).toString();
-        int width = bold.horizontalAdvance(title) + margin;
+        const QString title = m_model->headerData(column, Qt::Horizontal).toString();
         const QFontMetrics &metrics = column == kFileColumn ? bold : normal;
-        for (int row = 0; row < m_table->rowCount(); ++row)
-            width = qMax(width, metrics.horizontalAdvance(cellText(m_table, row, column)) + margin);
-        m_table->setColumnWidth(column, width);
+        const int width =
+            qMax(bold.horizontalAdvance(title), widestCell(m_model->Messages(), column, metrics));
+        m_table->setColumnWidth(column, width + margin);
     }
 }
 
 int MessageGrid::RowCount() const
 {
-    return m_table->rowCount() + 1;
+    return m_model->rowCount() + 1;
 }
 
 BuildMessage MessageGrid::Message(int row) const
 {
-    const int tableRow = row - 1;
-    bool isNumber = false;
-    const int line = cellText(m_table, tableRow, kLineColumn).toInt(&isNumber);
-    return {cellText(m_table, tableRow, kKindColumn),
-            isNumber ? std::optional<int>(line) : std::nullopt,
-            cellText(m_table, tableRow, kFileColumn), cellText(m_table, tableRow, kMessageColumn)};
+    return m_model->MessageAt(row - 1);
 }
 
 int MessageGrid::RowAt(const QPoint &viewportPos) const

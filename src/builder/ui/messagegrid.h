@@ -6,11 +6,13 @@
 #include <QObject>
 
 class QPoint;
-class QTableWidget;
+class QTableView;
 
 namespace Quilor {
 
-// The message grid on the bottom panel's "Compile" page, laid over a plain table widget: one
+class MessageModel;
+
+// The message grid on the bottom panel's "Compile" page, a table view over a message model: one
 // message per row under a drawn header, always one empty row after the last message. Rows are
 // counted as the build report counts them: row 0 is the header, messages start at row 1.
 // A left click on an error, a warning or a found line ("F") asks for a jump to its file and line.
@@ -19,16 +21,18 @@ class MessageGrid : public QObject
     Q_OBJECT
 
 public:
-    // Sets the table up as the grid (columns, header, drawing, row height, pointer rules).
-    explicit MessageGrid(QTableWidget *table);
+    // Sets the table up as the grid (model, columns, header, drawing, row height, pointer rules).
+    explicit MessageGrid(QTableView *table);
 
-    QTableWidget *Table() const { return m_table; }
+    QTableView *Table() const { return m_table; }
+    const MessageModel &Model() const { return *m_model; }
 
     // Header and one empty row.
     void ClearMessages();
     // The message goes into the empty last row; a new empty row follows it.
     void AddMessage(const BuildMessage &message);
-    // ClearMessages, every message, FitColumns; the grid repaints once.
+    // ClearMessages, every message, FitColumns; the grid repaints once. The list is shared, not
+    // copied.
     void SetMessages(const QList<BuildMessage> &messages);
     // Columns from 1 on: as wide as their header text + 8 px, widened to fit every cell's text.
     void FitColumns();
@@ -61,7 +65,8 @@ private:
     void leftPress(int row);
     void wheelSteps(int steps);
 
-    QTableWidget *m_table;
+    QTableView *m_table;
+    MessageModel *m_model;
     QWidget *m_viewport;
     QIcon m_errorIcon;
     QIcon m_warningIcon;

@@ -1,10 +1,12 @@
 #include "builder/ui/programmerdialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -19,8 +21,8 @@ constexpr int kBaudRates[] = {19200, 57600, 115200};
 } // namespace
 
 ProgrammerDialog::ProgrammerDialog(const ProgrammerSettings &settings,
-                                   const QList<AvrdudeEntry> &programmers,
-                                   const QStringList &ports, QWidget *parent)
+                                   const QList<AvrdudeEntry> &programmers, const QStringList &ports,
+                                   QWidget *parent)
     : QDialog(parent), SearchEdit(new QLineEdit(this)), ProgrammerList(new QTreeWidget(this)),
       PortBox(new QComboBox(this)), BaudBox(new QComboBox(this)), OptionsEdit(new QLineEdit(this)),
       Problem(new QLabel(this))
@@ -57,8 +59,7 @@ ProgrammerDialog::ProgrammerDialog(const ProgrammerSettings &settings,
     BaudBox->addItem(QString());
     for (int rate : kBaudRates)
         BaudBox->addItem(QString::number(rate));
-    BaudBox->setCurrentText(settings.BaudRate > 0 ? QString::number(settings.BaudRate)
-                                                  : QString());
+    BaudBox->setCurrentText(settings.BaudRate > 0 ? QString::number(settings.BaudRate) : QString());
     BaudBox->lineEdit()->setPlaceholderText(QStringLiteral("the programmer's own"));
 
     OptionsEdit->setText(ProgrammerOptionsText(settings.Options));
@@ -74,7 +75,9 @@ ProgrammerDialog::ProgrammerDialog(const ProgrammerSettings &settings,
     form->addRow(QStringLiteral("&Baud rate:"), BaudBox);
     form->addRow(QStringLiteral("&Extra options:"), OptionsEdit);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Programmer:"), this));
+    auto *caption = new QLabel(QStringLiteral("P&rogrammer:"), this);
+    caption->setBuddy(SearchEdit);
+    layout->addWidget(caption);
     layout->addWidget(SearchEdit);
     layout->addWidget(ProgrammerList, 1);
     layout->addLayout(form);
@@ -83,6 +86,7 @@ ProgrammerDialog::ProgrammerDialog(const ProgrammerSettings &settings,
     resize(560, 460);
 
     connect(SearchEdit, &QLineEdit::textChanged, this, &ProgrammerDialog::Filter);
+    SearchEdit->installEventFilter(this);
     connect(ProgrammerList, &QTreeWidget::itemDoubleClicked, this, &ProgrammerDialog::accept);
     connect(buttons, &QDialogButtonBox::accepted, this, &ProgrammerDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ProgrammerDialog::reject);
@@ -118,8 +122,36 @@ void ProgrammerDialog::Filter(const QString &text)
                            item->text(1).contains(wanted, Qt::CaseInsensitive);
         item->setHidden(!shown);
     }
-    if (QTreeWidgetItem *current = ProgrammerList->currentItem(); current && !current->isHidden())
+    QTreeWidgetItem *current = ProgrammerList->currentItem();
+    if (!current || current->isHidden()) {
+        // What was typed names the programmer: the first match is taken unless one is picked.
+        current = nullptr;
+        for (int row = 0; row < ProgrammerList->topLevelItemCount() && !current; ++row) {
+            if (!ProgrammerList->topLevelItem(row)->isHidden())
+                current = ProgrammerList->topLevelItem(row);
+        }
+        ProgrammerList->setCurrentItem(current);
+    }
+    if (current)
         ProgrammerList->scrollToItem(current);
+}
+
+bool ProgrammerDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The arrow and page keys move through the list while the search keeps the focus.
+    if (watched == SearchEdit && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QCoreApplication::sendEvent(ProgrammerList, event);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString ProgrammerDialog::ChosenId() const

@@ -12,8 +12,9 @@ class QTreeWidget;
 namespace Quilor {
 
 // Options -> Programmer...: the programmer from avrdude's list (searchable by id and
-// description), the port (the serial ports present, or typed), the baud rate (empty for the
-// programmer's own) and extra avrdude options, written as on a command line ("-B 10 -x
+// description; the first match is chosen, and the arrow keys move through the matches while the
+// search keeps the focus), the port (the serial ports present, or typed), the baud rate (empty for
+// the programmer's own) and extra avrdude options, written as on a command line ("-B 10 -x
 // \"a b\""). OK is refused, with the reason shown, while the extra options are not acceptable.
 class ProgrammerDialog : public QDialog
 {
@@ -35,6 +36,9 @@ public:
 
 public slots:
     void accept() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Filter(const QString &text);

@@ -220,8 +220,8 @@ void SerialMonitorPage::ConnectClick()
 {
     if (IsConnected())
         ClosePort();
-    else
-        OpenPort();
+    else if (OpenPort())
+        Input->setFocus(); // what comes next is a line to send
 }
 
 void SerialMonitorPage::Received()
@@ -246,7 +246,12 @@ void SerialMonitorPage::PortFailed(QSerialPort::SerialPortError error)
     if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !IsConnected())
         return;
     // Read errors and a vanished device do not heal: the port is closed, so nothing polls it.
-    const QString reason = m_port->errorString();
+    // A device that is unplugged or hangs up ends the reads: the port then reports a read (or
+    // resource) error with whatever text errno last held ("Inappropriate ioctl for device"),
+    // which would only mislead.
+    const bool gone = error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
+    const QString reason =
+        gone ? QStringLiteral("the device is no longer there") : m_port->errorString();
     m_port->close();
     m_port->clearError();
     Show(FinishSerialBytes(m_decode));
@@ -291,6 +296,8 @@ void SerialMonitorPage::UpdateControls()
     BaudBox->setEnabled(!connected);
     Input->setEnabled(connected);
     SendButton->setEnabled(connected);
+    // Coming to the page, one types: a line to send, or else the port to open.
+    setFocusProxy(connected ? static_cast<QWidget *>(Input) : PortBox);
 }
 
 } // namespace Quilor

@@ -1,7 +1,5 @@
 #include "builder/ui/simulatorview.h"
 
-#include "builder/compiler.h"
-#include "builder/ui/buildview.h"
 #include "builder/ui/terminalpage.h"
 #include "shell/htmltext.h"
 #include "shell/ui/asker.h"
@@ -10,11 +8,10 @@
 
 namespace Quilor {
 
-SimulatorView::SimulatorView(TProject &project, TCompiler &compiler, BuildView &builds,
-                             TerminalPage &terminal, QObject *parent)
-    : QObject(parent), m_project(project), m_compiler(compiler), m_terminal(terminal), m_run(this)
+SimulatorView::SimulatorView(TProject &project, TCompiler &compiler, TerminalPage &terminal,
+                             QObject *parent)
+    : QObject(parent), m_project(project), m_terminal(terminal), m_make(compiler), m_run(this)
 {
-    connect(&builds, &BuildView::buildEnded, this, &SimulatorView::buildEnded);
     connect(&m_terminal, &TerminalPage::stopRequested, this, &SimulatorView::Stop);
 }
 
@@ -37,25 +34,12 @@ void SimulatorView::RunExecute()
         }
         return;
     }
-    if (m_compiler.IsBusy() || m_building)
-        return;
-    m_building = true;
-    if (!m_compiler.StartBuild(BuildKind::Make))
-        m_building = false;
+    m_make.Start([this] { startRun(); });
 }
 
 void SimulatorView::Stop()
 {
     m_run.Stop();
-}
-
-void SimulatorView::buildEnded()
-{
-    if (!m_building)
-        return;
-    m_building = false;
-    if (!m_compiler.Outcome.Failed)
-        startRun();
 }
 
 void SimulatorView::startRun()

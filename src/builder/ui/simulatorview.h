@@ -1,12 +1,12 @@
 #pragma once
 
+#include "builder/buildfirst.h"
 #include "builder/simulatorrun.h"
 
 #include <QObject>
 
 namespace Quilor {
 
-class BuildView;
 class TCompiler;
 class TProject;
 class TerminalPage;
@@ -19,8 +19,8 @@ class SimulatorView : public QObject, public SimulatorObserver
     Q_OBJECT
 
 public:
-    // `builds` shows the compiler's builds; `parent` owns the view.
-    SimulatorView(TProject &project, TCompiler &compiler, BuildView &builds, TerminalPage &terminal,
+    // `parent` owns the view.
+    SimulatorView(TProject &project, TCompiler &compiler, TerminalPage &terminal,
                   QObject *parent = nullptr);
     ~SimulatorView() override;
 
@@ -43,14 +43,12 @@ signals:
     void runEnded();
 
 private:
-    void buildEnded();
     void startRun();
 
     TProject &m_project;
-    TCompiler &m_compiler;
     TerminalPage &m_terminal;
+    BuildFirst m_make;
     TSimulatorRun m_run;
-    bool m_building = false; // the build in progress was started for a run
     bool m_runAgain = false; // the run in progress is being stopped for a new one
 };
 

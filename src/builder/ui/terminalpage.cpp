@@ -1,13 +1,16 @@
 #include "builder/ui/terminalpage.h"
 
+#include "builder/ui/serialmonitorpage.h"
 #include "shell/ui/pictureicons.h"
 #include "shell/ui/scaling.h"
 
+#include <QButtonGroup>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -34,6 +37,30 @@ TerminalPage::TerminalPage(QWidget *parent) : QWidget(parent)
     fixed.setPointSize(10);
     m_text->setFont(fixed);
 
+    m_serial = new SerialMonitorPage(this);
+    m_views = new QStackedWidget(this);
+    m_views->addWidget(m_text);
+    m_views->addWidget(m_serial);
+
+    const auto viewButton = [this](const QString &text, const QString &tip, const char *name) {
+        auto *button = new QPushButton(text, this);
+        button->setObjectName(QLatin1StringView(name));
+        button->setToolTip(tip);
+        button->setCheckable(true);
+        return button;
+    };
+    m_simulatorButton =
+        viewButton(QStringLiteral("Simulator"), QStringLiteral("What the simulated device sends"),
+                   "TerminalSimulator");
+    m_serialButton = viewButton(QStringLiteral("Serial Port"),
+                                QStringLiteral("A device on a serial port"), "TerminalSerial");
+    m_simulatorButton->setChecked(true);
+    auto *group = new QButtonGroup(this);
+    group->addButton(m_simulatorButton);
+    group->addButton(m_serialButton);
+    connect(m_simulatorButton, &QPushButton::clicked, this, [this] { ShowView(View::Simulator); });
+    connect(m_serialButton, &QPushButton::clicked, this, [this] { ShowView(View::SerialPort); });
+
     m_stop = new QPushButton(CommandIcon(CommandPicture::Stop), QStringLiteral("Stop"), this);
     m_stop->setObjectName(QStringLiteral("TerminalStop"));
     m_stop->setToolTip(QStringLiteral("Stop the run"));
@@ -41,13 +68,37 @@ TerminalPage::TerminalPage(QWidget *parent) : QWidget(parent)
     connect(m_stop, &QPushButton::clicked, this, &TerminalPage::stopRequested);
 
     auto *buttons = new QVBoxLayout;
+    buttons->addWidget(m_simulatorButton);
+    buttons->addWidget(m_serialButton);
+    buttons->addSpacing(Scaled(8, this));
     buttons->addWidget(m_stop);
     buttons->addStretch(1);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Scaled(4, this));
-    layout->addWidget(m_text, 1);
+    layout->addWidget(m_views, 1);
     layout->addLayout(buttons);
+}
+
+void TerminalPage::ShowView(View view)
+{
+    const bool serial = view == View::SerialPort;
+    // Ports come and go (a board plugged in): the list is read again whenever it is shown.
+    if (serial)
+        m_serial->RefreshPorts();
+    m_views->setCurrentWidget(serial ? static_cast<QWidget *>(m_serial) : m_text);
+    m_serialButton->setChecked(serial);
+    m_simulatorButton->setChecked(!serial);
+}
+
+TerminalPage::View TerminalPage::CurrentView() const
+{
+    return m_views->currentWidget() == m_serial ? View::SerialPort : View::Simulator;
+}
+
+QPushButton *TerminalPage::ViewButton(View view) const
+{
+    return view == View::SerialPort ? m_serialButton : m_simulatorButton;
 }
 
 void TerminalPage::append(const QString &text, const QColor &colour, bool ownLine)
@@ -94,6 +145,8 @@ void TerminalPage::Clear()
 void TerminalPage::SetRunning(bool running)
 {
     m_stop->setEnabled(running);
+    if (running)
+        ShowView(View::Simulator);
 }
 
 QString TerminalPage::Text() const

@@ -156,6 +156,8 @@ void CompletionPopup::SetPrefix(const QString &prefix)
     m_model->Reset();
     if (ShownCount() > 0)
         m_view->setCurrentIndex(m_model->index(0));
+    if (isVisible())
+        placeForEntries();
 }
 
 int CompletionPopup::ShownCount() const
@@ -170,8 +172,8 @@ int CompletionPopup::rowHeight() const
 
 void CompletionPopup::sizeToEntries()
 {
-    // Sized once when shown: from the entries on the first pages, so narrowing does not make the
-    // list jump.
+    // The width is set once when shown, from the entries on the first pages, so narrowing does
+    // not make the list jump sideways.
     int widest = 0;
     const QList<int> &shown = m_matcher.Matches();
     for (qsizetype row = 0; row < std::min<qsizetype>(shown.size(), 200); ++row) {
@@ -184,19 +186,30 @@ void CompletionPopup::sizeToEntries()
         std::max(Scaled(260, this),
                  host ? std::min(host->width() / 2, Scaled(640, this)) : Scaled(640, this));
     const int width = std::clamp(widest + Scaled(8, this) + scrollBar, Scaled(260, this), most);
-    resize(width, kVisibleRows * rowHeight() + 2 * frameWidth() + 2);
+    resize(width, height());
+}
+
+void CompletionPopup::placeForEntries()
+{
+    // As tall as the entries left, up to a page; below the line, or above it when the editor
+    // has no room below, touching the line either way.
+    const int rows = std::clamp(ShownCount(), 1, kVisibleRows);
+    resize(width(), rows * rowHeight() + 2 * frameWidth() + 2);
+    QPoint at = m_below;
+    if (const QWidget *host = parentWidget()) {
+        at.setX(std::max(0, std::min(at.x(), host->width() - width())));
+        if (at.y() + height() > host->height() && m_lineTop - height() >= 0)
+            at.setY(m_lineTop - height());
+    }
+    move(at);
 }
 
 void CompletionPopup::ShowAt(QPoint below, int lineTop)
 {
+    m_below = below;
+    m_lineTop = lineTop;
     sizeToEntries();
-    QPoint at = below;
-    if (const QWidget *host = parentWidget()) {
-        at.setX(std::max(0, std::min(at.x(), host->width() - width())));
-        if (at.y() + height() > host->height() && lineTop - height() >= 0)
-            at.setY(lineTop - height());
-    }
-    move(at);
+    placeForEntries();
     show();
     raise();
 }

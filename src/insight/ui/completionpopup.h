@@ -3,6 +3,7 @@
 #include "insight/completion.h"
 
 #include <QFrame>
+#include <QPoint>
 
 #include <optional>
 
@@ -49,10 +50,13 @@ signals:
 private:
     int rowHeight() const;
     void sizeToEntries();
+    void placeForEntries();
 
     CompletionMatcher m_matcher;
     CompletionModel *m_model;
     QListView *m_view;
+    QPoint m_below; // the top left when the list fits below the caret's line
+    int m_lineTop = 0;
 };
 
 } // namespace Quilor

@@ -31,7 +31,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -127,14 +127,14 @@ void TestBuildWiring::makeFromTheWindow()
         if (m.Kind == u"E" && m.File == u"main.c" && m.Line == 20)
             errorRow = row;
     }
-    QVERIFY2(errorRow, qPrintable(wb->Compiler().LogText));
+    QVERIFY2(errorRow, qPrintable(wb->Panel().Log().text()));
     shoot(form, "build-failed-window", progress);
 
     // The click opens main.c anew (its tab was closed) and marks the line in the error colour.
     editors.SetActive(mainEditor);
     wb->Actions().CloseFile->trigger();
     QVERIFY(!editors.FindEditor(mainC));
-    QTableWidget *grid = wb->Panel().Grid().Table();
+    QTableView *grid = wb->Panel().Grid().Table();
     QTest::mouseClick(
         grid->viewport(), Qt::LeftButton, {},
         QPoint(grid->columnViewportPosition(2) + 4, grid->rowViewportPosition(errorRow - 1) + 8));

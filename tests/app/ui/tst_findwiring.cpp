@@ -23,7 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -151,7 +151,7 @@ void TestFindWiring::projectFilesSearchFillsTheGrid()
     QCOMPARE(wb.Panel().Panel()->currentWidget(), form.findChild<QWidget *>("CompileSheet"));
 
     // A click opens the file (not open yet) at the line, in the jump colour.
-    QTableWidget *table = grid.Table();
+    QTableView *table = grid.Table();
     QTest::mouseClick(
         table->viewport(), Qt::LeftButton, {},
         QPoint(table->columnViewportPosition(2) + 4, table->rowViewportPosition(2) + 8));

@@ -100,18 +100,21 @@ private slots:
         Workbench wb;
         TMainForm &form = wb.Window();
         showAndSettle(form);
-        QCOMPARE(enabledNames(wb.Actions(), true),
-                 QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
-                              "NewProject", "NewSource", "OpenFile", "OpenProject"}));
         QCOMPARE(
-            enabledNames(wb.Actions(), false),
-            QStringList(
-                {"Backup",      "Build",         "Clean",    "CloseFile",    "CloseProject",
-                 "Compile",     "EditCopy",      "EditCut",  "EditDelete",   "EditPaste",
-                 "EditRedo",    "EditSelectAll", "EditUndo", "FilePrintCmd", "FilePrintPreviewCmd",
-                 "Find",        "FindInFiles",   "FindNext", "Make",         "Replace",
-                 "Restore",     "RunSimulator",  "SaveAll",  "SaveFile",     "SaveFileAs",
-                 "SaveProject", "SaveProjectAs"}));
+            enabledNames(wb.Actions(), true),
+            QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
+                         "NewProject", "NewSource", "OpenFile", "OpenProject", "SerialMonitor"}));
+        QCOMPARE(enabledNames(wb.Actions(), false),
+                 QStringList({"Backup",       "Build",         "Clean",
+                              "CloseFile",    "CloseProject",  "Compile",
+                              "EditCopy",     "EditCut",       "EditDelete",
+                              "EditPaste",    "EditRedo",      "EditSelectAll",
+                              "EditUndo",     "FilePrintCmd",  "FilePrintPreviewCmd",
+                              "Find",         "FindInFiles",   "FindNext",
+                              "Make",         "ProgramDevice", "Replace",
+                              "Restore",      "RunSimulator",  "SaveAll",
+                              "SaveFile",     "SaveFileAs",    "SaveProject",
+                              "SaveProjectAs"}));
         QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
         // The wide toolbar buttons follow their actions.
         QVERIFY(!form.findChild<QToolButton *>("CompileBtn")->isEnabled());

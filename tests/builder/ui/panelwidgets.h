@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace Quilor::Test {
@@ -24,7 +24,7 @@ struct PanelWidgets
         editors = new QPlainTextEdit(splitter);
         panel = new QTabWidget(splitter);
         compileSheet = sheet();
-        grid = new QTableWidget(compileSheet);
+        grid = new QTableView(compileSheet);
         compileSheet->layout()->addWidget(grid);
         logSheet = sheet();
         log = new QsciScintilla(logSheet);
@@ -52,7 +52,7 @@ struct PanelWidgets
     QPlainTextEdit *editors;
     QTabWidget *panel;
     QWidget *compileSheet;
-    QTableWidget *grid;
+    QTableView *grid;
     QWidget *logSheet;
     QsciScintilla *log;
     QWidget *closeSheet;

@@ -46,6 +46,12 @@ void TestBuildLog::setText()
     QVERIFY(log.isReadOnly());
     QVERIFY(!log.isUndoAvailable());
     QVERIFY(!log.isModified());
+
+    // A text held nowhere else is freed as it goes in; the log still gets all of it.
+    QString own(text.constData(), text.size());
+    SetBuildLogText(log, std::move(own));
+    QCOMPARE(log.text().size(), text.size());
+    QVERIFY(log.text() == text);
 }
 
 QTEST_MAIN(TestBuildLog)

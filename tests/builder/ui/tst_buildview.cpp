@@ -20,7 +20,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -35,6 +35,21 @@ struct Jump
 {
     QString file;
     int line = 0;
+};
+
+// The window's side of a build, keeping the log text it was handed.
+class LogKeepingView : public BuildView
+{
+public:
+    using BuildView::BuildView;
+
+    void MessagesReady(const QList<BuildMessage> &messages, QString log) override
+    {
+        handedLog = log;
+        BuildView::MessagesReady(messages, std::move(log));
+    }
+
+    QString handedLog;
 };
 
 // A copy of examples/blink built in a window: editors over the bottom panel with the grid, the
@@ -54,7 +69,7 @@ struct BlinkWindow
         if (!LoadProject(project, path("blink.qlr")))
             qFatal("cannot load examples/blink");
         compiler = std::make_unique<TCompiler>(project);
-        view = std::make_unique<BuildView>(*compiler, *panel, nullptr, &window);
+        view = std::make_unique<LogKeepingView>(*compiler, *panel, nullptr, &window);
         QObject::connect(&panel->Grid(), &MessageGrid::jumpRequested, &window,
                          [this](const BuildMessage &m) {
                              jumps.append({m.File, *m.Line});
@@ -97,7 +112,7 @@ struct BlinkWindow
     QWidget window;
     BuildPanel *panel = nullptr;
     std::unique_ptr<TCompiler> compiler;
-    std::unique_ptr<BuildView> view;
+    std::unique_ptr<LogKeepingView> view;
     QList<Jump> jumps;
 };
 
@@ -138,7 +153,7 @@ void TestBuildView::errorThenFixed()
     QCOMPARE(w.form()->btnClose->text(), QStringLiteral("Close"));
     QVERIFY(w.panel->Controller().IsExpanded());
     QCOMPARE(w.panel->Panel()->currentWidget(), w.sheet("CompileSheet"));
-    QCOMPARE(w.panel->Log().text(), w.compiler->LogText);
+    QCOMPARE(w.panel->Log().text(), w.view->handedLog);
 
     int errorRow = 0;
     for (int row = 1; row < w.panel->Grid().RowCount() - 1 && !errorRow; ++row) {
@@ -146,7 +161,7 @@ void TestBuildView::errorThenFixed()
         if (m.Kind == u"E" && m.File == u"main.c" && m.Message.contains(u"no_such_thing"))
             errorRow = row;
     }
-    QVERIFY2(errorRow, qPrintable(w.compiler->LogText));
+    QVERIFY2(errorRow, qPrintable(w.view->handedLog));
     QCOMPARE(w.panel->Grid().Message(errorRow).Line, 20);
     QCOMPARE(w.panel->Grid().RowCount(), int(w.compiler->Messages.size()) + 2);
     shoot(w.form(), "build-failed-progress");

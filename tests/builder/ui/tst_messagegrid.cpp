@@ -1,11 +1,12 @@
 #include "builder/buildoutcome.h"
 #include "builder/ui/messagegrid.h"
 
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -33,7 +34,7 @@ struct Grid
         page.resize(700, height);
         auto *layout = new QVBoxLayout(&page);
         layout->setContentsMargins(0, 0, 0, 0);
-        table = new QTableWidget(&page);
+        table = new QTableView(&page);
         layout->addWidget(table);
         other = new QLineEdit(&page);
         layout->addWidget(other);
@@ -61,7 +62,7 @@ struct Grid
     }
 
     QWidget page;
-    QTableWidget *table;
+    QTableView *table;
     QLineEdit *other; // something else to hold the focus
     MessageGrid *grid;
     QList<Jump> jumps;
@@ -75,6 +76,8 @@ class TestMessageGrid : public QObject
 
 private slots:
     void rowsAndFitColumns();
+    void fitColumnsOfManyRows_data();
+    void fitColumnsOfManyRows();
     void drawing();
     void pointer_data();
     void pointer();
@@ -115,6 +118,39 @@ void TestMessageGrid::rowsAndFitColumns()
              qMax(g.textWidth("Line", true), g.textWidth("123456", false)));
     QCOMPARE(g.table->columnWidth(2), g.textWidth("File", true));
     QCOMPARE(g.table->columnWidth(3), g.textWidth("Message  ", true));
+}
+
+void TestMessageGrid::fitColumnsOfManyRows_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::newRow("proportional") << QApplication::font();
+    QTest::newRow("fixed pitch") << QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
+void TestMessageGrid::fitColumnsOfManyRows()
+{
+    // More rows than are worth measuring one by one; the widest text by pixels in a proportional
+    // font is one of the shortest by characters.
+    QFETCH(QFont, font);
+    Grid g;
+    g.table->setFont(font);
+    QList<BuildMessage> many;
+    for (int i = 1; i <= 1000; ++i) {
+        const QString number = QString::number(i);
+        many.append({"W", i, "iiiiiiiiiiii" + number + ".c", "iiiiiiiiiiiiiiii" + number});
+    }
+    many.insert(500, {"E", std::nullopt, "WWWWWWW.c", "WWWWWWWW"});
+    g.grid->SetMessages(many);
+
+    const QStringList titles{" ", "Line", "File", "Message  "};
+    for (int column = 1; column <= 3; ++column) {
+        int widest = g.textWidth(titles[column], true);
+        for (const BuildMessage &m : many) {
+            const QString text = column == 1 ? m.LineText() : column == 2 ? m.File : m.Message;
+            widest = qMax(widest, g.textWidth(text, column == 2));
+        }
+        QCOMPARE(g.table->columnWidth(column), widest);
+    }
 }
 
 void TestMessageGrid::drawing()
@@ -213,7 +249,7 @@ void TestMessageGrid::wheel()
     // No further than the last rows filling the view, no higher than the first row.
     turn(-120 * 100);
     QCOMPARE(bar->value(), bar->maximum());
-    QCOMPARE(g.table->rowViewportPosition(g.table->rowCount() - 1) + 16,
+    QCOMPARE(g.table->rowViewportPosition(g.table->model()->rowCount() - 1) + 16,
              g.table->viewport()->height());
     turn(120 * 100);
     QCOMPARE(bar->value(), 0);

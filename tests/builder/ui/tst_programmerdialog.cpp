@@ -45,10 +45,22 @@ private slots:
         QCOMPARE(dialog.OptionsEdit->text(), QStringLiteral(R"(-x "a b" -V)"));
         QCOMPARE(dialog.Result(), settings);
 
+        // What is typed picks the first match; the arrow keys move through the matches while
+        // the search keeps the focus.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.SearchEdit->setFocus();
+        QTest::keyClicks(dialog.SearchEdit, QStringLiteral("usbasp"));
+        QCOMPARE(shownIds(*dialog.ProgrammerList), (QStringList{"usbasp", "usbasp-clone"}));
+        QCOMPARE(dialog.Result().Id, QStringLiteral("usbasp"));
+        QTest::keyClick(dialog.SearchEdit, Qt::Key_Down);
+        QCOMPARE(dialog.Result().Id, QStringLiteral("usbasp-clone"));
+        QTest::keyClick(dialog.SearchEdit, Qt::Key_Up);
+        QCOMPARE(dialog.Result().Id, QStringLiteral("usbasp"));
+        QVERIFY(dialog.SearchEdit->hasFocus());
+        dialog.SearchEdit->clear();
         QTest::keyClicks(dialog.SearchEdit, QStringLiteral("fischl"));
         QCOMPARE(shownIds(*dialog.ProgrammerList), QStringList{"usbasp"});
-        dialog.ProgrammerList->setCurrentItem(
-            dialog.ProgrammerList->findItems(QStringLiteral("usbasp"), Qt::MatchExactly).first());
         dialog.PortBox->setCurrentText(QString());
         dialog.BaudBox->setCurrentText(QString());
         dialog.OptionsEdit->setText(QStringLiteral("-B 10"));
@@ -62,10 +74,11 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("options");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("memory operation")
-            << "" << "-U lfuse:w:0xff:m" << CheckProgrammerOptions({"-U"});
-        QTest::newRow("chosen programmer filtered away")
-            << "no programmer is called this" << "" << "Choose a programmer from the list.";
+        QTest::newRow("memory operation") << ""
+                                          << "-U lfuse:w:0xff:m" << CheckProgrammerOptions({"-U"});
+        QTest::newRow("chosen programmer filtered away") << "no programmer is called this"
+                                                         << ""
+                                                         << "Choose a programmer from the list.";
     }
 
     void refusesWhatCannotBeRun()

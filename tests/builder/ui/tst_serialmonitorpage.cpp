@@ -100,9 +100,8 @@ private slots:
         c.device.close();
         QTRY_VERIFY_WITH_TIMEOUT(!c.page.IsConnected(), 3000);
         QVERIFY(clock.elapsed() < 3000);
-        QVERIFY2(
-            c.page.Message().startsWith(u"The connection to " + c.device.farName() + u" ended: "),
-            qPrintable(c.page.Message()));
+        QCOMPARE(c.page.Message(), u"The connection to " + c.device.farName() +
+                                       u" ended: the device is no longer there.");
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toBool(), false);
         QCOMPARE(c.page.ConnectButton->text(), QStringLiteral("Connect"));

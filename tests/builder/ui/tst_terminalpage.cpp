@@ -1,3 +1,4 @@
+#include "builder/ui/serialmonitorpage.h"
 #include "builder/ui/terminalpage.h"
 
 #include <QPlainTextEdit>
@@ -9,7 +10,7 @@
 using namespace Quilor;
 
 // The Terminal page: how pieces of a device's text and the tool's own lines come together, in
-// which colours, and the Stop button.
+// which colours, the Stop button, and the switch to the serial monitor.
 class TestTerminalPage : public QObject
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ private slots:
     void appends();
     void colours();
     void stopButton();
+    void switchesToTheSerialMonitor();
 };
 
 void TestTerminalPage::appends_data()
@@ -80,6 +82,23 @@ void TestTerminalPage::stopButton()
     QCOMPARE(stop.size(), 1);
     page.SetRunning(false);
     QVERIFY(!page.StopButton()->isEnabled());
+}
+
+void TestTerminalPage::switchesToTheSerialMonitor()
+{
+    TerminalPage page;
+    page.show();
+    QCOMPARE(page.CurrentView(), TerminalPage::View::Simulator);
+    QVERIFY(page.TextView()->isVisible() && !page.Serial().isVisible());
+    QTest::mouseClick(page.ViewButton(TerminalPage::View::SerialPort), Qt::LeftButton);
+    QCOMPARE(page.CurrentView(), TerminalPage::View::SerialPort);
+    QVERIFY(page.Serial().isVisible() && !page.TextView()->isVisible());
+    QVERIFY(page.ViewButton(TerminalPage::View::SerialPort)->isChecked());
+    QVERIFY(!page.ViewButton(TerminalPage::View::Simulator)->isChecked());
+    // A run that starts shows what it prints.
+    page.SetRunning(true);
+    QCOMPARE(page.CurrentView(), TerminalPage::View::Simulator);
+    QVERIFY(page.ViewButton(TerminalPage::View::Simulator)->isChecked());
 }
 
 QTEST_MAIN(TestTerminalPage)

@@ -118,6 +118,7 @@ private slots:
     void boxSitsBelowTheCaretLine();
     void completionKeys_data();
     void completionKeys();
+    void listFitsTheEntriesLeft();
     void noListOutsideWritableProjectFiles_data();
     void noListOutsideWritableProjectFiles();
 };
@@ -284,6 +285,30 @@ void TstCodeInsight::completionKeys()
         QVERIFY(window.insight.Popup().isVisible());
     }
     QCOMPARE(editor->Edit->Line(1), line);
+}
+
+void TstCodeInsight::listFitsTheEntriesLeft()
+{
+    Window window;
+    Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")), kFixture);
+    window.parse(window.dir.filePath(QStringLiteral("lib.h")));
+    window.open(QStringLiteral("use.c"), "", true);
+    window.key(Qt::Key_Space, Qt::ControlModifier);
+    const CompletionPopup &popup = window.insight.Popup();
+    QVERIFY(popup.isVisible());
+    const QListView *view = popup.View();
+    auto showsEveryEntry = [&] {
+        const int rows = popup.ShownCount();
+        return view->viewport()->height() >= rows * view->sizeHintForRow(0) &&
+               view->viewport()->height() < (rows + 1) * view->sizeHintForRow(0);
+    };
+    QVERIFY(showsEveryEntry());
+    const QRect before = popup.geometry();
+    window.type(QStringLiteral("ad"));
+    QCOMPARE(popup.ShownCount(), 2);
+    QVERIFY(showsEveryEntry());
+    QCOMPARE(popup.geometry().topLeft(), before.topLeft());
+    QCOMPARE(popup.width(), before.width());
 }
 
 void TstCodeInsight::noListOutsideWritableProjectFiles_data()

@@ -1,0 +1,157 @@
+#include "app/commands.h"
+
+#include "app/consoleobserver.h"
+#include "app/terminationsignals.h"
+#include "builder/buildfirst.h"
+#include "builder/compiler.h"
+#include "builder/programmer.h"
+#include "project/project.h"
+#include "shell/apppaths.h"
+#include "shell/settings.h"
+#include "shell/toolchain.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+namespace Quilor::CommandLine {
+
+namespace {
+
+// avrdude's output is the log: it goes to stderr as it comes, so its bars move in a terminal.
+// The outcome and avrdude's error line go to stdout, as a build's outcome does.
+class ConsoleProgram : public ProgramObserver
+{
+public:
+    void OutputArrived(const QString &text) override
+    {
+        m_err << text;
+        m_err.flush();
+    }
+    void ShowResult(const ProgramOutcome &outcome, const QString &log) override
+    {
+        Q_UNUSED(log);
+        m_err << '\n';
+        m_err.flush();
+        QTextStream out(stdout);
+        out << outcome.Outcome.Text << '\n';
+        if (!outcome.ErrorLine.isEmpty())
+            out << outcome.ErrorLine << '\n';
+        m_failed = outcome.Outcome.Failed;
+    }
+    void ShowError(const QString &text) override { m_err << "Error: " << text << '\n'; }
+    void ProgramEnded() override { QCoreApplication::exit(m_failed ? kFailed : kOk); }
+
+private:
+    QTextStream m_err{stderr};
+    bool m_failed = true;
+};
+
+// The settings as the window left them, read without touching the file: a damaged one is the
+// window's to set aside.
+ProgrammerSettings storedProgrammerSettings()
+{
+    Settings settings;
+    QFile file(SettingsFilePath());
+    if (file.exists() && (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsFileBytes ||
+                          !ParseSettings(file.readAll(), settings))) {
+        QTextStream(stderr) << "quilor: the settings file " << file.fileName()
+                            << " cannot be read; the programmer settings are the defaults.\n";
+    }
+    return ProgrammerSettingsOf(settings);
+}
+
+} // namespace
+
+int ProgramCommand(const QStringList &args)
+{
+    QTextStream err(stderr);
+    const auto usage = [&] {
+        err << "usage: quilor --program PROJECT.qlr [--programmer ID] [--port PORT] [--baud N] "
+               "[--eeprom]\n";
+        return kCannotOpen;
+    };
+    QString projectPath;
+    std::optional<QString> id;
+    std::optional<QString> port;
+    std::optional<int> baud;
+    bool eeprom = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const bool valued = i + 1 < args.size();
+        if (args[i] == u"--programmer" && valued) {
+            id = args[++i];
+        } else if (args[i] == u"--port" && valued) {
+            port = args[++i];
+        } else if (args[i] == u"--baud" && valued) {
+            bool ok = false;
+            baud = args[++i].toInt(&ok);
+            if (!ok || *baud <= 0)
+                return usage();
+        } else if (args[i] == u"--eeprom") {
+            eeprom = true;
+        } else if (projectPath.isEmpty() && !args[i].startsWith(u"--")) {
+            projectPath = args[i];
+        } else {
+            return usage();
+        }
+    }
+    if (projectPath.isEmpty())
+        return usage();
+
+    ProgrammerSettings programmer = storedProgrammerSettings();
+    programmer.Id = id.value_or(programmer.Id);
+    programmer.Port = port.value_or(programmer.Port);
+    programmer.BaudRate = baud.value_or(programmer.BaudRate);
+
+    TProject project;
+    if (!OpenProjectForBuild(project, projectPath))
+        return kCannotOpen;
+
+    ConsoleObserver build(QString(), stdout, {});
+    TCompiler compiler(project, &build);
+    compiler.ToolChainFolder = ToolChainOnPath(qEnvironmentVariable("PATH"));
+    BuildFirst make(compiler);
+    ConsoleProgram console;
+    TProgrammer device(&console);
+    bool interrupted = false;
+    const auto failed = [] {
+        QCoreApplication::exit(kFailed);
+    };
+    const auto startProgramming = [&] {
+        if (interrupted)
+            return failed();
+        // Without a window nobody is asked: the EEPROM is written only when the command says so.
+        const bool withEeprom = EepromImageHasData(project);
+        if (withEeprom && !eeprom) {
+            err << "quilor: " << project.Name
+                << "_eeprom.hex holds EEPROM data; --eeprom writes it too.\n";
+        }
+        const ProgramPlan plan =
+            PlanProgram(project, programmer, ReadAvrdudeCatalog(), withEeprom && eeprom);
+        if (!plan.Error.isEmpty()) {
+            err << "quilor: " << plan.Error << '\n';
+            return failed();
+        }
+        err << plan.Command.join(u' ') << '\n';
+        err.flush();
+        if (!device.Start(plan))
+            failed();
+    };
+
+    // Ctrl+C, a kill or a closed terminal do what the progress window's Cancel button does;
+    // avrdude's process group goes with it.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &compiler, [&] {
+        interrupted = true;
+        if (compiler.IsBusy())
+            compiler.CancelClick();
+        else
+            device.CancelClick();
+    });
+
+    if (!make.Start(startProgramming, failed))
+        return kFailed;
+    return QCoreApplication::exec();
+}
+
+} // namespace Quilor::CommandLine

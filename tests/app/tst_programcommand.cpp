@@ -1,0 +1,138 @@
+#include "builder/avrdude.h"
+#include "builder/processes.h"
+#include "shell/apppaths.h"
+#include "shell/settings.h"
+#include "support/stk500device.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Quilor;
+
+// quilor --program on a copy of examples/blink, against a device double that avrdude programs
+// over a pseudo-terminal.
+class TestProgramCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Test::requireToolChain();
+        Test::requireProgram(QStringLiteral("avrdude"));
+        QDir().mkpath(SettingsFolder());
+    }
+    void init()
+    {
+        QFile::remove(SettingsFilePath());
+        m_dir = std::make_unique<QTemporaryDir>();
+        Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), m_dir->path());
+    }
+    void programs_data();
+    void programs();
+    void silentDeviceFails();
+    void refused_data();
+    void refused();
+
+private:
+    QString project() const { return m_dir->filePath(QStringLiteral("blink.qlr")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestProgramCommand::programs_data()
+{
+    QTest::addColumn<bool>("fromSettings");
+    QTest::newRow("programmer and port from the settings") << true;
+    QTest::newRow("programmer and port as options") << false;
+}
+
+void TestProgramCommand::programs()
+{
+    QFETCH(bool, fromSettings);
+    Test::Stk500Device device;
+    QVERIFY2(!device.portName().isEmpty(), qPrintable(device.error()));
+    QStringList args{QStringLiteral("--program"), project()};
+    if (fromSettings) {
+        Settings settings;
+        StoreProgrammerSettings(settings, {"arduino", device.portName(), 0, {}});
+        QVERIFY(WriteSettingsFile(SettingsFilePath(), settings));
+    } else {
+        // The options win over what the settings say.
+        Settings settings;
+        StoreProgrammerSettings(settings, {"nosuch", "/dev/null", 0, {}});
+        QVERIFY(WriteSettingsFile(SettingsFilePath(), settings));
+        args << "--programmer"
+             << "arduino"
+             << "--port" << device.portName();
+    }
+    // Nothing was built: the build comes first.
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("blink.hex"))));
+    const Test::ProcessResult run = Test::runQuilor(args);
+    QVERIFY2(run.exitCode == 0, QByteArray(run.out + run.err).constData());
+    // The build's outcome and size, then the programming's.
+    QVERIFY2(run.out.startsWith("Done.\nFlash: ") && run.out.endsWith("\nDone.\n"),
+             run.out.constData());
+    const QByteArray command = "avrdude -p m328p -c arduino -P " + device.portName().toLatin1() +
+                               " -U flash:w:blink.hex:i\n";
+    QVERIFY(run.err.contains(command));
+    QVERIFY(run.err.contains("Writing | ##################################################"));
+
+    const QByteArray hex =
+        Test::parseIntelHex(Test::readBytes(m_dir->filePath(QStringLiteral("blink.hex"))));
+    QVERIFY(hex.size() > 400);
+    QCOMPARE(device.flash().left(hex.size()), hex);
+}
+
+void TestProgramCommand::silentDeviceFails()
+{
+    Test::Stk500Device::Options options;
+    options.answerCommands = 20; // stops answering in mid-write
+    Test::Stk500Device device(options);
+    QElapsedTimer clock;
+    clock.start();
+    const Test::ProcessResult run = Test::runQuilor(
+        {"--program", project(), "--programmer", "arduino", "--port", device.portName()});
+    qInfo("ended after %lld ms", clock.elapsed());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(
+        run.out.endsWith("\nProgramming failed.\navrdude error: programmer is not responding\n"),
+        run.out.constData());
+    QVERIFY(clock.elapsed() < 60000);
+    QCOMPARE(Test::processesNaming(device.portName()), QList<qint64>());
+}
+
+void TestProgramCommand::refused_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("err"); // the last line on stderr
+
+    QTest::newRow("unknown programmer")
+        << QStringList{"--programmer", "nosuch", "--port", "/dev/null"} << 1
+        << QByteArray("quilor: avrdude does not know the programmer \"nosuch\": choose one in "
+                      "Options \u2192 Programmer\u2026.");
+    const QByteArray usage = "usage: quilor --program PROJECT.qlr [--programmer ID] "
+                             "[--port PORT] [--baud N] [--eeprom]";
+    QTest::newRow("baud no number") << QStringList{"--baud", "fast"} << 2 << usage;
+    QTest::newRow("option without value") << QStringList{"--port"} << 2 << usage;
+    QTest::newRow("unknown option") << QStringList{"--seconds", "1"} << 2 << usage;
+}
+
+void TestProgramCommand::refused()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, err);
+    const Test::ProcessResult run = Test::runQuilor(QStringList{"--program", project()} + options);
+    QCOMPARE(run.err.trimmed().split('\n').last(), err);
+    QCOMPARE(run.exitCode, exitCode);
+}
+
+QTEST_GUILESS_MAIN(TestProgramCommand)
+#include "tst_programcommand.moc"

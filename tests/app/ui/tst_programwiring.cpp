@@ -1,0 +1,316 @@
+#include "app/ui/mainactions.h"
+#include "app/workbench.h"
+#include "builder/firmware.h"
+#include "builder/processes.h"
+#include "builder/ui/bottompanelcontroller.h"
+#include "builder/ui/buildpanel.h"
+#include "builder/ui/compileprogressform.h"
+#include "builder/ui/programmerdialog.h"
+#include "builder/ui/programview.h"
+#include "builder/ui/serialmonitorpage.h"
+#include "builder/ui/terminalpage.h"
+#include "project/ui/projectcommands.h"
+#include "shell/apppaths.h"
+#include "support/pseudoterminal.h"
+#include "support/stk500device.h"
+#include "support/ui/scriptedasker.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace Quilor;
+
+// Program Device pressed on the real main window: the build, avrdude against a device double on a
+// pseudo-terminal, the progress window, the log pane and the serial monitor around it.
+class TestProgramWiring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Test::requireToolChain();
+        Test::requireProgram(QStringLiteral("avrdude"));
+        QDir().mkpath(SettingsFolder());
+        QFile::remove(SettingsFilePath());
+    }
+    void programsAndReleasesTheMonitorPort();
+    void eepromIsWrittenWhenAsked_data();
+    void eepromIsWrittenWhenAsked();
+    void silentDeviceFails();
+    void cancelEndsAvrdude();
+    void unknownProgrammerIsReported();
+    void programmerDialogChoosesTheSettings();
+    void serialMonitorCommandShowsThePage();
+
+private:
+    std::unique_ptr<Workbench> open(const QString &project)
+    {
+        auto wb = std::make_unique<Workbench>();
+        wb->Window().resize(1000, 700);
+        wb->Window().show();
+        if (!QTest::qWaitForWindowExposed(&wb->Window()) ||
+            !wb->Commands().LoadProjectFile(project))
+            return nullptr;
+        return wb;
+    }
+    // Presses Program Device and waits for the run to end.
+    static bool program(Workbench &wb, int timeoutMs = 60000)
+    {
+        QSignalSpy ended(&wb.Programmer(), &ProgramView::programEnded);
+        wb.Actions().ProgramDevice->trigger();
+        return ended.wait(timeoutMs);
+    }
+};
+
+void TestProgramWiring::programsAndReleasesTheMonitorPort()
+{
+    QTemporaryDir dir;
+    Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
+    Test::ScriptedAsker asker;
+    auto wb = open(dir.filePath(QStringLiteral("blink.qlr")));
+    QVERIFY(wb);
+    Test::Stk500Device device;
+    QVERIFY2(!device.portName().isEmpty(), qPrintable(device.error()));
+    StoreProgrammerSettings(wb->Config(), {"arduino", device.portName(), 0, {}});
+
+    // The Terminal page listens to another device.
+    Test::PseudoTerminal monitored;
+    QVERIFY(monitored.holdFarEnd());
+    SerialMonitorPage &serial = wb->Terminal().Serial();
+    serial.SetPortName(monitored.farName());
+    QVERIFY2(serial.OpenPort(), qPrintable(serial.Message()));
+    QList<std::pair<bool, bool>> changes; // connected, avrdude running
+    connect(&serial, &SerialMonitorPage::ConnectionChanged, this, [&](bool connected) {
+        changes.append({connected, wb->Programmer().IsBusy()});
+    });
+
+    // Nothing builds the images again, nor programs them twice, while avrdude writes them.
+    QList<bool> buildable;
+    connect(&wb->Programmer(), &ProgramView::programStarted, this, [&] {
+        buildable << wb->Actions().Make->isEnabled() << wb->Actions().ProgramDevice->isEnabled();
+    });
+
+    QVERIFY(program(*wb));
+    QVERIFY2(asker.questions.isEmpty(), qPrintable(asker.questions.value(0).text));
+    QCOMPARE(buildable, (QList<bool>{false, false}));
+    QVERIFY(wb->Actions().Make->isEnabled() && wb->Actions().ProgramDevice->isEnabled());
+    const QByteArray hex =
+        Test::parseIntelHex(Test::readBytes(dir.filePath(QStringLiteral("blink.hex"))));
+    QVERIFY(hex.size() > 400);
+    QCOMPARE(device.flash().left(hex.size()), hex);
+
+    TCompileProgressForm *form = wb->Programmer().ProgressForm();
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->lblStatus->text(), QStringLiteral("Done."));
+    QVERIFY(form->ProgressBar->isVisible() && !form->lblErr->isVisible());
+    QCOMPARE(form->ProgressBar->value(), 100);
+    QCOMPARE(form->ProgressBar->text(), QStringLiteral("Reading 100%"));
+    const QString log = wb->Panel().Log().text();
+    QVERIFY2(log.contains(u"Writing | ##################################################") &&
+                 log.endsWith(u" 0"),
+             qPrintable(log));
+    // Closed before avrdude ran, opened again after it.
+    QCOMPARE(changes, (QList<std::pair<bool, bool>>{{false, false}, {true, false}}));
+    QVERIFY(serial.IsConnected());
+
+    // The device on the monitored port is heard again.
+    QVERIFY(monitored.write("after\n"));
+    QVERIFY(QTest::qWaitFor([&] { return serial.Output->toPlainText() == u"after\n"; }, 5000));
+}
+
+void TestProgramWiring::eepromIsWrittenWhenAsked_data()
+{
+    QTest::addColumn<MsgResult>("answer");
+    QTest::addColumn<QByteArray>("eepromStart"); // empty: avrdude did not run
+    QTest::newRow("yes") << MsgResult::Yes << QByteArray("\x2a", 1);
+    QTest::newRow("no") << MsgResult::No << QByteArray("\xff", 1);
+    QTest::newRow("cancel") << MsgResult::Cancel << QByteArray();
+}
+
+void TestProgramWiring::eepromIsWrittenWhenAsked()
+{
+    QFETCH(MsgResult, answer);
+    QFETCH(QByteArray, eepromStart);
+    const Test::FirmwareProject project("#include <avr/eeprom.h>\n"
+                                        "uint8_t EEMEM value = 42;\n"
+                                        "int main(void) { return eeprom_read_byte(&value); }\n");
+    Test::ScriptedAsker asker;
+    asker.answers = {answer};
+    auto wb = open(project.project());
+    QVERIFY(wb);
+    Test::Stk500Device device;
+    StoreProgrammerSettings(wb->Config(), {"arduino", device.portName(), 0, {}});
+    QVERIFY(program(*wb));
+    QCOMPARE(asker.questions.size(), 1);
+    QCOMPARE(asker.questions[0].text,
+             QStringLiteral("<b>firmware_eeprom.hex</b> holds EEPROM data.\r\nWrite it to the "
+                            "device's EEPROM too?"));
+    if (eepromStart.isEmpty()) {
+        QVERIFY(!wb->Programmer().ProgressForm());
+        QCOMPARE(device.flashBytesReceived(), 0);
+        return;
+    }
+    QVERIFY(device.flashBytesReceived() > 0);
+    QCOMPARE(device.eeprom().left(1), eepromStart);
+    QCOMPARE(wb->Panel().Log().text().contains(u"firmware_eeprom.hex"), answer == MsgResult::Yes);
+}
+
+void TestProgramWiring::silentDeviceFails()
+{
+    const Test::FirmwareProject project("int main(void) { for (;;) { } }\n");
+    Test::ScriptedAsker asker;
+    auto wb = open(project.project());
+    QVERIFY(wb);
+    Test::Stk500Device::Options options;
+    options.answerCommands = 20;
+    Test::Stk500Device device(options);
+    StoreProgrammerSettings(wb->Config(), {"arduino", device.portName(), 0, {}});
+    QVERIFY(program(*wb));
+    TCompileProgressForm *form = wb->Programmer().ProgressForm();
+    QVERIFY(form);
+    QCOMPARE(form->lblStatus->text(), QStringLiteral("Programming failed."));
+    QCOMPARE(form->lblMemoryNote->text(),
+             QStringLiteral("avrdude error: programmer is not responding"));
+    // The log is shown on avrdude's error line.
+    QsciScintilla &log = wb->Panel().Log();
+    QVERIFY(wb->Panel().Controller().IsExpanded());
+    int line = 0, index = 0;
+    log.getCursorPosition(&line, &index);
+    QCOMPARE(log.text(line).trimmed(), form->lblMemoryNote->text());
+    QCOMPARE(Test::processesNaming(device.portName()), QList<qint64>());
+    QVERIFY(asker.questions.isEmpty());
+}
+
+// A device that never answers keeps avrdude trying for about a minute; the progress window's
+// Cancel ends it at once.
+void TestProgramWiring::cancelEndsAvrdude()
+{
+    const Test::FirmwareProject project("int main(void) { for (;;) { } }\n");
+    Test::ScriptedAsker asker;
+    auto wb = open(project.project());
+    QVERIFY(wb);
+    Test::Stk500Device::Options options;
+    options.answerCommands = 0;
+    Test::Stk500Device device(options);
+    StoreProgrammerSettings(wb->Config(), {"arduino", device.portName(), 0, {}});
+    QSignalSpy started(&wb->Programmer(), &ProgramView::programStarted);
+    QSignalSpy ended(&wb->Programmer(), &ProgramView::programEnded);
+    wb->Actions().ProgramDevice->trigger();
+    QVERIFY(started.wait(60000));
+    TCompileProgressForm *form = wb->Programmer().ProgressForm();
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->btnClose->text(), QStringLiteral("Cancel"));
+    QVERIFY(QTest::qWaitFor([&] { return !Test::processesNaming(device.portName()).isEmpty(); }));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(form->btnClose, Qt::LeftButton);
+    QVERIFY(ended.wait(10000));
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(form->lblStatus->text(), QStringLiteral("Aborted"));
+    QCOMPARE(Test::processesNaming(device.portName()), QList<qint64>());
+    QVERIFY(asker.questions.isEmpty());
+}
+
+void TestProgramWiring::unknownProgrammerIsReported()
+{
+    const Test::FirmwareProject project("int main(void) { for (;;) { } }\n");
+    Test::ScriptedAsker asker;
+    asker.answers = {MsgResult::Ok};
+    auto wb = open(project.project());
+    QVERIFY(wb);
+    StoreProgrammerSettings(wb->Config(), {"nosuch<b>", "/dev/null", 0, {}});
+    QVERIFY(program(*wb));
+    QCOMPARE(asker.questions.size(), 1);
+    QCOMPARE(asker.questions[0].msgKind, MsgKind::Error);
+    QCOMPARE(asker.questions[0].text,
+             QStringLiteral(
+                 "avrdude does not know the programmer &quot;nosuch&lt;b&gt;&quot;: choose one "
+                 "in Options \u2192 Programmer\u2026."));
+    QVERIFY(!wb->Programmer().ProgressForm());
+}
+
+void TestProgramWiring::programmerDialogChoosesTheSettings()
+{
+    {
+        Test::ScriptedAsker asker;
+        auto wb = std::make_unique<Workbench>();
+        wb->Window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wb->Window()));
+        bool shown = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<ProgrammerDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shown = true;
+            dialog->SearchEdit->setText(QStringLiteral("usbasp"));
+            const QList<QTreeWidgetItem *> found =
+                dialog->ProgrammerList->findItems(QStringLiteral("usbasp"), Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            dialog->ProgrammerList->setCurrentItem(found[0]);
+            dialog->PortBox->setCurrentText(QStringLiteral("/dev/ttyUSB7"));
+            dialog->accept();
+        });
+        wb->Actions().ProgrammerOptions->trigger();
+        QVERIFY(shown);
+        QCOMPARE(ProgrammerSettingsOf(wb->Config()),
+                 (ProgrammerSettings{"usbasp", "/dev/ttyUSB7", 0, {}}));
+        // The monitor follows the programmer's port.
+        QCOMPARE(wb->Terminal().Serial().PortName(), QStringLiteral("/dev/ttyUSB7"));
+        QVERIFY(wb->Window().close());
+    }
+    Test::ScriptedAsker asker;
+    Workbench again;
+    QCOMPARE(ProgrammerSettingsOf(again.Config()),
+             (ProgrammerSettings{"usbasp", "/dev/ttyUSB7", 0, {}}));
+    QCOMPARE(again.Terminal().Serial().PortName(), QStringLiteral("/dev/ttyUSB7"));
+}
+
+// The Terminal page is hidden until something uses it; the command brings it up on the serial
+// port, ready for the port to be typed, or a line once connected.
+void TestProgramWiring::serialMonitorCommandShowsThePage()
+{
+    Test::ScriptedAsker asker;
+    Workbench wb;
+    wb.Window().show();
+    QVERIFY(QTest::qWaitForWindowActive(&wb.Window()));
+    TerminalPage &terminal = wb.Terminal();
+    SerialMonitorPage &serial = terminal.Serial();
+    QVERIFY(!terminal.isVisible());
+    wb.Actions().SerialMonitor->trigger();
+    QVERIFY(terminal.isVisible());
+    QCOMPARE(terminal.CurrentView(), TerminalPage::View::SerialPort);
+    QVERIFY(serial.PortBox->hasFocus());
+
+    Test::PseudoTerminal device;
+    QVERIFY(device.holdFarEnd());
+    serial.SetPortName(device.farName());
+    QTest::mouseClick(serial.ConnectButton, Qt::LeftButton);
+    QVERIFY2(serial.IsConnected(), qPrintable(serial.Message()));
+    QVERIFY(serial.Input->hasFocus());
+    terminal.ShowView(TerminalPage::View::Simulator);
+    wb.Actions().SerialMonitor->trigger();
+    QCOMPARE(terminal.CurrentView(), TerminalPage::View::SerialPort);
+    QVERIFY(serial.Input->hasFocus());
+    QTest::keyClicks(serial.Input, QStringLiteral("hello"));
+    QTest::keyClick(serial.Input, Qt::Key_Return);
+    QByteArray arrived;
+    QTRY_COMPARE((arrived += device.read(64, 10)), QByteArray("hello\n"));
+}
+
+QTEST_MAIN(TestProgramWiring)
+#include "tst_programwiring.moc"
