@@ -453,9 +453,8 @@ bool TCppParser::functionTest()
         const QByteArrayView t = tok(k);
         return t.back() == '.' || (t.size() > 1 && t.endsWith("->"));
     };
-    const int j = walkTo(m_functionWalk, m_index, [&](int k) {
-        return startsIn(first(k), ",;{}(") || endsAccess(k);
-    });
+    const int j = walkTo(m_functionWalk, m_index,
+                         [&](int k) { return startsIn(first(k), ",;{}(") || endsAccess(k); });
     const char c = first(j);
     if (c == '\0' || startsIn(c, ",;{}"))
         return false;
