@@ -60,6 +60,7 @@ void TCompiler::Abandon()
     while (!worker->wait(10))
         QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
     delete worker;
+    m_digested = {};
     m_closing = false;
 }
 
@@ -151,7 +152,12 @@ void TCompiler::CancelClick()
 
 void TCompiler::Run(const QStringList &command, const QString &directory)
 {
-    startWorker(command, directory, true, &TCompiler::BuildTerminated);
+    startWorker(command, directory, true, &TCompiler::BuildTerminated,
+                [this, folder = m_project.Folder](CapturedRun &run) {
+                    m_digested.Parsed = ParseBuildOutput(run, folder);
+                    m_digested.Log = std::move(run).TextWithExitCode();
+                    m_digested.LogLines = CountOutputLines(m_digested.Log);
+                });
 }
 
 void TCompiler::RunSizeReport(const QString &elfPath)
@@ -162,7 +168,8 @@ void TCompiler::RunSizeReport(const QString &elfPath)
 }
 
 void TCompiler::startWorker(const QStringList &command, const QString &directory, bool withPieces,
-                            void (TCompiler::*terminated)(TDevRun *))
+                            void (TCompiler::*terminated)(TDevRun *),
+                            std::function<void(CapturedRun &)> onRunEnded)
 {
     if (Worker)
         return;
@@ -183,6 +190,7 @@ void TCompiler::startWorker(const QStringList &command, const QString &directory
         if (!m_closing)
             observer().ShowError(text);
     };
+    worker->OnRunEnded = std::move(onRunEnded);
     connect(worker, &TDevRun::Terminated, this, terminated);
     Worker = worker;
     worker->start();
@@ -208,30 +216,28 @@ void TCompiler::ShowCurrentFile(const QString &text)
         observer().ShowCurrentFile(QStringLiteral("..."), QString());
 }
 
-void TCompiler::ParseOutput(CapturedRun run)
+void TCompiler::takeDigestedRun()
 {
-    ParsedOutput parsed = ParseBuildOutput(run, m_project.Folder);
-    ErrorCount = parsed.ErrorCount;
-    WarningCount = parsed.WarningCount;
-    ExitCode = parsed.ExitCode;
-    Messages = std::move(parsed.Messages);
-    // The output is the largest thing a build holds: the log is made from it, not from a copy,
-    // and handed over whole, so whatever is needed of it later is read now.
-    QString log = std::move(run).TextWithExitCode();
-    m_logLines = int(CountOutputLines(log));
+    DigestedRun run = std::exchange(m_digested, {});
+    ErrorCount = run.Parsed.ErrorCount;
+    WarningCount = run.Parsed.WarningCount;
+    ExitCode = run.Parsed.ExitCode;
+    Messages = std::move(run.Parsed.Messages);
+    // The log is handed over whole, so whatever is needed of it later is read now.
+    m_logLines = int(run.LogLines);
     m_overflows.clear();
     if (ErrorCount > 0 && !AbortRequested && Mode == BuildMode::Link) {
         // No image was linked, so the device's sizes come from the tool chain's start-up object.
         const QString cpu = TProject::GetAnchorValue(m_project.CpuTypeNode, QStringLiteral("cpu"));
         m_overflows =
-            LinkOverflows(log, DeviceInfoOfProcessor(ToolChainFolder, cpu), FreshMapText());
+            LinkOverflows(run.Log, DeviceInfoOfProcessor(ToolChainFolder, cpu), FreshMapText());
     }
-    observer().MessagesReady(Messages, std::move(log));
+    observer().MessagesReady(Messages, std::move(run.Log));
 }
 
-void TCompiler::BuildTerminated(TDevRun *worker)
+void TCompiler::BuildTerminated(TDevRun *)
 {
-    ParseOutput(std::move(worker->Result));
+    takeDigestedRun();
     Worker = nullptr;
     ShowResult();
     if (ErrorCount == 0 && !AbortRequested && Mode == BuildMode::Link) {

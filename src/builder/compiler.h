@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 namespace Quilor {
 
@@ -66,16 +67,26 @@ public:
     void Run(const QStringList &command, const QString &directory);
     void RunSizeReport(const QString &elfPath);
     void QueryAbort(bool &abort) const;
-    void ParseOutput(CapturedRun run);
 
 signals:
     // Right after the observer's BuildEnded: the driver is idle again and Outcome is the run's.
     void buildEnded();
 
 private:
+    // A build's output as the worker thread leaves it: parsed, and made into the log's text, so
+    // that a flood of output is not walked on the UI thread.
+    struct DigestedRun
+    {
+        ParsedOutput Parsed;
+        QString Log;
+        qsizetype LogLines = 0;
+    };
+
     void startWorker(const QStringList &command, const QString &directory, bool withPieces,
-                     void (TCompiler::*terminated)(TDevRun *));
+                     void (TCompiler::*terminated)(TDevRun *),
+                     std::function<void(CapturedRun &)> onRunEnded = {});
     void BuildTerminated(TDevRun *worker);
+    void takeDigestedRun();
     void LineReceived(TDevRun *sender, const QString &text);
     void SizeReportTerminated(TDevRun *worker);
     QString MapFilePath() const;
@@ -92,8 +103,9 @@ private:
     BuildObserver *m_observer;
     BuildObserver m_silent;
     bool m_closing = false;
-    QString m_elfPath;     // the image the size report describes
-    QDateTime m_mapBefore; // the link map's time stamp when the build started; invalid: none
+    QString m_elfPath;      // the image the size report describes
+    QDateTime m_mapBefore;  // the link map's time stamp when the build started; invalid: none
+    DigestedRun m_digested; // written by the build's worker, read once it has terminated
     // What the last run's log tells beyond its messages, taken before the log is handed over.
     int m_logLines = 0;
     QList<MemoryOverflow> m_overflows; // of a failed link

@@ -25,6 +25,8 @@ void TDevRun::run()
     Result = RunCaptured(
         CommandLine, Directory, CheckAbort, [this](const QString &text) { NotifyLine(text); },
         [this](const QString &text) { ReportError(text); }, extras);
+    if (OnRunEnded)
+        OnRunEnded(Result);
 }
 
 void TDevRun::NotifyRead(const QString &text)

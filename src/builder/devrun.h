@@ -35,6 +35,9 @@ public:
     QStringList CommandLine;
     QString Directory;
     CapturedRun Result; // the output and the exit code, once the run has ended
+    // Called on the worker thread once the run has ended, before `Terminated`: work on the whole
+    // output that would stall the UI thread goes here. May be left empty.
+    std::function<void(CapturedRun &result)> OnRunEnded;
     // Shows a read error to the user; called on the creating thread. The UI makes it a message
     // box titled "Error".
     std::function<void(const QString &text)> OnError;
