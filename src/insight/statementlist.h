@@ -183,10 +183,13 @@ public:
         // How many of them stood below Base.
         qsizetype BelowBase = 0;
     };
-    // Removes every statement whose FileName or OtherFile is the file.
+    // Removes every statement whose FileName or OtherFile is the file. Apart from the one move
+    // that closes the gap (the list keeps its order, so what stands behind moves up), it costs
+    // what the file holds, however long the list.
     TRemoved RemoveFile(const QString &FileName, qsizetype Base);
-    // Removes the statements at or above Base that did not come from the cache; returns, for
-    // each, its FileName when `Pick` says so, else its OtherFile, each file once, in list order.
+    // Removes the statements at or above Base that did not come from the cache, reading only
+    // those; returns, for each, its FileName when `Pick` says so, else its OtherFile, each file
+    // once, in list order.
     QStringList RemoveParsed(qsizetype Base, const std::function<bool(const QString &)> &Pick);
     void Clear();
 
