@@ -106,6 +106,13 @@ int ProgramCommand(const QStringList &args)
     TProject project;
     if (!OpenProjectForBuild(project, projectPath))
         return kCannotOpen;
+    // Settings that no build can mend are said before the build, not after it.
+    const AvrdudeCatalog catalog = ReadAvrdudeCatalog();
+    if (const QString refused = ProgrammingRefusal(project, programmer, catalog);
+        !refused.isEmpty()) {
+        err << "quilor: " << refused << '\n';
+        return kFailed;
+    }
 
     ConsoleObserver build(QString(), stdout, {});
     TCompiler compiler(project, &build);
@@ -126,8 +133,7 @@ int ProgramCommand(const QStringList &args)
             err << "quilor: " << project.Name
                 << "_eeprom.hex holds EEPROM data; --eeprom writes it too.\n";
         }
-        const ProgramPlan plan =
-            PlanProgram(project, programmer, ReadAvrdudeCatalog(), withEeprom && eeprom);
+        const ProgramPlan plan = PlanProgram(project, programmer, catalog, withEeprom && eeprom);
         if (!plan.Error.isEmpty()) {
             err << "quilor: " << plan.Error << '\n';
             return failed();

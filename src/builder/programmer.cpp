@@ -21,38 +21,34 @@ QString quoted(const QString &text)
 
 } // namespace
 
+QString ProgrammingRefusal(const TProject &project, const ProgrammerSettings &programmer,
+                           const AvrdudeCatalog &catalog)
+{
+    if (!catalog.Error.isEmpty())
+        return catalog.Error;
+    const QString processor = TProject::GetAnchorValue(project.CpuTypeNode, QStringLiteral("cpu"));
+    if (processor.trimmed().isEmpty())
+        return QStringLiteral("The project names no processor.");
+    if (AvrdudePartFor(processor, catalog.Parts).isEmpty()) {
+        return QStringLiteral("avrdude does not know the processor ") + quoted(processor) +
+               QStringLiteral(", so it cannot program it.");
+    }
+    if (programmer.Id.trimmed().isEmpty())
+        return QStringLiteral("No programmer is chosen: ") + kChooseProgrammer;
+    if (!FindAvrdudeEntry(programmer.Id, catalog.Programmers)) {
+        return QStringLiteral("avrdude does not know the programmer ") + quoted(programmer.Id) +
+               QStringLiteral(": ") + kChooseProgrammer;
+    }
+    return CheckProgrammerOptions(programmer.Options);
+}
+
 ProgramPlan PlanProgram(const TProject &project, const ProgrammerSettings &programmer,
                         const AvrdudeCatalog &catalog, bool withEeprom)
 {
     ProgramPlan plan;
-    if (!catalog.Error.isEmpty()) {
-        plan.Error = catalog.Error;
+    plan.Error = ProgrammingRefusal(project, programmer, catalog);
+    if (!plan.Error.isEmpty())
         return plan;
-    }
-    const QString processor = TProject::GetAnchorValue(project.CpuTypeNode, QStringLiteral("cpu"));
-    if (processor.trimmed().isEmpty()) {
-        plan.Error = QStringLiteral("The project names no processor.");
-        return plan;
-    }
-    const QString part = AvrdudePartFor(processor, catalog.Parts);
-    if (part.isEmpty()) {
-        plan.Error = QStringLiteral("avrdude does not know the processor ") + quoted(processor) +
-                     QStringLiteral(", so it cannot program it.");
-        return plan;
-    }
-    if (programmer.Id.trimmed().isEmpty()) {
-        plan.Error = QStringLiteral("No programmer is chosen: ") + kChooseProgrammer;
-        return plan;
-    }
-    if (!FindAvrdudeEntry(programmer.Id, catalog.Programmers)) {
-        plan.Error = QStringLiteral("avrdude does not know the programmer ") +
-                     quoted(programmer.Id) + QStringLiteral(": ") + kChooseProgrammer;
-        return plan;
-    }
-    if (const QString refused = CheckProgrammerOptions(programmer.Options); !refused.isEmpty()) {
-        plan.Error = refused;
-        return plan;
-    }
 
     const QDir folder = QFileInfo(project.FileName).absoluteDir();
     ProgramImages images;
@@ -66,7 +62,8 @@ ProgramPlan PlanProgram(const TProject &project, const ProgrammerSettings &progr
             return plan;
         }
     }
-    plan.Command = AvrdudeCommand(programmer, part, images);
+    const QString processor = TProject::GetAnchorValue(project.CpuTypeNode, QStringLiteral("cpu"));
+    plan.Command = AvrdudeCommand(programmer, AvrdudePartFor(processor, catalog.Parts), images);
     plan.Directory = folder.absolutePath();
     return plan;
 }

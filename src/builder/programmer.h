@@ -54,10 +54,15 @@ struct ProgramPlan
     QString Error; // plain text; empty when the plan can run
 };
 
+// Why the project cannot be programmed with these settings, whatever a build makes (plain
+// text): no processor avrdude knows, no programmer it knows, extra options it may not be handed.
+// Empty when it can.
+QString ProgrammingRefusal(const TProject &project, const ProgrammerSettings &programmer,
+                           const AvrdudeCatalog &catalog);
+
 // The flash image NAME.hex, and with `withEeprom` the EEPROM image NAME_eeprom.hex, of the
-// project's folder, written with the programmer settings. The processor must be one avrdude
-// knows, the programmer id one of its programmers, the extra options pass
-// CheckProgrammerOptions and the images exist.
+// project's folder, written with the programmer settings: refused as ProgrammingRefusal says, or
+// when an image is missing.
 ProgramPlan PlanProgram(const TProject &project, const ProgrammerSettings &programmer,
                         const AvrdudeCatalog &catalog, bool withEeprom);
 

@@ -132,6 +132,8 @@ void TestProgramCommand::refused()
     const Test::ProcessResult run = Test::runQuilor(QStringList{"--program", project()} + options);
     QCOMPARE(run.err.trimmed().split('\n').last(), err);
     QCOMPARE(run.exitCode, exitCode);
+    // Settings no build can mend are refused before the build.
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("blink.hex"))));
 }
 
 QTEST_GUILESS_MAIN(TestProgramCommand)

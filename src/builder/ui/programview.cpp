@@ -48,6 +48,15 @@ void ProgramView::ProgramExecute()
     if (IsBusy())
         return;
     closeProgress();
+    // Settings that no build can mend are said before the build, not after it.
+    m_catalog = ReadAvrdudeCatalog();
+    if (const QString refused =
+            ProgrammingRefusal(m_project, ProgrammerSettingsOf(m_settings), m_catalog);
+        !refused.isEmpty()) {
+        ShowError(refused);
+        emit programEnded();
+        return;
+    }
     m_make.Start([this] { startProgramming(); });
 }
 
@@ -67,7 +76,7 @@ void ProgramView::startProgramming()
         withEeprom = answer == MsgResult::Yes;
     }
     const ProgramPlan plan =
-        PlanProgram(m_project, ProgrammerSettingsOf(m_settings), ReadAvrdudeCatalog(), withEeprom);
+        PlanProgram(m_project, ProgrammerSettingsOf(m_settings), m_catalog, withEeprom);
     m_images = m_project.Name + QStringLiteral(".hex");
     if (withEeprom)
         m_images += QStringLiteral(", ") + eeprom;

@@ -67,6 +67,7 @@ private:
     QPointer<QWidget> m_window;
     BuildFirst m_make;
     TProgrammer m_programmer;
+    AvrdudeCatalog m_catalog; // read when Program Device is pressed, used after the build
     QPointer<TCompileProgressForm> m_form;
     QString m_images; // the files written, for the progress window
 };

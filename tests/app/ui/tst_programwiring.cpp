@@ -74,7 +74,8 @@ private:
     {
         QSignalSpy ended(&wb.Programmer(), &ProgramView::programEnded);
         wb.Actions().ProgramDevice->trigger();
-        return ended.wait(timeoutMs);
+        // A refusal ends it before trigger() returns.
+        return !ended.isEmpty() || ended.wait(timeoutMs);
     }
 };
 
@@ -243,6 +244,8 @@ void TestProgramWiring::unknownProgrammerIsReported()
                  "avrdude does not know the programmer &quot;nosuch&lt;b&gt;&quot;: choose one "
                  "in Options \u2192 Programmer\u2026."));
     QVERIFY(!wb->Programmer().ProgressForm());
+    // Said before the build: nothing was made.
+    QVERIFY(!QFile::exists(project.elf()));
 }
 
 void TestProgramWiring::programmerDialogChoosesTheSettings()
