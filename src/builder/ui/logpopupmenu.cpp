@@ -80,7 +80,7 @@ void LogPopupMenu::SaveToFile()
     const auto *text = reinterpret_cast<const char *>(
         m_log.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
     QString error;
-    if (!WriteFileAtomically(path, QByteArray(text, length), &error)) {
+    if (!WriteGeneratedFile(path, QByteArray(text, length), &error)) {
         asker().ShowBox(QStringLiteral("File: <b>") + path.toHtmlEscaped() +
                             QStringLiteral("</b> could not be saved:<br>") + error.toHtmlEscaped(),
                         MsgKind::Error, MsgButton::Ok);

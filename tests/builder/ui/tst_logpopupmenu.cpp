@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -83,6 +84,7 @@ void TstLogPopupMenu::saveToFile_data()
     QTest::newRow("over an older file") << "old.log" << true << false;
     QTest::newRow("cancelled") << "" << false << false;
     QTest::newRow("a folder that cannot exist") << "old.log/build.txt" << false << true;
+    QTest::newRow("a link to another file, left as it is") << "link.log" << false << true;
 }
 
 void TstLogPopupMenu::saveToFile()
@@ -94,6 +96,8 @@ void TstLogPopupMenu::saveToFile()
     QTemporaryDir dir;
     const QByteArray older("an older log, longer than the new one would be if cut short\n");
     Test::writeBytes(dir.filePath(QStringLiteral("old.log")), older);
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("old.log")),
+                        dir.filePath(QStringLiteral("link.log"))));
     RecordingAsker asker;
     const QString path = chosen.isEmpty() ? QString() : dir.filePath(chosen);
     asker.answers << path;
@@ -112,6 +116,8 @@ void TstLogPopupMenu::saveToFile()
         QCOMPARE(asker.questions[1].msgKind, MsgKind::Error);
     if (written)
         QCOMPARE(Test::readBytes(path), kLog.toUtf8());
+    else if (chosen == u"link.log")
+        QVERIFY(QFileInfo(path).isSymLink());
     else if (!path.isEmpty())
         QVERIFY(!QFile::exists(path));
     if (chosen != u"old.log")
