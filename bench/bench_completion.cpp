@@ -10,6 +10,7 @@
 //
 // Runs on any Qt platform; QT_QPA_PLATFORM=offscreen needs no display.
 
+#include "benchheaders.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
@@ -38,22 +39,6 @@
 using namespace Quilor;
 
 namespace {
-
-// `*.h` directly in the include folder and in each of its immediate sub-folders.
-QStringList headerList(const QString &includeDir)
-{
-    QStringList folders{includeDir};
-    const QDir root(includeDir);
-    for (const QString &sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        folders << root.filePath(sub);
-    QStringList headers;
-    for (const QString &folder : folders) {
-        const QDir dir(folder);
-        for (const QString &name : dir.entryList({QStringLiteral("*.h")}, QDir::Files, QDir::Name))
-            headers << dir.filePath(name);
-    }
-    return headers;
-}
 
 struct Figures
 {
@@ -111,7 +96,7 @@ int main(int argc, char *argv[])
     const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 21;
     QTextStream out(stdout);
 
-    const QStringList headers = headerList(includeDir);
+    const QStringList headers = IncludeFolderHeaders(includeDir);
     if (headers.isEmpty()) {
         out << "no headers in " << includeDir << '\n';
         return 1;

@@ -18,6 +18,7 @@
 // everything loaded as a cache and one file parsed on top, clearing all but the cache. Both
 // should take as long whatever the number of files.
 
+#include "benchheaders.h"
 #include "insight/cppparser.h"
 #include "insight/cpptokenizer.h"
 #include "shell/toolchain.h"
@@ -41,22 +42,6 @@
 using namespace Quilor;
 
 namespace {
-
-// `*.h` directly in the include folder and in each of its immediate sub-folders, in that order.
-QStringList headerList(const QString &includeDir)
-{
-    QStringList folders{includeDir};
-    const QDir root(includeDir);
-    for (const QString &sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        folders << root.filePath(sub);
-    QStringList headers;
-    for (const QString &folder : folders) {
-        const QDir dir(folder);
-        for (const QString &name : dir.entryList({QStringLiteral("*.h")}, QDir::Files, QDir::Name))
-            headers << dir.filePath(name);
-    }
-    return headers;
-}
 
 double median(std::vector<double> values)
 {
@@ -171,7 +156,7 @@ int main(int argc, char *argv[])
     const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 11;
     QTextStream out(stdout);
 
-    const QStringList headers = headerList(includeDir);
+    const QStringList headers = IncludeFolderHeaders(includeDir);
     if (headers.isEmpty()) {
         out << "no headers in " << includeDir << '\n';
         return 1;
