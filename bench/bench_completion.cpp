@@ -10,7 +10,7 @@
 //
 // Runs on any Qt platform; QT_QPA_PLATFORM=offscreen needs no display.
 
-#include "benchheaders.h"
+#include "benchsupport.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
@@ -43,12 +43,7 @@ namespace {
 struct Figures
 {
     std::vector<double> ms;
-    double median() const
-    {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
+    double median() const { return Median(ms); }
     double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 

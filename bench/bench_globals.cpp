@@ -7,6 +7,7 @@
 // header. Prints the median of each phase against its limit: opening (cache load, project parse,
 // both browsers built) under 150 ms, the refresh after a save under 30 ms, the scan under 1 s.
 
+#include "benchsupport.h"
 #include "insight/headerscan.h"
 #include "insight/parserengine.h"
 #include "insight/ui/classbrowser.h"
@@ -32,13 +33,6 @@
 using namespace Quilor;
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 bool writeFile(const QString &path, const QString &text)
 {
@@ -190,10 +184,10 @@ int main(int argc, char *argv[])
         out << what << ": " << QString::number(ms, 'f', 1) << " ms (limit "
             << QString::number(limit, 'f', 0) << " ms) " << (ms < limit ? "ok" : "OVER") << '\n';
     };
-    line("open (cache load + parse + both browsers)", median(openMs), 150);
-    line("refresh after a save (parse + both browsers)", median(refreshMs), 30);
-    out << "  of which both browsers rebuilt: " << QString::number(median(rebuildMs), 'f', 1)
+    line("open (cache load + parse + both browsers)", Median(openMs), 150);
+    line("refresh after a save (parse + both browsers)", Median(refreshMs), 30);
+    out << "  of which both browsers rebuilt: " << QString::number(Median(rebuildMs), 'f', 1)
         << " ms\n";
-    line("header scan window, start to OK", median(scanMs), 1000);
+    line("header scan window, start to OK", Median(scanMs), 1000);
     return 0;
 }

@@ -18,7 +18,7 @@
 // everything loaded as a cache and one file parsed on top, clearing all but the cache. Both
 // should take as long whatever the number of files.
 
-#include "benchheaders.h"
+#include "benchsupport.h"
 #include "insight/cppparser.h"
 #include "insight/cpptokenizer.h"
 #include "shell/toolchain.h"
@@ -42,13 +42,6 @@
 using namespace Quilor;
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Keeps this core busy for a moment, so each timed phase starts at full clock rather than at
 // whatever the core dropped to while the previous phase (or the other tool) ran elsewhere.
@@ -111,7 +104,7 @@ int parseList(const QString &listFile, bool refresh, QTextStream &out)
             work();
             ms.push_back(timer.nsecsElapsed() / 1e6);
         }
-        return median(ms);
+        return Median(ms);
     };
     // The first refresh takes the file's statements out of the middle of the list; later ones
     // find them at its end, where the refresh put them.
@@ -245,14 +238,14 @@ int main(int argc, char *argv[])
         }
     }
 
-    const double parse = median(parseMs);
-    const double tags = median(ctagsMs);
-    const double load = median(loadMs);
+    const double parse = Median(parseMs);
+    const double tags = Median(ctagsMs);
+    const double load = Median(loadMs);
     out << "headers:            " << headers.size() << " under " << includeDir << '\n'
         << "statements:         " << statements << '\n'
         << "cache size:         " << QFileInfo(cacheFile).size() << " bytes\n"
         << "rounds:             " << rounds << " (medians; 100 ms of warm-up before each phase)\n"
-        << QString::asprintf("tokenise only:      %8.1f ms\n", median(tokenizeMs))
+        << QString::asprintf("tokenise only:      %8.1f ms\n", Median(tokenizeMs))
         << QString::asprintf("tokenise+parse:     %8.1f ms\n", parse)
         << QString::asprintf("ctags:              %8.1f ms\n", tags)
         << QString::asprintf("parse / ctags:      %8.3f   (target <= 0.200)\n", parse / tags)
@@ -260,9 +253,9 @@ int main(int argc, char *argv[])
         << QString::asprintf("load / parse:       %8.3f   (target <  0.100)\n", load / parse)
         << QString::asprintf("cpu time (user+sys): parse %.1f ms, ctags %.1f ms, load %.1f ms;"
                              " parse/ctags %.3f, load/parse %.3f\n",
-                             median(parseCpu), median(ctagsCpu), median(loadCpu),
-                             median(parseCpu) / median(ctagsCpu),
-                             median(loadCpu) / median(parseCpu))
+                             Median(parseCpu), Median(ctagsCpu), Median(loadCpu),
+                             Median(parseCpu) / Median(ctagsCpu),
+                             Median(loadCpu) / Median(parseCpu))
         << QString::asprintf("peak RSS (bench):   %8.1f MB (target < 150)\n",
                              maxRssKb(RUSAGE_SELF) / 1024.0);
     const bool met = parse <= tags / 5 && load < parse / 10 && maxRssKb(RUSAGE_SELF) < 150 * 1024;

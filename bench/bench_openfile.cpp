@@ -1,6 +1,7 @@
 // Opening a 50 000-line, 2 MB C file: time from the Open command to the first paint of its
 // editor, and the time per typed key in the middle of it. Run offscreen or under Xvfb:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_openfile
+#include "benchsupport.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
@@ -69,12 +70,6 @@ QByteArray bigCFile()
     return text;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -137,10 +132,10 @@ int main(int argc, char *argv[])
             keyMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         std::printf("%-28s open to first paint: median %.1f ms, max %.1f ms (%d lines, %.2f MB)\n",
-                    label, median(openMs), *std::max_element(openMs.begin(), openMs.end()),
+                    label, Median(openMs), *std::max_element(openMs.begin(), openMs.end()),
                     editor->Edit->LineCount(), double(bytes.size()) / 1e6);
         std::printf("%-28s typed key to repaint: median %.2f ms, max %.2f ms\n", label,
-                    median(keyMs), *std::max_element(keyMs.begin(), keyMs.end()));
+                    Median(keyMs), *std::max_element(keyMs.begin(), keyMs.end()));
         editor->SetModified(false);
         tabs.EditorClosed(editor);
     };

@@ -176,7 +176,7 @@ void OptionsTree::SetCaret(bool overwrite, CaretShape shape)
     CaretItem(overwrite)->setIcon(0, PictureIcon(kCaretPictures + int(shape)));
 }
 
-QRect OptionsTree::captionRect(QTreeWidgetItem *item) const
+QStyleOptionViewItem OptionsTree::itemOption(QTreeWidgetItem *item) const
 {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
@@ -185,19 +185,19 @@ QRect OptionsTree::captionRect(QTreeWidgetItem *item) const
     option.text = item->text(0);
     option.icon = item->icon(0);
     option.decorationSize = iconSize();
+    return option;
+}
+
+QRect OptionsTree::captionRect(QTreeWidgetItem *item) const
+{
+    QStyleOptionViewItem option = itemOption(item);
     option.font = item->font(0);
     return style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
 }
 
 QRect OptionsTree::BoxRect(QTreeWidgetItem *item) const
 {
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.rect = visualItemRect(item);
-    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-    option.text = item->text(0);
-    option.icon = item->icon(0);
-    option.decorationSize = iconSize();
+    const QStyleOptionViewItem option = itemOption(item);
     return style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
 }
 

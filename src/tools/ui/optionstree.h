@@ -82,6 +82,7 @@ protected:
 private:
     QTreeWidgetItem *add(QTreeWidgetItem *parent, const QString &caption, Role role, int id,
                          int picture);
+    QStyleOptionViewItem itemOption(QTreeWidgetItem *item) const;
     QRect captionRect(QTreeWidgetItem *item) const;
 
     QList<QTreeWidgetItem *> m_checks;

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 // The headers the header scan queues for an include folder: its own `*.h`, then those of each of
 // its immediate sub-folders, in name order.
 inline QStringList IncludeFolderHeaders(const QString &includeDir)
@@ -14,4 +17,14 @@ inline QStringList IncludeFolderHeaders(const QString &includeDir)
     for (const QString &sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         folders << root.filePath(sub);
     return Quilor::HeadersToScan(folders);
+}
+
+// The middle of the values, the mean of the two middle ones for an even count; 0 for none.
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
