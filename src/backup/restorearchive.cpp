@@ -1,12 +1,11 @@
 #include "backup/restorearchive.h"
 
+#include "backup/nofollowfolder.h"
 #include "backup/ziperror.h"
 #include "shell/filenames.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <zip.h>
@@ -226,7 +225,7 @@ RestoreOpenResult RestoreArchive::Open(const QString &archivePath, const Restore
         claimed.insert(key);
         archive->m_totalBytes += qint64(stat.size);
         archive->m_entries.push_back(
-            {zip_uint64_t(i), name, verdict.Target, qint64(stat.size), isFolder});
+            {zip_uint64_t(i), name, verdict.Target, verdict.Place, qint64(stat.size), isFolder});
     }
 
     // A file whose place another entry needs as a folder ("drivers" beside "drivers/uart.c")
@@ -254,7 +253,8 @@ RestoreOpenResult RestoreArchive::Open(const QString &archivePath, const Restore
     return {std::move(archive), QString()};
 }
 
-RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress)
+RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress,
+                                       const std::atomic_bool *cancelled)
 {
     RestoreOutcome outcome;
     outcome.Skipped = m_skipped;
@@ -269,48 +269,71 @@ RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress)
     auto fail = [&](const RestoreEntry &entry, const QString &error) {
         outcome.Failed.push_back({entry.Target, error});
     };
+    auto isCancelled = [&] {
+        return cancelled && cancelled->load();
+    };
     report(0);
-    for (const RestoreEntry &entry : m_entries) {
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const RestoreEntry &entry = m_entries[i];
+        if (isCancelled()) {
+            outcome.NotReached = qsizetype(m_entries.size() - i);
+            return outcome;
+        }
         if (const TargetVerdict now = JudgeEntryName(entry.StoredName, entry.IsFolder, m_targets);
             now.Target != entry.Target) {
             outcome.Skipped.push_back({entry.StoredName, now.SkipReason});
             done += entry.Size;
             continue;
         }
-        if (entry.IsFolder) {
-            if (!QDir().mkpath(entry.Target))
-                fail(entry, QStringLiteral("cannot create the folder"));
-            continue;
-        }
-        if (!QDir().mkpath(QFileInfo(entry.Target).path())) {
-            fail(entry, QStringLiteral("cannot create its folder"));
+        const QStringList &steps = entry.Place.Steps;
+        const FolderWalk walk = WalkFolders(
+            entry.Place.Base, entry.IsFolder ? steps : steps.mid(0, steps.size() - 1), true);
+        if (!walk.Conflict.isEmpty()) {
+            fail(entry, walk.Conflict);
             done += entry.Size;
             continue;
         }
-        QSaveFile file(entry.Target);
-        // Unbuffered, so that a short write shows at once and commit() never publishes it.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            fail(entry, file.errorString());
+        if (entry.IsFolder)
+            continue;
+        const QString name = steps.constLast();
+        if (const NameKind kind = KindInFolder(walk.Folder, name);
+            kind != NameKind::Absent && kind != NameKind::File) {
+            fail(entry, kind == NameKind::SymLink ? QStringLiteral("leads through a symbolic link")
+                                                  : QStringLiteral("no longer a plain file"));
+            done += entry.Size;
+            continue;
+        }
+        NoFollowFileWriter file(walk.Folder, name);
+        if (!file.Open()) {
+            fail(entry, file.ErrorString());
             done += entry.Size;
             continue;
         }
         const qint64 before = done;
+        QString writeError;
         const QString error = readEntry(m_zip, entry, [&](const char *data, qint64 size) {
-            if (file.write(data, size) != size)
+            if (isCancelled())
                 return false;
+            if (!file.Write(data, size)) {
+                writeError = file.ErrorString();
+                return false;
+            }
             done += size;
             report(m_totalBytes > 0 ? int(done * 100 / m_totalBytes) : 100);
             return true;
         });
         if (!error.isEmpty()) {
-            const QString cause = file.error() != QFileDevice::NoError ? file.errorString() : error;
-            file.cancelWriting();
-            fail(entry, cause);
+            file.Cancel();
+            if (isCancelled()) {
+                outcome.NotReached = qsizetype(m_entries.size() - i);
+                return outcome;
+            }
+            fail(entry, writeError.isEmpty() ? error : writeError);
             done = before + entry.Size;
             continue;
         }
-        if (!file.commit()) {
-            fail(entry, file.errorString());
+        if (!file.Commit()) {
+            fail(entry, file.ErrorString());
             continue;
         }
         outcome.Written.append(entry.Target);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct RestoreEntry
     quint64 Index = 0; // position in the archive
     QString StoredName;
     QString Target; // absolute and clean
+    RestorePlace Place;
     qint64 Size = 0;
     bool IsFolder = false;
 };
@@ -40,6 +42,7 @@ struct RestoreOutcome
     QStringList Written; // targets, in archive order
     std::vector<SkippedEntry> Skipped;
     std::vector<RestoreFailure> Failed; // each such file is left as it was
+    qsizetype NotReached = 0;           // entries not written because the restore was cancelled
 };
 
 class RestoreArchive;
@@ -75,8 +78,12 @@ public:
     // so a file is either wholly old or wholly new; missing folders are created. Progress runs
     // from 0 to 100 with the bytes written. A file that cannot be written is listed in Failed and
     // the rest are still written. Each place is judged again just before it is written, since the
-    // disk may have changed since the archive was opened.
-    RestoreOutcome Extract(const ArchiveProgress &progress = {});
+    // disk may have changed since the archive was opened, and the file is then written through
+    // the folder handles of a walk that follows no link, so a link swapped in after the judgement
+    // is not followed either. Safe to run on a worker thread; once `cancelled` is set, the file
+    // being written is dropped (left as it was) and no further entry is written.
+    RestoreOutcome Extract(const ArchiveProgress &progress = {},
+                           const std::atomic_bool *cancelled = nullptr);
 
 private:
     RestoreArchive(zip *archive, QString path, RestoreTargets targets);

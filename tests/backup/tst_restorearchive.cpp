@@ -247,6 +247,12 @@ void TestRestoreArchive::hostileEntries_data()
     row("through a symbolic link on disk", {{"out/evil", "x"}}, {"out/evil"}, {}, "link out");
     row("through a symbolic link made after opening", {{"out/evil", "x"}}, {"out/evil"}, {},
         "link out later");
+    // The project's own files are no exception: a listed file in a linked folder, a listed file
+    // that is itself a link, and a file beside the project whose folder is a link.
+    row("own file through a linked folder", {{"lib/x.h", "x"}}, {"lib/x.h"}, {}, "link lib");
+    row("own file that is a symbolic link", {{"shared.h", "x"}}, {"shared.h"}, {}, "link shared.h");
+    row("own file beside the project through a linked folder", {{"../common/util.c", "x"}},
+        {"../common/util.c"}, {}, "link common");
     row("into the backup folder", {{"PrjBcks/blink_20070305140327.zip", "x"}},
         {"PrjBcks/blink_20070305140327.zip"});
     row("beside the project, not in its list", {{"../common/other.c", "x"}}, {"../common/other.c"});
@@ -268,6 +274,22 @@ void TestRestoreArchive::hostileEntries()
     BlinkCopy blink;
     if (setup == "link out")
         QVERIFY(QFile::link(blink.outside, blink.path("out")));
+    if (setup == "link lib") {
+        Test::writeBytes(blink.outside + "/x.h", "outside\n");
+        QVERIFY(QFile::link(blink.outside, blink.path("lib")));
+        addToFileList(blink.project, blink.path("lib/x.h"));
+    }
+    if (setup == "link shared.h") {
+        Test::writeBytes(blink.outside + "/shared.h", "outside\n");
+        QVERIFY(QFile::link(blink.outside + "/shared.h", blink.path("shared.h")));
+        addToFileList(blink.project, blink.path("shared.h"));
+    }
+    if (setup == "link common") {
+        const QString common = blink.root.filePath("work/common");
+        QVERIFY(QFile::rename(common + "/util.c", blink.outside + "/util.c"));
+        QVERIFY(QDir(common).removeRecursively());
+        QVERIFY(QFile::link(blink.outside, common));
+    }
     for (Entry &entry : entries) {
         entry.name.replace("@OUTSIDE@", blink.outside);
         entry.data.replace("@OUTSIDE@", blink.outside.toUtf8());
