@@ -345,6 +345,10 @@ RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress,
 QString RestoreReportText(const RestoreOutcome &outcome)
 {
     QString text;
+    if (outcome.NotReached > 0)
+        text += QStringLiteral("The restore was cancelled: %1 archive entries have not been "
+                               "restored.\r\n")
+                    .arg(outcome.NotReached);
     if (!outcome.Skipped.empty()) {
         QStringList lines;
         for (const SkippedEntry &entry : outcome.Skipped)
@@ -359,7 +363,7 @@ QString RestoreReportText(const RestoreOutcome &outcome)
         for (const RestoreFailure &failure : outcome.Failed)
             lines.append(failure.Target.toHtmlEscaped() + QStringLiteral(": ") +
                          failure.Error.toHtmlEscaped());
-        if (!text.isEmpty())
+        if (!outcome.Skipped.empty())
             text += QStringLiteral("\r\n");
         text += QStringLiteral("These files could not be written and are as they were:\r\n\r\n"
                                "<FONT color=\"clRed\">") +

@@ -148,6 +148,7 @@ private slots:
     void extractsTheArchiveAsChecked();
     void hostileEntries_data();
     void hostileEntries();
+    void archivesProjectFileNeverWidensTheOwnFiles();
     void unusableArchiveChangesNothing_data();
     void unusableArchiveChangesNothing();
     void fileThatCannotBeWrittenStaysAsItWas();
@@ -323,6 +324,43 @@ void TestRestoreArchive::hostileEntries()
     }
     QCOMPARE(outcome.Written, targets);
     QCOMPARE(snapshot(blink.root.path()), expected);
+}
+
+// The archive's blink.qlr lists a victim outside the project and the archive holds it: restored
+// twice, the second time over the project file the first restore wrote, the victim stays.
+void TestRestoreArchive::archivesProjectFileNeverWidensTheOwnFiles()
+{
+    BlinkCopy blink;
+    const QString victim = blink.outside + "/victim.c";
+    Test::writeBytes(victim, "victim\n");
+    QByteArray hostileProject = Test::readBytes(blink.path("blink.qlr"));
+    hostileProject.replace("<File path=\"main.c\" open=\"1\"/>",
+                           "<File path=\"main.c\" open=\"1\"/>"
+                           "<File path=\"../../outside/victim.c\" open=\"0\"/>"
+                           "<File path=\"../common/util.c\" open=\"0\"/>");
+    makeArchive(blink.archive(), {{"blink.qlr", hostileProject},
+                                  {"../../outside/victim.c", "overwritten\n"},
+                                  {"../common/util.c", "restored util\n"}});
+
+    OutsideFileTrust trust;
+    for (int round = 1; round <= 2; ++round) {
+        // The first round starts from the user's project, the second from the one restored.
+        TProject reloaded;
+        QVERIFY(LoadProject(reloaded, blink.path("blink.qlr")));
+        const TProject &project = round == 1 ? blink.project : reloaded;
+        QCOMPARE(project.FileList.size(), round == 1 ? std::size_t(5) : std::size_t(6));
+        const RestoreTargets targets = trust.TargetsOf(project);
+        const RestoreOpenResult opened = RestoreArchive::Open(blink.archive(), targets);
+        QVERIFY2(opened.Archive, qPrintable(opened.Error));
+        const RestoreOutcome outcome = opened.Archive->Extract();
+        trust.Restored(targets, outcome.Written);
+        QCOMPARE(skippedNames(outcome.Skipped), QStringList{"../../outside/victim.c"});
+        QCOMPARE(Test::readBytes(victim), QByteArray("victim\n"));
+        // The file beside the project that the user's own project listed still comes back.
+        QCOMPARE(Test::readBytes(blink.root.filePath("work/common/util.c")),
+                 QByteArray("restored util\n"));
+        Test::writeBytes(blink.root.filePath("work/common/util.c"), "int util;\n");
+    }
 }
 
 void TestRestoreArchive::unusableArchiveChangesNothing_data()

@@ -8,9 +8,15 @@
 #include "project/ui/projectcommands.h"
 #include "shell/ui/asker.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QThread>
 #include <QWidget>
+
+#include <atomic>
 
 namespace Quilor {
 
@@ -59,8 +65,8 @@ void BackupCommands::RestoreExecute()
 
     // The archive is checked whole before anything is asked or changed, and where it may write
     // is fixed now: after the unload the project no longer knows its files.
-    RestoreOpenResult opened =
-        RestoreArchive::Open(chosen.constFirst(), RestoreTargetsOf(m_project));
+    const RestoreTargets targets = m_trust.TargetsOf(m_project);
+    RestoreOpenResult opened = RestoreArchive::Open(chosen.constFirst(), targets);
     if (!opened.Archive) {
         asker().ShowBox(opened.Error, MsgKind::Error, MsgButton::Ok);
         return;
@@ -109,11 +115,12 @@ void BackupCommands::RestoreExecute()
     progress.ShowBarAt(RestoreStep::Restore);
     progress.Repaint();
 
-    const RestoreOutcome outcome =
-        opened.Archive->Extract([this](int percent) { m_progress->SetProgress(percent); });
+    const RestoreOutcome outcome = extractOffThread(*opened.Archive);
+    m_trust.Restored(targets, outcome.Written);
 
     progress.SetLook(RestoreStep::Restore, StepLook::Finished);
-    progress.ShowStatus(RestoreStep::Restore, QStringLiteral("Done"));
+    progress.ShowStatus(RestoreStep::Restore, outcome.NotReached > 0 ? QStringLiteral("Cancelled")
+                                                                     : QStringLiteral("Done"));
     progress.HideBar();
     progress.Repaint();
 
@@ -123,6 +130,37 @@ void BackupCommands::RestoreExecute()
     const QString report = RestoreReportText(outcome);
     if (!report.isEmpty())
         asker().ShowBox(report, MsgKind::Warning, MsgButton::Ok);
+}
+
+RestoreOutcome BackupCommands::extractOffThread(RestoreArchive &archive)
+{
+    std::atomic_bool cancelled = false;
+    RestoreOutcome outcome;
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        outcome = archive.Extract(
+            [this](int percent) {
+                QMetaObject::invokeMethod(
+                    m_progress, [this, percent] { m_progress->SetProgress(percent); },
+                    Qt::QueuedConnection);
+            },
+            &cancelled);
+    }));
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    const QMetaObject::Connection cancel =
+        connect(m_progress, &TRestPrjFrm::CancelRequested, &loop, [&] {
+            cancelled = true;
+            m_progress->CancelButton()->setEnabled(false);
+        });
+    m_progress->SetCancellable(true);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    disconnect(cancel);
+    // The bar's last steps were queued before the worker finished; show them before moving on.
+    QCoreApplication::sendPostedEvents(m_progress);
+    m_progress->SetCancellable(false);
+    return outcome;
 }
 
 } // namespace Quilor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backup/restoretarget.h"
+
 #include <QObject>
 
 class QWidget;
@@ -8,6 +10,8 @@ namespace Quilor {
 
 class EditorTabs;
 class ProjectCommands;
+class RestoreArchive;
+struct RestoreOutcome;
 class TProject;
 class TRestPrjFrm;
 
@@ -32,12 +36,15 @@ public:
 private:
     // Writes the backup and shows its message; false when no archive was written.
     bool backUp();
+    // Runs the extraction on a worker thread, the bar fed and Cancel offered meanwhile.
+    RestoreOutcome extractOffThread(RestoreArchive &archive);
 
     TProject &m_project;
     ProjectCommands &m_projects;
     EditorTabs &m_editors;
     QWidget *m_window;
     TRestPrjFrm *m_progress;
+    OutsideFileTrust m_trust;
 };
 
 } // namespace Quilor

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QWindow>
 
@@ -28,7 +29,7 @@ TRestPrjFrm::TRestPrjFrm(QWidget *parent)
 {
     setObjectName(QStringLiteral("RestPrjFrm"));
     setWindowTitle(QStringLiteral("Progress"));
-    setModal(false);
+    setWindowModality(Qt::ApplicationModal);
 
     const int margin = Scaled(12, this);
     const int rowHeight = Scaled(24, this);
@@ -71,8 +72,16 @@ TRestPrjFrm::TRestPrjFrm(QWidget *parent)
     m_bar->resize(barWidth, m_steps[0]->height());
     m_bar->hide();
 
-    setFixedSize(statusLeft + statusWidth + margin,
-                 2 * margin + 3 * rowHeight + m_steps[3]->height());
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("CancelBtn"));
+    m_cancel->adjustSize();
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, &TRestPrjFrm::CancelRequested);
+
+    const int width = statusLeft + statusWidth + margin;
+    const int stepsBottom = margin + 3 * rowHeight + m_steps[3]->height();
+    m_cancel->move(width - margin - m_cancel->width(), stepsBottom + gap);
+    setFixedSize(width, m_cancel->geometry().bottom() + 1 + margin);
 }
 
 void TRestPrjFrm::Begin()
@@ -81,6 +90,7 @@ void TRestPrjFrm::Begin()
     for (RestoreStep step : {RestoreStep::Backup, RestoreStep::Close, RestoreStep::Restore})
         SetLook(step, StepLook::Pending);
     m_bar->hide();
+    m_cancel->hide();
     for (QLabel *status : m_statuses)
         status->hide();
     show();
@@ -149,7 +159,16 @@ QLabel *TRestPrjFrm::StatusLabel(RestoreStep step) const
     return m_statuses[std::size_t(step)];
 }
 
+void TRestPrjFrm::SetCancellable(bool cancellable)
+{
+    m_cancel->setVisible(cancellable);
+    m_cancel->setEnabled(true);
+}
+
 void TRestPrjFrm::reject()
-{}
+{
+    if (m_cancel->isVisible())
+        emit CancelRequested();
+}
 
 } // namespace Quilor

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace Quilor {
 
@@ -28,8 +29,10 @@ enum class StepLook
 
 // The "Progress" window of a restore: four step labels, a status label beside each and one
 // progress bar that moves next to the step that uses it. One instance is made at start-up and
-// reused. The work it shows runs on this thread without an event loop, so every change is painted
-// at once by an explicit repaint and never waits for one.
+// reused. The steps before the extraction run on this thread without an event loop, so every
+// change is painted at once by an explicit repaint and never waits for one. The extraction runs on
+// a worker thread while this window, application-modal so that nothing touches the unloaded
+// project meanwhile, offers Cancel.
 class TRestPrjFrm : public QDialog
 {
     Q_OBJECT
@@ -49,13 +52,19 @@ public:
     // Moves the bar (0 to 100) and paints the window.
     void SetProgress(int percent);
     void Repaint();
+    // Shows or hides Cancel; while it is shown, Esc and the close button cancel too.
+    void SetCancellable(bool cancellable);
 
     QLabel *StepLabel(RestoreStep step) const;
     QLabel *StatusLabel(RestoreStep step) const;
     QProgressBar *Bar() const { return m_bar; }
+    QPushButton *CancelButton() const { return m_cancel; }
+
+signals:
+    void CancelRequested();
 
 protected:
-    // A restore cannot be cancelled once it runs: Esc does not close the window.
+    // Outside the extraction the steps cannot be stopped half-way: Esc does not close the window.
     void reject() override;
 
 private:
@@ -64,6 +73,7 @@ private:
     std::array<QLabel *, 4> m_steps{};
     std::array<QLabel *, 4> m_statuses{};
     QProgressBar *m_bar = nullptr;
+    QPushButton *m_cancel = nullptr;
 };
 
 } // namespace Quilor

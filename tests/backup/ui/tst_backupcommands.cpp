@@ -14,12 +14,15 @@
 #include "support/ui/scriptedasker.h"
 
 #include <QAction>
+#include <QDirIterator>
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Quilor;
 using Quilor::Test::ScriptedAsker;
@@ -130,6 +133,37 @@ QStringList listedNames(const QString &message)
     return names.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
+// Writes an archive with Python's zipfile: each name with its bytes.
+void writeArchive(const QString &archive, const QList<std::pair<QString, QByteArray>> &entries)
+{
+    QByteArray input;
+    for (const auto &[name, data] : entries)
+        input += name.toUtf8().toBase64() + ' ' + data.toBase64() + '\n';
+    const Test::ProcessResult written = Test::runPython(
+        QStringLiteral("import base64, sys, zipfile\n"
+                       "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                       "    for line in sys.stdin.read().splitlines():\n"
+                       "        name, data = line.split(' ')\n"
+                       "        z.writestr(base64.b64decode(name).decode(), "
+                       "base64.b64decode(data))\n"),
+        {archive}, input);
+    if (written.exitCode != 0)
+        qFatal("zipfile cannot write %s: %s", qPrintable(archive), written.err.constData());
+}
+
+// Every file below `root` with its bytes, so that a test sees anything written anywhere.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), Test::readBytes(path));
+    }
+    return files;
+}
+
 QByteArray entryOf(const QString &archive, const QString &name)
 {
     return Test::runPython(QStringLiteral("import sys, zipfile\n"
@@ -161,6 +195,9 @@ private slots:
     void refusedArchiveChangesNothing_data();
     void refusedArchiveChangesNothing();
     void failedBackupStopsTheRestore();
+    void restoreNeverWritesOutsideTheProject_data();
+    void restoreNeverWritesOutsideTheProject();
+    void cancelStopsTheRestoreBetweenFiles();
 
 private:
     QString m_startFolder = QDir::currentPath();
@@ -376,6 +413,112 @@ void TstBackupCommands::failedBackupStopsTheRestore()
     QCOMPARE(Test::readBytes(main->FullPath), QByteArray("edited"));
     QCOMPARE(blink.editorOf(QStringLiteral("main.c")), main);
     QVERIFY(blink.wb->Project().IsOpen);
+}
+
+void TstBackupCommands::restoreNeverWritesOutsideTheProject_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("project folder linked elsewhere") << "linked folder";
+    QTest::newRow("archive's project file lists a victim, restored twice") << "hostile project";
+}
+
+void TstBackupCommands::restoreNeverWritesOutsideTheProject()
+{
+    QFETCH(QString, kind);
+    OpenBlink blink;
+    const QString outside = blink.dir.filePath(QStringLiteral("outside"));
+    const QString archive = blink.dir.filePath(QStringLiteral("received.zip"));
+    QString refused;
+    int restores = 1;
+    if (kind == "linked folder") {
+        // The project's drivers folder is a link to a folder outside; the archive holds its files.
+        blink.wb->Commands().Unload();
+        QVERIFY(QFile::rename(blink.folder + "/drivers", outside));
+        QVERIFY(QFile::link(outside, blink.folder + "/drivers"));
+        QVERIFY(blink.wb->Commands().LoadProjectFile(blink.project));
+        writeArchive(archive, {{"main.c", "restored main\n"},
+                               {"drivers/uart.c", "overwritten\n"},
+                               {"drivers/uart.h", "overwritten\n"}});
+        refused = "drivers/uart.c (leads through a symbolic link)";
+    } else {
+        QDir().mkpath(outside);
+        Test::writeBytes(outside + "/victim.c", "victim\n");
+        QByteArray project = Test::readBytes(blink.project);
+        project.replace("<File path=\"main.c\" open=\"1\"/>",
+                        "<File path=\"main.c\" open=\"1\"/>"
+                        "<File path=\"../outside/victim.c\" open=\"0\"/>");
+        writeArchive(archive, {{"blink.qlr", project},
+                               {"main.c", "restored main\n"},
+                               {"../outside/victim.c", "overwritten\n"}});
+        refused = "../outside/victim.c (outside the project folder)";
+        restores = 2;
+    }
+    const QMap<QString, QByteArray> outsideBefore = snapshot(outside);
+
+    for (int round = 0; round < restores; ++round) {
+        ScriptedAsker asker;
+        asker.answers = {QStringList{archive}, MsgResult::No, MsgResult::Ok};
+        blink.wb->Actions().Restore->trigger();
+        QCOMPARE(asker.questions.size(), 3);
+        QCOMPARE(asker.questions.last().msgKind, MsgKind::Warning);
+        QVERIFY2(asker.questions.last().text.contains(refused),
+                 qPrintable(asker.questions.last().text));
+        QCOMPARE(Test::readBytes(blink.folder + "/main.c"), QByteArray("restored main\n"));
+        QCOMPARE(snapshot(outside), outsideBefore);
+        QVERIFY(blink.wb->Project().IsOpen);
+    }
+}
+
+// Cancel, clicked while the archive is written, leaves every file wholly old or wholly new, says
+// how many were not restored and opens the project again.
+void TstBackupCommands::cancelStopsTheRestoreBetweenFiles()
+{
+    OpenBlink blink;
+    QList<std::pair<QString, QByteArray>> entries;
+    constexpr int kFiles = 400;
+    for (int i = 0; i < kFiles; ++i)
+        entries.append(
+            {QStringLiteral("gen/f%1.c").arg(i), QByteArray(64 * 1024, char('a' + i % 26))});
+    const QString archive = blink.dir.filePath(QStringLiteral("big.zip"));
+    writeArchive(archive, entries);
+
+    ScriptedAsker asker;
+    asker.answers = {QStringList{archive}, MsgResult::No, MsgResult::Ok};
+    TRestPrjFrm &progress = blink.wb->Backups().ProgressWindow();
+    bool clicked = false;
+    // A click queued from the first move of the bar is handled only when the window's thread
+    // runs its event loop while the archive is written.
+    connect(progress.Bar(), &QProgressBar::valueChanged, this, [&](int value) {
+        if (value > 0 && !clicked) {
+            clicked = true;
+            QTimer::singleShot(0, progress.CancelButton(), [&] {
+                QVERIFY(!progress.CancelButton()->isHidden());
+                QTest::mouseClick(progress.CancelButton(), Qt::LeftButton);
+            });
+        }
+    });
+    blink.wb->Actions().Restore->trigger();
+
+    QVERIFY(clicked);
+    QCOMPARE(asker.questions.size(), 3);
+    const QString report = asker.questions.last().text;
+    static const QRegularExpression cancelled(QStringLiteral(
+        "^The restore was cancelled: (\\d+) archive entries have not been restored"));
+    const QRegularExpressionMatch match = cancelled.match(report);
+    QVERIFY2(match.hasMatch(), qPrintable(report));
+    const int notRestored = match.captured(1).toInt();
+    QVERIFY(notRestored > 0 && notRestored < kFiles);
+    const QStringList written = QDir(blink.folder + "/gen").entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(written.size(), kFiles - notRestored);
+    for (const QString &name : written) {
+        const int i = name.mid(1, name.size() - 3).toInt();
+        QCOMPARE(Test::readBytes(blink.folder + "/gen/" + name), entries[i].second);
+    }
+    QCOMPARE(progress.StatusLabel(RestoreStep::Restore)->text(), QStringLiteral("Cancelled"));
+    QVERIFY(progress.isHidden());
+    QVERIFY(progress.CancelButton()->isHidden());
+    QVERIFY(blink.wb->Project().IsOpen);
+    QCOMPARE(blink.wb->Project().FileName, blink.project);
 }
 
 QTEST_MAIN(TstBackupCommands)
