@@ -45,7 +45,9 @@ struct BackupResult
 
 // Creates the backup folder when needed and writes the planned archive (adding to an archive of
 // the same name, written within the same second). Neither the project nor its files change. A
-// project never saved has no folder yet and gets an error: save it first.
+// project never saved has no folder yet and gets an error: save it first. Temporary archives of
+// this project that a backup killed half-way left behind (Name_yyyyMMddHHmmss.zip.XXXXXX) are
+// removed first, unless a backup in another process is writing into the folder right now.
 BackupResult RunBackup(const TProject &project, const QDateTime &when,
                        const ArchiveProgress &progress = {});
 

@@ -12,6 +12,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <zip.h>
 
@@ -141,6 +146,7 @@ private slots:
     void neverSavedProjectCannotBeBackedUpOrRestored();
     void failedBackupLeavesNothing_data();
     void failedBackupLeavesNothing();
+    void killedBackupsTemporaryGoesAtTheNextBackup();
 };
 
 void TestBackupPlan::backupOfBlink_data()
@@ -349,6 +355,70 @@ void TestBackupPlan::failedBackupLeavesNothing()
         {sizeLimit, false});
     QCOMPARE(exitCode, 1);
     QCOMPARE(snapshot(blink.backups()), before);
+}
+
+void TestBackupPlan::killedBackupsTemporaryGoesAtTheNextBackup()
+{
+    BlinkCopy blink;
+    QByteArray noise(4 << 20, Qt::Uninitialized);
+    QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    Test::writeBytes(blink.folder + "/noise.bin", noise);
+    addToFileList(blink.project, blink.folder + "/noise.bin");
+    auto backupFolder = [&] {
+        return QDir(blink.backups())
+            .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    auto killedHalfWay = [&](const QDateTime &when) {
+        Test::runInChild(
+            [&] {
+                RunBackup(blink.project, when, [](int percent) {
+                    if (percent >= 50)
+                        ::raise(SIGKILL);
+                });
+                return 0;
+            },
+            {});
+    };
+
+    killedHalfWay(kMoment);
+    const QStringList left = backupFolder();
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left.first().startsWith(kArchiveName + u'.'), qPrintable(left.first()));
+    // Names that are not this project's temporaries stay.
+    const QStringList foreign{"blink_20070305140327.zip.old", "blink_notes.zip.Ab3dE9",
+                              "other_20070305140327.zip.Ab3dE9"};
+    for (const QString &name : foreign)
+        Test::writeBytes(blink.backups() + u'/' + name, "keep");
+    const QDateTime later = kMoment.addSecs(1);
+    QVERIFY(RunBackup(blink.project, later).Ok);
+    QStringList expected = foreign + QStringList{BackupArchiveName("blink", later)};
+    expected.sort();
+    QCOMPARE(backupFolder(), expected);
+
+    // A backup that another process is writing right now keeps its temporary: the child waits
+    // half-way until the parent's backup is done.
+    const QString halfWay = blink.dir.filePath("half-way");
+    const QString goOn = blink.dir.filePath("go-on");
+    const pid_t writer = fork();
+    QVERIFY(writer >= 0);
+    if (writer == 0) {
+        const BackupResult result = RunBackup(blink.project, kMoment, [&](int percent) {
+            if (percent >= 50 && !QFileInfo::exists(halfWay)) {
+                Test::writeBytes(halfWay, "");
+                for (int i = 0; i < 1000 && !QFileInfo::exists(goOn); ++i)
+                    QThread::msleep(10);
+            }
+        });
+        _exit(result.Ok ? 0 : 1);
+    }
+    for (int i = 0; i < 1000 && !QFileInfo::exists(halfWay); ++i)
+        QThread::msleep(10);
+    QVERIFY(RunBackup(blink.project, kMoment.addSecs(2)).Ok);
+    Test::writeBytes(goOn, "");
+    int status = 0;
+    QCOMPARE(waitpid(writer, &status, 0), writer);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY(QFileInfo(blink.backups() + u'/' + kArchiveName).isFile());
 }
 
 QTEST_GUILESS_MAIN(TestBackupPlan)
