@@ -47,6 +47,19 @@ private:
     bool m_failed = true;
 };
 
+// The build's outcome only when it is not a plain "Done.": the programming's own outcome follows
+// and says "Done." for the whole command.
+class QuietSuccessObserver : public ConsoleObserver
+{
+public:
+    QuietSuccessObserver() : ConsoleObserver(QString(), stdout, {}) {}
+    void ShowResult(const BuildOutcome &outcome) override
+    {
+        if (outcome.Failed || outcome.Text != u"Done.")
+            ConsoleObserver::ShowResult(outcome);
+    }
+};
+
 // The settings as the window left them, read without touching the file: a damaged one is the
 // window's to set aside.
 ProgrammerSettings storedProgrammerSettings()
@@ -114,7 +127,7 @@ int ProgramCommand(const QStringList &args)
         return kFailed;
     }
 
-    ConsoleObserver build(QString(), stdout, {});
+    QuietSuccessObserver build;
     TCompiler compiler(project, &build);
     compiler.ToolChainFolder = ToolChainOnPath(qEnvironmentVariable("PATH"));
     BuildFirst make(compiler);
@@ -138,8 +151,6 @@ int ProgramCommand(const QStringList &args)
             err << "quilor: " << plan.Error << '\n';
             return failed();
         }
-        err << plan.Command.join(u' ') << '\n';
-        err.flush();
         if (!device.Start(plan))
             failed();
     };

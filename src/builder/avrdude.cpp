@@ -65,14 +65,25 @@ QList<AvrdudeEntry> ParseAvrdudeList(QStringView text)
     return entries;
 }
 
+QStringList ParseAvrdudeUsbProgrammers(QStringView text)
+{
+    QStringList ids;
+    for (QStringView line : SplitOutputLines(text)) {
+        const QList<QStringView> fields = line.split(u'\t');
+        if (fields.size() == 4 && fields[0] == u".prog" && fields[2] == u"connection_type" &&
+            fields[3].trimmed() == u"usb")
+            ids.append(fields[1].toString());
+    }
+    return ids;
+}
+
 AvrdudeCatalog ReadAvrdudeCatalog()
 {
     AvrdudeCatalog catalog;
     const auto list = [&](const QString &option, QList<AvrdudeEntry> &into) {
-        const QString output =
-            RunCaptured({QStringLiteral("avrdude"), option, QStringLiteral("?")}, QString(), {},
-                        {}, {})
-                .Output;
+        const QString output = RunCaptured({QStringLiteral("avrdude"), option, QStringLiteral("?")},
+                                           QString(), {}, {}, {})
+                                   .Output;
         into = ParseAvrdudeList(output);
         if (into.isEmpty() && catalog.Error.isEmpty()) {
             catalog.Error =
@@ -84,7 +95,41 @@ AvrdudeCatalog ReadAvrdudeCatalog()
     };
     list(QStringLiteral("-p"), catalog.Parts);
     list(QStringLiteral("-c"), catalog.Programmers);
+    if (catalog.Error.isEmpty()) {
+        catalog.UsbProgrammers = ParseAvrdudeUsbProgrammers(
+            RunCaptured({QStringLiteral("avrdude"), QStringLiteral("-c"), QStringLiteral("*/At")},
+                        QString(), {}, {}, {})
+                .Output);
+    }
     return catalog;
+}
+
+bool PortMissing(const ProgrammerSettings &programmer, const AvrdudeCatalog &catalog)
+{
+    if (!programmer.Port.trimmed().isEmpty() || catalog.UsbProgrammers.isEmpty())
+        return false;
+    return !std::any_of(
+        catalog.UsbProgrammers.begin(), catalog.UsbProgrammers.end(),
+        [&](const QString &id) { return id.compare(programmer.Id, Qt::CaseInsensitive) == 0; });
+}
+
+QStringList QuickFailOptions(const ProgrammerSettings &programmer)
+{
+    // The user's own count wins.
+    if (programmer.Options.join(u' ').contains(u"attempts="))
+        return {};
+    const QStringList option{QStringLiteral("-x"), QStringLiteral("attempts=1")};
+    // avrdude reads the extended options before it opens the port, and /dev/null is no serial
+    // line: the probe ends at once without touching a device.
+    const QStringList probeCommand =
+        QStringList{QStringLiteral("avrdude"), QStringLiteral("-c"), programmer.Id,
+                    QStringLiteral("-P"), QStringLiteral("/dev/null")} +
+        option;
+    const QString probe = RunCaptured(probeCommand, QString(), {}, {}, {}).Output;
+    const bool refused = probe.contains(u"invalid extended parameter") ||
+                         probe.contains(u"does not support extended parameters") ||
+                         probe.contains(u"unable to parse extended parameter");
+    return refused ? QStringList() : option;
 }
 
 const AvrdudeEntry *FindAvrdudeEntry(const QString &id, const QList<AvrdudeEntry> &entries)

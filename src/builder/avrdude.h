@@ -8,6 +8,7 @@
 namespace Quilor {
 
 struct Settings;
+struct ProgrammerSettings;
 
 // One entry of avrdude's own lists of parts ("avrdude -p ?") and programmers ("avrdude -c ?").
 struct AvrdudeEntry
@@ -22,6 +23,9 @@ struct AvrdudeCatalog
 {
     QList<AvrdudeEntry> Parts;
     QList<AvrdudeEntry> Programmers;
+    // The ids of the programmers avrdude reaches over USB, which need no port; empty when this
+    // avrdude cannot list them.
+    QStringList UsbProgrammers;
     QString Error; // plain text; set when the lists could not be read
 };
 
@@ -29,8 +33,21 @@ struct AvrdudeCatalog
 // its order. Deprecated aliases ("deprecated, use 'x'") are left out: they name no new device.
 QList<AvrdudeEntry> ParseAvrdudeList(QStringView text);
 
-// Asks the avrdude on PATH for both lists (each run takes some 25 ms).
+// The ids whose connection type is usb in avrdude's tab-separated dump of its programmers
+// ("avrdude -c */At": ".prog<TAB>usbasp<TAB>connection_type<TAB>usb" lines).
+QStringList ParseAvrdudeUsbProgrammers(QStringView text);
+
+// Asks the avrdude on PATH for both lists and its USB programmers (each run takes some 25 ms).
 AvrdudeCatalog ReadAvrdudeCatalog();
+
+// True when the programmer needs a port and none is set: avrdude would fall back on its own
+// default (/dev/ttyS0) and wait there for a minute. A programmer on USB needs none.
+bool PortMissing(const ProgrammerSettings &programmer, const AvrdudeCatalog &catalog);
+
+// The extended option that makes avrdude try to get in step with the programmer once instead of
+// ten times, so that a boot loader that does not answer fails in seconds; empty when this
+// avrdude does not take it for the programmer. Asked of avrdude itself, without a device.
+QStringList QuickFailOptions(const ProgrammerSettings &programmer);
 
 // avrdude's part id for a processor as avr-gcc names it ("atmega328p" -> "m328p"): the part whose
 // description or id equals it, ignoring letter case. Empty when avrdude does not know it.

@@ -39,6 +39,9 @@ QString ProgrammingRefusal(const TProject &project, const ProgrammerSettings &pr
         return QStringLiteral("avrdude does not know the programmer ") + quoted(programmer.Id) +
                QStringLiteral(": ") + kChooseProgrammer;
     }
+    if (PortMissing(programmer, catalog))
+        return QStringLiteral(
+            "Choose the port the programmer is on: Options \u2192 Programmer\u2026");
     return CheckProgrammerOptions(programmer.Options);
 }
 
@@ -63,7 +66,9 @@ ProgramPlan PlanProgram(const TProject &project, const ProgrammerSettings &progr
         }
     }
     const QString processor = TProject::GetAnchorValue(project.CpuTypeNode, QStringLiteral("cpu"));
-    plan.Command = AvrdudeCommand(programmer, AvrdudePartFor(processor, catalog.Parts), images);
+    ProgrammerSettings quickFailing = programmer;
+    quickFailing.Options = QuickFailOptions(programmer) + programmer.Options;
+    plan.Command = AvrdudeCommand(quickFailing, AvrdudePartFor(processor, catalog.Parts), images);
     plan.Directory = folder.absolutePath();
     return plan;
 }
@@ -121,6 +126,9 @@ bool TProgrammer::Start(const ProgramPlan &plan)
     m_cancelled = false;
     m_watch = AvrdudeOutputWatch();
     observer().OpenProgress(QStringLiteral("Programming..."));
+    // The log starts with the command, as a terminal would show it.
+    m_commandLine = plan.Command.join(u' ') + u'\n';
+    observer().OutputArrived(m_commandLine);
 
     auto *worker = new TDevRun;
     worker->CommandLine = plan.Command;
@@ -162,9 +170,11 @@ void TProgrammer::PieceArrived(const QString &text)
 
 void TProgrammer::Terminated(TDevRun *worker)
 {
-    LogText = worker->Result.TextWithExitCode();
+    LogText = m_commandLine + worker->Result.TextWithExitCode();
     m_worker = nullptr;
     Outcome = ProgramOutcomeOf(worker->Result, m_cancelled, m_watch.DeviceSilent());
+    if (Outcome.Outcome.LogLine > 0)
+        ++Outcome.Outcome.LogLine;
     observer().ShowResult(Outcome, LogText);
     observer().ProgramEnded();
 }

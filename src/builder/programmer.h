@@ -55,7 +55,8 @@ struct ProgramPlan
 };
 
 // Why the project cannot be programmed with these settings, whatever a build makes (plain
-// text): no processor avrdude knows, no programmer it knows, extra options it may not be handed.
+// text): no processor avrdude knows, no programmer it knows, no port for a programmer that needs
+// one, extra options it may not be handed.
 // Empty when it can.
 QString ProgrammingRefusal(const TProject &project, const ProgrammerSettings &programmer,
                            const AvrdudeCatalog &catalog);
@@ -89,7 +90,8 @@ public:
     void CancelClick();
     bool IsBusy() const { return m_worker != nullptr; }
 
-    // The last run's outcome and its whole output (avrdude's text, one space, the exit code).
+    // The last run's outcome and its whole output (the command line, avrdude's text, one space,
+    // the exit code).
     ProgramOutcome Outcome;
     QString LogText;
 
@@ -106,6 +108,7 @@ private:
     bool m_cancelled = false;
     bool m_closing = false;
     AvrdudeOutputWatch m_watch;
+    QString m_commandLine;
 };
 
 } // namespace Quilor

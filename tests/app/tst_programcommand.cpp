@@ -75,11 +75,12 @@ void TestProgramCommand::programs()
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("blink.hex"))));
     const Test::ProcessResult run = Test::runQuilor(args);
     QVERIFY2(run.exitCode == 0, QByteArray(run.out + run.err).constData());
-    // The build's outcome and size, then the programming's.
-    QVERIFY2(run.out.startsWith("Done.\nFlash: ") && run.out.endsWith("\nDone.\n"),
+    // The build's size, then the programming's outcome: one "Done." for the whole command.
+    QVERIFY2(run.out.startsWith("Flash: ") && run.out.endsWith("\nDone.\n") &&
+                 run.out.count("Done.") == 1,
              run.out.constData());
     const QByteArray command = "avrdude -p m328p -c arduino -P " + device.portName().toLatin1() +
-                               " -U flash:w:blink.hex:i\n";
+                               " -x attempts=1 -U flash:w:blink.hex:i\n";
     QVERIFY(run.err.contains(command));
     QVERIFY(run.err.contains("Writing | ##################################################"));
 
@@ -117,6 +118,9 @@ void TestProgramCommand::refused_data()
         << QStringList{"--programmer", "nosuch", "--port", "/dev/null"} << 1
         << QByteArray("quilor: avrdude does not know the programmer \"nosuch\": choose one in "
                       "Options \u2192 Programmer\u2026.");
+    QTest::newRow("no port") << QStringList{"--programmer", "arduino"} << 1
+                             << QByteArray("quilor: Choose the port the programmer is on: "
+                                           "Options \u2192 Programmer\u2026");
     const QByteArray usage = "usage: quilor --program PROJECT.qlr [--programmer ID] "
                              "[--port PORT] [--baud N] [--eeprom]";
     QTest::newRow("baud no number") << QStringList{"--baud", "fast"} << 2 << usage;

@@ -34,6 +34,51 @@ private slots:
         }
     }
 
+    // Which programmers need a port, after avrdude's own list of those on USB; and which take
+    // the option that makes a silent boot loader fail at once.
+    void portAndQuickFail_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("portMissing");
+        QTest::addColumn<QStringList>("quickFail");
+        const QStringList once{"-x", "attempts=1"};
+        QTest::newRow("arduino without port") << "arduino"
+                                              << "" << true << once;
+        QTest::newRow("arduino with port") << "arduino"
+                                           << "/dev/ttyACM0" << false << once;
+        QTest::newRow("stk500v2 without port") << "stk500v2"
+                                               << "" << true << QStringList();
+        QTest::newRow("stk500v2 on usb") << "stk500v2"
+                                         << "usb" << false << QStringList();
+        QTest::newRow("wiring refuses attempts") << "wiring"
+                                                 << "/dev/ttyACM0" << false << QStringList();
+        for (const char *usb :
+             {"usbasp", "usbtiny", "avrisp2", "dragon_isp", "atmelice_updi", "jtag3", "pickit2"})
+            QTest::newRow(usb) << usb << "" << false << QStringList();
+    }
+    void portAndQuickFail()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, port);
+        QFETCH(bool, portMissing);
+        QFETCH(QStringList, quickFail);
+        const ProgrammerSettings programmer{id, port, 0, {}};
+        QCOMPARE(PortMissing(programmer, m_catalog), portMissing);
+        // USB programmers are not asked: the probe would look for a device.
+        if (portMissing || !port.isEmpty())
+            QCOMPARE(QuickFailOptions(programmer), quickFail);
+    }
+
+    void usbProgrammersFromTheDump()
+    {
+        const QString dump = QStringLiteral(".prog\tusbasp\tid\t\"usbasp\"\n"
+                                            ".prog\tusbasp\tconnection_type\tusb\n"
+                                            ".prog\tarduino\tconnection_type\tserial\n"
+                                            ".prog\tusbtiny\tconnection_type\tusb\r\n");
+        QCOMPARE(ParseAvrdudeUsbProgrammers(dump), (QStringList{"usbasp", "usbtiny"}));
+    }
+
     void listingAroundTheEntries()
     {
         const QString listing =
@@ -151,8 +196,8 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("text");
         QTest::newRow("plain") << QStringList{"-B", "10", "-V"} << "-B 10 -V";
-        QTest::newRow("space and quote") << QStringList{"-x", "a b", "-C", "say \"hi\""}
-                                         << R"(-x "a b" -C "say """hi"""")";
+        QTest::newRow("space and quote")
+            << QStringList{"-x", "a b", "-C", "say \"hi\""} << R"(-x "a b" -C "say """hi"""")";
         QTest::newRow("none") << QStringList{} << "";
     }
 

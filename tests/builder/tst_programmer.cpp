@@ -185,8 +185,8 @@ void TestProgrammer::silentDevice_data()
 {
     QTest::addColumn<int>("answerCommands");
     QTest::addColumn<int>("maxSeconds");
-    // avrdude gives up on getting in step after ten attempts of some five seconds.
-    QTest::newRow("silent from the start: avrdude gives up") << 0 << 80;
+    // Told to try once, avrdude gives up on a silent boot loader within seconds, not a minute.
+    QTest::newRow("silent from the start: avrdude gives up") << 0 << 10;
     // In mid-write avrdude would retry for many minutes; the run is ended after three reports.
     QTest::newRow("silent in mid-write: the run is ended") << 20 << 40;
 }
@@ -210,7 +210,14 @@ void TestProgrammer::silentDevice()
 
     QCOMPARE(seen.outcome.Outcome.Text, QStringLiteral("Programming failed."));
     QCOMPARE(seen.outcome.ErrorLine, QStringLiteral("avrdude error: programmer is not responding"));
-    QVERIFY(seen.outcome.Outcome.LogLine > 0);
+    // The log starts with the command; the outcome's line is the error line in it.
+    QVERIFY2(seen.log.startsWith(u"avrdude -p m328p -c arduino -P " + device.portName() +
+                                 u" -x attempts=1 -U flash:w:blink.hex:i\n"),
+             qPrintable(seen.log));
+    const QStringList lines = seen.log.split(u'\n');
+    const int line = seen.outcome.Outcome.LogLine;
+    QVERIFY(line > 1 && line <= lines.size());
+    QCOMPARE(lines[line - 1].trimmed(), seen.outcome.ErrorLine);
     QCOMPARE(processesUsing(device.portName()), QStringList());
 }
 
@@ -249,10 +256,15 @@ void TestProgrammer::refusedPlans_data()
         << ProgrammerSettings{"arduino", "", 0, {}} << "atmega999"
         << "blink"
         << "avrdude does not know the processor \"atmega999\", so it cannot program it.";
+    QTest::newRow("no port for a serial programmer")
+        << ProgrammerSettings{"arduino", "", 0, {}} << "atmega328p"
+        << "blink"
+        << QStringLiteral("Choose the port the programmer is on: Options \u2192 Programmer\u2026");
     QTest::newRow("refused option")
-        << ProgrammerSettings{"arduino", "", 0, {"-U", "lfuse:w:0:m"}} << "atmega328p"
+        << ProgrammerSettings{"arduino", "/dev/ttyACM0", 0, {"-U", "lfuse:w:0:m"}} << "atmega328p"
         << "blink" << CheckProgrammerOptions({"-U"});
-    QTest::newRow("image missing") << ProgrammerSettings{"arduino", "", 0, {}} << "atmega328p"
+    // A USB programmer needs no port.
+    QTest::newRow("image missing") << ProgrammerSettings{"usbasp", "", 0, {}} << "atmega328p"
                                    << "other"
                                    << "other.hex is missing: build the project first.";
 }

@@ -35,6 +35,8 @@
 
 using namespace Quilor;
 
+Q_DECLARE_METATYPE(Quilor::ProgrammerSettings)
+
 // Program Device pressed on the real main window: the build, avrdude against a device double on a
 // pseudo-terminal, the progress window, the log pane and the serial monitor around it.
 class TestProgramWiring : public QObject
@@ -54,7 +56,8 @@ private slots:
     void eepromIsWrittenWhenAsked();
     void silentDeviceFails();
     void cancelEndsAvrdude();
-    void unknownProgrammerIsReported();
+    void refusedBeforeTheBuild_data();
+    void refusedBeforeTheBuild();
     void programmerDialogChoosesTheSettings();
     void serialMonitorCommandShowsThePage();
 
@@ -126,6 +129,10 @@ void TestProgramWiring::programsAndReleasesTheMonitorPort()
     QVERIFY2(log.contains(u"Writing | ##################################################") &&
                  log.endsWith(u" 0"),
              qPrintable(log));
+    // The command line first, as in a terminal.
+    QVERIFY2(
+        log.startsWith(u"avrdude -p m328p -c arduino -P " + device.portName() + u" -x attempts=1 "),
+        qPrintable(log));
     // Closed before avrdude ran, opened again after it.
     QCOMPARE(changes, (QList<std::pair<bool, bool>>{{false, false}, {true, false}}));
     QVERIFY(serial.IsConnected());
@@ -228,21 +235,34 @@ void TestProgramWiring::cancelEndsAvrdude()
     QVERIFY(asker.questions.isEmpty());
 }
 
-void TestProgramWiring::unknownProgrammerIsReported()
+void TestProgramWiring::refusedBeforeTheBuild_data()
 {
+    QTest::addColumn<ProgrammerSettings>("programmer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown programmer")
+        << ProgrammerSettings{"nosuch<b>", "/dev/null", 0, {}}
+        << QStringLiteral("avrdude does not know the programmer &quot;nosuch&lt;b&gt;&quot;: "
+                          "choose one in Options \u2192 Programmer\u2026.");
+    // avrdude would wait on /dev/ttyS0 for a minute.
+    QTest::newRow("no port for a serial programmer")
+        << ProgrammerSettings{"arduino", "", 0, {}}
+        << QStringLiteral("Choose the port the programmer is on: Options \u2192 Programmer\u2026");
+}
+
+void TestProgramWiring::refusedBeforeTheBuild()
+{
+    QFETCH(ProgrammerSettings, programmer);
+    QFETCH(QString, message);
     const Test::FirmwareProject project("int main(void) { for (;;) { } }\n");
     Test::ScriptedAsker asker;
     asker.answers = {MsgResult::Ok};
     auto wb = open(project.project());
     QVERIFY(wb);
-    StoreProgrammerSettings(wb->Config(), {"nosuch<b>", "/dev/null", 0, {}});
+    StoreProgrammerSettings(wb->Config(), programmer);
     QVERIFY(program(*wb));
     QCOMPARE(asker.questions.size(), 1);
     QCOMPARE(asker.questions[0].msgKind, MsgKind::Error);
-    QCOMPARE(asker.questions[0].text,
-             QStringLiteral(
-                 "avrdude does not know the programmer &quot;nosuch&lt;b&gt;&quot;: choose one "
-                 "in Options \u2192 Programmer\u2026."));
+    QCOMPARE(asker.questions[0].text, message);
     QVERIFY(!wb->Programmer().ProgressForm());
     // Said before the build: nothing was made.
     QVERIFY(!QFile::exists(project.elf()));
