@@ -242,6 +242,17 @@ void Workbench::createInsightParts()
                       [this] {
                           m_buildPanel->Controller().ShowPage(BottomPage::Log);
                       }};
+    // Queued: the command that parsed (opening a project) clears the grid when it ends.
+    connect(
+        m_insight, &ParserEngine::fileSkipped, this,
+        [this](const QString &file, const QString &reason) {
+            const QString shown =
+                m_project.IsOpen ? QDir(m_project.Folder).relativeFilePath(file) : file;
+            m_buildPanel->Grid().AddMessage({QStringLiteral("W"), std::nullopt, shown,
+                                             QStringLiteral("Not parsed: ") + reason});
+            m_buildPanel->Controller().ShowPage(BottomPage::Compile);
+        },
+        Qt::QueuedConnection);
 }
 
 void Workbench::createBackupParts()

@@ -284,7 +284,9 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
     log(QStringLiteral("Parsing ") + path);
 
     Tokenizer->ClearTokens();
-    Tokenizer->ScanFile(path);
+    if (const auto refusal = Tokenizer->ScanFile(path);
+        refusal && refusal->Failure != ReadFailure::Missing && OnFileSkipped)
+        OnFileSkipped(path, refusal->Reason);
     if (Tokenizer->Count() == 0) {
         if (!Silent && OnEndParsing)
             OnEndParsing();

@@ -34,6 +34,7 @@ public:
     using TNotifyEvent = std::function<void()>;
     using TLogStatementEvent = std::function<void(const QString &Msg)>;
     using TProgressEvent = std::function<void(const QString &FileName, int Total, int Current)>;
+    using TFileSkippedEvent = std::function<void(const QString &FileName, const QString &Reason)>;
 
     bool Enabled = true;
     TCppTokenizer *Tokenizer = nullptr;
@@ -52,6 +53,8 @@ public:
     TLogStatementEvent OnLogStatement;
     TProgressEvent OnFileProgress;
     TProgressEvent OnTotalProgress;
+    // A file that is there but was not parsed: too large, no regular file, unreadable.
+    TFileSkippedEvent OnFileSkipped;
 
     const TStatementList &Statements() const { return m_statements; }
     const QStringList &ScannedFiles() const { return m_scannedFiles.List(); }

@@ -4,10 +4,14 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace Quilor;
 
@@ -82,6 +86,7 @@ private slots:
     void normalFilePath_data();
     void normalFilePath();
     void unbalancedBracesDoNotLeak();
+    void filesNotReadAreReported();
     void hostileInputFinishes_data();
     void hostileInputFinishes();
     void eventsInOrder();
@@ -192,6 +197,19 @@ void TestCppParser::symbolsCommand()
         Test::runQuilor({QStringLiteral("--symbols"), QStringLiteral("no-such.c")}, dir);
     QCOMPARE(missing.exitCode, 2);
     QVERIFY(missing.err.contains("no-such.c"));
+
+    // A file over the limit is named on stderr and not read; the others are listed.
+    QTemporaryDir work;
+    QFile big(work.filePath(QStringLiteral("big.c")));
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(kMaxSourceFileBytes + 1));
+    Test::writeBytes(work.filePath(QStringLiteral("small.h")), "int small(void);\n");
+    const Test::ProcessResult large = Test::runQuilor(
+        {QStringLiteral("--symbols"), QStringLiteral("big.c"), QStringLiteral("small.h")},
+        work.path());
+    QCOMPARE(large.exitCode, 0);
+    QCOMPARE(large.err, "quilor: warning: " + QFile::encodeName(big.fileName()) +
+                            " not parsed: larger than 256 MB\n");
+    QVERIFY(large.out.contains("\tsmall\t"));
 }
 
 void TestCppParser::declarationAndDefinition_data()
@@ -407,6 +425,24 @@ void TestCppParser::normalFilePath()
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QCOMPARE(NormalFilePath(path), expected);
+}
+
+// A file too large to read, or one that is no regular file, is named with the reason; the
+// files after it are parsed as usual.
+void TestCppParser::filesNotReadAreReported()
+{
+    Fixture f;
+    QFile big(f.path(QStringLiteral("big.c")));
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(kMaxSourceFileBytes + 1));
+    QCOMPARE(::mkfifo(QFile::encodeName(f.path(QStringLiteral("fifo.h"))).constData(), 0600), 0);
+    f.write(QStringLiteral("good.h"), "int good(void);\n");
+    QStringList skipped;
+    f.parser.OnFileSkipped = [&](const QString &file, const QString &reason) {
+        skipped << QFileInfo(file).fileName() + u'|' + reason;
+    };
+    f.parse({"big.c", "fifo.h", "missing.h", "good.h"});
+    QCOMPARE(skipped, QStringList({"big.c|larger than 256 MB", "fifo.h|not a regular file"}));
+    QVERIFY(f.find("good"));
 }
 
 void TestCppParser::unbalancedBracesDoNotLeak()
