@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -353,6 +354,12 @@ void TestCppParser::baseLinks()
 void TestCppParser::includesRecorded()
 {
     Fixture f;
+    // Names found nowhere stay as written, whatever the current folder holds.
+    f.write(QStringLiteral("elsewhere/avr/io.h"), "int from_cwd_io(void);\n");
+    f.write(QStringLiteral("elsewhere/missing.h"), "int from_cwd_missing(void);\n");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(f.path(QStringLiteral("elsewhere")));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
     f.write(QStringLiteral("inc/b.h"), "int from_b(void);\n");
     f.write(QStringLiteral("inc/a.c"), "#include \"b.h\"\n# include <b.h>\n#include <avr/io.h>\n");
     f.parser.QueueFile(f.path("inc/a.c"), false);
@@ -361,8 +368,7 @@ void TestCppParser::includesRecorded()
     const QString b = f.path("inc/b.h");
     QCOMPARE(f.parser.Includes().first().FileName, f.path("inc/a.c"));
     QCOMPARE(f.parser.Includes().first().IncludeList,
-             u'"' + b + QStringLiteral("\",\"") + b + QStringLiteral("\",\"") +
-                 QDir::current().absoluteFilePath(QStringLiteral("avr/io.h")) + u'"');
+             u'"' + b + QStringLiteral("\",\"") + b + QStringLiteral("\",\"avr/io.h\""));
     QCOMPARE(f.parser.ScannedFiles().size(), 1);
 
     f.parser.ClearStatements(false);
@@ -388,9 +394,14 @@ void TestCppParser::includesRecorded()
     QCOMPARE(log, (QStringList{notFound, notFound}));
     QCOMPARE(f.parser.Includes().size(), 2);
     QCOMPARE(f.parser.Includes()[1].IncludeList, f.parser.Includes()[0].IncludeList);
-    QCOMPARE(f.parser.Includes()[0].IncludeList,
-             u'"' + QDir::current().absoluteFilePath(QStringLiteral("missing.h")) +
-                 QStringLiteral("\",\"") + b + u'"');
+    QCOMPARE(f.parser.Includes()[0].IncludeList, QStringLiteral("\"missing.h\",\"") + b + u'"');
+
+    // Asked to parse the includes, the parser reads none from the current folder.
+    f.parser.ClearStatements(false);
+    f.parser.ParseLocalHeaders = true;
+    f.parse({"inc/c.c"});
+    QCOMPARE(f.parser.ScannedFiles(), (QStringList{f.path("inc/c.c"), b}));
+    QVERIFY(!f.find("from_cwd_missing"));
 }
 
 void TestCppParser::normalFilePath_data()
@@ -415,7 +426,8 @@ void TestCppParser::normalFilePath_data()
                                  << "/a/b.c";
     QTest::newRow("root") << "/"
                           << "/";
-    QTest::newRow("relative") << "x/../b.c" << QDir::current().absoluteFilePath("b.c");
+    QTest::newRow("relative stays relative") << "x/../b.c"
+                                             << "b.c";
     QTest::newRow("empty") << ""
                            << "";
 }
