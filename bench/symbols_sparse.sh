@@ -5,11 +5,9 @@
 #
 # usage: bench/symbols_sparse.sh [BUILD_DIR] [GIBIBYTES]   (defaults: build, 4)
 set -eu
-build=$(cd "${1:-build}" && pwd)
+. "$(dirname "$0")/quilortime.sh"
+quilor_in "${1:-build}"
 gibibytes=${2:-4}
-quilor="$build/quilor"
-[ -x "$quilor" ] || { echo "no $quilor: build first" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "no /usr/bin/time: apt-get install time" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,9 +17,8 @@ printf 'int small(void);\n' > small.h
 
 status=0
 /usr/bin/time -v -o time.txt "$quilor" --symbols big.c small.h > symbols.txt 2> log.txt || status=$?
-field() { sed -n "s/^[[:space:]]*$1: //p" time.txt; }
-wall=$(field 'Elapsed (wall clock) time (h:mm:ss or m:ss)')
-rss=$(field 'Maximum resident set size (kbytes)')
+wall=$(time_field 'Elapsed (wall clock) time (h:mm:ss or m:ss)' time.txt)
+rss=$(time_field 'Maximum resident set size (kbytes)' time.txt)
 echo "quilor --symbols on a $gibibytes GiB sparse file: exit $status, $(wc -l < symbols.txt) statements"
 cat log.txt
 echo "wall $wall, max RSS $((rss / 1024)) MiB (target < 400 MB)"
