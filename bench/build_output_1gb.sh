@@ -9,11 +9,10 @@
 # usage: bench/build_output_1gb.sh [BUILD_DIR] [MEBIBYTES]   (defaults: build, 1024)
 set -eu
 . "$(dirname "$0")/benchproject.sh"
+. "$(dirname "$0")/quilortime.sh"
 build=$(cd "${1:-build}" && pwd)
 mebibytes=${2:-1024}
-quilor="$build/quilor"
-[ -x "$quilor" ] || { echo "no $quilor: build first" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "no /usr/bin/time: apt-get install time" >&2; exit 1; }
+quilor_in "$build"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -59,7 +58,7 @@ t1=$(date +%s%N)
 
 status=0
 /usr/bin/time -v -o time.txt "$quilor" --build flood.qlr > rows.txt 2> log.txt || status=$?
-field() { sed -n "s/^[[:space:]]*$1: //p" time.txt; }
+field() { time_field "$1" time.txt; }
 wall=$(field 'Elapsed (wall clock) time (h:mm:ss or m:ss)')
 user=$(field 'User time (seconds)')
 sys=$(field 'System time (seconds)')

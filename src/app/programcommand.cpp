@@ -11,7 +11,6 @@
 #include "shell/toolchain.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTextStream>
 
 namespace Quilor::CommandLine {
@@ -61,17 +60,18 @@ public:
 };
 
 // The settings as the window left them, read without touching the file: a damaged one is the
-// window's to set aside.
-ProgrammerSettings storedProgrammerSettings()
+// window's to set aside. Programming with guessed settings could write to the wrong device, so
+// a file that cannot be read ends the command.
+std::optional<ProgrammerSettings> storedProgrammerSettings()
 {
-    Settings settings;
-    QFile file(SettingsFilePath());
-    if (file.exists() && (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSettingsFileBytes ||
-                          !ParseSettings(file.readAll(), settings))) {
-        QTextStream(stderr) << "quilor: the settings file " << file.fileName()
-                            << " cannot be read; the programmer settings are the defaults.\n";
+    QString why;
+    const std::optional<Settings> settings = LoadSettingsFile(SettingsFilePath(), &why);
+    if (!settings) {
+        QTextStream(stderr) << "quilor: the settings file " << SettingsFilePath()
+                            << " cannot be read: " << why << ".\n";
+        return std::nullopt;
     }
-    return ProgrammerSettingsOf(settings);
+    return ProgrammerSettingsOf(*settings);
 }
 
 } // namespace
@@ -111,7 +111,10 @@ int ProgramCommand(const QStringList &args)
     if (projectPath.isEmpty())
         return usage();
 
-    ProgrammerSettings programmer = storedProgrammerSettings();
+    const std::optional<ProgrammerSettings> stored = storedProgrammerSettings();
+    if (!stored)
+        return kCannotOpen;
+    ProgrammerSettings programmer = *stored;
     programmer.Id = id.value_or(programmer.Id);
     programmer.Port = port.value_or(programmer.Port);
     programmer.BaudRate = baud.value_or(programmer.BaudRate);

@@ -19,13 +19,17 @@ int ListSymbolsCommand(const QStringList &args)
     TCppTokenizer tokenizer;
     TCppParser parser;
     parser.Tokenizer = &tokenizer;
+    parser.OnFileSkipped = [&](const QString &file, const QString &reason) {
+        err << "quilor: warning: " << file << " not parsed: " << reason << '\n';
+    };
     for (const QString &file : args) {
         if (!QFileInfo(file).isFile()) {
             err << "quilor: cannot read " << file << '\n';
             result = kCannotOpen;
             continue;
         }
-        parser.QueueFile(file, true);
+        // The parser resolves no name against the current folder; the command line does.
+        parser.QueueFile(QFileInfo(file).absoluteFilePath(), true);
     }
     parser.ParseQueue();
     QTextStream out(stdout);

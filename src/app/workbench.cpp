@@ -13,12 +13,14 @@
 #include "builder/ui/serialmonitorpage.h"
 #include "builder/ui/simulatorview.h"
 #include "builder/ui/terminalpage.h"
+#include "editor/textfile.h"
 #include "editor/ui/capslock.h"
 #include "editor/ui/changemonitor.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editingaids.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
+#include "editor/unsavedtexts.h"
 #include "insight/headerscan.h"
 #include "insight/parserengine.h"
 #include "insight/ui/codeinsight.h"
@@ -41,9 +43,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
+#include <QTextStream>
 
 #include <utility>
 
@@ -242,6 +246,17 @@ void Workbench::createInsightParts()
                       [this] {
                           m_buildPanel->Controller().ShowPage(BottomPage::Log);
                       }};
+    // Queued: the command that parsed (opening a project) clears the grid when it ends.
+    connect(
+        m_insight, &ParserEngine::fileSkipped, this,
+        [this](const QString &file, const QString &reason) {
+            const QString shown =
+                m_project.IsOpen ? QDir(m_project.Folder).relativeFilePath(file) : file;
+            m_buildPanel->Grid().AddMessage({QStringLiteral("W"), std::nullopt, shown,
+                                             QStringLiteral("Not parsed: ") + reason});
+            m_buildPanel->Controller().ShowPage(BottomPage::Compile);
+        },
+        Qt::QueuedConnection);
 }
 
 void Workbench::createBackupParts()
@@ -496,10 +511,34 @@ void Workbench::FormActivated()
 
 void Workbench::Terminate()
 {
+    keepUnsavedEdits();
     // Leaving the event loop, rather than quitting it, closes no window: a close would ask
     // about unsaved edits. Every loop ends, a modal question's too.
     FormClosing();
     QCoreApplication::exit(0);
+}
+
+void Workbench::keepUnsavedEdits()
+{
+    QList<UnsavedText> texts;
+    for (int i = 0; i < m_editors->Count(); ++i) {
+        const TEditor *editor = m_editors->EditorAt(i);
+        if (!editor->IsModified())
+            continue;
+        TextFormat format = editor->Edit->Format();
+        texts.append({editor->IsNew ? editor->GetCaption() : editor->FullPath,
+                      EncodeText(editor->Edit->Text(), format)});
+    }
+    if (m_project.IsOpen && m_project.IsModified) {
+        texts.append({m_project.FileName.isEmpty() ? m_project.Name + QStringLiteral(".qlr")
+                                                   : m_project.FileName,
+                      m_project.ProjectFileText()});
+    }
+    if (texts.isEmpty())
+        return;
+    const QList<KeptText> kept =
+        KeepUnsavedTexts(UnsavedTextsFolder(), texts, QDateTime::currentDateTime());
+    QTextStream(stderr) << KeptTextsNote(kept);
 }
 
 bool Workbench::QueryClose()

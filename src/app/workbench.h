@@ -81,11 +81,13 @@ public:
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
     // Ends the program as Exit does, but without its questions (a signal asked for it): a
-    // running build is ended, the settings are written and the event loop returns 0. Unsaved
-    // edits are not kept.
+    // running build is ended, the settings are written and the event loop returns 0. Texts and a
+    // project with unsaved changes are written aside (UnsavedTextsFolder), never over their
+    // files, and stderr names them.
     void Terminate();
 
 private:
+    void keepUnsavedEdits();
     void createEditors();
     void createCodeHints();
     void createProjectParts();

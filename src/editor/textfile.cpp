@@ -72,31 +72,13 @@ QByteArray EncodeText(const QString &text, TextFormat &format)
 
 std::optional<DecodedText> ReadTextFile(const QString &path, QString *error)
 {
-    const QFileInfo info(path);
-    // A device or a FIFO would never end, or block: only regular files are read.
-    if (info.exists() && !info.isFile()) {
+    const FileBytes file = ReadRegularFile(path, kMaxTextFileBytes);
+    if (file.Failure) {
         if (error)
-            *error = QStringLiteral("not a regular file");
+            *error = ReadFailureText(*file.Failure, kMaxTextFileBytes, file.ErrorText);
         return std::nullopt;
     }
-    if (info.size() > kMaxTextFileBytes) {
-        if (error)
-            *error = QStringLiteral("larger than %1 MB").arg(kMaxTextFileBytes / (1024 * 1024));
-        return std::nullopt;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(kMaxTextFileBytes);
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    return DecodeText(bytes);
+    return DecodeText(file.Bytes);
 }
 
 bool WriteTextFile(const QString &path, const QString &text, TextFormat &format, QString *error)

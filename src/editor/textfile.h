@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/regularfile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -37,7 +39,7 @@ DecodedText DecodeText(const QByteArray &bytes);
 QByteArray EncodeText(const QString &text, TextFormat &format);
 
 // A source larger than this is not opened.
-constexpr qint64 kMaxTextFileBytes = qint64(256) * 1024 * 1024;
+constexpr qint64 kMaxTextFileBytes = kMaxSourceFileBytes;
 
 // Reads a whole text file; nothing (with a message in `error`) when it cannot be read, is not a
 // regular file or is larger than kMaxTextFileBytes.

@@ -52,14 +52,13 @@ bool isClean(const QString &path)
 
 } // namespace
 
-// Absolute and cleaned, as the file system spells it.
 QString NormalFilePath(const QString &path)
 {
     if (path.isEmpty() || isClean(path))
         return path;
     QString unified = path;
     unified.replace(u'\\', u'/');
-    return QDir::cleanPath(QFileInfo(unified).absoluteFilePath());
+    return QDir::cleanPath(unified);
 }
 
 namespace {
@@ -204,25 +203,28 @@ QString TCppParser::includePath(const QString &name)
     QString unified = name;
     unified.replace(u'\\', u'/');
     QString located;
-    bool found = true;
-    if (!m_currentFile.isEmpty() && !QDir::isAbsolutePath(unified)) {
-        const QString beside = QFileInfo(m_currentFile).path() + u'/' + unified;
-        if (QFileInfo::exists(beside))
-            located = beside;
-    }
-    if (located.isNull()) {
-        const QString inProject = ProjectDir.isEmpty() ? unified : ProjectDir + u'/' + unified;
-        // Found or not, the bare name is the answer; only the log line needs to know.
-        if ((inProject != unified || OnLogStatement) && QFileInfo::exists(inProject)) {
-            located = inProject;
-        } else {
-            found = inProject == unified && !OnLogStatement;
-            if (!found)
-                log(QStringLiteral("File %1 not found...").arg(name));
+    if (QDir::isAbsolutePath(unified)) {
+        // Found or not, the name is the answer; only the log line needs to know.
+        if (!OnLogStatement || QFileInfo::exists(unified))
             located = unified;
+    } else {
+        if (!m_currentFile.isEmpty()) {
+            const QString beside = QFileInfo(m_currentFile).path() + u'/' + unified;
+            if (QFileInfo::exists(beside))
+                located = beside;
+        }
+        if (located.isNull() && !ProjectDir.isEmpty()) {
+            const QString inProject = ProjectDir + u'/' + unified;
+            if (QFileInfo::exists(inProject))
+                located = inProject;
         }
     }
-    const QString path = NormalFilePath(located);
+    const bool found = !located.isNull();
+    if (!found)
+        log(QStringLiteral("File %1 not found...").arg(name));
+    // A name found nowhere stays relative as it was written, not resolved against the current
+    // folder: the answer (and the cache that keeps it) must not depend on where Quilor started.
+    const QString path = NormalFilePath(found ? located : unified);
     if (m_batchDepth > 0)
         m_includeTargets.insert(key, {path, found});
     return path;
@@ -273,7 +275,9 @@ void TCppParser::ParseQueue()
 void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent, bool ResolveBases)
 {
     const QString path = NormalFilePath(FileName);
-    if (!Enabled || !Tokenizer || path.isEmpty() || !(IsSourceFile(path) || IsHeaderFile(path)))
+    // A relative name is an include found nowhere: it names no file that could be read.
+    if (!Enabled || !Tokenizer || !QDir::isAbsolutePath(path) ||
+        !(IsSourceFile(path) || IsHeaderFile(path)))
         return;
     const Batch batch(*this);
     if (!Silent && OnStartParsing)
@@ -284,7 +288,9 @@ void TCppParser::ParseOneFile(const QString &FileName, bool Visible, bool Silent
     log(QStringLiteral("Parsing ") + path);
 
     Tokenizer->ClearTokens();
-    Tokenizer->ScanFile(path);
+    if (const auto refusal = Tokenizer->ScanFile(path);
+        refusal && refusal->Failure != ReadFailure::Missing && OnFileSkipped)
+        OnFileSkipped(path, refusal->Reason);
     if (Tokenizer->Count() == 0) {
         if (!Silent && OnEndParsing)
             OnEndParsing();
@@ -363,7 +369,7 @@ void TCppParser::refreshFile(const QString &FileName, bool IsProjectFile, bool O
     if (!Enabled)
         return;
     const QString name = NormalFilePath(FileName);
-    if (name.isEmpty() || (OnlyIfNotParsed && m_scannedFiles.Contains(name)))
+    if (!QDir::isAbsolutePath(name) || (OnlyIfNotParsed && m_scannedFiles.Contains(name)))
         return;
     if (OnBusy)
         OnBusy();

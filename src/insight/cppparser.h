@@ -34,6 +34,7 @@ public:
     using TNotifyEvent = std::function<void()>;
     using TLogStatementEvent = std::function<void(const QString &Msg)>;
     using TProgressEvent = std::function<void(const QString &FileName, int Total, int Current)>;
+    using TFileSkippedEvent = std::function<void(const QString &FileName, const QString &Reason)>;
 
     bool Enabled = true;
     TCppTokenizer *Tokenizer = nullptr;
@@ -52,6 +53,8 @@ public:
     TLogStatementEvent OnLogStatement;
     TProgressEvent OnFileProgress;
     TProgressEvent OnTotalProgress;
+    // A file that is there but was not parsed: too large, no regular file, unreadable.
+    TFileSkippedEvent OnFileSkipped;
 
     const TStatementList &Statements() const { return m_statements; }
     const QStringList &ScannedFiles() const { return m_scannedFiles.List(); }
@@ -93,7 +96,7 @@ private:
     void logStatement(const char *prefix, int line, const QString &text) const;
     bool isSystemFile(const QString &path) const;
     // Where an `#include` name (or a queued name) leads: beside the current file, else in
-    // ProjectDir, else the name itself; normalised.
+    // ProjectDir, normalised; else the name itself, as written.
     QString includePath(const QString &name);
     // Parsing runs in batches (a queue, a refresh, one file) during which the file system is
     // taken to stay as it is.
@@ -201,7 +204,8 @@ private:
     TStatementVisibility m_visibility = TStatementVisibility::None;
 };
 
-// A path made absolute and cleaned, with '/' separators, letter case untouched.
+// A path cleaned, with '/' separators, letter case untouched. A relative path stays relative:
+// nothing here depends on the current folder.
 QString NormalFilePath(const QString &path);
 
 // One statement as a tab-separated line: Id, ParentId, kind name, scope, visibility,

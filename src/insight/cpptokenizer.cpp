@@ -1,12 +1,6 @@
 #include "insight/cpptokenizer.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "shell/regularfile.h"
 
 #include <algorithm>
 #include <array>
@@ -301,81 +295,54 @@ void TCppTokenizer::advanceOnto()
     }
 }
 
-namespace {
-
-// An open file, read with plain system calls: a batch of thousands of small files spends much
-// of its time opening them.
-class ReadOnlyFile
+std::optional<TCppTokenizer::TReadRefusal> TCppTokenizer::ScanFile(const QString &FileName)
 {
-public:
-    explicit ReadOnlyFile(const QString &name)
-        : m_fd(::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC))
-    {}
-    ~ReadOnlyFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ReadOnlyFile(const ReadOnlyFile &) = delete;
-    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
-
-    // The size of a regular file, 0 for anything else; -1 when it cannot be opened.
-    qint64 size() const
-    {
-        struct stat info;
-        if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode))
-            return -1;
-        return S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
-    }
-    // Reads until `size` bytes or the end; returns how many came.
-    qint64 read(char *into, qint64 size) const
-    {
-        qint64 got = 0;
-        while (got < size) {
-            const ssize_t n = ::read(m_fd, into + got, size_t(size - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
+    RegularFile file(FileName);
+    std::optional<ReadFailure> failure = file.Failure();
+    const qint64 size = file.Size();
+    if (!failure && size > kMaxSourceFileBytes)
+        failure = ReadFailure::TooLarge;
+    if (failure) {
+        switch (*failure) {
+        case ReadFailure::Missing:
+            log(QStringLiteral("[tokenizer]: File not found."));
+            break;
+        case ReadFailure::TooLarge:
+            log(QStringLiteral("[tokenizer]: File too large."));
+            break;
+        case ReadFailure::NotRegular:
+        case ReadFailure::Unreadable:
+            log(QStringLiteral("[tokenizer]: Could not open file."));
+            break;
         }
-        return got;
+        return TReadRefusal{*failure,
+                            ReadFailureText(*failure, kMaxSourceFileBytes, file.ErrorText())};
     }
-
-private:
-    int m_fd;
-};
-
-} // namespace
-
-void TCppTokenizer::ScanFile(const QString &FileName)
-{
-    const ReadOnlyFile file(FileName);
-    const qint64 size = file.size();
-    if (size < 0) {
-        log(QFileInfo::exists(FileName) ? QStringLiteral("[tokenizer]: Could not open file.")
-                                        : QStringLiteral("[tokenizer]: File not found."));
-        return;
-    }
-    qint64 got = -1;
-    // The buffer is kept between files of ordinary size, so a batch of files costs one.
-    if (size > 0) {
-        if (size_t(size) + 1 > m_fileCapacity) {
-            m_fileBuffer.reset(new char[size_t(size) + 1]);
-            m_fileCapacity = size_t(size) + 1;
-        }
-        got = file.read(m_fileBuffer.get(), size);
-    }
-    if (size <= 0 || got < size) {
+    if (size == 0) {
         log(QStringLiteral("[tokenizer]: Could not read file."));
-        return;
+        return std::nullopt; // nothing to parse, and nothing wrong
     }
+    // The buffer is kept between files of ordinary size, so a batch of files costs one.
+    if (size_t(size) + 1 > m_fileCapacity) {
+        m_fileBuffer.reset(new char[size_t(size) + 1]);
+        m_fileCapacity = size_t(size) + 1;
+    }
+    if (file.Read(m_fileBuffer.get(), size) < size) {
+        log(QStringLiteral("[tokenizer]: Could not read file."));
+        return TReadRefusal{ReadFailure::Unreadable, file.ErrorText()};
+    }
+    // The text ends at its first NUL; one inside the file is a blank, so what follows is read.
+    char *const end = m_fileBuffer.get() + size;
+    for (char *nul = m_fileBuffer.get();
+         (nul = static_cast<char *>(std::memchr(nul, '\0', size_t(end - nul)))); ++nul)
+        *nul = ' ';
     m_fileBuffer[size_t(size)] = '\0';
     ScanText(m_fileBuffer.get());
     if (m_fileCapacity > kKeptBufferSize) {
         m_fileBuffer.reset();
         m_fileCapacity = 0;
     }
+    return std::nullopt;
 }
 
 void TCppTokenizer::ClearTokens()

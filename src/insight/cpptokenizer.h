@@ -1,10 +1,13 @@
 #pragma once
 
+#include "shell/regularfile.h"
+
 #include <QByteArrayView>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +29,16 @@ public:
     TLogTokenEvent OnLogToken;
     TProgressEvent OnProgress;
 
-    // Loads, scans and releases a file. A missing, unreadable or empty file is logged and leaves
-    // the token list as it was.
-    void ScanFile(const QString &FileName);
+    // Why a file was not scanned.
+    struct TReadRefusal
+    {
+        ReadFailure Failure;
+        QString Reason;
+    };
+    // Loads, scans and releases a file. A missing, unreadable, empty or too large file (over
+    // kMaxSourceFileBytes), or one that is no regular file, is logged and leaves the token list
+    // as it was; all but the empty one give the reason.
+    std::optional<TReadRefusal> ScanFile(const QString &FileName);
     // Scans a NUL-terminated text that the caller keeps; null does nothing.
     void ScanText(const char *Source);
     void ClearTokens();

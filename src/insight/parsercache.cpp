@@ -4,9 +4,8 @@
 #include "insight/cppparser.h"
 
 #include "shell/atomicfile.h"
+#include "shell/regularfile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -192,17 +191,15 @@ bool TCppParser::SaveCacheFile(const QString &FileName)
 bool TCppParser::LoadCacheFile(const QString &FileName)
 {
     // Only a regular file is read, and never more than its size: a device or a pipe in its place
-    // could be endless.
-    QFile file(FileName);
-    if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly))
+    // could be endless. Read, not mapped: a file cut short by someone else while mapped would end
+    // the process. A real cache is a few megabytes; of a larger file only the front is read,
+    // which loads like a truncated file.
+    RegularFile file(FileName);
+    if (file.Failure() || file.Size() <= 0)
         return LoadCacheBytes({});
-    const qint64 size = file.size();
-    if (size <= 0)
-        return LoadCacheBytes({});
-    // Read, not mapped: a file cut short by someone else while mapped would end the process. A
-    // real cache is a few megabytes; of a larger file only the front is read, which loads like a
-    // truncated file.
-    return LoadCacheBytes(file.read(std::min<qint64>(size, kMaxCacheBytes)));
+    QByteArray bytes(std::min<qint64>(file.Size(), kMaxCacheBytes), Qt::Uninitialized);
+    bytes.truncate(std::max<qint64>(file.Read(bytes.data(), bytes.size()), 0));
+    return LoadCacheBytes(bytes);
 }
 
 bool TCppParser::LoadCacheBytes(QByteArrayView Bytes)

@@ -21,6 +21,9 @@ ParserEngine::ParserEngine(QObject *parent) : QObject(parent)
     m_parser.OnTotalProgress = [this](const QString &fileName, int total, int current) {
         emit totalProgress(fileName, total, current);
     };
+    m_parser.OnFileSkipped = [this](const QString &fileName, const QString &reason) {
+        emit fileSkipped(fileName, reason);
+    };
 }
 
 ParserEngine::~ParserEngine()
@@ -31,6 +34,7 @@ ParserEngine::~ParserEngine()
     m_parser.OnStartParsing = nullptr;
     m_parser.OnEndParsing = nullptr;
     m_parser.OnTotalProgress = nullptr;
+    m_parser.OnFileSkipped = nullptr;
 }
 
 bool ParserEngine::SaveCacheFile(const QString &path)

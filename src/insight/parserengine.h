@@ -45,6 +45,8 @@ signals:
     // A file of the queue is about to be parsed: `total` files are still queued. ("", 0, 0) at
     // the end of a batch.
     void totalProgress(const QString &fileName, int total, int current);
+    // A file that is there was not parsed; `reason` says why ("larger than 256 MB").
+    void fileSkipped(const QString &fileName, const QString &reason);
 
 private:
     TCppTokenizer m_tokenizer;

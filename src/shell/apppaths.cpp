@@ -54,4 +54,9 @@ QString SettingsFilePath()
     return SettingsFolder() + u'/' + kSettingsFileName;
 }
 
+QString UnsavedTextsFolder()
+{
+    return CacheFolder() + QStringLiteral("/unsaved");
+}
+
 } // namespace Quilor

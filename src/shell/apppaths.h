@@ -14,4 +14,8 @@ QString CacheFolder();
 // The full name of the settings file, "Quilor.xml" in SettingsFolder().
 QString SettingsFilePath();
 
+// Where texts with unsaved changes are written when a signal ends the program: "unsaved" in
+// CacheFolder().
+QString UnsavedTextsFolder();
+
 } // namespace Quilor

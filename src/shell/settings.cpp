@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include "shell/atomicfile.h"
+#include "shell/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -408,20 +409,29 @@ QByteArray SettingsText(const Settings &settings)
     return bytes;
 }
 
-Settings ReadSettingsFile(const QString &path, QString *notice)
+std::optional<Settings> LoadSettingsFile(const QString &path, QString *why)
 {
     Settings settings;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    const FileBytes file = ReadRegularFile(path, kMaxSettingsFileBytes);
+    if (file.Failure == ReadFailure::Missing && !QFileInfo(path).isSymLink())
         return settings;
-    QFile file(path);
-    // Only a regular file is opened: a FIFO or a device would block or never end.
-    const bool readable = info.isFile() && info.size() <= kMaxSettingsFileBytes &&
-                          file.open(QIODevice::ReadOnly);
-    if (readable && ParseSettings(file.read(kMaxSettingsFileBytes), settings))
-        return settings;
-    file.close();
-    settings = Settings();
+    if (file.Failure) {
+        if (why)
+            *why = ReadFailureText(*file.Failure, kMaxSettingsFileBytes, file.ErrorText);
+        return std::nullopt;
+    }
+    if (!ParseSettings(file.Bytes, settings)) {
+        if (why)
+            *why = QStringLiteral("not a settings file");
+        return std::nullopt;
+    }
+    return settings;
+}
+
+Settings ReadSettingsFile(const QString &path, QString *notice)
+{
+    if (std::optional<Settings> settings = LoadSettingsFile(path))
+        return std::move(*settings);
     const QString kept = path + QStringLiteral(".damaged");
     QFile::remove(kept);
     const bool moved = QFile::rename(path, kept);
@@ -434,7 +444,7 @@ Settings ReadSettingsFile(const QString &path, QString *notice)
                                          "defaults are in use.")
                               .arg(path.toHtmlEscaped());
     }
-    return settings;
+    return Settings();
 }
 
 bool WriteSettingsFile(const QString &path, const Settings &settings, QString *error)

@@ -94,6 +94,10 @@ constexpr qint64 kMaxSettingsFileBytes = qint64(64) * 1024 * 1024;
 // The recent lists keep this many entries; a file holding more gives only the first ones.
 constexpr int kRecentListLimit = 10;
 
+// The settings in the file at `path`, read without touching it: the defaults when there is none,
+// nothing (and in `why` the reason) when it cannot be read as settings: garbled, cut short, not a
+// regular file, too large. Every reader of the settings file goes through here.
+std::optional<Settings> LoadSettingsFile(const QString &path, QString *why = nullptr);
 // The settings in the file at `path`, the defaults when there is none. A file that cannot be read
 // as settings (garbled, cut short, not a regular file, too large) is kept aside before anything
 // can replace it: it is renamed to `path` + ".damaged" (replacing an older one), and `notice`

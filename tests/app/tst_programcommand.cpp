@@ -8,10 +8,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace Quilor;
 
@@ -39,6 +43,8 @@ private slots:
     void silentDeviceFails();
     void refused_data();
     void refused();
+    void unreadableSettingsEndTheCommand_data();
+    void unreadableSettingsEndTheCommand();
 
 private:
     QString project() const { return m_dir->filePath(QStringLiteral("blink.qlr")); }
@@ -137,6 +143,49 @@ void TestProgramCommand::refused()
     QCOMPARE(run.err.trimmed().split('\n').last(), err);
     QCOMPARE(run.exitCode, exitCode);
     // Settings no build can mend are refused before the build.
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("blink.hex"))));
+}
+
+void TestProgramCommand::unreadableSettingsEndTheCommand_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("why");
+    QTest::newRow("a FIFO nobody writes") << "fifo" << QByteArray("not a regular file");
+    QTest::newRow("a link to a device that never ends")
+        << "zero" << QByteArray("not a regular file");
+    QTest::newRow("garbled") << "garbled" << QByteArray("not a settings file");
+}
+
+// The programmer could be the wrong one with guessed settings: the command stops at once.
+void TestProgramCommand::unreadableSettingsEndTheCommand()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, why);
+    const QString settings = SettingsFilePath();
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    else if (kind == u"zero")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), settings));
+    else
+        Test::writeBytes(settings, "<Configuration><iah>");
+
+    QProcess quilor;
+    QElapsedTimer clock;
+    clock.start();
+    quilor.start(QStringLiteral(QUILOR_EXECUTABLE),
+                 {"--program", project(), "--programmer", "arduino", "--port", "/dev/null"});
+    // A reader that blocks on the FIFO never ends by itself.
+    const bool ended = quilor.waitForFinished(30000);
+    if (!ended)
+        quilor.kill();
+    qInfo("ended after %lld ms", clock.elapsed());
+    QVERIFY(ended);
+    QCOMPARE(quilor.exitCode(), 2);
+    QCOMPARE(quilor.readAllStandardError(), "quilor: the settings file " +
+                                                QFile::encodeName(settings) +
+                                                " cannot be read: " + why + ".\n");
+    // The file is the window's to set aside; the command leaves it as it was.
+    QVERIFY(QFileInfo(settings).isSymLink() || QFileInfo::exists(settings));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("blink.hex"))));
 }
 

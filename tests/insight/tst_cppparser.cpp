@@ -4,10 +4,15 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace Quilor;
 
@@ -82,6 +87,7 @@ private slots:
     void normalFilePath_data();
     void normalFilePath();
     void unbalancedBracesDoNotLeak();
+    void filesNotReadAreReported();
     void hostileInputFinishes_data();
     void hostileInputFinishes();
     void eventsInOrder();
@@ -192,6 +198,19 @@ void TestCppParser::symbolsCommand()
         Test::runQuilor({QStringLiteral("--symbols"), QStringLiteral("no-such.c")}, dir);
     QCOMPARE(missing.exitCode, 2);
     QVERIFY(missing.err.contains("no-such.c"));
+
+    // A file over the limit is named on stderr and not read; the others are listed.
+    QTemporaryDir work;
+    QFile big(work.filePath(QStringLiteral("big.c")));
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(kMaxSourceFileBytes + 1));
+    Test::writeBytes(work.filePath(QStringLiteral("small.h")), "int small(void);\n");
+    const Test::ProcessResult large = Test::runQuilor(
+        {QStringLiteral("--symbols"), QStringLiteral("big.c"), QStringLiteral("small.h")},
+        work.path());
+    QCOMPARE(large.exitCode, 0);
+    QCOMPARE(large.err, "quilor: warning: " + QFile::encodeName(big.fileName()) +
+                            " not parsed: larger than 256 MB\n");
+    QVERIFY(large.out.contains("\tsmall\t"));
 }
 
 void TestCppParser::declarationAndDefinition_data()
@@ -335,6 +354,12 @@ void TestCppParser::baseLinks()
 void TestCppParser::includesRecorded()
 {
     Fixture f;
+    // Names found nowhere stay as written, whatever the current folder holds.
+    f.write(QStringLiteral("elsewhere/avr/io.h"), "int from_cwd_io(void);\n");
+    f.write(QStringLiteral("elsewhere/missing.h"), "int from_cwd_missing(void);\n");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(f.path(QStringLiteral("elsewhere")));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
     f.write(QStringLiteral("inc/b.h"), "int from_b(void);\n");
     f.write(QStringLiteral("inc/a.c"), "#include \"b.h\"\n# include <b.h>\n#include <avr/io.h>\n");
     f.parser.QueueFile(f.path("inc/a.c"), false);
@@ -343,8 +368,7 @@ void TestCppParser::includesRecorded()
     const QString b = f.path("inc/b.h");
     QCOMPARE(f.parser.Includes().first().FileName, f.path("inc/a.c"));
     QCOMPARE(f.parser.Includes().first().IncludeList,
-             u'"' + b + QStringLiteral("\",\"") + b + QStringLiteral("\",\"") +
-                 QDir::current().absoluteFilePath(QStringLiteral("avr/io.h")) + u'"');
+             u'"' + b + QStringLiteral("\",\"") + b + QStringLiteral("\",\"avr/io.h\""));
     QCOMPARE(f.parser.ScannedFiles().size(), 1);
 
     f.parser.ClearStatements(false);
@@ -370,9 +394,14 @@ void TestCppParser::includesRecorded()
     QCOMPARE(log, (QStringList{notFound, notFound}));
     QCOMPARE(f.parser.Includes().size(), 2);
     QCOMPARE(f.parser.Includes()[1].IncludeList, f.parser.Includes()[0].IncludeList);
-    QCOMPARE(f.parser.Includes()[0].IncludeList,
-             u'"' + QDir::current().absoluteFilePath(QStringLiteral("missing.h")) +
-                 QStringLiteral("\",\"") + b + u'"');
+    QCOMPARE(f.parser.Includes()[0].IncludeList, QStringLiteral("\"missing.h\",\"") + b + u'"');
+
+    // Asked to parse the includes, the parser reads none from the current folder.
+    f.parser.ClearStatements(false);
+    f.parser.ParseLocalHeaders = true;
+    f.parse({"inc/c.c"});
+    QCOMPARE(f.parser.ScannedFiles(), (QStringList{f.path("inc/c.c"), b}));
+    QVERIFY(!f.find("from_cwd_missing"));
 }
 
 void TestCppParser::normalFilePath_data()
@@ -397,7 +426,8 @@ void TestCppParser::normalFilePath_data()
                                  << "/a/b.c";
     QTest::newRow("root") << "/"
                           << "/";
-    QTest::newRow("relative") << "x/../b.c" << QDir::current().absoluteFilePath("b.c");
+    QTest::newRow("relative stays relative") << "x/../b.c"
+                                             << "b.c";
     QTest::newRow("empty") << ""
                            << "";
 }
@@ -407,6 +437,24 @@ void TestCppParser::normalFilePath()
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QCOMPARE(NormalFilePath(path), expected);
+}
+
+// A file too large to read, or one that is no regular file, is named with the reason; the
+// files after it are parsed as usual.
+void TestCppParser::filesNotReadAreReported()
+{
+    Fixture f;
+    QFile big(f.path(QStringLiteral("big.c")));
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(kMaxSourceFileBytes + 1));
+    QCOMPARE(::mkfifo(QFile::encodeName(f.path(QStringLiteral("fifo.h"))).constData(), 0600), 0);
+    f.write(QStringLiteral("good.h"), "int good(void);\n");
+    QStringList skipped;
+    f.parser.OnFileSkipped = [&](const QString &file, const QString &reason) {
+        skipped << QFileInfo(file).fileName() + u'|' + reason;
+    };
+    f.parse({"big.c", "fifo.h", "missing.h", "good.h"});
+    QCOMPARE(skipped, QStringList({"big.c|larger than 256 MB", "fifo.h|not a regular file"}));
+    QVERIFY(f.find("good"));
 }
 
 void TestCppParser::unbalancedBracesDoNotLeak()

@@ -2,8 +2,12 @@
 
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Quilor;
 
@@ -40,6 +44,7 @@ private slots:
     void longTokenIsCut();
     void loadFailures_data();
     void loadFailures();
+    void nulInAFileIsABlank();
     void logAndProgress();
 };
 
@@ -133,18 +138,36 @@ void TestCppTokenizer::loadFailures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason"); // empty: nothing to tell the user
     QTest::newRow("empty file") << "empty.c"
-                                << "[tokenizer]: Could not read file.";
+                                << "[tokenizer]: Could not read file." << QString();
     QTest::newRow("missing file") << "missing.c"
-                                  << "[tokenizer]: File not found.";
+                                  << "[tokenizer]: File not found."
+                                  << "not found";
+    QTest::newRow("one byte over the limit") << "big.c"
+                                             << "[tokenizer]: File too large."
+                                             << "larger than 256 MB";
+    // Opening a FIFO with no writer would wait for ever.
+    QTest::newRow("FIFO") << "fifo.c"
+                          << "[tokenizer]: Could not open file."
+                          << "not a regular file";
+    QTest::newRow("folder") << "folder.c"
+                            << "[tokenizer]: Could not open file."
+                            << "not a regular file";
 }
 
 void TestCppTokenizer::loadFailures()
 {
     QFETCH(QString, name);
     QFETCH(QString, message);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     Test::writeBytes(dir.filePath(QStringLiteral("empty.c")), QByteArray());
+    QFile big(dir.filePath(QStringLiteral("big.c")));
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(kMaxSourceFileBytes + 1));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.c"))).constData(), 0600),
+             0);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.c")));
     TCppTokenizer tokenizer;
     QStringList log;
     tokenizer.OnLogToken = [&](const QString &msg) {
@@ -153,9 +176,24 @@ void TestCppTokenizer::loadFailures()
     tokenizer.ScanFile(dir.filePath(name));
     QCOMPARE(log, QStringList()); // LogTokens is off after construction
     tokenizer.LogTokens = true;
-    tokenizer.ScanFile(dir.filePath(name));
+    const auto refusal = tokenizer.ScanFile(dir.filePath(name));
     QCOMPARE(log, QStringList{message});
     QCOMPARE(tokenizer.Count(), 0);
+    QCOMPARE(refusal ? refusal->Reason : QString(), reason);
+}
+
+// A NUL byte in a file is a blank: what follows it is read as if it were not there.
+void TestCppTokenizer::nulInAFileIsABlank()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nul.c"));
+    static const char text[] = "int a;\0int b\0\0;\n\0int c[2\0];";
+    Test::writeBytes(path, QByteArray(text, sizeof text - 1));
+    TCppTokenizer tokenizer;
+    QVERIFY(!tokenizer.ScanFile(path));
+    QCOMPARE(tokens(tokenizer), QStringLiteral("int | a | ; | int | b | ; | int | c[2 ] | ;"));
+    QCOMPARE(tokenizer.Line(tokenizer.Count() - 2), 2);
+    QVERIFY(endsWithMarker(tokenizer));
 }
 
 void TestCppTokenizer::logAndProgress()

@@ -57,9 +57,10 @@ QString folderOf(const QString &path)
 
 bool CheckOnOpen(const QString &path)
 {
-    if (!QFileInfo(path).isFile()) {
+    if (const QFileInfo info(path); !info.isFile()) {
         asker().ShowBox(QStringLiteral("File: <b>") + path.toHtmlEscaped() +
-                            QStringLiteral("</b> not found!"),
+                            (info.exists() ? QStringLiteral("</b> is not a regular file!")
+                                           : QStringLiteral("</b> not found!")),
                         MsgKind::Error, MsgButton::Ok);
         return false;
     }

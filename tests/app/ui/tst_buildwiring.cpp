@@ -299,7 +299,8 @@ void TestBuildWiring::exitDuringABuildEndsItAndQuits()
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     QVERIFY(!form->findChild<QToolButton *>("MakeBtn")->isEnabled());
 
-    // An unsaved editor asks on Exit (its changes not kept here); the program ends in seconds.
+    // An unsaved editor asks on Exit (its changes not kept here) and is kept aside by a signal;
+    // the program ends in seconds.
     textOf(wb->Editors().EditorAt(-1))->insertAt(QStringLiteral("/* */"), 0, 0);
     TerminationSignals termination;
     connect(&termination, &TerminationSignals::received, wb.get(), &Workbench::Terminate);

@@ -1,4 +1,7 @@
 #include "app/workbench.h"
+#include "builder/outputgrammar.h"
+#include "builder/ui/buildpanel.h"
+#include "builder/ui/messagegrid.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
@@ -23,6 +26,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 using namespace Quilor;
 using namespace Qt::StringLiterals;
@@ -65,6 +72,7 @@ private slots:
     }
     void cleanup() { QDir::setCurrent(m_folder); }
     void blinkOnTheGlobalsPage();
+    void projectFilesNotParsedAreWarningRows();
 };
 
 void TestInsightWiring::blinkOnTheGlobalsPage()
@@ -171,6 +179,40 @@ void TestInsightWiring::blinkOnTheGlobalsPage()
     leftPages->setCurrentWidget(globalsSheet);
     QVERIFY(globals.isVisible());
     QVERIFY(!project.isVisible() && file.isVisible());
+}
+
+// A project entry too large for the parser, or a FIFO, is a warning row once the project is
+// open; the other files are parsed.
+void TestInsightWiring::projectFilesNotParsedAreWarningRows()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"blink"_s);
+    Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), folder);
+    const QString project = folder + u"/blink.qlr"_s;
+    QByteArray text = Test::readBytes(project);
+    text.replace("<File path=\"main.c\" open=\"1\"/>",
+                 "<File path=\"main.c\" open=\"1\"/><File path=\"big.c\" open=\"0\"/>"
+                 "<File path=\"pipe.h\" open=\"0\"/>");
+    Test::writeBytes(project, text);
+    QFile big(folder + u"/big.c"_s);
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(kMaxSourceFileBytes + 1));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + u"/pipe.h"_s).constData(), 0600), 0);
+
+    ScriptedAsker asker;
+    ParserEngine engine;
+    Workbench wb({}, &engine);
+    QVERIFY(wb.Commands().LoadProjectFile(project));
+    QCoreApplication::processEvents();
+    QStringList rows;
+    const MessageGrid &grid = wb.Panel().Grid();
+    for (int row = 1; row < grid.RowCount() - 1; ++row) {
+        const BuildMessage m = grid.Message(row);
+        rows << m.Kind + u'|' + m.LineText() + u'|' + m.File + u'|' + m.Message;
+    }
+    QCOMPARE(rows, QStringList({u"W|n/a|big.c|Not parsed: larger than 256 MB"_s,
+                                u"W|n/a|pipe.h|Not parsed: not a regular file"_s}));
+    QVERIFY(std::any_of(engine.Statements().cbegin(), engine.Statements().cend(),
+                        [](const TStatement &s) { return s.Name == u"led_toggle"; }));
 }
 
 QTEST_MAIN(TestInsightWiring)

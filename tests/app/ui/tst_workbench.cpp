@@ -1,3 +1,4 @@
+#include "app/terminationsignals.h"
 #include "app/ui/mainactions.h"
 #include "app/workbench.h"
 #include "builder/ui/bottompanelcontroller.h"
@@ -34,9 +35,14 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace Quilor;
 
@@ -307,6 +313,71 @@ private slots:
         QCOMPARE(project.IsModified, !projectSaved);
         QCOMPARE(wb.Window().isVisible(), !closes);
         QCOMPARE(QFile::exists(SettingsFilePath()), closes);
+    }
+
+    void signalKeepsUnsavedEditsAside_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGHUP: the terminal closed") << int(SIGHUP);
+        QTest::newRow("SIGQUIT: Ctrl+\\") << int(SIGQUIT);
+    }
+    // No question can be asked: the edited file, a New File tab and the project are written
+    // aside, their own files stay as they were, and stderr says where each went.
+    void signalKeepsUnsavedEditsAside()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
+        const QString mainFile = dir.filePath(QStringLiteral("main.c"));
+        const QByteArray original = Test::readBytes(mainFile);
+        QDir(UnsavedTextsFolder()).removeRecursively();
+
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        showAndSettle(wb.Window());
+        QVERIFY(wb.Commands().LoadProjectFile(dir.filePath(QStringLiteral("blink.qlr"))));
+        TEditor *main = wb.Editors().FindEditor(mainFile);
+        QVERIFY(main);
+        main->Edit->SetText(main->Edit->Text() + QStringLiteral("// typed\n"));
+        wb.Editors().NewSourceExecute();
+        wb.Editors().EditorAt(-1)->Edit->SetText(QStringLiteral("int fresh;\n"));
+        wb.Project().MarkModified();
+
+        QTemporaryFile err;
+        QVERIFY(err.open());
+        std::fflush(stderr);
+        const int savedErr = ::dup(2);
+        ::dup2(err.handle(), 2);
+        TerminationSignals termination;
+        connect(&termination, &TerminationSignals::received, &wb, &Workbench::Terminate);
+        QTimer::singleShot(0, [signal] { ::raise(signal); });
+        QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+        const int result = QCoreApplication::exec();
+        std::fflush(stderr);
+        ::dup2(savedErr, 2);
+        ::close(savedErr);
+        QCOMPARE(result, 0);
+        QCOMPARE(asker.questions.size(), 0);
+
+        QCOMPARE(Test::readBytes(mainFile), original);
+        const QStringList kept = QDir(UnsavedTextsFolder()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(kept.size(), 3);
+        QMap<QString, QByteArray> bytes;
+        for (const QString &name : kept)
+            bytes[name.section(u'-', 0, 0) + u'.' + name.section(u'.', 1)] =
+                Test::readBytes(QDir(UnsavedTextsFolder()).filePath(name));
+        QCOMPARE(bytes.keys(), QStringList({"blink.qlr", "file1.", "main.c"}));
+        QCOMPARE(bytes["main.c"], original + "// typed\n");
+        QCOMPARE(bytes["file1."], "int fresh;\n");
+        QVERIFY(bytes["blink.qlr"].contains("<File path=\"main.c\""));
+        const QByteArray note = Test::readBytes(err.fileName());
+        for (const QString &name : kept)
+            QVERIFY2(note.contains(QByteArray(" were kept in " +
+                                              QFile::encodeName(UnsavedTextsFolder()) + '/' +
+                                              name.toUtf8() + '\n')),
+                     note.constData());
+        QVERIFY(note.contains(
+            QByteArray("quilor: unsaved changes to " + mainFile.toUtf8() + " were kept")));
     }
 
     void projectThatCannotBeSavedKeepsTheWindow()

@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Quilor;
@@ -121,6 +122,8 @@ private slots:
     void readOnlyFile_data();
     void readOnlyFile();
     void missingFileIsReported();
+    void notRegularFileIsReported_data();
+    void notRegularFileIsReported();
     void savingKeepsBytesEncodingAndLineEnds_data();
     void savingKeepsBytesEncodingAndLineEnds();
     void failedSaveKeepsOldFileAndModifiedTab_data();
@@ -346,6 +349,35 @@ void TstEditorTabs::missingFileIsReported()
     QCOMPARE(w.pages.count(), 0);
     QCOMPARE(w.tabs.findChildren<TEditor *>().size(), 0);
     QVERIFY(!w.saveFileAs.isEnabled() && !w.closeFile.isEnabled());
+}
+
+void TstEditorTabs::notRegularFileIsReported_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("device") << "/dev/null";
+    QTest::newRow("folder") << "folder";
+}
+
+void TstEditorTabs::notRegularFileIsReported()
+{
+    QFETCH(QString, kind);
+    QString path = m_dir->filePath(kind);
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkpath(path));
+    else
+        path = kind;
+    ScriptedAsker asker;
+    Window w;
+    asker.answers = {MsgResult::Ok};
+    w.tabs.OpenFileByPath(path);
+    QCOMPARE(w.pages.count(), 0);
+    QCOMPARE(asker.questions.size(), 1);
+    QCOMPARE(asker.questions[0].text,
+             QStringLiteral("File: <b>") + path + QStringLiteral("</b> is not a regular file!"));
+    QCOMPARE(asker.questions[0].msgKind, MsgKind::Error);
 }
 
 void TstEditorTabs::savingKeepsBytesEncodingAndLineEnds_data()
