@@ -98,6 +98,9 @@ public:
     // The partner of the bracket at the position ((), [], {} or <>, across lines, skipping
     // brackets of another highlighting style); (0, 0) when it has none.
     TextPosition MatchingBracket(TextPosition position) const;
+    // Whether the highlighter paints the character at the position as a comment, a literal or a
+    // preprocessor line (the text styled up to there first); false without an AVR highlighter.
+    bool InCommentOrLiteral(TextPosition position) const;
     // The highlighter's range state at the end of the line, the text highlighted up to there
     // first; 0 before the first line.
     int LineState(int line) const;
@@ -215,6 +218,7 @@ private:
     bool isWindowKey(const QKeyEvent &key) const;
     bool isUntypedAltKey(const QKeyEvent &key) const;
     QString textRange(int start, int end) const; // Scintilla byte positions
+    int styleAt(long bytePos) const;
     // Replaces the text even when read-only, and forgets the undo history.
     void replaceAllText(const QString &text);
     int bytePosition(TextPosition position) const;

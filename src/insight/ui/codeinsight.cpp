@@ -126,7 +126,7 @@ bool CodeInsight::keyPressed(TEditor &editor, const QKeyEvent &key)
             this,
             [this, typedIn] {
                 if (typedIn)
-                    m_completion->Open(*typedIn);
+                    m_completion->OpenAfterTrigger(*typedIn);
             },
             Qt::QueuedConnection);
     }

@@ -226,7 +226,7 @@ void TstCodeInsight::completionKeys_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<bool>("open");
     QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("text");
     const QStringList all{"add", "sub", "tick", "addup"};
     QTest::newRow("everything listed") << "^" << true << all << "";
     QTest::newRow("word before the caret narrows")
@@ -243,6 +243,29 @@ void TstCodeInsight::completionKeys_data()
     QTest::newRow("no match") << "q^" << false << QStringList() << "q";
     QTest::newRow("dot opens the list") << "s." << true << all << "s.";
     QTest::newRow("caret leaves the word") << "^ad+" << false << QStringList() << "ad+";
+
+    // A dot opens the list only as a member access, and Enter takes an entry from that list
+    // only once the user has chosen in it.
+    QTest::newRow("dot after a call") << "f()." << true << all << "f().";
+    QTest::newRow("dot after an index") << "a[1]." << true << all << "a[1].";
+    QTest::newRow("dot after a name with digits") << "x1." << true << all << "x1.";
+    QTest::newRow("Enter after a dot breaks the line") << "s.\n"
+                                                       << false << QStringList() << "s.\n";
+    QTest::newRow("Enter after moving in the list") << "s.\v\n"
+                                                    << false << QStringList() << "s.sub";
+    QTest::newRow("Enter after narrowing the list") << "s.t\n"
+                                                    << false << QStringList() << "s.tick";
+    QTest::newRow("Tab after a dot") << "s.\t" << false << QStringList() << "s.add";
+    QTest::newRow("Enter after Ctrl+Space") << "s.~^\n" << false << QStringList() << "s.add";
+    QTest::newRow("dot in a line comment") << "// end of setup.\n"
+                                           << false << QStringList() << "// end of setup.\n";
+    QTest::newRow("dot in a block comment") << "/* a." << false << QStringList() << "/* a.";
+    QTest::newRow("dot in a string") << "\"a." << false << QStringList() << "\"a.";
+    QTest::newRow("dot in a character literal") << "'a." << false << QStringList() << "'a.";
+    QTest::newRow("dot after a number") << "f = 3." << false << QStringList() << "f = 3.";
+    QTest::newRow("dot after a hex number") << "0x1F." << false << QStringList() << "0x1F.";
+    QTest::newRow("dot after a blank") << "s ." << false << QStringList() << "s .";
+    QTest::newRow("dot at the line start") << "." << false << QStringList() << ".";
 }
 
 void TstCodeInsight::completionKeys()
@@ -250,7 +273,7 @@ void TstCodeInsight::completionKeys()
     QFETCH(QString, keys);
     QFETCH(bool, open);
     QFETCH(QStringList, shown);
-    QFETCH(QString, line);
+    QFETCH(QString, text);
     Window window;
     Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")), kFixture);
     window.parse(window.dir.filePath(QStringLiteral("lib.h")));
@@ -284,7 +307,7 @@ void TstCodeInsight::completionKeys()
         QCOMPARE(window.shownNames(), shown);
         QVERIFY(window.insight.Popup().isVisible());
     }
-    QCOMPARE(editor->Edit->Line(1), line);
+    QCOMPARE(editor->Edit->Text(), text);
 }
 
 void TstCodeInsight::listFitsTheEntriesLeft()
