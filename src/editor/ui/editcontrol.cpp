@@ -168,6 +168,8 @@ bool EditControl::LoadFromFile(const QString &path, QString *error)
     m_format = decoded->format;
     m_sci->setEolMode(m_format.crlf ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
     replaceAllText(decoded->text);
+    m_fileIndent = DetectIndentStyle(decoded->text);
+    applyIndentation();
     SetModified(false);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/bookmarks.h"
+#include "editor/indentstyle.h"
 #include "editor/textfile.h"
 #include "tools/editoroptions.h"
 
@@ -66,6 +67,10 @@ public:
     void ClearAll();
     // Replaces the text with the file's; the file's encoding and line ends are kept for saving.
     bool LoadFromFile(const QString &path, QString *error = nullptr);
+    // The indentation of the file last loaded, as its first indented lines show it; none for a
+    // file without indented lines and for text not loaded from a file. While set, Tab and the
+    // indentation after a "{" follow it instead of the options' tab settings.
+    const std::optional<IndentStyle> &FileIndentStyle() const { return m_fileIndent; }
     // Writes the text in the encoding and line ends it was loaded with, atomically; with the
     // option "Trim Trailing Spaces" the blanks at line ends leave the text first (one undo step).
     bool SaveToFile(const QString &path, QString *error = nullptr);
@@ -228,6 +233,7 @@ private:
     void setUpGutter();
     void applyFontToHighlighter();
     void applyLineSpacing();
+    void applyIndentation();
     void trimTrailingSpaces();
     void updateCaretLine();
     int bytePositionOfIndex(qsizetype index) const;
@@ -238,6 +244,7 @@ private:
     EditorOptions m_options;
     QFont m_font;
     TextFormat m_format;
+    std::optional<IndentStyle> m_fileIndent;
     LineColorsQuery m_lineColorsQuery;
     int m_coloredLine = 0; // the line painted by the query's answer, 0 when none
     std::optional<QColor> m_activeLineColor;
