@@ -9,13 +9,18 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
+
 namespace Quilor {
 
 namespace {
 
-bool isClosingKey(int key)
+bool isClosingKey(int key, Qt::KeyboardModifiers modifiers)
 {
     switch (key) {
+    case Qt::Key_Pause:
+        // Ctrl+Break (Cancel) comes as Ctrl with Pause on this platform.
+        return modifiers & Qt::ControlModifier;
     case Qt::Key_Cancel:
     case Qt::Key_Backspace:
     case Qt::Key_Escape:
@@ -34,6 +39,35 @@ bool isClosingKey(int key)
 int caretOffset(const EditControl &edit)
 {
     return edit.PositionToOffset(edit.CaretXY());
+}
+
+// Whether the `(` of the level still stands at the offset it was typed at.
+bool callStands(const EditControl &edit, const TchList &level)
+{
+    const TextPosition at = edit.OffsetToPosition(level.OpenOffset);
+    const QString line = edit.Line(at.line);
+    return edit.PositionToOffset(at) == level.OpenOffset && at.column <= line.size() &&
+           line[at.column - 1] == u'(';
+}
+
+// Drops the levels whose call is gone; an outer call that is gone takes the inner ones with it,
+// and the innermost call left becomes the level on show. True when the level on show changed.
+bool dropGoneCalls(TEditor &editor)
+{
+    const EditControl &edit = *editor.Edit;
+    auto &stack = editor.HintStack;
+    const auto gone = std::find_if(stack.begin(), stack.end(),
+                                   [&](const auto &level) { return !callStands(edit, *level); });
+    if (gone != stack.end())
+        stack.erase(gone, stack.end());
+    else if (!editor.HintList || callStands(edit, *editor.HintList))
+        return false;
+    editor.HintList.reset();
+    if (!stack.empty()) {
+        editor.HintList = std::move(stack.back());
+        stack.pop_back();
+    }
+    return true;
 }
 
 } // namespace
@@ -59,7 +93,9 @@ void CodeHints::KeyPress(TEditor &editor, QChar typed)
     const std::optional<StatementTexts> match = FirstStatementNamed(*m_parser, word);
     if (!match)
         return;
-    if (editor.HintList)
+    // Only a level on show has a place to come back to; one without text (a name that is no
+    // function) is simply replaced.
+    if (Showing(editor) && editor.HintList && !editor.HintList->Items.isEmpty())
         editor.HintStack.push_back(std::move(editor.HintList));
     editor.HintList = std::make_unique<TchList>(
         OpenHint(match->TypeText, match->Name, match->Args, caretOffset(edit)));
@@ -68,9 +104,9 @@ void CodeHints::KeyPress(TEditor &editor, QChar typed)
     show(editor);
 }
 
-void CodeHints::KeyDown(TEditor &editor, int key)
+void CodeHints::KeyDown(TEditor &editor, int key, Qt::KeyboardModifiers modifiers)
 {
-    if (Showing(editor) && isClosingKey(key))
+    if (Showing(editor) && isClosingKey(key, modifiers))
         CloseAll(editor);
 }
 
@@ -106,6 +142,16 @@ void CodeHints::CaretMoved(TEditor &editor)
     editor.HintList = std::move(editor.HintStack.back());
     editor.HintStack.pop_back();
     m_box.SetHintHtml(HintText(*editor.HintList));
+}
+
+void CodeHints::TextChanged(TEditor &editor)
+{
+    if (!Showing(editor) || !dropGoneCalls(editor))
+        return;
+    if (editor.HintList)
+        m_box.SetHintHtml(HintText(*editor.HintList));
+    else
+        hideBox();
 }
 
 void CodeHints::CloseAll(TEditor &editor)

@@ -8,11 +8,14 @@
 #include "insight/ui/completionpopup.h"
 #include "project/parserlink.h"
 #include "project/project.h"
+#include "shell/ui/scaling.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QListView>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -88,6 +91,44 @@ struct Window
         QTest::keyClick(text(), key, modifiers);
         QApplication::processEvents();
     }
+    // Keys: ^ is Ctrl+Space, ~ Escape, \t Tab, \n Enter, \b Backspace, \v Down, \r Left, \a
+    // Ctrl+A, \x7f Delete; any other character is typed.
+    void press(const QString &keys) const
+    {
+        for (QChar c : keys) {
+            switch (c.unicode()) {
+            case u'^':
+                key(Qt::Key_Space, Qt::ControlModifier);
+                break;
+            case u'~':
+                key(Qt::Key_Escape);
+                break;
+            case u'\t':
+                key(Qt::Key_Tab);
+                break;
+            case u'\n':
+                key(Qt::Key_Return);
+                break;
+            case u'\b':
+                key(Qt::Key_Backspace);
+                break;
+            case u'\v':
+                key(Qt::Key_Down);
+                break;
+            case u'\r':
+                key(Qt::Key_Left);
+                break;
+            case u'\a':
+                key(Qt::Key_A, Qt::ControlModifier);
+                break;
+            case 0x7f:
+                key(Qt::Key_Delete);
+                break;
+            default:
+                type(QString(c));
+            }
+        }
+    }
     // What the box shows; empty while it is hidden.
     QString hint() const
     {
@@ -112,6 +153,9 @@ class TstCodeInsight : public QObject
 private slots:
     void typingShowsHints_data();
     void typingShowsHints();
+    void hintsFollowTheText_data();
+    void hintsFollowTheText();
+    void boxCastsItsShadow();
     void closingKeys_data();
     void closingKeys();
     void mousePressDropsTheShownLevel();
@@ -154,23 +198,69 @@ void TstCodeInsight::typingShowsHints()
     QCOMPARE(window.hint(), shown);
 }
 
+void TstCodeInsight::hintsFollowTheText_data()
+{
+    QTest::addColumn<QString>("keys"); // as Window::press takes them
+    QTest::addColumn<QString>("shown");
+    const QString add = head("int add") + "int a, <b>int b</b>" + kTail;
+    QTest::newRow("call inside a variable's brackets") << "speed(put('a')" << QString();
+    QTest::newRow("the same inside a call") << "add(1,speed(put('a')" << add;
+    QTest::newRow("variable's bracket closed inside a call") << "add(1,speed(2)" << add;
+    QTest::newRow("all text deleted") << "add(\a\x7f" << QString();
+    QTest::newRow("the call's bracket deleted") << "add(x\r\r\x7f" << QString();
+    QTest::newRow("the inner call's bracket deleted") << "add(1,sub(x\r\r\x7f" << add;
+    QTest::newRow("text typed before the call") << "add(\r\rx" << QString();
+    QTest::newRow("text typed inside the call") << "add(1,\rx" << add;
+}
+
+void TstCodeInsight::hintsFollowTheText()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    Window window;
+    Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")),
+                     QByteArray(kFixture) + "int speed;\nvoid put(char c);\n");
+    window.parse(window.dir.filePath(QStringLiteral("lib.h")));
+    window.open(QStringLiteral("use.c"), "\n", true);
+    window.press(keys);
+    QCOMPARE(window.insight.HintBox().isVisible(), !shown.isEmpty());
+    QCOMPARE(window.hint(), shown);
+}
+
+void TstCodeInsight::boxCastsItsShadow()
+{
+    Window window;
+    const auto *shadow =
+        qobject_cast<QGraphicsDropShadowEffect *>(window.insight.HintBox().graphicsEffect());
+    QVERIFY(shadow);
+    const qreal offset = Scaled(6, window.pages);
+    QCOMPARE(shadow->offset(), QPointF(offset, offset));
+}
+
 void TstCodeInsight::closingKeys_data()
 {
     QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << true;
-    QTest::newRow("Up") << int(Qt::Key_Up) << true;
-    QTest::newRow("Down") << int(Qt::Key_Down) << true;
-    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << true;
-    QTest::newRow("Home") << int(Qt::Key_Home) << true;
-    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << true;
-    QTest::newRow("Left") << int(Qt::Key_Left) << false;
-    QTest::newRow("Right") << int(Qt::Key_Right) << false;
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << true;
+    QTest::newRow("Up") << int(Qt::Key_Up) << none << true;
+    QTest::newRow("Down") << int(Qt::Key_Down) << none << true;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << true;
+    QTest::newRow("Home") << int(Qt::Key_Home) << none << true;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << none << true;
+    QTest::newRow("Cancel") << int(Qt::Key_Cancel) << none << true;
+    QTest::newRow("Ctrl+Break") << int(Qt::Key_Pause) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                << true;
+    QTest::newRow("Pause") << int(Qt::Key_Pause) << none << false;
+    QTest::newRow("Left") << int(Qt::Key_Left) << none << false;
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << false;
 }
 
 void TstCodeInsight::closingKeys()
 {
     QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, closes);
     Window window;
     Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")), kFixture);
@@ -178,7 +268,9 @@ void TstCodeInsight::closingKeys()
     TEditor *editor = window.open(QStringLiteral("use.c"), "\n", true);
     window.type(QStringLiteral("add(sub("));
     QCOMPARE(editor->HintStack.size(), size_t(1));
-    window.key(Qt::Key(key));
+    // Sent as it comes from the keyboard: Qt Test types no Cancel or Pause key.
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(window.text(), &press);
     QCOMPARE(window.hint().isEmpty(), closes);
     QCOMPARE(!editor->HintList && editor->HintStack.empty(), closes);
 }
@@ -221,9 +313,7 @@ void TstCodeInsight::boxSitsBelowTheCaretLine()
 
 void TstCodeInsight::completionKeys_data()
 {
-    // Keys: ^ is Ctrl+Space, ~ Escape, \t Tab, \n Enter, \b Backspace, \v Down; any other
-    // character is typed.
-    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("keys"); // as Window::press takes them
     QTest::addColumn<bool>("open");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QString>("text");
@@ -278,30 +368,7 @@ void TstCodeInsight::completionKeys()
     Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")), kFixture);
     window.parse(window.dir.filePath(QStringLiteral("lib.h")));
     TEditor *editor = window.open(QStringLiteral("use.c"), "", true);
-    for (QChar c : keys) {
-        switch (c.unicode()) {
-        case u'^':
-            window.key(Qt::Key_Space, Qt::ControlModifier);
-            break;
-        case u'~':
-            window.key(Qt::Key_Escape);
-            break;
-        case u'\t':
-            window.key(Qt::Key_Tab);
-            break;
-        case u'\n':
-            window.key(Qt::Key_Return);
-            break;
-        case u'\b':
-            window.key(Qt::Key_Backspace);
-            break;
-        case u'\v':
-            window.key(Qt::Key_Down);
-            break;
-        default:
-            window.type(QString(c));
-        }
-    }
+    window.press(keys);
     QCOMPARE(window.insight.CompletionOpen(), open);
     if (open) {
         QCOMPARE(window.shownNames(), shown);
