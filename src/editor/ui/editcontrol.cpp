@@ -116,6 +116,12 @@ int EditControl::LineCount() const
     return m_sci->lines();
 }
 
+int EditControl::TextLineCount() const
+{
+    const int lines = m_sci->lines();
+    return lines > 1 && m_sci->lineLength(lines - 1) == 0 ? lines - 1 : lines;
+}
+
 // QsciScintilla's text calls stop at the first NUL byte; these read and write the bytes whole.
 QString EditControl::textRange(int start, int end) const
 {

@@ -61,6 +61,9 @@ public:
 
     // Text
     int LineCount() const;
+    // The lines as a file counts them: the empty line after a final line break is none (at least
+    // one, though, for an empty text).
+    int TextLineCount() const;
     QString Line(int line) const; // without its line end; "" past the end
     QString Text() const;
     void SetText(const QString &text);
