@@ -8,6 +8,7 @@
 #include "shell/ui/scaling.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -15,12 +16,18 @@ namespace Quilor {
 
 namespace {
 
-bool isClosingKey(int key, Qt::KeyboardModifiers modifiers)
+// The X11 key symbol of Ctrl+Pause, which Qt passes on as no key (0) with this native code.
+constexpr quint32 kX11BreakKeySym = 0xff6b;
+
+bool isClosingKey(const QKeyEvent &event)
 {
-    switch (key) {
+    // Ctrl+Break (Cancel): a Cancel key, or Pause with Ctrl, as the platform reports it.
+    const bool ctrl = event.modifiers() & Qt::ControlModifier;
+    switch (event.key()) {
+    case 0:
+        return event.nativeVirtualKey() == kX11BreakKeySym;
     case Qt::Key_Pause:
-        // Ctrl+Break (Cancel) comes as Ctrl with Pause on this platform.
-        return modifiers & Qt::ControlModifier;
+        return ctrl;
     case Qt::Key_Cancel:
     case Qt::Key_Backspace:
     case Qt::Key_Escape:
@@ -104,9 +111,9 @@ void CodeHints::KeyPress(TEditor &editor, QChar typed)
     show(editor);
 }
 
-void CodeHints::KeyDown(TEditor &editor, int key, Qt::KeyboardModifiers modifiers)
+void CodeHints::KeyDown(TEditor &editor, const QKeyEvent &key)
 {
-    if (Showing(editor) && isClosingKey(key, modifiers))
+    if (Showing(editor) && isClosingKey(key))
         CloseAll(editor);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QPointer>
-#include <Qt>
+
+class QKeyEvent;
 
 namespace Quilor {
 
@@ -24,7 +25,7 @@ public:
     // A character typed, before it goes into the text.
     void KeyPress(TEditor &editor, QChar typed);
     // A key pressed, before the control handles it.
-    void KeyDown(TEditor &editor, int key, Qt::KeyboardModifiers modifiers);
+    void KeyDown(TEditor &editor, const QKeyEvent &key);
     void MousePress(TEditor &editor);
     // The caret moved.
     void CaretMoved(TEditor &editor);

@@ -116,7 +116,7 @@ bool CodeInsight::keyPressed(TEditor &editor, const QKeyEvent &key)
         m_completion->Open(editor);
         return true;
     }
-    m_hints->KeyDown(editor, key.key(), key.modifiers());
+    m_hints->KeyDown(editor, key);
     const QString text = key.text();
     if (text.size() != 1)
         return false;

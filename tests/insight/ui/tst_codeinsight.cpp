@@ -241,26 +241,31 @@ void TstCodeInsight::closingKeys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<quint32>("nativeKey");
     QTest::addColumn<bool>("closes");
     const Qt::KeyboardModifiers none;
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << true;
-    QTest::newRow("Up") << int(Qt::Key_Up) << none << true;
-    QTest::newRow("Down") << int(Qt::Key_Down) << none << true;
-    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << true;
-    QTest::newRow("Home") << int(Qt::Key_Home) << none << true;
-    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << none << true;
-    QTest::newRow("Cancel") << int(Qt::Key_Cancel) << none << true;
-    QTest::newRow("Ctrl+Break") << int(Qt::Key_Pause) << Qt::KeyboardModifiers(Qt::ControlModifier)
-                                << true;
-    QTest::newRow("Pause") << int(Qt::Key_Pause) << none << false;
-    QTest::newRow("Left") << int(Qt::Key_Left) << none << false;
-    QTest::newRow("Right") << int(Qt::Key_Right) << none << false;
+    const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << 0u << true;
+    QTest::newRow("Up") << int(Qt::Key_Up) << none << 0u << true;
+    QTest::newRow("Down") << int(Qt::Key_Down) << none << 0u << true;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << 0u << true;
+    QTest::newRow("Home") << int(Qt::Key_Home) << none << 0u << true;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << none << 0u << true;
+    QTest::newRow("Cancel") << int(Qt::Key_Cancel) << none << 0u << true;
+    QTest::newRow("Ctrl+Pause") << int(Qt::Key_Pause) << ctrl << 0xff13u << true;
+    // X11 turns Ctrl+Pause into its Break symbol, which Qt hands on as no key.
+    QTest::newRow("Ctrl+Break from X11") << 0 << ctrl << 0xff6bu << true;
+    QTest::newRow("Pause") << int(Qt::Key_Pause) << none << 0xff13u << false;
+    QTest::newRow("another unknown key") << 0 << ctrl << 0x1008ff2fu << false;
+    QTest::newRow("Left") << int(Qt::Key_Left) << none << 0u << false;
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << 0u << false;
 }
 
 void TstCodeInsight::closingKeys()
 {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(quint32, nativeKey);
     QFETCH(bool, closes);
     Window window;
     Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")), kFixture);
@@ -269,7 +274,7 @@ void TstCodeInsight::closingKeys()
     window.type(QStringLiteral("add(sub("));
     QCOMPARE(editor->HintStack.size(), size_t(1));
     // Sent as it comes from the keyboard: Qt Test types no Cancel or Pause key.
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, 0, nativeKey, 0);
     QApplication::sendEvent(window.text(), &press);
     QCOMPARE(window.hint().isEmpty(), closes);
     QCOMPARE(!editor->HintList && editor->HintStack.empty(), closes);
