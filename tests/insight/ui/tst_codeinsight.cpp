@@ -95,38 +95,26 @@ struct Window
     // Ctrl+A, \x7f Delete; any other character is typed.
     void press(const QString &keys) const
     {
+        struct Special
+        {
+            char16_t c;
+            Qt::Key key;
+            Qt::KeyboardModifier modifier;
+        };
+        static constexpr Special kSpecial[] = {
+            {u'^', Qt::Key_Space, Qt::ControlModifier}, {u'~', Qt::Key_Escape, Qt::NoModifier},
+            {u'\t', Qt::Key_Tab, Qt::NoModifier},       {u'\n', Qt::Key_Return, Qt::NoModifier},
+            {u'\b', Qt::Key_Backspace, Qt::NoModifier}, {u'\v', Qt::Key_Down, Qt::NoModifier},
+            {u'\r', Qt::Key_Left, Qt::NoModifier},      {u'\a', Qt::Key_A, Qt::ControlModifier},
+            {u'\x7f', Qt::Key_Delete, Qt::NoModifier},
+        };
         for (QChar c : keys) {
-            switch (c.unicode()) {
-            case u'^':
-                key(Qt::Key_Space, Qt::ControlModifier);
-                break;
-            case u'~':
-                key(Qt::Key_Escape);
-                break;
-            case u'\t':
-                key(Qt::Key_Tab);
-                break;
-            case u'\n':
-                key(Qt::Key_Return);
-                break;
-            case u'\b':
-                key(Qt::Key_Backspace);
-                break;
-            case u'\v':
-                key(Qt::Key_Down);
-                break;
-            case u'\r':
-                key(Qt::Key_Left);
-                break;
-            case u'\a':
-                key(Qt::Key_A, Qt::ControlModifier);
-                break;
-            case 0x7f:
-                key(Qt::Key_Delete);
-                break;
-            default:
+            const auto special = std::find_if(std::begin(kSpecial), std::end(kSpecial),
+                                              [c](const Special &s) { return s.c == c; });
+            if (special != std::end(kSpecial))
+                key(special->key, special->modifier);
+            else
                 type(QString(c));
-            }
         }
     }
     // What the box shows; empty while it is hidden.
