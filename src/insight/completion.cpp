@@ -147,6 +147,22 @@ bool EndsCompletionToken(QChar c)
     return QStringView(u"()[]. ").contains(c);
 }
 
+bool IsMemberAccessBefore(QStringView textBeforeDot)
+{
+    if (textBeforeDot.isEmpty())
+        return false;
+    const QChar last = textBeforeDot.back();
+    if (last == u')' || last == u']')
+        return true;
+    const auto isWordChar = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_';
+    };
+    qsizetype start = textBeforeDot.size();
+    while (start > 0 && isWordChar(textBeforeDot[start - 1]))
+        --start;
+    return start < textBeforeDot.size() && !textBeforeDot[start].isDigit();
+}
+
 void CompletionMatcher::SetEntries(QList<CompletionEntry> entries)
 {
     m_entries = std::move(entries);

@@ -44,6 +44,10 @@ QList<DisplayRun> DisplayRuns(QStringView display);
 bool EndsCompletionToken(QChar c);
 // Typing this character opens the list.
 constexpr QChar kCompletionTrigger = u'.';
+// Whether a "." typed after this text (its line up to the dot) is a member access, which opens
+// the list: an identifier, `)` or `]` stands right before it. After a number ("3.") or a blank
+// the dot is no member access.
+bool IsMemberAccessBefore(QStringView textBeforeDot);
 
 // The entries that match the word typed so far. An entry matches when its insert text starts
 // with the prefix, letter case ignored. The matches keep the list order, except that those

@@ -88,14 +88,73 @@ QString convertTag(const QString &original)
     return out;
 }
 
+// The program's markup lets bold, italic, underline and a font colour run on from one paragraph
+// into the next; Qt ends them at the paragraph's end. The tags still open when a paragraph ends
+// are closed before its end and opened again at the start of the next paragraph.
+class ParagraphCarry
+{
+public:
+    // The converted tag, with the closing or reopening tags it needs around it.
+    QString Tag(const QString &original, const QString &converted)
+    {
+        static const QRegularExpression name(QStringLiteral(R"(^<\s*(/?)\s*([a-z]+))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = name.match(original);
+        if (!m.hasMatch())
+            return converted;
+        const QString tagName = m.captured(2).toLower();
+        const bool closing = !m.capturedView(1).isEmpty();
+        if (tagName == u"p") {
+            QString out;
+            if (closing) {
+                for (auto open = m_open.crbegin(); open != m_open.crend(); ++open)
+                    out += QStringLiteral("</") + open->name + u'>';
+                return out + converted;
+            }
+            out = converted;
+            for (const OpenTag &open : std::as_const(m_open))
+                out += open.tag;
+            return out;
+        }
+        static const QStringList carried{QStringLiteral("b"),      QStringLiteral("i"),
+                                         QStringLiteral("u"),      QStringLiteral("s"),
+                                         QStringLiteral("strike"), QStringLiteral("strong"),
+                                         QStringLiteral("em"),     QStringLiteral("font"),
+                                         QStringLiteral("sub"),    QStringLiteral("sup")};
+        if (!carried.contains(tagName))
+            return converted;
+        if (!closing) {
+            m_open.append({tagName, converted});
+        } else {
+            for (qsizetype i = m_open.size() - 1; i >= 0; --i) {
+                if (m_open[i].name == tagName) {
+                    m_open.remove(i);
+                    break;
+                }
+            }
+        }
+        return converted;
+    }
+
+private:
+    struct OpenTag
+    {
+        QString name;
+        QString tag;
+    };
+    QList<OpenTag> m_open;
+};
+
 QString convertTags(const QString &text)
 {
     static const QRegularExpression tag(QStringLiteral("<[^<>]*>"));
     QString out;
+    ParagraphCarry carry;
     qsizetype last = 0;
     for (const QRegularExpressionMatch &m : tag.globalMatch(text)) {
         out += QStringView(text).mid(last, m.capturedStart() - last);
-        out += convertTag(m.captured());
+        const QString original = m.captured();
+        out += carry.Tag(original, convertTag(original));
         last = m.capturedEnd();
     }
     out += QStringView(text).mid(last);

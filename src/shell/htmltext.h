@@ -10,6 +10,8 @@ namespace Quilor {
 // - CR LF, LF CR and a lone CR or LF become <br>;
 // - <IMG src="idx:N"> becomes picture N of the main image list (a 16 x 16 resource image; an index
 //   without a picture is dropped);
+// - bold, italic, underline and a font still open at a paragraph's end carry on into the next
+//   paragraph, as the program's markup means them (Qt would end them with the paragraph);
 // - <ind="N"> starts the rest of the text at N pixels from the left: the text is laid out as a
 //   two-column table, the part before it in a column N pixels wide.
 // Every other picture, every style and background attribute and every <style> element is left

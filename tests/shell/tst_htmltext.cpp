@@ -33,6 +33,16 @@ private slots:
             << "<table cellspacing=\"0\" cellpadding=\"0\"><tr><td width=\"100\"><img "
                "src=\":/icons/main/00.svg\" width=\"16\" height=\"16\" style=\"vertical-align: "
                "middle\"> blink</td><td><font color=\"#008000\">blink.qlr</font></td></tr></table>";
+        QTest::newRow("bold and colour run on into the next paragraph")
+            << "<p><FONT color=\"clNavy\"><b>It is <u>x</u> create</p><p>a cache.</b></FONT></p>"
+            << "<p><FONT color=\"#000080\"><b>It is <u>x</u> create</b></font></p><p><FONT "
+               "color=\"#000080\"><b>a cache.</b></FONT></p>";
+        QTest::newRow("a colour left open runs to the end")
+            << "<p><FONT color=\"clNavy\"><b>Do?</b></p><P>x</p>"
+            << "<p><FONT color=\"#000080\"><b>Do?</b></font></p><P><FONT "
+               "color=\"#000080\">x</font></p>";
+        QTest::newRow("closed paragraphs stay as they are") << "<p><b>a</b></p><p>b</p>"
+                                                            << "<p><b>a</b></p><p>b</p>";
     }
     void conversion()
     {

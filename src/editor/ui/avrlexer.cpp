@@ -34,6 +34,32 @@ const char *AvrLexer::language() const
     return m_mode == Mode::Assembler ? "AVR Assembler" : "AVR C";
 }
 
+bool AvrLexer::IsCommentOrLiteral(int style)
+{
+    switch (style) {
+    case CStyleBase + AvrCAttr::Comment:
+    case CStyleBase + AvrCAttr::Directive:
+    case CStyleBase + AvrCAttr::Invalid:
+    case CStyleBase + AvrCAttr::Number:
+    case CStyleBase + AvrCAttr::Hex:
+    case CStyleBase + AvrCAttr::Octal:
+    case CStyleBase + AvrCAttr::Float:
+    case CStyleBase + AvrCAttr::Binary:
+    case CStyleBase + AvrCAttr::String:
+    case CStyleBase + AvrCAttr::Char:
+    case AsmStyleBase + AsmAttr::Comment:
+    case AsmStyleBase + AsmAttr::Number:
+    case AsmStyleBase + AsmAttr::Hex:
+    case AsmStyleBase + AsmAttr::Binary:
+    case AsmStyleBase + AsmAttr::Octal:
+    case AsmStyleBase + AsmAttr::Float:
+    case AsmStyleBase + AsmAttr::String:
+        return true;
+    default:
+        return false;
+    }
+}
+
 const HighlightAttribute *AvrLexer::attributeOf(int style) const
 {
     const bool c = m_mode != Mode::Assembler;

@@ -37,6 +37,9 @@ public:
              HighlightAttributes *markerAttributes, QObject *parent = nullptr);
 
     Mode mode() const { return m_mode; }
+    // Text that is no code: comments, string and character literals, numbers, preprocessor lines
+    // and the invalid tokens an unfinished literal gives.
+    static bool IsCommentOrLiteral(int style);
     const char *language() const override;
     QString description(int style) const override;
     QColor color(int style) const override;

@@ -87,7 +87,9 @@ bool EditBehaviour::keyPress(const QKeyEvent *event)
 {
     const auto modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
                                                  Qt::AltModifier | Qt::MetaModifier);
-    const QsciCommand *bound = m_sci->standardCommands()->boundTo(event->key() | int(modifiers));
+    // The keypad's Enter does what Return does, though only Return is bound.
+    const int key = event->key() == Qt::Key_Enter ? int(Qt::Key_Return) : event->key();
+    const QsciCommand *bound = m_sci->standardCommands()->boundTo(key | int(modifiers));
     const int command = bound ? int(bound->command()) : 0;
     const auto send = [this](unsigned message, unsigned long w = 0, long l = 0) {
         return m_sci->SendScintilla(message, w, l);
@@ -135,9 +137,11 @@ bool EditBehaviour::keyPress(const QKeyEvent *event)
             }
             return true;
         }
-        if (command == Sci::SCI_TAB && m_switches.smartTabs && !block)
-            return smartTab();
+        if (command == Sci::SCI_TAB && !block)
+            return (m_switches.smartTabs && smartTab()) || spacesTab();
     }
+    if (command == Sci::SCI_NEWLINE && m_switches.autoIndent)
+        return newLine();
     return false;
 }
 
@@ -188,6 +192,55 @@ bool EditBehaviour::smartTab()
         return true;
     }
     return false;
+}
+
+// The line break, then the blanks the line starts with, exactly as they are, and one level more
+// after a "{". False where the control's own line break must do (several or rectangular
+// selections).
+bool EditBehaviour::newLine()
+{
+    const auto send = [this](unsigned message, unsigned long w = 0, long l = 0) {
+        return long(m_sci->SendScintilla(message, w, l));
+    };
+    if (send(Sci::SCI_GETSELECTIONS) != 1 || send(Sci::SCI_SELECTIONISRECTANGLE))
+        return false;
+    const long start = send(Sci::SCI_GETSELECTIONSTART);
+    const long lineStart = send(Sci::SCI_POSITIONFROMLINE, send(Sci::SCI_LINEFROMPOSITION, start));
+    const QString before = m_sci->text(int(lineStart), int(start));
+    qsizetype blanks = 0;
+    while (blanks < before.size() && (before[blanks] == u' ' || before[blanks] == u'\t'))
+        ++blanks;
+    QString indent = before.left(blanks);
+    if (before.trimmed().endsWith(u'{')) {
+        const long width = send(Sci::SCI_GETINDENT);
+        indent += send(Sci::SCI_GETUSETABS)
+                      ? QStringLiteral("\t")
+                      : QString(width > 0 ? width : send(Sci::SCI_GETTABWIDTH), u' ');
+    }
+    send(Sci::SCI_BEGINUNDOACTION);
+    send(Sci::SCI_NEWLINE);
+    if (!indent.isEmpty())
+        m_sci->SendScintilla(Sci::SCI_REPLACESEL, 0UL, indent.toUtf8().constData());
+    send(Sci::SCI_ENDUNDOACTION);
+    return true;
+}
+
+// With spaces for indentation and a width of its own, Tab goes to the next multiple of that
+// width anywhere on the line, not only within the indentation; false when the control's own Tab
+// does the same.
+bool EditBehaviour::spacesTab()
+{
+    const auto send = [this](unsigned message, unsigned long w = 0, long l = 0) {
+        return long(m_sci->SendScintilla(message, w, l));
+    };
+    const long width = send(Sci::SCI_GETINDENT);
+    if (send(Sci::SCI_GETUSETABS) || width <= 0 || !send(Sci::SCI_GETSELECTIONEMPTY) ||
+        send(Sci::SCI_GETSELECTIONS) != 1)
+        return false;
+    const long column = send(Sci::SCI_GETCOLUMN, send(Sci::SCI_GETCURRENTPOS));
+    const QByteArray spaces(int(width - column % width), ' ');
+    m_sci->SendScintilla(Sci::SCI_REPLACESEL, 0UL, spaces.constData());
+    return true;
 }
 
 QStringList EditBehaviour::droppedFiles(const QEvent *event) const

@@ -17,6 +17,7 @@ class EditBehaviour : public QObject
 public:
     struct Switches
     {
+        bool autoIndent = true;  // a new line starts with the blanks the line before starts with
         bool groupUndo = true;   // typed characters undo together
         bool enhanceHome = true; // Home goes to the first non-blank character first
         bool halfPageScroll = false;
@@ -43,6 +44,8 @@ private:
     bool keyPress(const QKeyEvent *event);
     void pageMove(int command);
     bool smartTab();
+    bool newLine();
+    bool spacesTab();
     QStringList droppedFiles(const QEvent *event) const;
     void showScrollHint(int value);
 

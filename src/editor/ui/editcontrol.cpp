@@ -1,5 +1,6 @@
 #include "editor/ui/editcontrol.h"
 
+#include "editor/ui/avrlexer.h"
 #include "editor/ui/caretoverlay.h"
 #include "editor/ui/columnselection.h"
 #include "editor/ui/editbehaviour.h"
@@ -115,6 +116,12 @@ int EditControl::LineCount() const
     return m_sci->lines();
 }
 
+int EditControl::TextLineCount() const
+{
+    const int lines = m_sci->lines();
+    return lines > 1 && m_sci->lineLength(lines - 1) == 0 ? lines - 1 : lines;
+}
+
 // QsciScintilla's text calls stop at the first NUL byte; these read and write the bytes whole.
 QString EditControl::textRange(int start, int end) const
 {
@@ -167,6 +174,8 @@ bool EditControl::LoadFromFile(const QString &path, QString *error)
     m_format = decoded->format;
     m_sci->setEolMode(m_format.crlf ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
     replaceAllText(decoded->text);
+    m_fileIndent = DetectIndentStyle(decoded->text);
+    applyIndentation();
     SetModified(false);
     return true;
 }
@@ -312,6 +321,25 @@ TextPosition EditControl::MatchingBracket(TextPosition position) const
     if (partner < 0)
         return {0, 0};
     return positionOfByte(int(partner));
+}
+
+bool EditControl::InCommentOrLiteral(TextPosition position) const
+{
+    if (!qobject_cast<AvrLexer *>(m_sci->lexer()))
+        return false;
+    const long pos = bytePosition(position);
+    if (pos >= m_sci->length())
+        return false;
+    return AvrLexer::IsCommentOrLiteral(styleAt(pos));
+}
+
+int EditControl::styleAt(long bytePos) const
+{
+    // Text typed a moment ago may not be styled yet.
+    const long styled = m_sci->SendScintilla(QsciScintilla::SCI_GETENDSTYLED);
+    if (styled <= bytePos)
+        m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, styled, bytePos + 1);
+    return int(m_sci->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, bytePos));
 }
 
 int EditControl::LineState(int line) const
@@ -670,11 +698,8 @@ void EditControl::markBrackets()
     const char ch = char(m_sci->SendScintilla(QsciScintilla::SCI_GETCHARAT, pos));
     if (ch == 0 || !std::strchr("{}[]()", ch))
         return;
-    // A bracket in a comment or a string is no bracket: its style says so once it is styled.
-    const long styled = m_sci->SendScintilla(QsciScintilla::SCI_GETENDSTYLED);
-    if (styled <= pos)
-        m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, styled, pos + 1);
-    if (int(m_sci->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, pos)) != *m_bracketStyle)
+    // A bracket in a comment or a string is no bracket: its style says so.
+    if (styleAt(pos) != *m_bracketStyle)
         return;
     m_bracketMarks << int(pos);
     const long partner = m_sci->SendScintilla(QsciScintilla::SCI_BRACEMATCH, pos, 0L);

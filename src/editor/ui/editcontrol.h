@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/bookmarks.h"
+#include "editor/indentstyle.h"
 #include "editor/textfile.h"
 #include "tools/editoroptions.h"
 
@@ -60,12 +61,19 @@ public:
 
     // Text
     int LineCount() const;
+    // The lines as a file counts them: the empty line after a final line break is none (at least
+    // one, though, for an empty text).
+    int TextLineCount() const;
     QString Line(int line) const; // without its line end; "" past the end
     QString Text() const;
     void SetText(const QString &text);
     void ClearAll();
     // Replaces the text with the file's; the file's encoding and line ends are kept for saving.
     bool LoadFromFile(const QString &path, QString *error = nullptr);
+    // The indentation of the file last loaded, as its first indented lines show it; none for a
+    // file without indented lines and for text not loaded from a file. While set, Tab and the
+    // indentation after a "{" follow it instead of the options' tab settings.
+    const std::optional<IndentStyle> &FileIndentStyle() const { return m_fileIndent; }
     // Writes the text in the encoding and line ends it was loaded with, atomically; with the
     // option "Trim Trailing Spaces" the blanks at line ends leave the text first (one undo step).
     bool SaveToFile(const QString &path, QString *error = nullptr);
@@ -98,6 +106,9 @@ public:
     // The partner of the bracket at the position ((), [], {} or <>, across lines, skipping
     // brackets of another highlighting style); (0, 0) when it has none.
     TextPosition MatchingBracket(TextPosition position) const;
+    // Whether the highlighter paints the character at the position as a comment, a literal or a
+    // preprocessor line (the text styled up to there first); false without an AVR highlighter.
+    bool InCommentOrLiteral(TextPosition position) const;
     // The highlighter's range state at the end of the line, the text highlighted up to there
     // first; 0 before the first line.
     int LineState(int line) const;
@@ -215,6 +226,7 @@ private:
     bool isWindowKey(const QKeyEvent &key) const;
     bool isUntypedAltKey(const QKeyEvent &key) const;
     QString textRange(int start, int end) const; // Scintilla byte positions
+    int styleAt(long bytePos) const;
     // Replaces the text even when read-only, and forgets the undo history.
     void replaceAllText(const QString &text);
     int bytePosition(TextPosition position) const;
@@ -224,6 +236,7 @@ private:
     void setUpGutter();
     void applyFontToHighlighter();
     void applyLineSpacing();
+    void applyIndentation();
     void trimTrailingSpaces();
     void updateCaretLine();
     int bytePositionOfIndex(qsizetype index) const;
@@ -234,6 +247,7 @@ private:
     EditorOptions m_options;
     QFont m_font;
     TextFormat m_format;
+    std::optional<IndentStyle> m_fileIndent;
     LineColorsQuery m_lineColorsQuery;
     int m_coloredLine = 0; // the line painted by the query's answer, 0 when none
     std::optional<QColor> m_activeLineColor;

@@ -49,11 +49,10 @@ void EditControl::ApplyOptions(const EditorOptions &o)
     space = on(EditorOption::ScrollPastEol) ? space | Sci::SCVS_USERACCESSIBLE
                                             : space & ~long(Sci::SCVS_USERACCESSIBLE);
     m_sci->SendScintilla(Sci::SCI_SETVIRTUALSPACEOPTIONS, space);
-    m_sci->setAutoIndent(on(EditorOption::AutoIndent));
     m_sci->setBackspaceUnindents(on(EditorOption::SmartTabDelete));
-    m_sci->setIndentationsUseTabs(!on(EditorOption::TabsToSpaces));
 
     EditBehaviour::Switches switches;
+    switches.autoIndent = on(EditorOption::AutoIndent);
     switches.groupUndo = on(EditorOption::GroupUndo);
     switches.enhanceHome = on(EditorOption::EnhanceHomeKey);
     switches.halfPageScroll = on(EditorOption::HalfPageScroll);
@@ -70,11 +69,22 @@ void EditControl::ApplyOptions(const EditorOptions &o)
     m_sci->setSelectionBackgroundColor(ColorFromValue(o.selectedBackground));
     m_caret->setShapes(o.insertCaret, o.overwriteCaret);
     m_sci->setTabWidth(o.tabWidth);
-    m_sci->setIndentationWidth(0); // indentation steps are tab stops
+    applyIndentation();
 
     setUpGutter();
     SetFont(ResolveEditorFont(o.font));
     BindKeys(*m_sci->standardCommands(), o.keyBindings);
+}
+
+void EditControl::applyIndentation()
+{
+    if (m_fileIndent) {
+        m_sci->setIndentationsUseTabs(m_fileIndent->tabs);
+        m_sci->setIndentationWidth(m_fileIndent->width);
+        return;
+    }
+    m_sci->setIndentationsUseTabs(!m_options.has(EditorOption::TabsToSpaces));
+    m_sci->setIndentationWidth(0); // indentation steps are tab stops
 }
 
 void EditControl::SetFont(const QFont &font)

@@ -360,7 +360,7 @@ void TEditor::ShowStatus()
     const TextPosition caret = Edit->CaretXY();
     emit m_tabs.statusPanelChanged(1, QStringLiteral(" Ln <b>%1</b> of %2, Col <b>%3</b>")
                                           .arg(caret.line)
-                                          .arg(Edit->LineCount())
+                                          .arg(std::max(caret.line, Edit->TextLineCount()))
                                           .arg(caret.column));
     emit m_tabs.statusPanelChanged(4, Edit->InsertMode()
                                           ? QStringLiteral(" INS")

@@ -23,7 +23,7 @@ CodeHintBox::CodeHintBox(QWidget *panel) : QLabel(panel)
     setMargin(Scaled(2, panel));
     setIndent(Scaled(2, panel));
     auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(Scaled(2, panel), Scaled(2, panel));
+    shadow->setOffset(Scaled(6, panel), Scaled(6, panel));
     shadow->setBlurRadius(Scaled(6, panel));
     shadow->setColor(QColor(0, 0, 0, 90));
     setGraphicsEffect(shadow);

@@ -8,14 +8,26 @@
 #include "shell/ui/scaling.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
+
+#include <algorithm>
 
 namespace Quilor {
 
 namespace {
 
-bool isClosingKey(int key)
+// The X11 key symbol of Ctrl+Pause, which Qt passes on as no key (0) with this native code.
+constexpr quint32 kX11BreakKeySym = 0xff6b;
+
+bool isClosingKey(const QKeyEvent &event)
 {
-    switch (key) {
+    // Ctrl+Break (Cancel): a Cancel key, or Pause with Ctrl, as the platform reports it.
+    const bool ctrl = event.modifiers() & Qt::ControlModifier;
+    switch (event.key()) {
+    case 0:
+        return event.nativeVirtualKey() == kX11BreakKeySym;
+    case Qt::Key_Pause:
+        return ctrl;
     case Qt::Key_Cancel:
     case Qt::Key_Backspace:
     case Qt::Key_Escape:
@@ -34,6 +46,35 @@ bool isClosingKey(int key)
 int caretOffset(const EditControl &edit)
 {
     return edit.PositionToOffset(edit.CaretXY());
+}
+
+// Whether the `(` of the level still stands at the offset it was typed at.
+bool callStands(const EditControl &edit, const TchList &level)
+{
+    const TextPosition at = edit.OffsetToPosition(level.OpenOffset);
+    const QString line = edit.Line(at.line);
+    return edit.PositionToOffset(at) == level.OpenOffset && at.column <= line.size() &&
+           line[at.column - 1] == u'(';
+}
+
+// Drops the levels whose call is gone; an outer call that is gone takes the inner ones with it,
+// and the innermost call left becomes the level on show. True when the level on show changed.
+bool dropGoneCalls(TEditor &editor)
+{
+    const EditControl &edit = *editor.Edit;
+    auto &stack = editor.HintStack;
+    const auto gone = std::find_if(stack.begin(), stack.end(),
+                                   [&](const auto &level) { return !callStands(edit, *level); });
+    if (gone != stack.end())
+        stack.erase(gone, stack.end());
+    else if (!editor.HintList || callStands(edit, *editor.HintList))
+        return false;
+    editor.HintList.reset();
+    if (!stack.empty()) {
+        editor.HintList = std::move(stack.back());
+        stack.pop_back();
+    }
+    return true;
 }
 
 } // namespace
@@ -59,7 +100,9 @@ void CodeHints::KeyPress(TEditor &editor, QChar typed)
     const std::optional<StatementTexts> match = FirstStatementNamed(*m_parser, word);
     if (!match)
         return;
-    if (editor.HintList)
+    // Only a level on show has a place to come back to; one without text (a name that is no
+    // function) is simply replaced.
+    if (Showing(editor) && editor.HintList && !editor.HintList->Items.isEmpty())
         editor.HintStack.push_back(std::move(editor.HintList));
     editor.HintList = std::make_unique<TchList>(
         OpenHint(match->TypeText, match->Name, match->Args, caretOffset(edit)));
@@ -68,7 +111,7 @@ void CodeHints::KeyPress(TEditor &editor, QChar typed)
     show(editor);
 }
 
-void CodeHints::KeyDown(TEditor &editor, int key)
+void CodeHints::KeyDown(TEditor &editor, const QKeyEvent &key)
 {
     if (Showing(editor) && isClosingKey(key))
         CloseAll(editor);
@@ -106,6 +149,16 @@ void CodeHints::CaretMoved(TEditor &editor)
     editor.HintList = std::move(editor.HintStack.back());
     editor.HintStack.pop_back();
     m_box.SetHintHtml(HintText(*editor.HintList));
+}
+
+void CodeHints::TextChanged(TEditor &editor)
+{
+    if (!Showing(editor) || !dropGoneCalls(editor))
+        return;
+    if (editor.HintList)
+        m_box.SetHintHtml(HintText(*editor.HintList));
+    else
+        hideBox();
 }
 
 void CodeHints::CloseAll(TEditor &editor)

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+class QKeyEvent;
+
 namespace Quilor {
 
 class CodeHintBox;
@@ -23,10 +25,12 @@ public:
     // A character typed, before it goes into the text.
     void KeyPress(TEditor &editor, QChar typed);
     // A key pressed, before the control handles it.
-    void KeyDown(TEditor &editor, int key);
+    void KeyDown(TEditor &editor, const QKeyEvent &key);
     void MousePress(TEditor &editor);
-    // The caret moved or the text changed.
+    // The caret moved.
     void CaretMoved(TEditor &editor);
+    // The text changed: levels whose call is gone (its bracket deleted or moved) close.
+    void TextChanged(TEditor &editor);
     // Drops every level of the editor and empties and hides the box.
     void CloseAll(TEditor &editor);
     // Whether the box is on show for this editor.

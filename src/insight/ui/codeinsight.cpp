@@ -50,8 +50,10 @@ void CodeInsight::Attach(TEditor *editor)
         m_hints->CaretMoved(*editor);
     };
     connect(editor->Edit, &EditControl::statusChanged, this, follow);
-    connect(editor->Edit, &EditControl::textChanged, this,
-            [this, editor] { m_completion->Follow(*editor); });
+    connect(editor->Edit, &EditControl::textChanged, this, [this, editor] {
+        m_completion->Follow(*editor);
+        m_hints->TextChanged(*editor);
+    });
     connect(editor, &QObject::destroyed, this, [this] {
         // The editor took its hint levels with it; its box and list go too.
         if (!m_hints->Owner())
@@ -114,7 +116,7 @@ bool CodeInsight::keyPressed(TEditor &editor, const QKeyEvent &key)
         m_completion->Open(editor);
         return true;
     }
-    m_hints->KeyDown(editor, key.key());
+    m_hints->KeyDown(editor, key);
     const QString text = key.text();
     if (text.size() != 1)
         return false;
@@ -126,7 +128,7 @@ bool CodeInsight::keyPressed(TEditor &editor, const QKeyEvent &key)
             this,
             [this, typedIn] {
                 if (typedIn)
-                    m_completion->Open(*typedIn);
+                    m_completion->OpenAfterTrigger(*typedIn);
             },
             Qt::QueuedConnection);
     }

@@ -35,6 +35,26 @@ bool EditorCompletion::IsOpen() const
 
 void EditorCompletion::Open(TEditor &editor)
 {
+    open(editor, true);
+}
+
+void EditorCompletion::OpenAfterTrigger(TEditor &editor)
+{
+    const EditControl &edit = *editor.Edit;
+    const TextPosition caret = edit.CaretXY();
+    const QString line = edit.Line(caret.line);
+    if (caret.column < 2 || caret.column - 1 > line.size() ||
+        line[caret.column - 2] != kCompletionTrigger)
+        return;
+    const TextPosition dot{caret.column - 1, caret.line};
+    if (!IsMemberAccessBefore(QStringView(line).left(dot.column - 1)) ||
+        edit.InCommentOrLiteral(dot))
+        return;
+    open(editor, false);
+}
+
+void EditorCompletion::open(TEditor &editor, bool asked)
+{
     EditControl &edit = *editor.Edit;
     if (!editor.InProject || edit.ReadOnly())
         return;
@@ -42,6 +62,7 @@ void EditorCompletion::Open(TEditor &editor)
     const TextPosition caret = edit.CaretXY();
     m_wordStart = edit.WordStart(caret);
     m_editor = &editor;
+    m_chosen = asked;
     m_popup.SetPrefix(typedWord(edit, m_wordStart).value_or(QString()));
     if (m_popup.ShownCount() == 0) {
         Close();
@@ -68,6 +89,12 @@ bool EditorCompletion::Key(TEditor &editor, const QKeyEvent &key)
     switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (!m_chosen && m_popup.Matcher().Prefix().isEmpty()) {
+            Close();
+            return false;
+        }
+        Accept();
+        return true;
     case Qt::Key_Tab:
         Accept();
         return true;
@@ -79,8 +106,10 @@ bool EditorCompletion::Key(TEditor &editor, const QKeyEvent &key)
     }
     if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
-    if (m_popup.MoveCurrent(key.key()))
+    if (m_popup.MoveCurrent(key.key())) {
+        m_chosen = true;
         return true;
+    }
     const QString text = key.text();
     if (text.size() == 1 && EndsCompletionToken(text[0]))
         Close();

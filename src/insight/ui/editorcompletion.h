@@ -26,8 +26,11 @@ public:
     // The parser whose statements are listed; none gives an empty list.
     void SetParser(const TCppParser *parser) { m_parser = parser; }
 
-    // Ctrl+Space or the trigger character: fills the list and opens it at the caret.
+    // Ctrl+Space: fills the list and opens it at the caret.
     void Open(TEditor &editor);
+    // The trigger character has just been typed: opens the list as Open does when the dot is a
+    // member access in code (not in a comment, a literal or after a number).
+    void OpenAfterTrigger(TEditor &editor);
     bool IsOpen() const;
     void Close();
     // A key pressed in the editor while the list is open: true when the list took it.
@@ -38,10 +41,15 @@ public:
     void Accept();
 
 private:
+    void open(TEditor &editor, bool asked);
+
     CompletionPopup &m_popup;
     const TCppParser *m_parser = nullptr;
     QPointer<TEditor> m_editor; // the editor the open list belongs to
     TextPosition m_wordStart;
+    // Enter takes an entry only when the user asked for the list or has chosen in it (moved or
+    // narrowed); otherwise it breaks the line, as it would without the list.
+    bool m_chosen = false;
 };
 
 } // namespace Quilor

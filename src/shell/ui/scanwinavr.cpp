@@ -46,6 +46,9 @@ void TScanWinAVR::SetStatus(const QString &text)
     lines.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
     lines.replace(QLatin1StringView("\n\r"), QLatin1StringView("\n"));
     m_label->setText(lines);
+    // The scan runs without an event loop, which would carry out the layout's resize later: the
+    // window takes its new size now, so no file name is cut.
+    layout()->activate();
 }
 
 int TScanWinAVR::Run()

@@ -65,6 +65,20 @@ struct Editor
     {
         QTest::keyClick(edit.TextArea(), key, modifiers);
     }
+    // "\t" Tab, "\b" Backspace, "\n" Return; any other character is typed.
+    void type(const QString &keys)
+    {
+        for (QChar c : keys) {
+            if (c == u'\t')
+                key(Qt::Key_Tab);
+            else if (c == u'\b')
+                key(Qt::Key_Backspace);
+            else if (c == u'\n')
+                key(Qt::Key_Return);
+            else
+                QTest::keyClicks(edit.TextArea(), QString(c));
+        }
+    }
 };
 
 } // namespace
@@ -82,8 +96,6 @@ private slots:
         QCOMPARE(on.sci->whitespaceVisibility(), QsciScintilla::WsVisible);
         QCOMPARE(on.sci->eolVisibility(), true);
         QCOMPARE(off.sci->eolVisibility(), false);
-        QCOMPARE(on.sci->autoIndent(), true);
-        QCOMPARE(off.sci->autoIndent(), false);
         QCOMPARE(on.sci->backspaceUnindents(), true);
         QCOMPARE(off.sci->backspaceUnindents(), false);
         QCOMPARE(on.sci->indentationsUseTabs(), false);
@@ -107,6 +119,26 @@ private slots:
             << "  int x;\n  y";
         QTest::newRow("no auto indent") << only({}) << "  int x;" << TextPosition{9, 1} << "\ny"
                                         << "  int x;\ny";
+        QTest::newRow("auto indent keeps the blanks as they are")
+            << only({EditorOption::AutoIndent}) << "        \t  x;" << TextPosition{14, 1} << "\ny"
+            << "        \t  x;\n        \t  y";
+        QTest::newRow("auto indent from a line of blanks")
+            << only({EditorOption::AutoIndent}) << "   " << TextPosition{4, 1} << "\ny"
+            << "   \n   y";
+        QTest::newRow("brace indents one tab")
+            << only({EditorOption::AutoIndent}) << "  if (x) {" << TextPosition{11, 1} << "\ny"
+            << "  if (x) {\n  \ty";
+        EditorOptions braceSpaces = only({EditorOption::AutoIndent, EditorOption::TabsToSpaces});
+        braceSpaces.tabWidth = 4;
+        QTest::newRow("brace indents one step of spaces")
+            << braceSpaces << "  if (x) { " << TextPosition{12, 1} << "\ny"
+            << "  if (x) { \n      y";
+        QTest::newRow("no brace indent without auto indent")
+            << only({}) << "  if (x) {" << TextPosition{11, 1} << "\ny"
+            << "  if (x) {\ny";
+        QTest::newRow("line break in the middle")
+            << only({EditorOption::AutoIndent}) << "    a = b;" << TextPosition{10, 1} << "\n"
+            << "    a = b\n    ;";
         EditorOptions spaces = only({EditorOption::TabsToSpaces});
         spaces.tabWidth = 3;
         QTest::newRow("tabs to spaces") << spaces << "x" << TextPosition{1, 1} << "\t"
@@ -147,17 +179,65 @@ private slots:
 
         Editor e(options, text, caret);
         e.sci->setEolMode(QsciScintilla::EolUnix);
-        for (QChar c : typed) {
-            if (c == u'\t')
-                e.key(Qt::Key_Tab);
-            else if (c == u'\b')
-                e.key(Qt::Key_Backspace);
-            else if (c == u'\n')
-                e.key(Qt::Key_Return);
-            else
-                QTest::keyClicks(e.edit.TextArea(), QString(c));
-        }
+        e.type(typed);
         QCOMPARE(e.edit.Text(), expected);
+    }
+
+    void indentationFollowsTheFile_data()
+    {
+        QTest::addColumn<EditorOptions>("options");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<TextPosition>("caret");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("line"); // the caret's line afterwards
+
+        const EditorOptions tabs = only({EditorOption::AutoIndent});
+        EditorOptions spaces = only({EditorOption::AutoIndent, EditorOption::TabsToSpaces});
+        spaces.tabWidth = 3;
+        const QByteArray twoSpaces = "void f()\n{\n  if (x) {\n    g();\n  }\n}\n";
+        const QByteArray tabbed = "void f()\n{\n\tif (x) {\n\t\tg();\n\t}\n}\n";
+        QTest::newRow("brace in a file of spaces")
+            << tabs << twoSpaces << TextPosition{11, 3} << "\nh();"
+            << "    h();";
+        QTest::newRow("Tab in a file of spaces") << tabs << twoSpaces << TextPosition{9, 1} << "\t;"
+                                                 << "void f()  ;";
+        QTest::newRow("Tab in the indentation of a file of spaces")
+            << tabs << twoSpaces << TextPosition{1, 4} << "\t"
+            << "      g();";
+        QTest::newRow("brace in a file of tabs")
+            << spaces << tabbed << TextPosition{10, 3} << "\nh();"
+            << "\t\th();";
+        QTest::newRow("Tab in a file of tabs") << spaces << tabbed << TextPosition{1, 1} << "\t"
+                                               << "\tvoid f()";
+        const QByteArray flat = "int x;\nint y;\n";
+        QTest::newRow("no indented line: the options' tabs")
+            << tabs << flat << TextPosition{7, 1} << "{\n"
+            << "\t";
+        QTest::newRow("no indented line: the options' spaces")
+            << spaces << flat << TextPosition{7, 1} << "{\n"
+            << "   ";
+    }
+
+    // A file's own indentation wins over the options', also after the options are applied again
+    // (as the options dialog does to every open editor).
+    void indentationFollowsTheFile()
+    {
+        QFETCH(EditorOptions, options);
+        QFETCH(QByteArray, file);
+        QFETCH(TextPosition, caret);
+        QFETCH(QString, typed);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.c"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+        out.close();
+        Editor e(options, QString());
+        QVERIFY(e.edit.LoadFromFile(path));
+        e.edit.ApplyOptions(options);
+        e.edit.SetCaretXY(caret);
+        e.type(typed);
+        QCOMPARE(e.edit.Line(e.edit.CaretXY().line), line);
     }
 
     void tabOnABlock_data()

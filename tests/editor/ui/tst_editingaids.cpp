@@ -158,6 +158,8 @@ private slots:
     void specialCharactersInEveryEditor();
     void focusFollowsTheMouse_data();
     void focusFollowsTheMouse();
+    void caretReadOut_data();
+    void caretReadOut();
 };
 
 void TstEditingAids::gutterClick_data()
@@ -497,6 +499,43 @@ void TstEditingAids::focusFollowsTheMouse()
     QTest::mouseMove(viewportOf(editor), pointOn(editor, 2, editor->Edit->TextLeft() + 10));
     QTRY_COMPARE(editor->Edit->TextArea()->hasFocus(), !held);
     QCOMPARE(w.elsewhere->hasFocus(), held);
+}
+
+void TstEditingAids::caretReadOut_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line"); // the caret's, at column 2 where the line has one
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("line break after the last line")
+        << QByteArray("a\nb\nc\n") << 1 << " Ln <b>1</b> of 3, Col <b>2</b>";
+    QTest::newRow("no line break after the last line")
+        << QByteArray("a\nb\nc") << 3 << " Ln <b>3</b> of 3, Col <b>2</b>";
+    QTest::newRow("CR LF line ends")
+        << QByteArray("a\r\nb\r\n") << 2 << " Ln <b>2</b> of 2, Col <b>2</b>";
+    QTest::newRow("an empty last line of its own")
+        << QByteArray("a\n\n") << 1 << " Ln <b>1</b> of 2, Col <b>2</b>";
+    QTest::newRow("caret after the last line break")
+        << QByteArray("a\nb\n") << 3 << " Ln <b>3</b> of 3, Col <b>1</b>";
+    QTest::newRow("empty file") << QByteArray() << 1 << " Ln <b>1</b> of 1, Col <b>1</b>";
+}
+
+void TstEditingAids::caretReadOut()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
+    QFETCH(QString, panel);
+    Window w;
+    TEditor *editor = w.open(QStringLiteral("main.c"), text);
+    QVERIFY(editor);
+    QSignalSpy panels(&w.tabs, &EditorTabs::statusPanelChanged);
+    editor->Edit->SetCaretXY({editor->Edit->Line(line).isEmpty() ? 1 : 2, line});
+    editor->ShowStatus();
+    QString shown;
+    for (const QList<QVariant> &change : std::as_const(panels)) {
+        if (change.at(0).toInt() == 1)
+            shown = change.at(1).toString();
+    }
+    QCOMPARE(shown, panel);
 }
 
 QTEST_MAIN(TstEditingAids)

@@ -8,11 +8,14 @@
 #include "insight/ui/completionpopup.h"
 #include "project/parserlink.h"
 #include "project/project.h"
+#include "shell/ui/scaling.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QListView>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -88,6 +91,32 @@ struct Window
         QTest::keyClick(text(), key, modifiers);
         QApplication::processEvents();
     }
+    // Keys: ^ is Ctrl+Space, ~ Escape, \t Tab, \n Enter, \b Backspace, \v Down, \r Left, \a
+    // Ctrl+A, \x7f Delete; any other character is typed.
+    void press(const QString &keys) const
+    {
+        struct Special
+        {
+            char16_t c;
+            Qt::Key key;
+            Qt::KeyboardModifier modifier;
+        };
+        static constexpr Special kSpecial[] = {
+            {u'^', Qt::Key_Space, Qt::ControlModifier}, {u'~', Qt::Key_Escape, Qt::NoModifier},
+            {u'\t', Qt::Key_Tab, Qt::NoModifier},       {u'\n', Qt::Key_Return, Qt::NoModifier},
+            {u'\b', Qt::Key_Backspace, Qt::NoModifier}, {u'\v', Qt::Key_Down, Qt::NoModifier},
+            {u'\r', Qt::Key_Left, Qt::NoModifier},      {u'\a', Qt::Key_A, Qt::ControlModifier},
+            {u'\x7f', Qt::Key_Delete, Qt::NoModifier},
+        };
+        for (QChar c : keys) {
+            const auto special = std::find_if(std::begin(kSpecial), std::end(kSpecial),
+                                              [c](const Special &s) { return s.c == c; });
+            if (special != std::end(kSpecial))
+                key(special->key, special->modifier);
+            else
+                type(QString(c));
+        }
+    }
     // What the box shows; empty while it is hidden.
     QString hint() const
     {
@@ -112,6 +141,9 @@ class TstCodeInsight : public QObject
 private slots:
     void typingShowsHints_data();
     void typingShowsHints();
+    void hintsFollowTheText_data();
+    void hintsFollowTheText();
+    void boxCastsItsShadow();
     void closingKeys_data();
     void closingKeys();
     void mousePressDropsTheShownLevel();
@@ -154,23 +186,74 @@ void TstCodeInsight::typingShowsHints()
     QCOMPARE(window.hint(), shown);
 }
 
+void TstCodeInsight::hintsFollowTheText_data()
+{
+    QTest::addColumn<QString>("keys"); // as Window::press takes them
+    QTest::addColumn<QString>("shown");
+    const QString add = head("int add") + "int a, <b>int b</b>" + kTail;
+    QTest::newRow("call inside a variable's brackets") << "speed(put('a')" << QString();
+    QTest::newRow("the same inside a call") << "add(1,speed(put('a')" << add;
+    QTest::newRow("variable's bracket closed inside a call") << "add(1,speed(2)" << add;
+    QTest::newRow("all text deleted") << "add(\a\x7f" << QString();
+    QTest::newRow("the call's bracket deleted") << "add(x\r\r\x7f" << QString();
+    QTest::newRow("the inner call's bracket deleted") << "add(1,sub(x\r\r\x7f" << add;
+    QTest::newRow("text typed before the call") << "add(\r\rx" << QString();
+    QTest::newRow("text typed inside the call") << "add(1,\rx" << add;
+}
+
+void TstCodeInsight::hintsFollowTheText()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    Window window;
+    Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")),
+                     QByteArray(kFixture) + "int speed;\nvoid put(char c);\n");
+    window.parse(window.dir.filePath(QStringLiteral("lib.h")));
+    window.open(QStringLiteral("use.c"), "\n", true);
+    window.press(keys);
+    QCOMPARE(window.insight.HintBox().isVisible(), !shown.isEmpty());
+    QCOMPARE(window.hint(), shown);
+}
+
+void TstCodeInsight::boxCastsItsShadow()
+{
+    Window window;
+    const auto *shadow =
+        qobject_cast<QGraphicsDropShadowEffect *>(window.insight.HintBox().graphicsEffect());
+    QVERIFY(shadow);
+    const qreal offset = Scaled(6, window.pages);
+    QCOMPARE(shadow->offset(), QPointF(offset, offset));
+}
+
 void TstCodeInsight::closingKeys_data()
 {
     QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<quint32>("nativeKey");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << true;
-    QTest::newRow("Up") << int(Qt::Key_Up) << true;
-    QTest::newRow("Down") << int(Qt::Key_Down) << true;
-    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << true;
-    QTest::newRow("Home") << int(Qt::Key_Home) << true;
-    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << true;
-    QTest::newRow("Left") << int(Qt::Key_Left) << false;
-    QTest::newRow("Right") << int(Qt::Key_Right) << false;
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << none << 0u << true;
+    QTest::newRow("Up") << int(Qt::Key_Up) << none << 0u << true;
+    QTest::newRow("Down") << int(Qt::Key_Down) << none << 0u << true;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << 0u << true;
+    QTest::newRow("Home") << int(Qt::Key_Home) << none << 0u << true;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << none << 0u << true;
+    QTest::newRow("Cancel") << int(Qt::Key_Cancel) << none << 0u << true;
+    QTest::newRow("Ctrl+Pause") << int(Qt::Key_Pause) << ctrl << 0xff13u << true;
+    // X11 turns Ctrl+Pause into its Break symbol, which Qt hands on as no key.
+    QTest::newRow("Ctrl+Break from X11") << 0 << ctrl << 0xff6bu << true;
+    QTest::newRow("Pause") << int(Qt::Key_Pause) << none << 0xff13u << false;
+    QTest::newRow("another unknown key") << 0 << ctrl << 0x1008ff2fu << false;
+    QTest::newRow("Left") << int(Qt::Key_Left) << none << 0u << false;
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << 0u << false;
 }
 
 void TstCodeInsight::closingKeys()
 {
     QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(quint32, nativeKey);
     QFETCH(bool, closes);
     Window window;
     Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")), kFixture);
@@ -178,7 +261,9 @@ void TstCodeInsight::closingKeys()
     TEditor *editor = window.open(QStringLiteral("use.c"), "\n", true);
     window.type(QStringLiteral("add(sub("));
     QCOMPARE(editor->HintStack.size(), size_t(1));
-    window.key(Qt::Key(key));
+    // Sent as it comes from the keyboard: Qt Test types no Cancel or Pause key.
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, 0, nativeKey, 0);
+    QApplication::sendEvent(window.text(), &press);
     QCOMPARE(window.hint().isEmpty(), closes);
     QCOMPARE(!editor->HintList && editor->HintStack.empty(), closes);
 }
@@ -221,12 +306,10 @@ void TstCodeInsight::boxSitsBelowTheCaretLine()
 
 void TstCodeInsight::completionKeys_data()
 {
-    // Keys: ^ is Ctrl+Space, ~ Escape, \t Tab, \n Enter, \b Backspace, \v Down; any other
-    // character is typed.
-    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("keys"); // as Window::press takes them
     QTest::addColumn<bool>("open");
     QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("text");
     const QStringList all{"add", "sub", "tick", "addup"};
     QTest::newRow("everything listed") << "^" << true << all << "";
     QTest::newRow("word before the caret narrows")
@@ -243,6 +326,29 @@ void TstCodeInsight::completionKeys_data()
     QTest::newRow("no match") << "q^" << false << QStringList() << "q";
     QTest::newRow("dot opens the list") << "s." << true << all << "s.";
     QTest::newRow("caret leaves the word") << "^ad+" << false << QStringList() << "ad+";
+
+    // A dot opens the list only as a member access, and Enter takes an entry from that list
+    // only once the user has chosen in it.
+    QTest::newRow("dot after a call") << "f()." << true << all << "f().";
+    QTest::newRow("dot after an index") << "a[1]." << true << all << "a[1].";
+    QTest::newRow("dot after a name with digits") << "x1." << true << all << "x1.";
+    QTest::newRow("Enter after a dot breaks the line") << "s.\n"
+                                                       << false << QStringList() << "s.\n";
+    QTest::newRow("Enter after moving in the list") << "s.\v\n"
+                                                    << false << QStringList() << "s.sub";
+    QTest::newRow("Enter after narrowing the list") << "s.t\n"
+                                                    << false << QStringList() << "s.tick";
+    QTest::newRow("Tab after a dot") << "s.\t" << false << QStringList() << "s.add";
+    QTest::newRow("Enter after Ctrl+Space") << "s.~^\n" << false << QStringList() << "s.add";
+    QTest::newRow("dot in a line comment") << "// end of setup.\n"
+                                           << false << QStringList() << "// end of setup.\n";
+    QTest::newRow("dot in a block comment") << "/* a." << false << QStringList() << "/* a.";
+    QTest::newRow("dot in a string") << "\"a." << false << QStringList() << "\"a.";
+    QTest::newRow("dot in a character literal") << "'a." << false << QStringList() << "'a.";
+    QTest::newRow("dot after a number") << "f = 3." << false << QStringList() << "f = 3.";
+    QTest::newRow("dot after a hex number") << "0x1F." << false << QStringList() << "0x1F.";
+    QTest::newRow("dot after a blank") << "s ." << false << QStringList() << "s .";
+    QTest::newRow("dot at the line start") << "." << false << QStringList() << ".";
 }
 
 void TstCodeInsight::completionKeys()
@@ -250,41 +356,18 @@ void TstCodeInsight::completionKeys()
     QFETCH(QString, keys);
     QFETCH(bool, open);
     QFETCH(QStringList, shown);
-    QFETCH(QString, line);
+    QFETCH(QString, text);
     Window window;
     Test::writeBytes(window.dir.filePath(QStringLiteral("lib.h")), kFixture);
     window.parse(window.dir.filePath(QStringLiteral("lib.h")));
     TEditor *editor = window.open(QStringLiteral("use.c"), "", true);
-    for (QChar c : keys) {
-        switch (c.unicode()) {
-        case u'^':
-            window.key(Qt::Key_Space, Qt::ControlModifier);
-            break;
-        case u'~':
-            window.key(Qt::Key_Escape);
-            break;
-        case u'\t':
-            window.key(Qt::Key_Tab);
-            break;
-        case u'\n':
-            window.key(Qt::Key_Return);
-            break;
-        case u'\b':
-            window.key(Qt::Key_Backspace);
-            break;
-        case u'\v':
-            window.key(Qt::Key_Down);
-            break;
-        default:
-            window.type(QString(c));
-        }
-    }
+    window.press(keys);
     QCOMPARE(window.insight.CompletionOpen(), open);
     if (open) {
         QCOMPARE(window.shownNames(), shown);
         QVERIFY(window.insight.Popup().isVisible());
     }
-    QCOMPARE(editor->Edit->Line(1), line);
+    QCOMPARE(editor->Edit->Text(), text);
 }
 
 void TstCodeInsight::listFitsTheEntriesLeft()

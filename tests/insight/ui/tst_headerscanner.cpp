@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 using namespace Quilor;
@@ -66,6 +68,7 @@ private slots:
     void theOffer_data();
     void theOffer();
     void noHeaders();
+    void theOfferShowsItsNavyLinesInBold();
 };
 
 void TestHeaderScanner::theCacheHoldsWhatTheParserFinds()
@@ -176,6 +179,30 @@ void TestHeaderScanner::noHeaders()
     QCOMPARE(asker.questions[1].msgKind, MsgKind::Error);
     QVERIFY(!scanner.Window().isVisible());
     QVERIFY(!QFile::exists(scanner.CacheFile));
+}
+
+// Each navy line of the offer shows in navy and bold, also where the markup lets them run from
+// one paragraph into the next.
+void TestHeaderScanner::theOfferShowsItsNavyLinesInBold()
+{
+    QTextDocument shown;
+    shown.setHtml(HtmlToRichText(HeaderScanOffer({u"/usr/lib/avr/include/"_s})));
+    const QString lines[] = {u"Quilor has found the following avr-libc include folders:"_s,
+                             u"It is recommended to scan the above folders and create"_s,
+                             u"a cache file for code hints and completion."_s,
+                             u"Do you wand to scan the above directories?"_s};
+    for (const QString &line : lines) {
+        const QTextCursor found = shown.find(line);
+        QVERIFY2(!found.isNull(), qPrintable(line));
+        for (int at = found.selectionStart(); at < found.selectionEnd(); ++at) {
+            QTextCursor character(&shown);
+            character.setPosition(at + 1);
+            const QTextCharFormat format = character.charFormat();
+            QVERIFY2(format.fontWeight() == QFont::Bold, qPrintable(line));
+            QCOMPARE(format.foreground().color(), QColor(0, 0, 0x80));
+        }
+    }
+    QCOMPARE(shown.find(u"The whole operation"_s).charFormat().fontWeight(), QFont::Normal);
 }
 
 QTEST_MAIN(TestHeaderScanner)
