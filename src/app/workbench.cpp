@@ -19,6 +19,7 @@
 #include "editor/ui/editingaids.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
+#include "editor/ui/gotolinedialog.h"
 #include "insight/headerscan.h"
 #include "insight/parserengine.h"
 #include "insight/ui/codeinsight.h"
@@ -305,6 +306,10 @@ void Workbench::createFindParts()
     connect(a.FindNext, &QAction::triggered, m_find, &TFindForm::FindAgain);
     connect(a.Replace, &QAction::triggered, m_find, &TFindForm::ShowReplace);
     connect(a.FindInFiles, &QAction::triggered, m_find, &TFindForm::ShowFindInFiles);
+    connect(a.GotoLine, &QAction::triggered, this, [this] {
+        if (TEditor *active = m_editors->EditorAt(-1))
+            GoToLineExecute(*active->Edit, m_window.get());
+    });
     connect(m_find, &TFindForm::projectSearchRequested, this, &Workbench::searchProjectFiles);
     connect(m_find, &TFindForm::projectSearchCancelled, m_projectSearch, &ProjectSearch::Cancel);
     connect(m_projectSearch, &ProjectSearch::progress, m_find,

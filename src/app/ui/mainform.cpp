@@ -78,14 +78,14 @@ void TMainForm::createMenus()
     bar->setObjectName(QStringLiteral("MainMenu"));
 
     QMenu *file = addMenu(bar, "FileMnu", QStringLiteral("&File"));
-    QMenu *newMenu = file->addMenu(PictureIcon(Picture::NewSource), QStringLiteral("New"));
+    QMenu *newMenu = file->addMenu(PictureIcon(Picture::NewSource), QStringLiteral("&New"));
     newMenu->setObjectName(QStringLiteral("NewMnu"));
     addItems(newMenu, {a.NewProject, a.NewSource});
-    QMenu *recent = file->addMenu(QStringLiteral("Recent"));
+    QMenu *recent = file->addMenu(QStringLiteral("&Recent"));
     recent->setObjectName(QStringLiteral("RecentMnu"));
-    m_recentFilesMenu = recent->addMenu(PictureIcon(8), QStringLiteral("Recent Files"));
+    m_recentFilesMenu = recent->addMenu(PictureIcon(8), QStringLiteral("Recent &Files"));
     m_recentFilesMenu->setObjectName(QStringLiteral("RecentFilesMnu"));
-    m_recentProjectsMenu = recent->addMenu(PictureIcon(0), QStringLiteral("Recent Projects"));
+    m_recentProjectsMenu = recent->addMenu(PictureIcon(0), QStringLiteral("Recent &Projects"));
     m_recentProjectsMenu->setObjectName(QStringLiteral("RecentProjectsMnu"));
     file->addSeparator();
     addItems(file, {a.OpenFile, a.SaveFile, a.SaveFileAs, a.SaveAll, a.CloseFile});
@@ -111,6 +111,8 @@ void TMainForm::createMenus()
     addItems(search, {a.Find, a.FindNext, a.Replace});
     search->addSeparator();
     search->addAction(a.FindInFiles);
+    search->addSeparator();
+    search->addAction(a.GotoLine);
 
     QMenu *project = addMenu(bar, "ProjectMnu", QStringLiteral("&Project"));
     addItems(project, {a.Compile, a.Make, a.Build, a.Clean});
@@ -119,10 +121,10 @@ void TMainForm::createMenus()
     project->addSeparator();
     addItems(project, {a.Backup, a.Restore});
 
-    QMenu *options = addMenu(bar, "OptionsMnu", QStringLiteral("Options"));
+    QMenu *options = addMenu(bar, "OptionsMnu", QStringLiteral("&Options"));
     addItems(options, {a.EditorOptions, a.KeyboardShortcuts, a.ProgrammerOptions});
 
-    QMenu *help = addMenu(bar, "HelpMnu", QStringLiteral("Help"));
+    QMenu *help = addMenu(bar, "HelpMnu", QStringLiteral("&Help"));
     help->addAction(a.HelpContents);
     help->addSeparator();
     help->addAction(a.About);

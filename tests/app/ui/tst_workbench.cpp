@@ -105,16 +105,16 @@ private slots:
             QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
                          "NewProject", "NewSource", "OpenFile", "OpenProject", "SerialMonitor"}));
         QCOMPARE(enabledNames(wb.Actions(), false),
-                 QStringList({"Backup",       "Build",         "Clean",
-                              "CloseFile",    "CloseProject",  "Compile",
-                              "EditCopy",     "EditCut",       "EditDelete",
-                              "EditPaste",    "EditRedo",      "EditSelectAll",
-                              "EditUndo",     "FilePrintCmd",  "FilePrintPreviewCmd",
-                              "Find",         "FindInFiles",   "FindNext",
-                              "Make",         "ProgramDevice", "Replace",
-                              "Restore",      "RunSimulator",  "SaveAll",
-                              "SaveFile",     "SaveFileAs",    "SaveProject",
-                              "SaveProjectAs"}));
+                 QStringList({"Backup",      "Build",        "Clean",
+                              "CloseFile",   "CloseProject", "Compile",
+                              "EditCopy",    "EditCut",      "EditDelete",
+                              "EditPaste",   "EditRedo",     "EditSelectAll",
+                              "EditUndo",    "FilePrintCmd", "FilePrintPreviewCmd",
+                              "Find",        "FindInFiles",  "FindNext",
+                              "GotoLine",    "Make",         "ProgramDevice",
+                              "Replace",     "Restore",      "RunSimulator",
+                              "SaveAll",     "SaveFile",     "SaveFileAs",
+                              "SaveProject", "SaveProjectAs"}));
         QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
         // The wide toolbar buttons follow their actions.
         QVERIFY(!form.findChild<QToolButton *>("CompileBtn")->isEnabled());
@@ -161,7 +161,7 @@ private slots:
         QVERIFY(!a.EditRedo->isEnabled());
         QCOMPARE(a.EditDelete->isEnabled(), a.EditCut->isEnabled());
         // Searching needs an editor; searching the project's files needs a project.
-        for (QAction *action : {a.Find, a.FindNext, a.Replace})
+        for (QAction *action : {a.Find, a.FindNext, a.Replace, a.GotoLine})
             QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
         QCOMPARE(a.FindInFiles->isEnabled(), project);
     }
@@ -479,6 +479,18 @@ private slots:
                               << "F7";
         QTest::newRow("Build") << "Build"
                                << "Ctrl+Alt+F7";
+        QTest::newRow("Run in Simulator") << "RunSimulator"
+                                          << "Ctrl+F5";
+        QTest::newRow("Program Device") << "ProgramDevice"
+                                        << "Ctrl+U";
+        QTest::newRow("Serial Monitor") << "SerialMonitor"
+                                        << "Ctrl+Shift+M";
+        QTest::newRow("Replace") << "Replace"
+                                 << "Ctrl+H";
+        QTest::newRow("Find in Project Files") << "FindInFiles"
+                                               << "Ctrl+Shift+F";
+        QTest::newRow("Go to Line") << "GotoLine"
+                                    << "Ctrl+G";
     }
     void standardShortcuts()
     {
@@ -496,6 +508,56 @@ private slots:
         }
         QVERIFY(item);
         QCOMPARE(item->shortcut(), QKeySequence(keys));
+    }
+
+    // Every menu of the bar opens with Alt and a letter; in the File menu and its sub-menus every
+    // item has a letter, none used twice in one menu.
+    void menuMnemonics()
+    {
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        QStringList barKeys;
+        for (const QAction *item : wb.Window().menuBar()->actions())
+            barKeys << QKeySequence::mnemonic(item->text()).toString();
+        QCOMPARE(barKeys, QStringList({"Alt+F", "Alt+E", "Alt+S", "Alt+P", "Alt+O", "Alt+H"}));
+
+        QList<const QMenu *> menus{wb.Window().findChild<QMenu *>(QStringLiteral("FileMnu"))};
+        QVERIFY(menus.first());
+        while (!menus.isEmpty()) {
+            const QMenu *menu = menus.takeFirst();
+            QStringList letters;
+            for (const QAction *item : menu->actions()) {
+                if (item->isSeparator() || item->text().isEmpty())
+                    continue;
+                const QKeySequence mnemonic = QKeySequence::mnemonic(item->text());
+                QVERIFY2(!mnemonic.isEmpty(), qPrintable(item->text()));
+                QVERIFY2(!letters.contains(mnemonic.toString()), qPrintable(item->text()));
+                letters << mnemonic.toString();
+                if (item->menu() && item->menu() != wb.Window().RecentFilesMenu() &&
+                    item->menu() != wb.Window().RecentProjectsMenu())
+                    menus << item->menu();
+            }
+        }
+    }
+
+    // Ctrl+U is Program Device; the editing control's own lower-case key gives it up.
+    void lowerCaseKeyGivesWay()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("main.c"));
+        Test::writeBytes(path, "INT X;\n");
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        TMainForm &form = wb.Window();
+        showAndSettle(form);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        wb.Editors().OpenFileByPath(path);
+        TEditor *editor = wb.Editors().EditorAt(-1);
+        QVERIFY(editor);
+        editor->Edit->SelectAll();
+        QTest::keyClick(editor->Edit->TextArea(), Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE(editor->Edit->Text(), QStringLiteral("INT X;\n"));
     }
 
     void titleShowsProjectAndFile()
