@@ -44,6 +44,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTabWidget>
 
 #include <utility>
@@ -198,6 +199,7 @@ void Workbench::createSimulatorParts()
     connect(m_simulator, &SimulatorView::runStarting, m_buildPanel,
             [this] { m_buildPanel->ShowPage(m_terminal); });
     connect(m_actions->RunSimulator, &QAction::triggered, m_simulator, &SimulatorView::RunExecute);
+    connect(m_actions->RunSimulator, &QAction::triggered, this, &Workbench::UpdateActions);
     // The firmware of a project that was closed does not run on.
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_simulator, &SimulatorView::Stop);
 }
@@ -385,8 +387,10 @@ void Workbench::UpdateActions()
 
 void Workbench::updateActionsFor(const TEditor *active)
 {
-    m_actions->UpdateActions(stateOf(active), m_project.IsOpen,
-                             m_compiler->IsBusy() || (m_programmer && m_programmer->IsBusy()));
+    const bool busy = m_compiler->IsBusy() || (m_programmer && m_programmer->IsBusy());
+    m_actions->UpdateActions(stateOf(active), m_project.IsOpen, busy);
+    // A recent project is opened like Open Project.
+    m_window->RecentProjectsMenu()->menuAction()->setEnabled(!busy);
     updateWindowTitle(active);
 }
 

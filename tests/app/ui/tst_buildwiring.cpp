@@ -26,6 +26,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -262,7 +264,7 @@ QList<qint64> processesIn(const QString &folder)
 void TestBuildWiring::exitDuringABuildEndsItAndQuits_data()
 {
     QTest::addColumn<bool>("bySignal");
-    QTest::newRow("File > Exit, unsaved changes not kept") << false;
+    QTest::newRow("Ctrl+Q in the progress window, unsaved changes not kept") << false;
     QTest::newRow("a kill: no question at all") << true;
 }
 
@@ -298,9 +300,24 @@ void TestBuildWiring::exitDuringABuildEndsItAndQuits()
     for (QAction *action : builds)
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     QVERIFY(!form->findChild<QToolButton *>("MakeBtn")->isEnabled());
+    // Nor can the project be closed or replaced under it.
+    for (QAction *action :
+         {a.OpenProject, a.NewProject, a.CloseProject, form->RecentProjectsMenu()->menuAction()})
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+
+    // The window's keys work while the progress window has the focus: Ctrl+S saves.
+    TCompileProgressForm *progress = wb->Builds().ProgressForm();
+    QVERIFY(progress);
+    progress->activateWindow();
+    QTRY_VERIFY(progress->isActiveWindow());
+    TEditor *editor = wb->Editors().EditorAt(-1);
+    textOf(editor)->insertAt(QStringLiteral("/* saved */"), 0, 0);
+    QTest::keyClick(progress->btnClose, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(Test::readBytes(editor->FullPath).startsWith("/* saved */"));
+    QVERIFY(wb->Compiler().IsBusy());
 
     // An unsaved editor asks on Exit (its changes not kept here); the program ends in seconds.
-    textOf(wb->Editors().EditorAt(-1))->insertAt(QStringLiteral("/* */"), 0, 0);
+    textOf(editor)->insertAt(QStringLiteral("/* */"), 0, 0);
     TerminationSignals termination;
     connect(&termination, &TerminationSignals::received, wb.get(), &Workbench::Terminate);
     if (!bySignal)
@@ -310,7 +327,9 @@ void TestBuildWiring::exitDuringABuildEndsItAndQuits()
     if (bySignal)
         QTimer::singleShot(0, [] { ::raise(SIGTERM); });
     else
-        QTimer::singleShot(0, a.Exit, &QAction::trigger);
+        QTimer::singleShot(0, progress, [progress] {
+            QTest::keyClick(progress->btnClose, Qt::Key_Q, Qt::ControlModifier);
+        });
     QTimer guard;
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
