@@ -196,8 +196,12 @@ void Workbench::createSimulatorParts()
     m_terminal = new TerminalPage;
     m_buildPanel->AddPage(m_terminal, QStringLiteral("Terminal"));
     m_simulator = new SimulatorView(m_project, *m_compiler, *m_terminal, m_window.get());
-    connect(m_simulator, &SimulatorView::runStarting, m_buildPanel,
-            [this] { m_buildPanel->ShowPage(m_terminal); });
+    connect(m_simulator, &SimulatorView::runStarting, m_buildPanel, [this] {
+        m_buildPanel->ShowPage(m_terminal);
+        m_buildPanel->Controller().SetHeldOpen(true);
+    });
+    connect(m_simulator, &SimulatorView::runEnded, m_buildPanel,
+            [this] { m_buildPanel->Controller().SetHeldOpen(false); });
     connect(m_actions->RunSimulator, &QAction::triggered, m_simulator, &SimulatorView::RunExecute);
     connect(m_actions->RunSimulator, &QAction::triggered, this, &Workbench::UpdateActions);
     // The firmware of a project that was closed does not run on.
