@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -336,6 +337,17 @@ void TMainForm::SetHelpContext(QWidget *widget, int context)
 {
     widget->setProperty(kHelpContext, context);
     widget->installEventFilter(this);
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    // A hint goes to the first panel. As the status bar's message it would hide the caret and path
+    // panels for as long as the pointer rests on the button, a whole build long.
+    if (event->type() == QEvent::StatusTip) {
+        SetStatusPanel(0, static_cast<QStatusTipEvent *>(event)->tip().toHtmlEscaped());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)

@@ -27,10 +27,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -113,9 +114,22 @@ void TestBuildWiring::makeFromTheWindow()
     // The error is typed into the editor: Make saves it first.
     textOf(mainEditor)->insertAt(QStringLiteral("    count = no_such_thing;\n"), 19, 0);
     QSignalSpy ended(&wb->Builds(), &BuildView::buildEnded);
-    form->findChild<QToolButton *>("MakeBtn")->click();
+    // The pointer rests on the button: its hint shows, and the build keeps the caret and path
+    // panels of the status bar.
+    QToolButton *makeButton = form->findChild<QToolButton *>("MakeBtn");
+    QStatusTipEvent hover(makeButton->statusTip());
+    QCoreApplication::sendEvent(makeButton, &hover);
+    makeButton->click();
     QVERIFY(ended.wait(60000));
     QVERIFY(Test::readBytes(mainC).contains("no_such_thing"));
+    const auto panel = [form](int n) {
+        return form->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(n));
+    };
+    QVERIFY(panel(1)->isVisible() && panel(1)->text().startsWith(u" Ln "));
+    const QString activeFile = editors.EditorAt(-1)->FullPath;
+    QVERIFY2(panel(2)->isVisible() && panel(2)->text().endsWith(activeFile),
+             qPrintable(panel(2)->text()));
+    QCOMPARE(panel(0)->text(), QStringLiteral("Make (make all)"));
 
     TCompileProgressForm *progress = wb->Builds().ProgressForm();
     QVERIFY(progress && progress->isVisible());
