@@ -49,6 +49,21 @@ void showAndSettle(TMainForm &form)
     QCoreApplication::processEvents();
 }
 
+// Shows the window, makes it the active one and opens `path` in an editor, as a user at the
+// keyboard has it; null when the file did not open.
+TEditor *openInActiveWindow(Workbench &wb, const QString &path)
+{
+    TMainForm &form = wb.Window();
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return nullptr;
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        return nullptr;
+    wb.Editors().OpenFileByPath(path);
+    return wb.Editors().EditorAt(-1);
+}
+
 QStringList enabledNames(const TMainActions &actions, bool enabled)
 {
     QStringList names;
@@ -433,12 +448,7 @@ private slots:
             {QsciScintillaBase::SCI_LINEDELETE, (Qt::ALT | Qt::Key_F).toCombined(),
              (Qt::ALT | Qt::Key_P).toCombined()}};
         wb.Editors().SetEditorOptions(options);
-        TMainForm &form = wb.Window();
-        showAndSettle(form);
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        wb.Editors().OpenFileByPath(path);
-        TEditor *editor = wb.Editors().EditorAt(-1);
+        TEditor *editor = openInActiveWindow(wb, path);
         QVERIFY(editor);
         QWidget *text = editor->Edit->TextArea();
         text->setFocus();
@@ -548,12 +558,7 @@ private slots:
         Test::writeBytes(path, "INT X;\n");
         Test::ScriptedAsker asker;
         Workbench wb;
-        TMainForm &form = wb.Window();
-        showAndSettle(form);
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        wb.Editors().OpenFileByPath(path);
-        TEditor *editor = wb.Editors().EditorAt(-1);
+        TEditor *editor = openInActiveWindow(wb, path);
         QVERIFY(editor);
         editor->Edit->SelectAll();
         QTest::keyClick(editor->Edit->TextArea(), Qt::Key_U, Qt::ControlModifier);
