@@ -10,8 +10,10 @@
 #include <QScreen>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -31,6 +33,49 @@ constexpr Mode kModes[] = {
     {"--program", Quilor::CommandLine::ProgramCommand},
 };
 
+constexpr char kUsage[] =
+    "Usage: quilor [PROJECT.qlr]\n"
+    "       quilor --makefile PROJECT.qlr\n"
+    "       quilor --build PROJECT.qlr [--target all|rebuild|clean|FILE.o]\n"
+    "       quilor --run PROJECT.qlr [--seconds N]\n"
+    "       quilor --program PROJECT.qlr [--programmer ID] [--port PORT] [--baud N] [--eeprom]\n"
+    "       quilor --symbols FILE...\n"
+    "       quilor --help | --version\n"
+    "\n"
+    "Without an option Quilor opens its window, with the project when one is named; the other\n"
+    "modes work without a window. Qt's own options (such as -platform NAME or -style NAME) go\n"
+    "to Qt.\n";
+
+constexpr int kUsageError = 2;
+
+int unknownOption(const char *option)
+{
+    std::fprintf(stderr, "quilor: unknown option %s\n%s", option, kUsage);
+    return kUsageError;
+}
+
+// What the window's arguments ask without a window: the usage, the version, or an error for an
+// option nobody knows. Empty when the window is to open. Checked before the GUI is made, since
+// that needs a display.
+std::optional<int> answerWithoutWindow(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Quilor %s\n", QUILOR_VERSION);
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) == 0)
+            return unknownOption(argv[i]);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -46,14 +91,21 @@ int main(int argc, char *argv[])
             }
         }
     }
+    if (const std::optional<int> answered = answerWithoutWindow(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
+    // Qt has taken its own options out; any other left is unknown.
+    const QStringList arguments = QApplication::arguments().mid(1);
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(u'-'))
+            return unknownOption(qPrintable(argument));
+    }
     QApplication::setApplicationName(QStringLiteral("Quilor"));
     QApplication::setApplicationVersion(QStringLiteral(QUILOR_VERSION));
 
     // The parser outlives the window, whose parts hold on to it until the end.
     Quilor::ParserEngine insight;
-    auto workbench =
-        std::make_unique<Quilor::Workbench>(QApplication::arguments().mid(1), &insight);
+    auto workbench = std::make_unique<Quilor::Workbench>(arguments, &insight);
     Quilor::TMainForm &mainForm = workbench->Window();
     Quilor::DialogAsker dialogs(&mainForm);
     Quilor::setAsker(&dialogs);

@@ -20,6 +20,7 @@
 #include "editor/ui/editingaids.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
+#include "editor/ui/gotolinedialog.h"
 #include "editor/unsavedtexts.h"
 #include "insight/headerscan.h"
 #include "insight/parserengine.h"
@@ -46,6 +47,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTextStream>
 
@@ -198,9 +200,14 @@ void Workbench::createSimulatorParts()
     m_terminal = new TerminalPage;
     m_buildPanel->AddPage(m_terminal, QStringLiteral("Terminal"));
     m_simulator = new SimulatorView(m_project, *m_compiler, *m_terminal, m_window.get());
-    connect(m_simulator, &SimulatorView::runStarting, m_buildPanel,
-            [this] { m_buildPanel->ShowPage(m_terminal); });
+    connect(m_simulator, &SimulatorView::runStarting, m_buildPanel, [this] {
+        m_buildPanel->ShowPage(m_terminal);
+        m_buildPanel->Controller().SetHeldOpen(true);
+    });
+    connect(m_simulator, &SimulatorView::runEnded, m_buildPanel,
+            [this] { m_buildPanel->Controller().SetHeldOpen(false); });
     connect(m_actions->RunSimulator, &QAction::triggered, m_simulator, &SimulatorView::RunExecute);
+    connect(m_actions->RunSimulator, &QAction::triggered, this, &Workbench::UpdateActions);
     // The firmware of a project that was closed does not run on.
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_simulator, &SimulatorView::Stop);
 }
@@ -320,6 +327,10 @@ void Workbench::createFindParts()
     connect(a.FindNext, &QAction::triggered, m_find, &TFindForm::FindAgain);
     connect(a.Replace, &QAction::triggered, m_find, &TFindForm::ShowReplace);
     connect(a.FindInFiles, &QAction::triggered, m_find, &TFindForm::ShowFindInFiles);
+    connect(a.GotoLine, &QAction::triggered, this, [this] {
+        if (TEditor *active = m_editors->EditorAt(-1))
+            GoToLineExecute(*active->Edit, m_window.get());
+    });
     connect(m_find, &TFindForm::projectSearchRequested, this, &Workbench::searchProjectFiles);
     connect(m_find, &TFindForm::projectSearchCancelled, m_projectSearch, &ProjectSearch::Cancel);
     connect(m_projectSearch, &ProjectSearch::progress, m_find,
@@ -395,8 +406,10 @@ void Workbench::UpdateActions()
 
 void Workbench::updateActionsFor(const TEditor *active)
 {
-    m_actions->UpdateActions(stateOf(active), m_project.IsOpen,
-                             m_compiler->IsBusy() || (m_programmer && m_programmer->IsBusy()));
+    const bool busy = m_compiler->IsBusy() || (m_programmer && m_programmer->IsBusy());
+    m_actions->UpdateActions(stateOf(active), m_project.IsOpen, busy);
+    // A recent project is opened like Open Project.
+    m_window->RecentProjectsMenu()->menuAction()->setEnabled(!busy);
     updateWindowTitle(active);
 }
 

@@ -29,15 +29,15 @@ struct ActionRow
 
 // clang-format off
 const ActionRow kRows[] = {
-    {&TMainActions::OpenProject, "OpenProject", "File", "Open Project", "Open Project", "", "", true, Picture::OpenProject},
-    {&TMainActions::SaveProject, "SaveProject", "File", "Save Project", "Save Project", "", "", false, Picture::SaveProject},
-    {&TMainActions::SaveFile, "SaveFile", "File", "Save File", "Save File", "", "Ctrl+S", false, Picture::SaveFile},
-    {&TMainActions::NewProject, "NewProject", "File", "New Project", "New Project", "", "", true, Picture::NewProject},
-    {&TMainActions::NewSource, "NewSource", "File", "New File", "New File", "", "Ctrl+N", true, Picture::NewSource},
-    {&TMainActions::SaveAll, "SaveAll", "File", "Save All", "Save All Files", "", "Ctrl+Shift+S", false, Picture::SaveAll},
-    {&TMainActions::SaveFileAs, "SaveFileAs", "File", "Save File As ...", "Save File  As ...", "", "", false, Picture::SaveFileAs},
-    {&TMainActions::OpenFile, "OpenFile", "File", "Open File", "Open File", "", "Ctrl+O", true, Picture::OpenFile},
-    {&TMainActions::SaveProjectAs, "SaveProjectAs", "File", "Save Project As ...", "Save Project As ...", "", "", false, Picture::SaveProjectAs},
+    {&TMainActions::OpenProject, "OpenProject", "File", "Open Pro&ject", "Open Project", "", "", true, Picture::OpenProject},
+    {&TMainActions::SaveProject, "SaveProject", "File", "Save Projec&t", "Save Project", "", "", false, Picture::SaveProject},
+    {&TMainActions::SaveFile, "SaveFile", "File", "Sa&ve File", "Save File", "", "Ctrl+S", false, Picture::SaveFile},
+    {&TMainActions::NewProject, "NewProject", "File", "New &Project", "New Project", "", "", true, Picture::NewProject},
+    {&TMainActions::NewSource, "NewSource", "File", "New &File", "New File", "", "Ctrl+N", true, Picture::NewSource},
+    {&TMainActions::SaveAll, "SaveAll", "File", "Save A&ll", "Save All Files", "", "Ctrl+Shift+S", false, Picture::SaveAll},
+    {&TMainActions::SaveFileAs, "SaveFileAs", "File", "Save File &As ...", "Save File  As ...", "", "", false, Picture::SaveFileAs},
+    {&TMainActions::OpenFile, "OpenFile", "File", "&Open File", "Open File", "", "Ctrl+O", true, Picture::OpenFile},
+    {&TMainActions::SaveProjectAs, "SaveProjectAs", "File", "Sav&e Project As ...", "Save Project As ...", "", "", false, Picture::SaveProjectAs},
     {&TMainActions::EditCut, "EditCut", "Edit", "Cu&t", "Cut", "Cuts the selection and puts it on the Clipboard", "Ctrl+X", true, Picture::EditCut},
     {&TMainActions::EditCopy, "EditCopy", "Edit", "&Copy", "Copy", "Copies the selection and puts it on the Clipboard", "Ctrl+C", true, Picture::EditCopy},
     {&TMainActions::EditPaste, "EditPaste", "Edit", "&Paste", "Paste", "Inserts Clipboard contents", "Ctrl+V", true, Picture::EditPaste},
@@ -47,25 +47,26 @@ const ActionRow kRows[] = {
     {&TMainActions::EditRedo, "EditRedo", "Edit", "&Redo", "Redo", "", "Ctrl+Y", true, Picture::EditRedo},
     {&TMainActions::Find, "Find", "Search", "&Find...", "Find", "Finds the specified text", "Ctrl+F", false, Picture::Find},
     {&TMainActions::FindNext, "FindNext", "Search", "Find &Next", "Find Next", "Repeats the last find", "F3", false, Picture::FindNext},
-    {&TMainActions::Replace, "Replace", "Search", "&Replace", "Replace", "Replaces specific text with different text", "", false, Picture::Replace},
+    {&TMainActions::Replace, "Replace", "Search", "&Replace", "Replace", "Replaces specific text with different text", "Ctrl+H", false, Picture::Replace},
     {&TMainActions::FindInFiles, "FindInFiles", "Search", "Find in &Project Files...", "Find in Project Files", "Searches every file of the project", "Ctrl+Shift+F", false, Picture::FoundText},
+    {&TMainActions::GotoLine, "GotoLine", "Search", "&Go to Line...", "Go to Line", "Moves the caret to a line of the file", "Ctrl+G", false, kCommandPicture},
     {&TMainActions::ColumnMode, "ColumnMode", "Edit", "Column Mode", "", "", "", true, Picture::ColumnMode},
     {&TMainActions::Compile, "Compile", "Build", "Compile", "Compile File", "", "Ctrl+F7", true, Picture::Compile},
     {&TMainActions::Make, "Make", "Build", "Make", "Make (make all)", "", "F7", true, Picture::Make},
     {&TMainActions::Build, "Build", "Build", "Build", "Build (make clean all)", "", "Ctrl+Alt+F7", true, Picture::Build},
     {&TMainActions::Clean, "Clean", "Build", "Clean", "Clean (make clean)", "", "", true, Picture::Clean},
-    {&TMainActions::RunSimulator, "RunSimulator", "Build", "Run in Simulator", "Run in Simulator (make all, then simavr)", "", "", true, kCommandPicture},
-    {&TMainActions::ProgramDevice, "ProgramDevice", "Build", "Program &Device", "Program Device (make all, then avrdude)", "", "", true, kCommandPicture},
-    {&TMainActions::SerialMonitor, "SerialMonitor", "Build", "&Serial Monitor", "Serial Monitor (the Terminal page on a serial port)", "", "", true, kCommandPicture},
-    {&TMainActions::CloseProject, "CloseProject", "File", "Close Project", "Close Project", "", "", false, Picture::CloseProject},
-    {&TMainActions::CloseFile, "CloseFile", "File", "Close File", "Close File", "", "Ctrl+W", false, Picture::CloseFile},
-    {&TMainActions::FilePageSetup, "FilePageSetup", "", "Page Setup", "Page setup", "", "", true, Picture::PageSetup},
+    {&TMainActions::RunSimulator, "RunSimulator", "Build", "Run in Simulator", "Run in Simulator (make all, then simavr)", "", "Ctrl+F5", true, kCommandPicture},
+    {&TMainActions::ProgramDevice, "ProgramDevice", "Build", "Program &Device", "Program Device (make all, then avrdude)", "", "Ctrl+U", true, kCommandPicture},
+    {&TMainActions::SerialMonitor, "SerialMonitor", "Build", "&Serial Monitor", "Serial Monitor (the Terminal page on a serial port)", "", "Ctrl+Shift+M", true, kCommandPicture},
+    {&TMainActions::CloseProject, "CloseProject", "File", "&Close Project", "Close Project", "", "", false, Picture::CloseProject},
+    {&TMainActions::CloseFile, "CloseFile", "File", "Close F&ile", "Close File", "", "Ctrl+W", false, Picture::CloseFile},
+    {&TMainActions::FilePageSetup, "FilePageSetup", "", "Pa&ge Setup", "Page setup", "", "", true, Picture::PageSetup},
     {&TMainActions::FilePrinterSetupCmd, "FilePrinterSetupCmd", "", "Printer &Setup", "Printer setup", "", "", true, Picture::PrinterSetup},
-    {&TMainActions::FilePrintPreviewCmd, "FilePrintPreviewCmd", "", "Print Preview", "Print preview", "", "", false, Picture::PrintPreview},
+    {&TMainActions::FilePrintPreviewCmd, "FilePrintPreviewCmd", "", "Print Previe&w", "Print preview", "", "", false, Picture::PrintPreview},
     {&TMainActions::FilePrintCmd, "FilePrintCmd", "", "&Print", "Print", "", "Ctrl+P", false, Picture::Print},
     {&TMainActions::Backup, "Backup", "", "Backup Project", "", "", "", true, Picture::Backup},
     {&TMainActions::Restore, "Restore", "", "Restore Project", "", "", "", true, Picture::Restore},
-    {&TMainActions::HelpContents, "HelpContents", "Help", "Quilor Help", "Quilor Help", "", "F1", true, Picture::Help},
+    {&TMainActions::HelpContents, "HelpContents", "Help", "Quilor &Help", "Quilor Help", "", "F1", true, Picture::Help},
 };
 // clang-format on
 
@@ -102,12 +103,12 @@ TMainActions::TMainActions(QObject *parent) : QObject(parent)
         action->setObjectName(QLatin1StringView(name));
         return action;
     };
-    Exit = item("Exit1", "Exit", Picture::Exit);
+    Exit = item("Exit1", "E&xit", Picture::Exit);
     Exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    About = item("AboutMnu", "About Quilor", Picture::About);
-    EditorOptions = item("EditorOptionsMnu", "Editor", Picture::EditorOptions);
+    About = item("AboutMnu", "&About Quilor", Picture::About);
+    EditorOptions = item("EditorOptionsMnu", "&Editor", Picture::EditorOptions);
     KeyboardShortcuts =
-        item("KeyboardShortcutsMnu", "Keyboard Shortcuts", Picture::KeyboardShortcuts);
+        item("KeyboardShortcutsMnu", "&Keyboard Shortcuts", Picture::KeyboardShortcuts);
     ProgrammerOptions = item("ProgrammerOptionsMnu", "", kCommandPicture);
     ProgrammerOptions->setText(QStringLiteral("&Programmer\u2026"));
     ProgrammerOptions->setIcon(CommandIcon(CommandPicture::ProgramDevice));
@@ -140,7 +141,8 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
                                  bool buildRunning)
 {
     if (editor) {
-        for (QAction *action : {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace})
+        for (QAction *action :
+             {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace, GotoLine})
             action->setEnabled(true);
         const bool writable = !editor->readOnly;
         EditUndo->setEnabled(editor->canUndo && writable);
@@ -152,8 +154,8 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
         Compile->setEnabled(projectOpen && !buildRunning);
     } else {
         for (QAction *action :
-             {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace, EditUndo, EditRedo,
-              EditCopy, EditCut, EditPaste, Compile, SaveFileAs, CloseFile})
+             {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace, GotoLine, EditUndo,
+              EditRedo, EditCopy, EditCut, EditPaste, Compile, SaveFileAs, CloseFile})
             action->setEnabled(false);
     }
     EditDelete->setEnabled(EditCut->isEnabled());
@@ -162,6 +164,10 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
         action->setEnabled(projectOpen && !buildRunning);
     for (QAction *action : {Backup, Restore, FindInFiles})
         action->setEnabled(projectOpen);
+    // A project is not opened, closed or replaced under a running build.
+    OpenProject->setEnabled(!buildRunning);
+    NewProject->setEnabled(!buildRunning);
+    CloseProject->setEnabled(projectOpen && !buildRunning);
 }
 
 } // namespace Quilor

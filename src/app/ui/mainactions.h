@@ -48,6 +48,7 @@ public:
     QAction *FindNext;
     QAction *Replace;
     QAction *FindInFiles;
+    QAction *GotoLine;
     QAction *ColumnMode;
     QAction *Compile;
     QAction *Make;
@@ -82,7 +83,7 @@ public:
     static QString Category(const QAction *action);
 
     // Enables the edit, print, search and build actions for the active editor, or for none.
-    // The build commands wait while a build runs.
+    // The build commands, and the commands that open or close a project, wait while a build runs.
     void UpdateActions(const std::optional<ActiveEditorState> &editor, bool projectOpen,
                        bool buildRunning = false);
 

@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -78,14 +79,14 @@ void TMainForm::createMenus()
     bar->setObjectName(QStringLiteral("MainMenu"));
 
     QMenu *file = addMenu(bar, "FileMnu", QStringLiteral("&File"));
-    QMenu *newMenu = file->addMenu(PictureIcon(Picture::NewSource), QStringLiteral("New"));
+    QMenu *newMenu = file->addMenu(PictureIcon(Picture::NewSource), QStringLiteral("&New"));
     newMenu->setObjectName(QStringLiteral("NewMnu"));
     addItems(newMenu, {a.NewProject, a.NewSource});
-    QMenu *recent = file->addMenu(QStringLiteral("Recent"));
+    QMenu *recent = file->addMenu(QStringLiteral("&Recent"));
     recent->setObjectName(QStringLiteral("RecentMnu"));
-    m_recentFilesMenu = recent->addMenu(PictureIcon(8), QStringLiteral("Recent Files"));
+    m_recentFilesMenu = recent->addMenu(PictureIcon(8), QStringLiteral("Recent &Files"));
     m_recentFilesMenu->setObjectName(QStringLiteral("RecentFilesMnu"));
-    m_recentProjectsMenu = recent->addMenu(PictureIcon(0), QStringLiteral("Recent Projects"));
+    m_recentProjectsMenu = recent->addMenu(PictureIcon(0), QStringLiteral("Recent &Projects"));
     m_recentProjectsMenu->setObjectName(QStringLiteral("RecentProjectsMnu"));
     file->addSeparator();
     addItems(file, {a.OpenFile, a.SaveFile, a.SaveFileAs, a.SaveAll, a.CloseFile});
@@ -111,6 +112,8 @@ void TMainForm::createMenus()
     addItems(search, {a.Find, a.FindNext, a.Replace});
     search->addSeparator();
     search->addAction(a.FindInFiles);
+    search->addSeparator();
+    search->addAction(a.GotoLine);
 
     QMenu *project = addMenu(bar, "ProjectMnu", QStringLiteral("&Project"));
     addItems(project, {a.Compile, a.Make, a.Build, a.Clean});
@@ -119,10 +122,10 @@ void TMainForm::createMenus()
     project->addSeparator();
     addItems(project, {a.Backup, a.Restore});
 
-    QMenu *options = addMenu(bar, "OptionsMnu", QStringLiteral("Options"));
+    QMenu *options = addMenu(bar, "OptionsMnu", QStringLiteral("&Options"));
     addItems(options, {a.EditorOptions, a.KeyboardShortcuts, a.ProgrammerOptions});
 
-    QMenu *help = addMenu(bar, "HelpMnu", QStringLiteral("Help"));
+    QMenu *help = addMenu(bar, "HelpMnu", QStringLiteral("&Help"));
     help->addAction(a.HelpContents);
     help->addSeparator();
     help->addAction(a.About);
@@ -334,6 +337,17 @@ void TMainForm::SetHelpContext(QWidget *widget, int context)
 {
     widget->setProperty(kHelpContext, context);
     widget->installEventFilter(this);
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    // A hint goes to the first panel. As the status bar's message it would hide the caret and path
+    // panels for as long as the pointer rests on the button, a whole build long.
+    if (event->type() == QEvent::StatusTip) {
+        SetStatusPanel(0, static_cast<QStatusTipEvent *>(event)->tip().toHtmlEscaped());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)

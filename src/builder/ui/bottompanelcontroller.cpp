@@ -119,7 +119,8 @@ void BottomPanelController::ShowPage(BottomPage page)
 {
     switch (page) {
     case BottomPage::Hidden:
-        HideBottomPanel();
+        if (!m_heldOpen)
+            HideBottomPanel();
         break;
     case BottomPage::Compile:
         ShowBottomPanel();

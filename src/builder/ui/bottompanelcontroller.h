@@ -29,7 +29,11 @@ public:
     void ShowBottomPanel();
     void HideBottomPanel();
     // What a build's outcome asks for: collapse, or expand on the "Compile" or " Log " page.
+    // While the panel is held open, an outcome does not collapse it.
     void ShowPage(BottomPage page);
+    // A page of the panel shows a run the user watches (the simulator's output and its Stop
+    // button): builds in the meantime leave the panel open. The " Close " tab still collapses it.
+    void SetHeldOpen(bool held) { m_heldOpen = held; }
 
     bool IsExpanded() const;
     int RememberedHeight() const { return m_remembered; }
@@ -62,6 +66,7 @@ private:
     QWidget *m_closeSheet;
     QObject *m_tabBar;
     int m_remembered = MinimumHeight;
+    bool m_heldOpen = false;
 };
 
 } // namespace Quilor

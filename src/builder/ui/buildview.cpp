@@ -94,6 +94,9 @@ void BuildView::OpenProgress(const QString &status)
 {
     if (!m_form) {
         m_form = new TCompileProgressForm(m_window);
+        // The window's keys (Save, Exit ...) work while this one has the focus, too.
+        if (m_window)
+            m_form->addActions(m_window->actions());
         connect(m_form->btnClose, &QPushButton::clicked, this, [this] {
             if (m_compiler)
                 m_compiler->CancelClick();

@@ -59,6 +59,8 @@ TCompileProgressForm::TCompileProgressForm(QWidget *parent)
     // would offer every button, minimise and maximise too.
     setObjectName(QStringLiteral("CompileProgressForm"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // The keyboard stays where the build was started; the window is there to be read.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("  Progress"));
     setModal(false);
 
@@ -292,8 +294,7 @@ void TCompileProgressForm::closeEvent(QCloseEvent *event)
 void TCompileProgressForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // Enter and Esc work at once.
-    activateWindow();
+    // Enter and Esc press the button once the user has clicked into the window.
     btnClose->setFocus();
     if (m_placed)
         return;

@@ -19,7 +19,7 @@ class MemoryBar;
 // overflowed). One is made for each build and freed when it closes.
 // Its one button cancels the run while it reads "Cancel" and closes the window once it reads
 // "Close"; Enter, Esc and the window's close request all press it, so a running build is never
-// left without its window.
+// left without its window. It shows without taking the keyboard from the main window.
 class TCompileProgressForm : public QDialog
 {
     Q_OBJECT

@@ -3,8 +3,10 @@
 #include "project/captions.h"
 #include "project/ui/inputrulevalidator.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainterPath>
@@ -40,6 +42,8 @@ ValueEditor::ValueEditor(TProject &project, QWidget *parent)
     m_completer = new QCompleter(m_knownValues, this);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
+    // Installed after the completer's own filter, so it sees the list's keys first.
+    m_completer->popup()->installEventFilter(this);
 
     HintLabel = new QLabel(this);
     HintLabel->setObjectName(QStringLiteral("HintLabel"));
@@ -89,6 +93,25 @@ void ValueEditor::showWhetherKnown()
     colours.setColor(QPalette::Text, unknown ? QColor(Qt::red) : m_normalText);
     ValueEdit->setPalette(colours);
     HintLabel->setVisible(unknown && !HintLabel->text().isEmpty());
+}
+
+bool ValueEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return in the open list takes the highlighted completion and the value at once; left to
+    // the list it would only close it, and what is typed next would go on into this editor.
+    QAbstractItemView *list = m_completer->popup();
+    if (watched == list && event->type() == QEvent::KeyPress && list->isVisible()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QModelIndex highlighted = list->currentIndex();
+            if (highlighted.isValid())
+                ValueEdit->setText(highlighted.data(m_completer->completionRole()).toString());
+            list->hide();
+            accept();
+            return true;
+        }
+    }
+    return ShapedDialog::eventFilter(watched, event);
 }
 
 QString ValueEditor::text() const

@@ -45,6 +45,7 @@ public:
     void reject() override;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     QPainterPath outline(const QRectF &rect) const override;
 
 private:

@@ -26,9 +26,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -111,9 +114,22 @@ void TestBuildWiring::makeFromTheWindow()
     // The error is typed into the editor: Make saves it first.
     textOf(mainEditor)->insertAt(QStringLiteral("    count = no_such_thing;\n"), 19, 0);
     QSignalSpy ended(&wb->Builds(), &BuildView::buildEnded);
-    form->findChild<QToolButton *>("MakeBtn")->click();
+    // The pointer rests on the button: its hint shows, and the build keeps the caret and path
+    // panels of the status bar.
+    QToolButton *makeButton = form->findChild<QToolButton *>("MakeBtn");
+    QStatusTipEvent hover(makeButton->statusTip());
+    QCoreApplication::sendEvent(makeButton, &hover);
+    makeButton->click();
     QVERIFY(ended.wait(60000));
     QVERIFY(Test::readBytes(mainC).contains("no_such_thing"));
+    const auto panel = [form](int n) {
+        return form->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(n));
+    };
+    QVERIFY(panel(1)->isVisible() && panel(1)->text().startsWith(u" Ln "));
+    const QString activeFile = editors.EditorAt(-1)->FullPath;
+    QVERIFY2(panel(2)->isVisible() && panel(2)->text().endsWith(activeFile),
+             qPrintable(panel(2)->text()));
+    QCOMPARE(panel(0)->text(), QStringLiteral("Make (make all)"));
 
     TCompileProgressForm *progress = wb->Builds().ProgressForm();
     QVERIFY(progress && progress->isVisible());
@@ -262,7 +278,7 @@ QList<qint64> processesIn(const QString &folder)
 void TestBuildWiring::exitDuringABuildEndsItAndQuits_data()
 {
     QTest::addColumn<bool>("bySignal");
-    QTest::newRow("File > Exit, unsaved changes not kept") << false;
+    QTest::newRow("Ctrl+Q in the progress window, unsaved changes not kept") << false;
     QTest::newRow("a kill: no question at all") << true;
 }
 
@@ -298,10 +314,25 @@ void TestBuildWiring::exitDuringABuildEndsItAndQuits()
     for (QAction *action : builds)
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     QVERIFY(!form->findChild<QToolButton *>("MakeBtn")->isEnabled());
+    // Nor can the project be closed or replaced under it.
+    for (QAction *action :
+         {a.OpenProject, a.NewProject, a.CloseProject, form->RecentProjectsMenu()->menuAction()})
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+
+    // The window's keys work while the progress window has the focus: Ctrl+S saves.
+    TCompileProgressForm *progress = wb->Builds().ProgressForm();
+    QVERIFY(progress);
+    progress->activateWindow();
+    QTRY_VERIFY(progress->isActiveWindow());
+    TEditor *editor = wb->Editors().EditorAt(-1);
+    textOf(editor)->insertAt(QStringLiteral("/* saved */"), 0, 0);
+    QTest::keyClick(progress->btnClose, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(Test::readBytes(editor->FullPath).startsWith("/* saved */"));
+    QVERIFY(wb->Compiler().IsBusy());
 
     // An unsaved editor asks on Exit (its changes not kept here) and is kept aside by a signal;
     // the program ends in seconds.
-    textOf(wb->Editors().EditorAt(-1))->insertAt(QStringLiteral("/* */"), 0, 0);
+    textOf(editor)->insertAt(QStringLiteral("/* */"), 0, 0);
     TerminationSignals termination;
     connect(&termination, &TerminationSignals::received, wb.get(), &Workbench::Terminate);
     if (!bySignal)
@@ -311,7 +342,9 @@ void TestBuildWiring::exitDuringABuildEndsItAndQuits()
     if (bySignal)
         QTimer::singleShot(0, [] { ::raise(SIGTERM); });
     else
-        QTimer::singleShot(0, a.Exit, &QAction::trigger);
+        QTimer::singleShot(0, progress, [progress] {
+            QTest::keyClick(progress->btnClose, Qt::Key_Q, Qt::ControlModifier);
+        });
     QTimer guard;
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });

@@ -4,6 +4,7 @@
 #include "builder/processes.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
+#include "builder/ui/buildview.h"
 #include "builder/ui/simulatorview.h"
 #include "builder/ui/terminalpage.h"
 #include "project/ui/projectcommands.h"
@@ -36,6 +37,7 @@ private slots:
     void runShowsOutputOnTerminalPage();
     void runAgainAsksAndStopEndsLoop();
     void refusedProcessorIsReported();
+    void makeWhileRunningKeepsTheTerminal();
 
 private:
     std::unique_ptr<Workbench> open(const Test::FirmwareProject &project)
@@ -132,6 +134,37 @@ void TestSimulatorWiring::refusedProcessorIsReported()
     QCOMPARE(asker.questions[0].msgKind, MsgKind::Error);
     QCOMPARE(asker.questions[0].text, message.toHtmlEscaped());
     QVERIFY(wb->Terminal().Text().endsWith(message + u'\n'));
+}
+
+// F7 while the firmware runs: the build's clean outcome would collapse the panel, hiding the
+// Terminal page and its Stop button.
+void TestSimulatorWiring::makeWhileRunningKeepsTheTerminal()
+{
+    const Test::FirmwareProject project(Test::SimulatorSource("loop"));
+    Test::ScriptedAsker asker;
+    auto wb = open(project);
+    QVERIFY(wb);
+    TerminalPage &terminal = wb->Terminal();
+    wb->Actions().RunSimulator->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return terminal.Text().contains(u"\nlooping\n"); }, 60000));
+
+    QSignalSpy built(&wb->Builds(), &BuildView::buildEnded);
+    wb->Actions().Make->trigger();
+    QVERIFY(built.wait(60000));
+    QVERIFY(wb->Simulator().IsRunning());
+    BottomPanelController &panel = wb->Panel().Controller();
+    QVERIFY(panel.IsExpanded());
+    QCOMPARE(wb->Panel().Panel()->currentWidget(), terminal.parentWidget());
+    QVERIFY(terminal.StopButton()->isVisible() && terminal.StopButton()->isEnabled());
+
+    // Once the run has ended, a clean build collapses the panel again.
+    QSignalSpy ended(&wb->Simulator(), &SimulatorView::runEnded);
+    QTest::mouseClick(terminal.StopButton(), Qt::LeftButton);
+    QVERIFY(ended.wait(5000));
+    wb->Actions().Make->trigger();
+    QVERIFY(built.wait(60000));
+    QVERIFY(!panel.IsExpanded());
+    QVERIFY(asker.questions.isEmpty());
 }
 
 QTEST_MAIN(TestSimulatorWiring)

@@ -55,6 +55,21 @@ void showAndSettle(TMainForm &form)
     QCoreApplication::processEvents();
 }
 
+// Shows the window, makes it the active one and opens `path` in an editor, as a user at the
+// keyboard has it; null when the file did not open.
+TEditor *openInActiveWindow(Workbench &wb, const QString &path)
+{
+    TMainForm &form = wb.Window();
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return nullptr;
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        return nullptr;
+    wb.Editors().OpenFileByPath(path);
+    return wb.Editors().EditorAt(-1);
+}
+
 QStringList enabledNames(const TMainActions &actions, bool enabled)
 {
     QStringList names;
@@ -111,16 +126,16 @@ private slots:
             QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
                          "NewProject", "NewSource", "OpenFile", "OpenProject", "SerialMonitor"}));
         QCOMPARE(enabledNames(wb.Actions(), false),
-                 QStringList({"Backup",       "Build",         "Clean",
-                              "CloseFile",    "CloseProject",  "Compile",
-                              "EditCopy",     "EditCut",       "EditDelete",
-                              "EditPaste",    "EditRedo",      "EditSelectAll",
-                              "EditUndo",     "FilePrintCmd",  "FilePrintPreviewCmd",
-                              "Find",         "FindInFiles",   "FindNext",
-                              "Make",         "ProgramDevice", "Replace",
-                              "Restore",      "RunSimulator",  "SaveAll",
-                              "SaveFile",     "SaveFileAs",    "SaveProject",
-                              "SaveProjectAs"}));
+                 QStringList({"Backup",      "Build",        "Clean",
+                              "CloseFile",   "CloseProject", "Compile",
+                              "EditCopy",    "EditCut",      "EditDelete",
+                              "EditPaste",   "EditRedo",     "EditSelectAll",
+                              "EditUndo",    "FilePrintCmd", "FilePrintPreviewCmd",
+                              "Find",        "FindInFiles",  "FindNext",
+                              "GotoLine",    "Make",         "ProgramDevice",
+                              "Replace",     "Restore",      "RunSimulator",
+                              "SaveAll",     "SaveFile",     "SaveFileAs",
+                              "SaveProject", "SaveProjectAs"}));
         QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
         // The wide toolbar buttons follow their actions.
         QVERIFY(!form.findChild<QToolButton *>("CompileBtn")->isEnabled());
@@ -167,7 +182,7 @@ private slots:
         QVERIFY(!a.EditRedo->isEnabled());
         QCOMPARE(a.EditDelete->isEnabled(), a.EditCut->isEnabled());
         // Searching needs an editor; searching the project's files needs a project.
-        for (QAction *action : {a.Find, a.FindNext, a.Replace})
+        for (QAction *action : {a.Find, a.FindNext, a.Replace, a.GotoLine})
             QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
         QCOMPARE(a.FindInFiles->isEnabled(), project);
     }
@@ -504,12 +519,7 @@ private slots:
             {QsciScintillaBase::SCI_LINEDELETE, (Qt::ALT | Qt::Key_F).toCombined(),
              (Qt::ALT | Qt::Key_P).toCombined()}};
         wb.Editors().SetEditorOptions(options);
-        TMainForm &form = wb.Window();
-        showAndSettle(form);
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        wb.Editors().OpenFileByPath(path);
-        TEditor *editor = wb.Editors().EditorAt(-1);
+        TEditor *editor = openInActiveWindow(wb, path);
         QVERIFY(editor);
         QWidget *text = editor->Edit->TextArea();
         text->setFocus();
@@ -550,6 +560,18 @@ private slots:
                               << "F7";
         QTest::newRow("Build") << "Build"
                                << "Ctrl+Alt+F7";
+        QTest::newRow("Run in Simulator") << "RunSimulator"
+                                          << "Ctrl+F5";
+        QTest::newRow("Program Device") << "ProgramDevice"
+                                        << "Ctrl+U";
+        QTest::newRow("Serial Monitor") << "SerialMonitor"
+                                        << "Ctrl+Shift+M";
+        QTest::newRow("Replace") << "Replace"
+                                 << "Ctrl+H";
+        QTest::newRow("Find in Project Files") << "FindInFiles"
+                                               << "Ctrl+Shift+F";
+        QTest::newRow("Go to Line") << "GotoLine"
+                                    << "Ctrl+G";
     }
     void standardShortcuts()
     {
@@ -567,6 +589,51 @@ private slots:
         }
         QVERIFY(item);
         QCOMPARE(item->shortcut(), QKeySequence(keys));
+    }
+
+    // Every menu of the bar opens with Alt and a letter; in the File menu and its sub-menus every
+    // item has a letter, none used twice in one menu.
+    void menuMnemonics()
+    {
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        QStringList barKeys;
+        for (const QAction *item : wb.Window().menuBar()->actions())
+            barKeys << QKeySequence::mnemonic(item->text()).toString();
+        QCOMPARE(barKeys, QStringList({"Alt+F", "Alt+E", "Alt+S", "Alt+P", "Alt+O", "Alt+H"}));
+
+        QList<const QMenu *> menus{wb.Window().findChild<QMenu *>(QStringLiteral("FileMnu"))};
+        QVERIFY(menus.first());
+        while (!menus.isEmpty()) {
+            const QMenu *menu = menus.takeFirst();
+            QStringList letters;
+            for (const QAction *item : menu->actions()) {
+                if (item->isSeparator() || item->text().isEmpty())
+                    continue;
+                const QKeySequence mnemonic = QKeySequence::mnemonic(item->text());
+                QVERIFY2(!mnemonic.isEmpty(), qPrintable(item->text()));
+                QVERIFY2(!letters.contains(mnemonic.toString()), qPrintable(item->text()));
+                letters << mnemonic.toString();
+                if (item->menu() && item->menu() != wb.Window().RecentFilesMenu() &&
+                    item->menu() != wb.Window().RecentProjectsMenu())
+                    menus << item->menu();
+            }
+        }
+    }
+
+    // Ctrl+U is Program Device; the editing control's own lower-case key gives it up.
+    void lowerCaseKeyGivesWay()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("main.c"));
+        Test::writeBytes(path, "INT X;\n");
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        TEditor *editor = openInActiveWindow(wb, path);
+        QVERIFY(editor);
+        editor->Edit->SelectAll();
+        QTest::keyClick(editor->Edit->TextArea(), Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE(editor->Edit->Text(), QStringLiteral("INT X;\n"));
     }
 
     void titleShowsProjectAndFile()

@@ -7,7 +7,9 @@
 
 #include "support/testsupport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +45,8 @@ private slots:
     void valueEditorInput_data();
     void valueEditorInput();
     void valueEditorCancelAfterEdit();
+    void valueEditorReturnInTheList_data();
+    void valueEditorReturnInTheList();
     void segmentForm();
     void segmentAddressPrefix_data();
     void segmentAddressPrefix();
@@ -110,6 +114,49 @@ void tst_TreeEditWidgets::valueEditorCancelAfterEdit()
     QVERIFY(editor.Execute(InputRule::Decimal, "8000000", QPoint()));
     QCOMPARE(editor.text(), "8000000");
     QVERIFY(!project.IsModified);
+}
+
+void tst_TreeEditWidgets::valueEditorReturnInTheList_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("name typed whole") << "atmega16" << 0 << "atmega16";
+    QTest::newRow("first completion highlighted") << "atmega16" << 1 << "atmega16";
+    QTest::newRow("third completion highlighted") << "atmega16" << 3 << "atmega162";
+    QTest::newRow("unknown start, nothing highlighted") << "atm" << 0 << "atm";
+}
+
+// One Return in the open completion list closes the editor with the value: a second press used
+// to be needed, and the digits typed for the clock meanwhile went on into the processor.
+void tst_TreeEditWidgets::valueEditorReturnInTheList()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, downs);
+    TProject project;
+    Test::MakeSavedProject(project);
+    ValueEditor editor(project);
+    const QStringList known{"atmega16", "atmega161", "atmega162", "atmega328p"};
+    bool closedByOnePress = false;
+    whenShown(&editor, [&] {
+        editor.ValueEdit->clear();
+        QTest::keyClicks(editor.ValueEdit, typed);
+        QAbstractItemView *list = editor.ValueEdit->completer()->popup();
+        QVERIFY(list->isVisible());
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        closedByOnePress = !editor.isVisible();
+        if (!closedByOnePress) {
+            QTest::keyClicks(editor.ValueEdit, "8000000");
+            QTest::keyClick(editor.ValueEdit, Qt::Key_Return);
+        }
+    });
+    QVERIFY(
+        editor.Execute(InputRule::LettersAndDigits, QStringLiteral("atmega328p"), QPoint(), known));
+    QVERIFY(closedByOnePress);
+    QTEST(editor.text(), "result");
+    QVERIFY(!editor.ValueEdit->completer()->popup()->isVisible());
 }
 
 void tst_TreeEditWidgets::segmentForm()
