@@ -6,6 +6,7 @@
 
 #include <QFontComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
@@ -176,11 +177,25 @@ void OptionsTree::SetCaret(bool overwrite, CaretShape shape)
     CaretItem(overwrite)->setIcon(0, PictureIcon(kCaretPictures + int(shape)));
 }
 
+QRect OptionsTree::paintedRect(QTreeWidgetItem *item) const
+{
+    // The view leaves the indentation out of a spanned item's rectangle, though it paints the
+    // item indented like any other.
+    QRect rect = visualItemRect(item);
+    if (item->isFirstColumnSpanned()) {
+        int depth = rootIsDecorated() ? 1 : 0;
+        for (const QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+            ++depth;
+        rect.setLeft(rect.left() + depth * indentation());
+    }
+    return rect;
+}
+
 QStyleOptionViewItem OptionsTree::itemOption(QTreeWidgetItem *item) const
 {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    option.rect = visualItemRect(item);
+    option.rect = paintedRect(item);
     option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
     option.text = item->text(0);
     option.icon = item->icon(0);
@@ -203,8 +218,10 @@ QRect OptionsTree::BoxRect(QTreeWidgetItem *item) const
 
 QPoint OptionsTree::ChooserPlace(QTreeWidgetItem *item) const
 {
+    // The style insets the text from the top of the row; the caption stands for the whole row.
     const QRect caption = captionRect(item);
-    return viewport()->mapToGlobal(QPoint(caption.left() - Scaled(18, this), caption.top() - 1));
+    return viewport()->mapToGlobal(
+        QPoint(caption.left() - Scaled(18, this), paintedRect(item).top() - 1));
 }
 
 void OptionsTree::mousePressEvent(QMouseEvent *event)
@@ -219,10 +236,8 @@ void OptionsTree::mousePressEvent(QMouseEvent *event)
         // Only a click on the box toggles it.
         const QRect box = BoxRect(item);
         const int x = event->position().toPoint().x();
-        if (x >= box.left() && x <= box.right()) {
-            SetChecked(id, !IsChecked(id));
-            emit checkToggled(id);
-        }
+        if (x >= box.left() && x <= box.right())
+            toggle(id);
         break;
     }
     case Role::Color:
@@ -234,6 +249,23 @@ void OptionsTree::mousePressEvent(QMouseEvent *event)
     default:
         break;
     }
+}
+
+void OptionsTree::toggle(int check)
+{
+    SetChecked(check, !IsChecked(check));
+    emit checkToggled(check);
+}
+
+void OptionsTree::keyPressEvent(QKeyEvent *event)
+{
+    QTreeWidgetItem *item = currentItem();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && item &&
+        RoleOf(item) == Role::Check) {
+        toggle(item->data(0, kId).toInt());
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void OptionsTree::mouseMoveEvent(QMouseEvent *event)
