@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QFontComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -186,6 +187,13 @@ TEditSetForm::TEditSetForm(QWidget *parent)
         m_gutterOffset = 16;
         applyToSamples();
     });
+
+    // The samples take Escape for themselves and the tree's hosted controls may: the dialog
+    // sees it first, from whichever of its controls has the focus.
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if (child->window() == this)
+            child->installEventFilter(this);
+    }
 
     Load(EditorOptions{}, HighlighterSettings{}, EditorLineColors{});
 }
@@ -371,6 +379,13 @@ void TEditSetForm::chooseCaret(bool overwrite, QPoint globalPos)
 
 bool TEditSetForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            reject();
+            return true;
+        }
+    }
     if (event->type() == QEvent::ContextMenu) {
         for (EditControl *sample : {m_cSample, m_asmSample}) {
             if (watched == viewportOf(sample)) {

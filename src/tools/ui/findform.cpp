@@ -129,6 +129,8 @@ void TFindForm::createControls()
     ProgressLabel = new QLabel(this);
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
     ProgressLabel->setTextFormat(Qt::PlainText);
+    ProgressLabel->setWordWrap(true);
+    ProgressLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QPushButton *button :
          {NextBtn, CancelBtn, ReplaceBtn, ReplaceAllBtn, ReplaceInSelectionBtn})
         button->setAutoDefault(false);
@@ -179,7 +181,9 @@ void TFindForm::layOut()
     BackwardRad->setVisible(!files);
     ProgressLabel->setVisible(files);
     NextBtn->setText(replace ? QStringLiteral("Find Next") : QStringLiteral("&Find"));
-    setWindowTitle(files ? QStringLiteral("Find in Project Files") : QStringLiteral("Find"));
+    setWindowTitle(files     ? QStringLiteral("Find in Project Files")
+                   : replace ? QStringLiteral("Replace")
+                             : QStringLiteral("Find"));
 
     const int edge = px(kEdge);
     const int boxHeight = FindBox->sizeHint().height();
@@ -202,7 +206,7 @@ void TFindForm::layOut()
     ForwardRad->setGeometry(radioLeft, checksTop, radioWidth, ForwardRad->sizeHint().height());
     BackwardRad->setGeometry(radioLeft, ForwardRad->geometry().bottom() + 1 + px(2), radioWidth,
                              BackwardRad->sizeHint().height());
-    const int columnsRight = files ? edge + checkWidth : radioLeft + radioWidth;
+    const int columnsRight = radioLeft + radioWidth;
 
     // The boxes are wide enough for "?" and the buttons under it to start right of the columns.
     const int boxWidth = std::max(px(kBoxWidth), columnsRight + px(2) - boxLeft);
@@ -233,13 +237,10 @@ void TFindForm::layOut()
                                NextBtn->geometry().right() + 1 - regExpLeft, buttonHeight);
         bottom = RegExpChk->geometry().bottom() + 1;
     }
-    const int width = NextBtn->geometry().right() + 1 + edge;
-    if (files) {
-        ProgressLabel->setGeometry(edge, bottom + px(3), width - 2 * edge,
-                                   ProgressLabel->sizeHint().height());
-        bottom = ProgressLabel->geometry().bottom() + 1;
-    }
-    setFixedSize(width, bottom + edge);
+    // The project search's progress takes the place of the direction buttons.
+    ProgressLabel->setGeometry(radioLeft, checksTop, boxLeft + boxWidth - radioLeft,
+                               bottom - checksTop);
+    setFixedSize(NextBtn->geometry().right() + 1 + edge, bottom + edge);
 }
 
 void TFindForm::placeOnMainWindow()

@@ -15,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QFontComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -195,6 +196,36 @@ private slots:
                 QStringLiteral("chooser at %1, swatch at %2").arg(chooser->x()).arg(swatchAt.x())));
         QCOMPARE(chooser->y(), swatchAt.y() - 1);
         chooser->hide();
+    }
+
+    void escapeClosesFromAnyControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("options tree") << "tree";
+        QTest::newRow("C sample") << "C sample";
+        QTest::newRow("assembler sample") << "assembler sample";
+        QTest::newRow("font name") << "font name";
+        QTest::newRow("tab size") << "tab size";
+    }
+
+    void escapeClosesFromAnyControl()
+    {
+        QFETCH(QString, control);
+        Fixture f;
+        if (control == u"assembler sample")
+            f.form.SamplePages()->setCurrentIndex(1);
+        QWidget *widget = control == u"tree"               ? f.tree()
+                          : control == u"C sample"         ? f.form.CSample()->TextArea()
+                          : control == u"assembler sample" ? f.form.AsmSample()->TextArea()
+                          : control == u"font name"
+                              ? static_cast<QWidget *>(f.tree()->FontName()->lineEdit())
+                              : f.tree()->TabSize();
+        QVERIFY(widget);
+        widget->setFocus();
+        QTRY_VERIFY(widget->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!f.form.isVisible());
+        QCOMPARE(f.form.result(), int(QDialog::Rejected));
     }
 
     void numbersStopAtTheirBounds_data()

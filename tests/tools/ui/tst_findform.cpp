@@ -167,6 +167,22 @@ void TstFindForm::bothLayoutsFollowTheirRules()
         top = bottom(button) + px(3);
     }
     QCOMPARE(f.height(), bottom(f.CancelBtn) + px(4));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Replace"));
+    f.hide();
+
+    // Find in Project Files: its progress where the direction buttons would be, no band under
+    // the check boxes.
+    f.ShowFind();
+    const int findWidth = f.width();
+    f.hide();
+    f.ShowFindInFiles();
+    QCOMPARE(f.windowTitle(), QStringLiteral("Find in Project Files"));
+    QVERIFY(f.ForwardRad->isHidden() && f.BackwardRad->isHidden());
+    QVERIFY(f.ProgressLabel->isVisible());
+    QCOMPARE(f.ProgressLabel->pos(), QPoint(right(f.RegExpChk) + px(8), f.WholeWordChk->y()));
+    QVERIFY(right(f.ProgressLabel) <= f.RegExpBtn->x());
+    QCOMPARE(f.width(), findWidth);
+    QCOMPARE(f.height(), bottom(f.RegExpChk) + px(4));
 }
 
 void TstFindForm::initialSearchText_data()
