@@ -44,6 +44,25 @@ const char *const kCheckCaptions[OptionsTree::CheckCount] = {"Show Tabs/Spaces/E
                                                              "Trim Trailing Spaces",
                                                              "Highlight Inline Assembly"};
 
+// What each check item switches, shown as its tooltip.
+const char *const kCheckHints[OptionsTree::CheckCount] = {
+    "Show tabs, spaces and line ends as symbols",
+    "Show the top line's number while the scroll bar is dragged",
+    "Open files dropped on the editor",
+    "Undo a run of like changes at once",
+    "Home goes to the first non-blank character first",
+    "Page Up and Page Down scroll half a page",
+    "Page Up and Page Down scroll one line less than a page",
+    "The caret may go past the last line",
+    "The caret may go past the end of a line",
+    "A new line takes the indentation of the line before",
+    "Tab goes to the next word start of the line above",
+    "Backspace removes a whole indentation step",
+    "Tab and Shift+Tab indent and unindent a selected block",
+    "Tab inserts blanks",
+    "Blanks at line ends are removed when the file is saved",
+    "C and header files colour their inline assembler as assembler"};
+
 QIcon swatch(const QColor &colour, int size)
 {
     QPixmap pixmap(size, size);
@@ -75,9 +94,11 @@ OptionsTree::OptionsTree(QWidget *parent) : QTreeWidget(parent)
     QTreeWidgetItem *name = add(font, QString(), Role::FontName, 0, -1);
     QTreeWidgetItem *size = add(font, QString(), Role::FontSize, 0, -1);
     QTreeWidgetItem *discretes = add(nullptr, QStringLiteral("Discretes"), Role::Group, 0, 20);
-    for (int i = 0; i < CheckCount; ++i)
+    for (int i = 0; i < CheckCount; ++i) {
         m_checks << add(discretes, QString::fromLatin1(kCheckCaptions[i]), Role::Check, i,
                         kPictureOff);
+        m_checks.back()->setToolTip(0, QString::fromLatin1(kCheckHints[i]));
+    }
     QTreeWidgetItem *colors = add(nullptr, QStringLiteral("Colors"), Role::Group, 0, 86);
     const std::pair<ColorItem, const char *> lineColors[] = {
         {ColorItem::Background, " Background"},

@@ -13,7 +13,9 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFontComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace Quilor;
 
@@ -226,6 +229,23 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!f.form.isVisible());
         QCOMPARE(f.form.result(), int(QDialog::Rejected));
+    }
+
+    void itemToolTipsStayFiveSeconds()
+    {
+        Fixture f;
+        QTreeWidgetItem *item = f.check(EditorOption::AutoIndent);
+        f.tree()->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+        const QPoint at = f.tree()->visualItemRect(item).center();
+        QHelpEvent help(QEvent::ToolTip, at, f.tree()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(f.tree()->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QElapsedTimer shown;
+        shown.start();
+        QCOMPARE(QToolTip::text(),
+                 QStringLiteral("A new line takes the indentation of the line before"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 8000);
+        QVERIFY2(shown.elapsed() >= 4500, qPrintable(QString::number(shown.elapsed())));
     }
 
     void numbersStopAtTheirBounds_data()
