@@ -423,7 +423,7 @@ void TstFindForm::patternMenuFillsTheRememberedSelection_data()
         << 1 << false << "Character Not in Range"
         << "ab[^]c" << 4;
     QTest::newRow("Tagget Expression over b") << 1 << true << "Tagget Expression"
-                                              << "a\\(\\)c" << 3;
+                                              << "a()c" << 2;
     QTest::newRow("Any Character at the end") << 0 << false << "Any Character"
                                               << "abc." << 4;
 }
