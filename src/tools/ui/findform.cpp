@@ -46,15 +46,16 @@ QString replacedHtml(int count, const QString &pattern, const QString &replaceme
            QStringLiteral("</b></FONT>");
 }
 
-// The text goes to the top of the box's list: an entry that differs only in letter case gives
-// way to it. The box keeps the text it shows.
-void pushHistory(QComboBox *box, const QString &text)
+// The text goes to the top of the box's list: an equal entry gives way to it (with
+// Qt::CaseInsensitive also one that differs only in letter case). The box keeps the text it
+// shows.
+void pushHistory(QComboBox *box, const QString &text, Qt::CaseSensitivity sameWhen)
 {
     if (text.isEmpty())
         return;
     const QString shown = box->currentText();
     for (int i = box->count() - 1; i >= 0; --i) {
-        if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+        if (box->itemText(i).compare(text, sameWhen) == 0)
             box->removeItem(i);
     }
     box->insertItem(0, text);
@@ -476,7 +477,7 @@ std::optional<int> TFindForm::DoSearch()
     }
     if (result.count > 0 && !apply(edit, result))
         return std::nullopt;
-    pushHistory(FindBox, request.pattern);
+    pushHistory(FindBox, request.pattern, Qt::CaseInsensitive);
     return result.count;
 }
 
@@ -588,7 +589,8 @@ void TFindForm::ReportReplace(int count)
         showNotFound();
         comeBack();
     }
-    pushHistory(ReplaceBox, ReplaceBox->currentText());
+    // A replacement is written as typed: one that differs in letter case is another one.
+    pushHistory(ReplaceBox, ReplaceBox->currentText(), Qt::CaseSensitive);
 }
 
 void TFindForm::CancelBtnClick()
@@ -616,7 +618,7 @@ void TFindForm::ProjectSearchFinished(const ProjectSearchResult &result)
         comeBack();
         return;
     }
-    pushHistory(FindBox, FindBox->currentText());
+    pushHistory(FindBox, FindBox->currentText(), Qt::CaseInsensitive);
     if (result.hits.isEmpty() && !result.cancelled) {
         showNotFound();
         comeBack();

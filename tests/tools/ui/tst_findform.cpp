@@ -89,6 +89,7 @@ private slots:
     void replaceTakesAnySelection();
     void replaceAll_data();
     void replaceAll();
+    void replacementHistoryKeepsLetterCase();
     void replaceInSelectionRestoresTheOffsets();
     void failedSearchesChangeNothing_data();
     void failedSearchesChangeNothing();
@@ -340,6 +341,24 @@ void TstFindForm::replaceAll()
         edit.Undo();
         QCOMPARE(edit.Text(), text);
     }
+}
+
+void TstFindForm::replacementHistoryKeepsLetterCase()
+{
+    Window w;
+    EditControl &edit = w.open(QStringLiteral("a b"));
+    TFindForm &f = w.form;
+    for (const char *replacement : {"x", "X", "x"}) {
+        edit.SetText(QStringLiteral("a b"));
+        f.ShowReplace();
+        f.FindBox->setEditText(QStringLiteral("b"));
+        f.ReplaceBox->setEditText(QString::fromLatin1(replacement));
+        w.asker.answers << MsgResult::Ok;
+        f.ReplaceAllBtn->click();
+        QCOMPARE(edit.Text(), u"a " + QString::fromLatin1(replacement));
+    }
+    // "x" moved to the top; "X" is a replacement of its own.
+    QCOMPARE(w.history(f.ReplaceBox), QStringList({"x", "X"}));
 }
 
 void TstFindForm::replaceInSelectionRestoresTheOffsets()
