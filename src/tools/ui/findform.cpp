@@ -477,6 +477,12 @@ std::optional<int> TFindForm::DoSearch()
     }
     if (result.count > 0 && !apply(edit, result))
         return std::nullopt;
+    if (!request.options.replaceAll) {
+        const QString wrapped = request.options.backwards
+                                    ? QStringLiteral("Search wrapped to the bottom")
+                                    : QStringLiteral("Search wrapped to the top");
+        emit statusMessage(result.wrapped ? wrapped : QString());
+    }
     pushHistory(FindBox, request.pattern, Qt::CaseInsensitive);
     return result.count;
 }
@@ -611,6 +617,7 @@ void TFindForm::SetProjectSearchProgress(int done, int total)
 void TFindForm::ProjectSearchFinished(const ProjectSearchResult &result)
 {
     m_projectSearchRunning = false;
+    m_lastProjectSearch = result;
     NextBtn->setEnabled(true);
     ProgressLabel->clear();
     if (!result.patternError.isEmpty()) {

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -230,15 +231,23 @@ void TstFindForm::findWrapsAndFindAgainRepeats()
     f.FindAgain();
     QVERIFY(f.isVisible() && !f.ReplaceMode());
 
+    QSignalSpy status(&f, &TFindForm::statusMessage);
+    const auto lastStatus = [&] {
+        return status.isEmpty() ? QStringLiteral("none") : status.last().at(0).toString();
+    };
     edit.SetSelectionIndices(11, 11); // at the end of the first line
     w.search(QStringLiteral("portb"));
     QVERIFY(!f.isVisible());
     QCOMPARE(edit.SelectionIndices(), Indices(12, 17));
-    // Past the last match the search wraps round to the first.
+    QCOMPARE(lastStatus(), QString());
+    // Past the last match the search wraps round to the first, and says so.
     f.FindAgain();
     QCOMPARE(edit.SelectionIndices(), Indices(28, 33));
     f.FindAgain();
     QCOMPARE(edit.SelectionIndices(), Indices(0, 5));
+    QCOMPARE(lastStatus(), QStringLiteral("Search wrapped to the top"));
+    f.FindAgain();
+    QCOMPARE(lastStatus(), QString());
     QVERIFY(!f.isVisible());
     QVERIFY(w.asker.questions.isEmpty());
 
@@ -272,6 +281,15 @@ void TstFindForm::directionChangesBetweenFindNextPresses()
     f.NextBtn->click();
     QCOMPARE(edit.SelectionIndices(), Indices(6, 7));
     QVERIFY(f.isVisible());
+
+    // Backwards, the search goes round the start to the last match.
+    QSignalSpy status(&f, &TFindForm::statusMessage);
+    f.BackwardRad->click();
+    f.NextBtn->click();
+    f.NextBtn->click();
+    f.NextBtn->click();
+    QCOMPARE(edit.SelectionIndices(), Indices(10, 9));
+    QCOMPARE(status.last().at(0).toString(), QStringLiteral("Search wrapped to the bottom"));
 }
 
 void TstFindForm::replaceTakesAnySelection()
