@@ -261,8 +261,9 @@ void Workbench::createPrintParts()
     connect(a.FilePrinterSetupCmd, &QAction::triggered, m_printing, &PrintComponent::PrinterSetup);
     connect(a.FilePrintPreviewCmd, &QAction::triggered, m_printing,
             [this] { m_printing->PrintPreview(m_editors->EditorAt(-1)); });
-    connect(a.FilePrintCmd, &QAction::triggered, m_printing,
-            [this] { m_printing->Print(m_editors->EditorAt(-1)); });
+    connect(a.FilePrintCmd, &QAction::triggered, m_printing, [this] {
+        m_printing->Print(m_editors->EditorAt(-1), m_project.IsOpen ? m_project.Folder : QString());
+    });
 }
 
 void Workbench::createOptionsParts()
