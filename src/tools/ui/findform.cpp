@@ -262,6 +262,7 @@ void TFindForm::showEvent(QShowEvent *event)
     placeOnMainWindow();
     applyRegExpState();
     m_searchOptions = {};
+    emit statusMessage(QString()); // an old search's note is stale now
     QDialog::showEvent(event);
     activateWindow();
     FindBox->setFocus(Qt::ActiveWindowFocusReason);

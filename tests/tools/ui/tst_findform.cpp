@@ -248,6 +248,12 @@ void TstFindForm::findWrapsAndFindAgainRepeats()
     QCOMPARE(lastStatus(), QStringLiteral("Search wrapped to the top"));
     f.FindAgain();
     QCOMPARE(lastStatus(), QString());
+    f.FindAgain();
+    f.FindAgain();
+    QCOMPARE(lastStatus(), QStringLiteral("Search wrapped to the top"));
+    f.ShowFind(); // the note goes with the next search
+    QCOMPARE(lastStatus(), QString());
+    f.hide();
     QVERIFY(!f.isVisible());
     QVERIFY(w.asker.questions.isEmpty());
 
