@@ -283,8 +283,9 @@ void Workbench::createPrintParts()
     connect(a.FilePrinterSetupCmd, &QAction::triggered, m_printing, &PrintComponent::PrinterSetup);
     connect(a.FilePrintPreviewCmd, &QAction::triggered, m_printing,
             [this] { m_printing->PrintPreview(m_editors->EditorAt(-1)); });
-    connect(a.FilePrintCmd, &QAction::triggered, m_printing,
-            [this] { m_printing->Print(m_editors->EditorAt(-1)); });
+    connect(a.FilePrintCmd, &QAction::triggered, m_printing, [this] {
+        m_printing->Print(m_editors->EditorAt(-1), m_project.IsOpen ? m_project.Folder : QString());
+    });
 }
 
 void Workbench::createOptionsParts()
@@ -336,6 +337,8 @@ void Workbench::createFindParts()
     connect(m_projectSearch, &ProjectSearch::progress, m_find,
             &TFindForm::SetProjectSearchProgress);
     connect(m_projectSearch, &ProjectSearch::finished, this, &Workbench::showProjectSearchResult);
+    connect(m_find, &TFindForm::statusMessage, m_window.get(),
+            [this](const QString &text) { m_window->SetStatusPanel(0, text); });
 }
 
 void Workbench::createEditingAids()
@@ -454,8 +457,15 @@ void Workbench::jumpToMessage(const BuildMessage &message)
     const int colour = message.Kind == u"E"   ? m_config.ErrorLineColor
                        : message.Kind == u"F" ? m_config.JumpToLineColor
                                               : m_config.WarningLineColor;
-    if (TEditor *active = m_editors->EditorAt(-1))
-        active->MarkLine(*message.Line, ColorFromValue(colour));
+    TEditor *active = m_editors->EditorAt(-1);
+    if (!active)
+        return;
+    active->MarkLine(*message.Line, ColorFromValue(colour));
+    if (message.Kind != u"F")
+        return;
+    // A search row puts the caret on its match.
+    if (const ProjectSearchHit *hit = HitAt(m_find->LastProjectSearch(), path, *message.Line))
+        active->Edit->SetCaretXY({hit->column, hit->line});
 }
 
 void Workbench::searchProjectFiles(const SearchPattern &pattern)

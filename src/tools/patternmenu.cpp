@@ -6,18 +6,20 @@ namespace Quilor {
 
 const QList<PatternMenuEntry> &PatternMenuEntries()
 {
+    // The captions are the classic ones; the pieces are this engine's (Perl-style) spelling of
+    // what they name.
     static const QList<PatternMenuEntry> entries = {
         {QStringLiteral("Any Character"), QStringLiteral("."), 1},
         {QStringLiteral("Character in Range"), QStringLiteral("[]"), 1},
         {QStringLiteral("Character Not in Range"), QStringLiteral("[^]"), 2},
         {QStringLiteral("Beginning of Line"), QStringLiteral("^"), 1},
         {QStringLiteral("End of Line"), QStringLiteral("$"), 1},
-        {QStringLiteral("Tagget Expression"), QStringLiteral("\\(\\)"), 2},
-        {QStringLiteral("Not"), QStringLiteral("~"), 1},
-        {QStringLiteral("Or"), QStringLiteral("\\!"), 2},
+        {QStringLiteral("Tagget Expression"), QStringLiteral("()"), 1},
+        {QStringLiteral("Not"), QStringLiteral("[^]"), 2},
+        {QStringLiteral("Or"), QStringLiteral("|"), 1},
         {QStringLiteral("0 or More Matches"), QStringLiteral("*"), 1},
         {QStringLiteral("1 or More Matches"), QStringLiteral("+"), 1},
-        {QStringLiteral("Group"), QStringLiteral("\\{\\}"), 2},
+        {QStringLiteral("Group"), QStringLiteral("{}"), 1},
     };
     return entries;
 }

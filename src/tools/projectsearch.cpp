@@ -87,6 +87,16 @@ void searchText(const QString &path, QStringView text, TextMatcher &matcher,
 
 } // namespace
 
+const ProjectSearchHit *HitAt(const ProjectSearchResult &result, const QString &file, int line)
+{
+    const QString wanted = QDir::cleanPath(file);
+    for (const ProjectSearchHit &hit : result.hits) {
+        if (hit.line == line && SameFileName(QDir::cleanPath(hit.file), wanted))
+            return &hit;
+    }
+    return nullptr;
+}
+
 ProjectSearchResult SearchProjectFiles(const ProjectSearchRequest &request,
                                        const std::atomic<bool> *cancel,
                                        const std::function<void(int, int)> &progress)

@@ -56,6 +56,9 @@ struct ProjectSearchResult
     bool cancelled = false; // the hits so far are kept
 };
 
+// The hit on `line` of `file` (a full path), or null.
+const ProjectSearchHit *HitAt(const ProjectSearchResult &result, const QString &file, int line);
+
 inline constexpr qint64 kMaxSearchFileBytes = qint64(64) << 20;
 inline constexpr qsizetype kBinaryProbeBytes = 8192;
 inline constexpr qsizetype kMaxHitLineText = 1000;

@@ -123,9 +123,11 @@ SearchReplaceResult SearchWithWrap(QStringView text, TextSelection selection,
     if (request.options.replaceAll || request.options.wholeText || result.count != 0 ||
         result.invalidPattern())
         return result;
-    SearchRequest wrapped = request;
-    wrapped.options.wholeText = true;
-    return SearchReplace(text, selection, wrapped);
+    SearchRequest wrapping = request;
+    wrapping.options.wholeText = true;
+    result = SearchReplace(text, selection, wrapping);
+    result.wrapped = result.count != 0;
+    return result;
 }
 
 SearchReplaceResult ReplaceSelection(QStringView text, TextSelection selection,

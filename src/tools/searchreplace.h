@@ -59,6 +59,8 @@ struct SearchReplaceResult
     // Set when the regular expression does not compile (Qt's reason); then nothing else is.
     QString patternError;
     qsizetype patternErrorOffset = -1;
+    // The match was found only by going round to the other end of the text.
+    bool wrapped = false;
     bool invalidPattern() const { return !patternError.isEmpty(); }
 };
 

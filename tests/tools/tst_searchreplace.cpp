@@ -96,6 +96,8 @@ class TstSearchReplace : public QObject
 private slots:
     void find_data();
     void find();
+    void wrapIsReported_data();
+    void wrapIsReported();
     void replaceAll_data();
     void replaceAll();
     void replaceSelection_data();
@@ -176,6 +178,41 @@ void TstSearchReplace::find()
     QVERIFY(!result.edit);
     QCOMPARE(result.count, count);
     QCOMPARE(marked(input.text, result.selection), after);
+}
+
+void TstSearchReplace::wrapIsReported_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("wrapped");
+    QTest::newRow("found ahead") << "int |a int"
+                                 << "int"
+                                 << "" << 1 << false;
+    QTest::newRow("found past the end") << "int a |b"
+                                        << "int"
+                                        << "" << 1 << true;
+    QTest::newRow("found past the start, backwards") << "a |int"
+                                                     << "int"
+                                                     << "back" << 1 << true;
+    QTest::newRow("found nowhere") << "|a b"
+                                   << "int"
+                                   << "" << 0 << false;
+}
+
+void TstSearchReplace::wrapIsReported()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, pattern);
+    QFETCH(QString, flags);
+    QFETCH(int, count);
+    QFETCH(bool, wrapped);
+    const Marked input = parseMarked(before);
+    const SearchReplaceResult result =
+        SearchWithWrap(input.text, input.selection, request(pattern, flags));
+    QCOMPARE(result.count, count);
+    QCOMPARE(result.wrapped, wrapped);
 }
 
 void TstSearchReplace::replaceAll_data()

@@ -2,11 +2,36 @@
 
 #include "shell/ui/mymsgbox.h"
 #include "shell/ui/saveonclose.h"
+#include "shell/ui/scaling.h"
 #include "shell/ui/selectdir.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 
 namespace Quilor {
+
+namespace {
+
+// Qt's own file dialog opens too narrow for its date column, which it then cuts short: it opens
+// wide enough for every column, the name column taking the width that is left.
+void showColumns(QFileDialog &dialog)
+{
+    const QSize wanted(Scaled(800, &dialog), Scaled(500, &dialog));
+    const QScreen *screen = dialog.screen();
+    dialog.resize(screen ? wanted.boundedTo(screen->availableSize()) : wanted);
+    auto *details = dialog.findChild<QTreeView *>();
+    if (!details)
+        return; // the platform's own dialog
+    QHeaderView *header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
+} // namespace
 
 DialogAsker::DialogAsker(QWidget *parent)
     : MyMsgBox(new TMyMsgBox(parent)), SelectDir(new TSelectDir(parent)),
@@ -16,8 +41,7 @@ DialogAsker::DialogAsker(QWidget *parent)
 DialogAsker::~DialogAsker() = default;
 
 MsgResult DialogAsker::ShowBox(const QString &html, MsgKind kind, MsgButtons buttons,
-                               bool showDoNotAsk,
-                         bool *doNotAsk)
+                               bool showDoNotAsk, bool *doNotAsk)
 {
     const MsgResult result = MyMsgBox->ShowBox(html, kind, buttons, 0, showDoNotAsk);
     if (showDoNotAsk && doNotAsk)
@@ -30,6 +54,7 @@ QStringList DialogAsker::OpenFiles(const FileDialogRequest &request)
     QFileDialog dialog(m_parent, request.title, request.folder, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    showColumns(dialog);
     if (!request.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted)
@@ -42,6 +67,7 @@ QString DialogAsker::SaveFile(const FileDialogRequest &request)
     QFileDialog dialog(m_parent, request.title, request.folder, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    showColumns(dialog);
     if (!request.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "shell/ui/scaling.h"
 
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -18,6 +19,8 @@ THelpWindow::THelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Browser);
     resize(Scaled(640, this), Scaled(560, this));
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 QString THelpWindow::AnchorOf(int context)

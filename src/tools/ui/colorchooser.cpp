@@ -51,7 +51,8 @@ const std::array<int, ColorChooser::SwatchCount> &ColorChooser::Palette()
 }
 
 ColorChooser::ColorChooser(QWidget *parent)
-    : QFrame(parent, Qt::Popup), m_none(new QPushButton(this)), m_more(new QPushButton(this))
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), m_none(new QPushButton(this)),
+      m_more(new QPushButton(this))
 {
     setObjectName(QStringLiteral("ColorChooser"));
     setFrameStyle(QFrame::Box | QFrame::Plain);

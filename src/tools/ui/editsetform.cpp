@@ -13,10 +13,13 @@
 #include <QContextMenuEvent>
 #include <QFontComboBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -26,6 +29,8 @@ namespace Quilor {
 namespace {
 
 constexpr int kCaretPictures = 90;
+// How long a tooltip of the dialog, its popups included, stays up.
+constexpr int kToolTipMilliseconds = 5000;
 const char *const kCaretNames[] = {"Vertical Line", "Block", "Horizontal Line", "Half Block"};
 
 QWidget *viewportOf(const EditControl *sample)
@@ -186,6 +191,11 @@ TEditSetForm::TEditSetForm(QWidget *parent)
         m_gutterOffset = 16;
         applyToSamples();
     });
+
+    // The samples take Escape for themselves: the dialog sees it first, from whichever of its
+    // controls has the focus. Tooltips, in the popups too, stay up for the dialog's own time.
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
 
     Load(EditorOptions{}, HighlighterSettings{}, EditorLineColors{});
 }
@@ -371,6 +381,17 @@ void TEditSetForm::chooseCaret(bool overwrite, QPoint globalPos)
 
 bool TEditSetForm::eventFilter(QObject *watched, QEvent *event)
 {
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::KeyPress && widget && widget->window() == this) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            reject();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ToolTip && widget &&
+        showToolTip(widget, *static_cast<QHelpEvent *>(event)))
+        return true;
     if (event->type() == QEvent::ContextMenu) {
         for (EditControl *sample : {m_cSample, m_asmSample}) {
             if (watched == viewportOf(sample)) {
@@ -380,6 +401,21 @@ bool TEditSetForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TEditSetForm::showToolTip(QWidget *widget, const QHelpEvent &help)
+{
+    QString text = widget->toolTip();
+    QRect area;
+    if (widget == m_tree->viewport()) {
+        const QTreeWidgetItem *item = m_tree->itemAt(help.pos());
+        text = item ? item->toolTip(0) : QString();
+        area = item ? m_tree->visualItemRect(item) : QRect();
+    }
+    if (text.isEmpty())
+        return false; // the parent's tooltip, if any
+    QToolTip::showText(help.globalPos(), text, widget, area, kToolTipMilliseconds);
+    return true;
 }
 
 void TEditSetForm::sampleRightClick(EditControl *sample, QPoint inViewport)

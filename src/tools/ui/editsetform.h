@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class QHelpEvent;
 class QMenu;
 class QTabWidget;
 
@@ -73,6 +74,9 @@ private:
     void setColor(ColorItem which, std::optional<int> colour);
     void optionsToggled();
     void chooseCaret(bool overwrite, QPoint globalPos);
+    // Shows the widget's tooltip (a tree item's over the tree) for the dialog's duration; false
+    // when it has none.
+    bool showToolTip(QWidget *widget, const QHelpEvent &help);
     void sampleRightClick(EditControl *sample, QPoint inViewport);
     void editGutter(EditControl *sample);
     void editAttribute(EditControl *sample, QPoint inTextArea);

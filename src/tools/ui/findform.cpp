@@ -46,15 +46,16 @@ QString replacedHtml(int count, const QString &pattern, const QString &replaceme
            QStringLiteral("</b></FONT>");
 }
 
-// The text goes to the top of the box's list: an entry that differs only in letter case gives
-// way to it. The box keeps the text it shows.
-void pushHistory(QComboBox *box, const QString &text)
+// The text goes to the top of the box's list: an equal entry gives way to it (with
+// Qt::CaseInsensitive also one that differs only in letter case). The box keeps the text it
+// shows.
+void pushHistory(QComboBox *box, const QString &text, Qt::CaseSensitivity sameWhen)
 {
     if (text.isEmpty())
         return;
     const QString shown = box->currentText();
     for (int i = box->count() - 1; i >= 0; --i) {
-        if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+        if (box->itemText(i).compare(text, sameWhen) == 0)
             box->removeItem(i);
     }
     box->insertItem(0, text);
@@ -129,6 +130,8 @@ void TFindForm::createControls()
     ProgressLabel = new QLabel(this);
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
     ProgressLabel->setTextFormat(Qt::PlainText);
+    ProgressLabel->setWordWrap(true);
+    ProgressLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QPushButton *button :
          {NextBtn, CancelBtn, ReplaceBtn, ReplaceAllBtn, ReplaceInSelectionBtn})
         button->setAutoDefault(false);
@@ -179,7 +182,9 @@ void TFindForm::layOut()
     BackwardRad->setVisible(!files);
     ProgressLabel->setVisible(files);
     NextBtn->setText(replace ? QStringLiteral("Find Next") : QStringLiteral("&Find"));
-    setWindowTitle(files ? QStringLiteral("Find in Project Files") : QStringLiteral("Find"));
+    setWindowTitle(files     ? QStringLiteral("Find in Project Files")
+                   : replace ? QStringLiteral("Replace")
+                             : QStringLiteral("Find"));
 
     const int edge = px(kEdge);
     const int boxHeight = FindBox->sizeHint().height();
@@ -202,7 +207,7 @@ void TFindForm::layOut()
     ForwardRad->setGeometry(radioLeft, checksTop, radioWidth, ForwardRad->sizeHint().height());
     BackwardRad->setGeometry(radioLeft, ForwardRad->geometry().bottom() + 1 + px(2), radioWidth,
                              BackwardRad->sizeHint().height());
-    const int columnsRight = files ? edge + checkWidth : radioLeft + radioWidth;
+    const int columnsRight = radioLeft + radioWidth;
 
     // The boxes are wide enough for "?" and the buttons under it to start right of the columns.
     const int boxWidth = std::max(px(kBoxWidth), columnsRight + px(2) - boxLeft);
@@ -233,13 +238,10 @@ void TFindForm::layOut()
                                NextBtn->geometry().right() + 1 - regExpLeft, buttonHeight);
         bottom = RegExpChk->geometry().bottom() + 1;
     }
-    const int width = NextBtn->geometry().right() + 1 + edge;
-    if (files) {
-        ProgressLabel->setGeometry(edge, bottom + px(3), width - 2 * edge,
-                                   ProgressLabel->sizeHint().height());
-        bottom = ProgressLabel->geometry().bottom() + 1;
-    }
-    setFixedSize(width, bottom + edge);
+    // The project search's progress takes the place of the direction buttons.
+    ProgressLabel->setGeometry(radioLeft, checksTop, boxLeft + boxWidth - radioLeft,
+                               bottom - checksTop);
+    setFixedSize(NextBtn->geometry().right() + 1 + edge, bottom + edge);
 }
 
 void TFindForm::placeOnMainWindow()
@@ -260,6 +262,7 @@ void TFindForm::showEvent(QShowEvent *event)
     placeOnMainWindow();
     applyRegExpState();
     m_searchOptions = {};
+    emit statusMessage(QString()); // an old search's note is stale now
     QDialog::showEvent(event);
     activateWindow();
     FindBox->setFocus(Qt::ActiveWindowFocusReason);
@@ -475,7 +478,13 @@ std::optional<int> TFindForm::DoSearch()
     }
     if (result.count > 0 && !apply(edit, result))
         return std::nullopt;
-    pushHistory(FindBox, request.pattern);
+    if (!request.options.replaceAll) {
+        const QString wrapped = request.options.backwards
+                                    ? QStringLiteral("Search wrapped to the bottom")
+                                    : QStringLiteral("Search wrapped to the top");
+        emit statusMessage(result.wrapped ? wrapped : QString());
+    }
+    pushHistory(FindBox, request.pattern, Qt::CaseInsensitive);
     return result.count;
 }
 
@@ -587,7 +596,8 @@ void TFindForm::ReportReplace(int count)
         showNotFound();
         comeBack();
     }
-    pushHistory(ReplaceBox, ReplaceBox->currentText());
+    // A replacement is written as typed: one that differs in letter case is another one.
+    pushHistory(ReplaceBox, ReplaceBox->currentText(), Qt::CaseSensitive);
 }
 
 void TFindForm::CancelBtnClick()
@@ -608,6 +618,7 @@ void TFindForm::SetProjectSearchProgress(int done, int total)
 void TFindForm::ProjectSearchFinished(const ProjectSearchResult &result)
 {
     m_projectSearchRunning = false;
+    m_lastProjectSearch = result;
     NextBtn->setEnabled(true);
     ProgressLabel->clear();
     if (!result.patternError.isEmpty()) {
@@ -615,7 +626,7 @@ void TFindForm::ProjectSearchFinished(const ProjectSearchResult &result)
         comeBack();
         return;
     }
-    pushHistory(FindBox, FindBox->currentText());
+    pushHistory(FindBox, FindBox->currentText(), Qt::CaseInsensitive);
     if (result.hits.isEmpty() && !result.cancelled) {
         showNotFound();
         comeBack();

@@ -62,6 +62,8 @@ public:
     void SetProjectSearchProgress(int done, int total);
     void ProjectSearchFinished(const ProjectSearchResult &result);
     bool ProjectSearchRunning() const { return m_projectSearchRunning; }
+    // The newest finished search over the project's files, for the rows it filled.
+    const ProjectSearchResult &LastProjectSearch() const { return m_lastProjectSearch; }
 
     bool ReplaceMode() const { return m_mode == Mode::Replace; }
     bool ProjectMode() const { return m_mode == Mode::ProjectFiles; }
@@ -89,6 +91,9 @@ signals:
     // The project's files are to be searched for `pattern`.
     void projectSearchRequested(const Quilor::SearchPattern &pattern);
     void projectSearchCancelled();
+    // A note for the main window's status bar after a search: that it went round the end of the
+    // text, or empty.
+    void statusMessage(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -141,6 +146,7 @@ private:
     TextPosition m_savedCaret;
     bool m_placed = false;
     bool m_projectSearchRunning = false;
+    ProjectSearchResult m_lastProjectSearch;
 };
 
 } // namespace Quilor

@@ -4,13 +4,17 @@
 #include "shell/ui/asker.h"
 #include "shell/ui/scaling.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequenceEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Quilor {
 
@@ -30,8 +34,9 @@ QString bold(const QString &text)
 
 KeystrokeEditor::KeystrokeEditor(const QList<KeyBinding> &bindings,
                                  const QList<int> &windowShortcuts, QWidget *parent)
-    : QDialog(parent), m_windowShortcuts(windowShortcuts), m_table(new QTableWidget(this)),
-      m_key(new QKeySequenceEdit(this)), m_alternate(new QKeySequenceEdit(this)),
+    : QDialog(parent), m_windowShortcuts(windowShortcuts), m_filter(new QLineEdit(this)),
+      m_table(new QTableWidget(this)), m_key(new QKeySequenceEdit(this)),
+      m_alternate(new QKeySequenceEdit(this)),
       m_reset(new QPushButton(QStringLiteral("Reset to defaults"), this))
 {
     setObjectName(QStringLiteral("KeystrokeEditor"));
@@ -39,7 +44,8 @@ KeystrokeEditor::KeystrokeEditor(const QList<KeyBinding> &bindings,
     resize(Scaled(620, this), Scaled(480, this));
 
     for (const EditCommandInfo &info : EditCommands()) {
-        Row row{info.command, info.description, info.key, info.alternateKey};
+        Row row{info.command,      info.description, info.key,
+                info.alternateKey, info.key,         info.alternateKey};
         for (const KeyBinding &b : bindings) {
             if (b.command == info.command) {
                 row.key = b.key;
@@ -48,6 +54,14 @@ KeystrokeEditor::KeystrokeEditor(const QList<KeyBinding> &bindings,
         }
         m_rows << row;
     }
+    std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) {
+        return a.description.compare(b.description, Qt::CaseInsensitive) < 0;
+    });
+
+    m_filter->setObjectName(QStringLiteral("Filter"));
+    m_filter->setPlaceholderText(QStringLiteral("Filter"));
+    m_filter->setClearButtonEnabled(true);
+    connect(m_filter, &QLineEdit::textChanged, this, &KeystrokeEditor::applyFilter);
 
     m_table->setObjectName(QStringLiteral("Commands"));
     m_table->setColumnCount(3);
@@ -73,16 +87,13 @@ KeystrokeEditor::KeystrokeEditor(const QList<KeyBinding> &bindings,
     for (QKeySequenceEdit *edit : {m_key, m_alternate}) {
         edit->setClearButtonEnabled(true);
         const bool alternate = edit == m_alternate;
-        connect(edit, &QKeySequenceEdit::editingFinished, this, [this, edit, alternate] {
-            if (m_showing || edit->keySequence().isEmpty())
-                return;
-            AssignKey(alternate, edit->keySequence()[0].toCombined());
-        });
+        // The clear button; a key press that starts a new recording clears the field too.
         connect(edit, &QKeySequenceEdit::keySequenceChanged, this,
                 [this, alternate](const QKeySequence &sequence) {
-                    if (!m_showing && sequence.isEmpty())
+                    if (!m_showing && !m_recording && sequence.isEmpty())
                         AssignKey(alternate, 0);
                 });
+        edit->installEventFilter(this);
     }
     m_key->setObjectName(QStringLiteral("Key"));
     m_alternate->setObjectName(QStringLiteral("AlternateKey"));
@@ -104,6 +115,7 @@ KeystrokeEditor::KeystrokeEditor(const QList<KeyBinding> &bindings,
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_filter);
     layout->addWidget(m_table, 1);
     layout->addLayout(keys);
     layout->addLayout(buttons);
@@ -135,6 +147,48 @@ void KeystrokeEditor::showSelected()
     m_key->setKeySequence(row >= 0 ? QKeySequence(m_rows[row].key) : QKeySequence());
     m_alternate->setKeySequence(row >= 0 ? QKeySequence(m_rows[row].alternateKey) : QKeySequence());
     m_showing = false;
+}
+
+bool KeystrokeEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || (watched != m_key && watched != m_alternate))
+        return QDialog::eventFilter(watched, event);
+    // One key is all a command takes: it is bound as soon as the field has recorded it, not
+    // after the field has waited a second for more. Showing the binding ends the recording, so
+    // the next key starts a new one.
+    auto *edit = static_cast<QKeySequenceEdit *>(watched);
+    const bool alternate = edit == m_alternate;
+    m_recording = true;
+    static_cast<QObject *>(edit)->event(event);
+    m_recording = false;
+    const QKeySequence recorded = edit->keySequence();
+    const int row = m_table->currentRow();
+    if (!recorded.isEmpty() && row >= 0 && recorded[0].toCombined() != slot(row, alternate))
+        AssignKey(alternate, recorded[0].toCombined());
+    return true;
+}
+
+void KeystrokeEditor::applyFilter()
+{
+    const QString text = m_filter->text().trimmed();
+    int firstShown = -1;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const Row &r = m_rows[row];
+        const bool shown = text.isEmpty() || r.description.contains(text, Qt::CaseInsensitive) ||
+                           keyText(r.key).contains(text, Qt::CaseInsensitive) ||
+                           keyText(r.alternateKey).contains(text, Qt::CaseInsensitive);
+        m_table->setRowHidden(row, !shown);
+        if (shown && firstShown < 0)
+            firstShown = row;
+    }
+    // A key is recorded for the selected command only while the user can see it.
+    const int current = m_table->currentRow();
+    if (current < 0 || m_table->isRowHidden(current)) {
+        if (firstShown >= 0)
+            m_table->setCurrentCell(firstShown, 0);
+        else
+            m_table->setCurrentCell(-1, -1);
+    }
 }
 
 bool KeystrokeEditor::AssignKey(bool alternate, int key)
@@ -182,10 +236,9 @@ bool KeystrokeEditor::AssignKey(bool alternate, int key)
 
 void KeystrokeEditor::ResetToDefaults()
 {
-    const QList<EditCommandInfo> &defaults = EditCommands();
     for (int row = 0; row < m_rows.size(); ++row) {
-        m_rows[row].key = defaults[row].key;
-        m_rows[row].alternateKey = defaults[row].alternateKey;
+        m_rows[row].key = m_rows[row].defaultKey;
+        m_rows[row].alternateKey = m_rows[row].defaultAlternateKey;
         showRow(row);
     }
     showSelected();
@@ -193,12 +246,14 @@ void KeystrokeEditor::ResetToDefaults()
 
 QList<KeyBinding> KeystrokeEditor::Bindings() const
 {
+    // In the control's command order, whatever order the list shows.
     QList<KeyBinding> changed;
-    const QList<EditCommandInfo> &defaults = EditCommands();
-    for (int row = 0; row < m_rows.size(); ++row) {
-        const Row &r = m_rows[row];
-        if (r.key != defaults[row].key || r.alternateKey != defaults[row].alternateKey)
-            changed.append({r.command, r.key, r.alternateKey});
+    for (const EditCommandInfo &info : EditCommands()) {
+        const auto r = std::find_if(m_rows.begin(), m_rows.end(),
+                                    [&](const Row &row) { return row.command == info.command; });
+        if (r != m_rows.end() &&
+            (r->key != r->defaultKey || r->alternateKey != r->defaultAlternateKey))
+            changed.append({r->command, r->key, r->alternateKey});
     }
     return changed;
 }

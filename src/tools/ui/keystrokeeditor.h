@@ -5,15 +5,16 @@
 #include <QDialog>
 
 class QKeySequenceEdit;
+class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
 namespace Quilor {
 
 // The key-binding editor: every command of the editing control with its description, key and
-// alternate key. A key is recorded for the selected command; a key another command holds is
-// given up only when the user agrees, and keys the main window uses are refused, since the window
-// takes them before the editor sees them.
+// alternate key, sorted by description and narrowed by a filter. A key is recorded for the selected
+// command; a key another command holds is given up only when the user agrees, and keys the main
+// window uses are refused, since the window takes them before the editor sees them.
 class KeystrokeEditor : public QDialog
 {
     Q_OBJECT
@@ -29,9 +30,13 @@ public:
     bool AssignKey(bool alternate, int key);
     void ResetToDefaults();
 
+    QLineEdit *Filter() const { return m_filter; }
     QTableWidget *Table() const { return m_table; }
     QKeySequenceEdit *KeyEdit(bool alternate) const { return alternate ? m_alternate : m_key; }
     QPushButton *ResetButton() const { return m_reset; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Row
@@ -40,18 +45,24 @@ private:
         QString description;
         int key;
         int alternateKey;
+        int defaultKey;
+        int defaultAlternateKey;
     };
     void showRow(int row);
     void showSelected();
+    // Shows the rows whose command or keys hold the filter's text.
+    void applyFilter();
     int &slot(int row, bool alternate);
 
     QList<Row> m_rows;
     QList<int> m_windowShortcuts;
+    QLineEdit *m_filter;
     QTableWidget *m_table;
     QKeySequenceEdit *m_key;
     QKeySequenceEdit *m_alternate;
     QPushButton *m_reset;
     bool m_showing = false;
+    bool m_recording = false; // a key field is handling a key press
 };
 
 // Options → Keyboard Shortcuts: the editor on a copy of `bindings`; on OK they take the edited

@@ -6,6 +6,7 @@
 
 #include <QFontComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
@@ -43,6 +44,25 @@ const char *const kCheckCaptions[OptionsTree::CheckCount] = {"Show Tabs/Spaces/E
                                                              "Trim Trailing Spaces",
                                                              "Highlight Inline Assembly"};
 
+// What each check item switches, shown as its tooltip.
+const char *const kCheckHints[OptionsTree::CheckCount] = {
+    "Show tabs, spaces and line ends as symbols",
+    "Show the top line's number while the scroll bar is dragged",
+    "Open files dropped on the editor",
+    "Undo a run of like changes at once",
+    "Home goes to the first non-blank character first",
+    "Page Up and Page Down scroll half a page",
+    "Page Up and Page Down scroll one line less than a page",
+    "The caret may go past the last line",
+    "The caret may go past the end of a line",
+    "A new line takes the indentation of the line before",
+    "Tab goes to the next word start of the line above",
+    "Backspace removes a whole indentation step",
+    "Tab and Shift+Tab indent and unindent a selected block",
+    "Tab inserts blanks",
+    "Blanks at line ends are removed when the file is saved",
+    "C and header files colour their inline assembler as assembler"};
+
 QIcon swatch(const QColor &colour, int size)
 {
     QPixmap pixmap(size, size);
@@ -74,9 +94,11 @@ OptionsTree::OptionsTree(QWidget *parent) : QTreeWidget(parent)
     QTreeWidgetItem *name = add(font, QString(), Role::FontName, 0, -1);
     QTreeWidgetItem *size = add(font, QString(), Role::FontSize, 0, -1);
     QTreeWidgetItem *discretes = add(nullptr, QStringLiteral("Discretes"), Role::Group, 0, 20);
-    for (int i = 0; i < CheckCount; ++i)
+    for (int i = 0; i < CheckCount; ++i) {
         m_checks << add(discretes, QString::fromLatin1(kCheckCaptions[i]), Role::Check, i,
                         kPictureOff);
+        m_checks.back()->setToolTip(0, QString::fromLatin1(kCheckHints[i]));
+    }
     QTreeWidgetItem *colors = add(nullptr, QStringLiteral("Colors"), Role::Group, 0, 86);
     const std::pair<ColorItem, const char *> lineColors[] = {
         {ColorItem::Background, " Background"},
@@ -176,11 +198,25 @@ void OptionsTree::SetCaret(bool overwrite, CaretShape shape)
     CaretItem(overwrite)->setIcon(0, PictureIcon(kCaretPictures + int(shape)));
 }
 
+QRect OptionsTree::paintedRect(QTreeWidgetItem *item) const
+{
+    // The view leaves the indentation out of a spanned item's rectangle, though it paints the
+    // item indented like any other.
+    QRect rect = visualItemRect(item);
+    if (item->isFirstColumnSpanned()) {
+        int depth = rootIsDecorated() ? 1 : 0;
+        for (const QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+            ++depth;
+        rect.setLeft(rect.left() + depth * indentation());
+    }
+    return rect;
+}
+
 QStyleOptionViewItem OptionsTree::itemOption(QTreeWidgetItem *item) const
 {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    option.rect = visualItemRect(item);
+    option.rect = paintedRect(item);
     option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
     option.text = item->text(0);
     option.icon = item->icon(0);
@@ -203,8 +239,10 @@ QRect OptionsTree::BoxRect(QTreeWidgetItem *item) const
 
 QPoint OptionsTree::ChooserPlace(QTreeWidgetItem *item) const
 {
+    // The style insets the text from the top of the row; the caption stands for the whole row.
     const QRect caption = captionRect(item);
-    return viewport()->mapToGlobal(QPoint(caption.left() - Scaled(18, this), caption.top() - 1));
+    return viewport()->mapToGlobal(
+        QPoint(caption.left() - Scaled(18, this), paintedRect(item).top() - 1));
 }
 
 void OptionsTree::mousePressEvent(QMouseEvent *event)
@@ -219,10 +257,8 @@ void OptionsTree::mousePressEvent(QMouseEvent *event)
         // Only a click on the box toggles it.
         const QRect box = BoxRect(item);
         const int x = event->position().toPoint().x();
-        if (x >= box.left() && x <= box.right()) {
-            SetChecked(id, !IsChecked(id));
-            emit checkToggled(id);
-        }
+        if (x >= box.left() && x <= box.right())
+            toggle(id);
         break;
     }
     case Role::Color:
@@ -234,6 +270,23 @@ void OptionsTree::mousePressEvent(QMouseEvent *event)
     default:
         break;
     }
+}
+
+void OptionsTree::toggle(int check)
+{
+    SetChecked(check, !IsChecked(check));
+    emit checkToggled(check);
+}
+
+void OptionsTree::keyPressEvent(QKeyEvent *event)
+{
+    QTreeWidgetItem *item = currentItem();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && item &&
+        RoleOf(item) == Role::Check) {
+        toggle(item->data(0, kId).toInt());
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void OptionsTree::mouseMoveEvent(QMouseEvent *event)

@@ -78,10 +78,15 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // Space toggles the current check item.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QTreeWidgetItem *add(QTreeWidgetItem *parent, const QString &caption, Role role, int id,
                          int picture);
+    void toggle(int check);
+    // Where the item is painted: the whole row right of its indentation.
+    QRect paintedRect(QTreeWidgetItem *item) const;
     QStyleOptionViewItem itemOption(QTreeWidgetItem *item) const;
     QRect captionRect(QTreeWidgetItem *item) const;
 

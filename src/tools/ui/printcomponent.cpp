@@ -6,10 +6,27 @@
 #include "tools/ui/sourceprinter.h"
 #include "tools/ui/testprintpreviewdlg.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 
 namespace Quilor {
+
+namespace {
+
+// The PDF file a print of the editor's file is proposed to go to.
+QString defaultPdfFile(const TEditor &editor, const QString &pdfFolder)
+{
+    const QFileInfo file(editor.FullPath.isEmpty() ? editor.FileName : editor.FullPath);
+    QString folder = pdfFolder;
+    if (folder.isEmpty())
+        folder = editor.FullPath.isEmpty() ? QDir::homePath() : file.absolutePath();
+    return QDir(folder).filePath(file.completeBaseName() + QStringLiteral(".pdf"));
+}
+
+} // namespace
 
 PrintComponent::PrintComponent(QWidget *window)
     : QObject(window), m_window(window), m_printer(std::make_unique<SourcePrinter>())
@@ -78,12 +95,21 @@ void PrintComponent::SetUpPrintDialog(QPrintDialog &dialog)
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
 }
 
-bool PrintComponent::Print(const TEditor *editor)
+bool PrintComponent::Print(const TEditor *editor, const QString &pdfFolder)
 {
     if (!editor || !editor->Edit)
         return false;
     QPrintDialog dialog(m_printer.get(), m_window);
     SetUpPrintDialog(dialog);
+    // Qt's own dialog proposes print.pdf in the home folder. A file the user chose stays; else
+    // the proposal follows the printed file. The dialog's file field is set rather than the
+    // printer's output file, which would turn a real printer into a print to file.
+    const QString chosen = m_printer->outputFileName();
+    auto *pdfFile = dialog.findChild<QLineEdit *>(QStringLiteral("filename"));
+    if (pdfFile && (chosen.isEmpty() || chosen == m_proposedPdf)) {
+        m_proposedPdf = defaultPdfFile(*editor, pdfFolder);
+        pdfFile->setText(m_proposedPdf);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return false;
     return PrintAsDialogSays(*editor);

@@ -43,9 +43,10 @@ public:
     void PrinterSetup();
     // The preview of the editor's text, titled with its full path; nothing without an editor.
     void PrintPreview(const TEditor *editor);
-    // The print dialog, then the print it asks for. False without an editor, after Cancel, or
-    // when the printer could not be started.
-    bool Print(const TEditor *editor);
+    // The print dialog, then the print it asks for. A print to a PDF file is proposed in
+    // `pdfFolder` (the project's folder; empty: the file's own folder), named after the file.
+    // False without an editor, after Cancel, or when the printer could not be started.
+    bool Print(const TEditor *editor, const QString &pdfFolder = {});
 
     // The print dialog as Print shows it: pages 1 to 1000, page range and selection offered.
     static void SetUpPrintDialog(QPrintDialog &dialog);
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<SourcePrinter> m_printer;
     QPointer<TPageSetupDlg> m_pageSetup;
     QPointer<TTestPrintPreviewDlg> m_preview;
+    QString m_proposedPdf; // the PDF file the print dialog proposed last
 };
 
 } // namespace Quilor

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -91,6 +92,11 @@ void TestFindWiring::actionsOpenTheWindowFromTheEditor()
     QVERIFY(!find.isVisible());
     QVERIFY(!form.findChild<QMenu *>("FileMnu")->isVisible());
     QCOMPARE(edit.SelectionIndices(), (std::pair<qsizetype, qsizetype>(4, 9)));
+    // A search that goes round the end says so in the status bar.
+    press(Qt::Key_F3, {});
+    QCOMPARE(edit.SelectionIndices(), (std::pair<qsizetype, qsizetype>(4, 9)));
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("StatusPanel0"))->text(),
+             QStringLiteral("Search wrapped to the top"));
     wb.Actions().Replace->trigger();
     QVERIFY(find.isVisible() && find.ReplaceMode());
     find.hide();
@@ -157,7 +163,7 @@ void TestFindWiring::projectFilesSearchFillsTheGrid()
         QPoint(table->columnViewportPosition(2) + 4, table->rowViewportPosition(2) + 8));
     TEditor *uart = editors.EditorAt(-1);
     QVERIFY(uart && uart->FullPath == QDir::cleanPath(folder + QStringLiteral("/drivers/uart.c")));
-    QCOMPARE(uart->Edit->CaretXY().line, 25);
+    QCOMPARE(uart->Edit->CaretXY(), (TextPosition{9, 25})); // on "uart_putc", not before it
     const auto colours = uart->Edit->SpecialLineColors(25);
     QVERIFY(colours);
     QCOMPARE(colours->background, ColorFromValue(wb.Config().JumpToLineColor));

@@ -5,11 +5,15 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <QtTest>
 
@@ -29,6 +33,68 @@ class TestDialogAsker : public QObject
     Q_OBJECT
 
 private slots:
+    void fileDialogsShowEveryColumn_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("open") << false;
+        QTest::newRow("save") << true;
+    }
+    void fileDialogsShowEveryColumn()
+    {
+        QFETCH(bool, save);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("main.c")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("drivers")));
+
+        // A large font, as on a screen with big text: the columns must grow with what they
+        // show, whatever widths the dialog starts with or remembers.
+        const QFont font = QApplication::font();
+        QFont large = font;
+        large.setPointSize(font.pointSize() * 2);
+        QApplication::setFont(large);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(font); });
+
+        QWidget owner;
+        DialogAsker dialogs(&owner);
+        QList<int> needed, shown;
+        int headerLength = 0, viewportWidth = 0;
+        QTimer::singleShot(0, &owner, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *details = dialog ? dialog->findChild<QTreeView *>() : nullptr;
+            if (details) {
+                QTest::qWaitFor(
+                    [&] { return details->model()->rowCount(details->rootIndex()) == 2; });
+                QTest::qWait(50); // the columns follow the rows that came in
+                for (int column = 0; column < details->header()->count(); ++column) {
+                    needed << static_cast<QAbstractItemView *>(details)->sizeHintForColumn(column);
+                    shown << details->header()->sectionSize(column);
+                }
+                headerLength = details->header()->length();
+                viewportWidth = details->viewport()->width();
+            }
+            if (dialog)
+                dialog->reject();
+        });
+        FileDialogRequest request{
+            QStringLiteral("Files"), QStringLiteral("C files (*.c)"), dir.path(), {}, {}, false};
+        if (save)
+            dialogs.SaveFile(request);
+        else
+            dialogs.OpenFiles(request);
+        QCOMPARE(shown.size(), 4); // name, size, type, date
+        // Each column as wide as what it shows, all of them in view.
+        for (int column = 1; column < shown.size(); ++column)
+            QVERIFY2(shown[column] >= needed[column],
+                     qPrintable(QStringLiteral("column %1: %2 of %3 pixels")
+                                    .arg(column)
+                                    .arg(shown[column])
+                                    .arg(needed[column])));
+        QVERIFY(shown[0] >= needed[0]);
+        QVERIFY(headerLength <= viewportWidth);
+    }
+
     void saveModified_data()
     {
         QTest::addColumn<QString>("button");

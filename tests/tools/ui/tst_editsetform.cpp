@@ -1,6 +1,7 @@
 #include "editor/ui/avrlexer.h"
 #include "editor/ui/editcontrol.h"
 #include "shell/settings.h"
+#include "shell/ui/scaling.h"
 #include "tools/ui/colorchooser.h"
 #include "tools/ui/editsetform.h"
 #include "tools/ui/gutatr.h"
@@ -12,8 +13,11 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFontComboBox>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -22,12 +26,40 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace Quilor;
 
 namespace {
 
 const int kRed = ColorValue(255, 0, 0);
+
+// The first run of painted columns in an item's row, from the left: its box or swatch,
+// measured in the pixels the tree shows, not in the geometry the tree computes.
+QRect paintedBox(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    // In the middle, so that a click on the item does not scroll it.
+    tree->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    const QImage image = tree->viewport()->grab().toImage();
+    const QRect row = tree->visualItemRect(item);
+    const QRgb background = image.pixel(0, row.center().y());
+    const auto painted = [&](int x) {
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            if (image.pixel(x, y) != background)
+                return true;
+        }
+        return false;
+    };
+    int left = 0;
+    while (left < image.width() && !painted(left))
+        ++left;
+    int right = left;
+    while (right + 1 < image.width() && painted(right + 1))
+        ++right;
+    if (left >= image.width())
+        qFatal("nothing painted in the row of %s", qPrintable(item->text(0)));
+    return QRect(QPoint(left, row.top()), QPoint(right, row.bottom()));
+}
 
 // The main window's side: its attribute lists, options and line colours, and the dialog loaded
 // from them and shown.
@@ -55,11 +87,7 @@ struct Fixture
         tree()->scrollToItem(item);
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, at);
     }
-    void clickBox(QTreeWidgetItem *item) const
-    {
-        tree()->scrollToItem(item);
-        click(item, tree()->BoxRect(item).center());
-    }
+    void clickBox(QTreeWidgetItem *item) const { click(item, paintedBox(tree(), item).center()); }
     void clickCaption(QTreeWidgetItem *item) const
     {
         tree()->scrollToItem(item);
@@ -138,6 +166,86 @@ private slots:
         f.clickBox(f.tree()->CheckItem(OptionsTree::InlineAsmCheck));
         QVERIFY(!f.form.HighlightInlineAsm());
         QCOMPARE(mode(), AvrLexer::Mode::C);
+
+        // Space toggles the current check item, like a click on its box.
+        f.tree()->setCurrentItem(f.check(EditorOption::TabsToSpaces));
+        f.tree()->setFocus();
+        QTest::keyClick(f.tree(), Qt::Key_Space);
+        QVERIFY(!f.form.Options().has(EditorOption::TabsToSpaces));
+        QCOMPARE(f.form.CSample()->Options(), f.form.Options());
+        QTest::keyClick(f.tree(), Qt::Key_Space);
+        QVERIFY(f.form.Options().has(EditorOption::TabsToSpaces));
+    }
+
+    void colourChooserOpensOverThePaintedSwatch()
+    {
+        Fixture f;
+        EditorLineColors red;
+        red.errorLine = kRed;
+        f.form.Load(f.options, f.highlighters, red);
+        QTreeWidgetItem *error = f.tree()->ColorItemOf(ColorItem::ErrorLine);
+        const QRect swatch = paintedBox(f.tree(), error);
+        QCOMPARE(QColor(f.tree()->viewport()->grab().toImage().pixel(swatch.center())),
+                 QColor(Qt::red));
+        f.clickCaption(error);
+        ColorChooser *chooser = f.form.Chooser();
+        QTRY_VERIFY(chooser->isVisible());
+        // 18 pixels left of the caption, where the item's own 16-pixel swatch is drawn, and
+        // 1 pixel above the item.
+        const QPoint swatchAt = f.tree()->viewport()->mapToGlobal(swatch.topLeft());
+        QVERIFY2(
+            std::abs(chooser->x() - swatchAt.x()) <= Scaled(3, f.tree()),
+            qPrintable(
+                QStringLiteral("chooser at %1, swatch at %2").arg(chooser->x()).arg(swatchAt.x())));
+        QCOMPARE(chooser->y(), swatchAt.y() - 1);
+        chooser->hide();
+    }
+
+    void escapeClosesFromAnyControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("options tree") << "tree";
+        QTest::newRow("C sample") << "C sample";
+        QTest::newRow("assembler sample") << "assembler sample";
+        QTest::newRow("font name") << "font name";
+        QTest::newRow("tab size") << "tab size";
+    }
+
+    void escapeClosesFromAnyControl()
+    {
+        QFETCH(QString, control);
+        Fixture f;
+        if (control == u"assembler sample")
+            f.form.SamplePages()->setCurrentIndex(1);
+        QWidget *widget = control == u"tree"               ? f.tree()
+                          : control == u"C sample"         ? f.form.CSample()->TextArea()
+                          : control == u"assembler sample" ? f.form.AsmSample()->TextArea()
+                          : control == u"font name"
+                              ? static_cast<QWidget *>(f.tree()->FontName()->lineEdit())
+                              : f.tree()->TabSize();
+        QVERIFY(widget);
+        widget->setFocus();
+        QTRY_VERIFY(widget->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!f.form.isVisible());
+        QCOMPARE(f.form.result(), int(QDialog::Rejected));
+    }
+
+    void itemToolTipsStayFiveSeconds()
+    {
+        Fixture f;
+        QTreeWidgetItem *item = f.check(EditorOption::AutoIndent);
+        f.tree()->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+        const QPoint at = f.tree()->visualItemRect(item).center();
+        QHelpEvent help(QEvent::ToolTip, at, f.tree()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(f.tree()->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QElapsedTimer shown;
+        shown.start();
+        QCOMPARE(QToolTip::text(),
+                 QStringLiteral("A new line takes the indentation of the line before"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 8000);
+        QVERIFY2(shown.elapsed() >= 4500, qPrintable(QString::number(shown.elapsed())));
     }
 
     void numbersStopAtTheirBounds_data()
@@ -394,9 +502,8 @@ private slots:
                 form->Tree()->TabSize()->setValue(3);
                 OptionsTree *tree = form->Tree();
                 QTreeWidgetItem *spaces = tree->CheckItem(int(EditorOption::TabsToSpaces));
-                tree->scrollToItem(spaces);
                 QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                                  tree->BoxRect(spaces).center());
+                                  paintedBox(tree, spaces).center());
                 QTreeWidgetItem *error = tree->ColorItemOf(ColorItem::ErrorLine);
                 tree->scrollToItem(error);
                 QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},

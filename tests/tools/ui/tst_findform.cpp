@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -89,6 +90,7 @@ private slots:
     void replaceTakesAnySelection();
     void replaceAll_data();
     void replaceAll();
+    void replacementHistoryKeepsLetterCase();
     void replaceInSelectionRestoresTheOffsets();
     void failedSearchesChangeNothing_data();
     void failedSearchesChangeNothing();
@@ -167,6 +169,22 @@ void TstFindForm::bothLayoutsFollowTheirRules()
         top = bottom(button) + px(3);
     }
     QCOMPARE(f.height(), bottom(f.CancelBtn) + px(4));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Replace"));
+    f.hide();
+
+    // Find in Project Files: its progress where the direction buttons would be, no band under
+    // the check boxes.
+    f.ShowFind();
+    const int findWidth = f.width();
+    f.hide();
+    f.ShowFindInFiles();
+    QCOMPARE(f.windowTitle(), QStringLiteral("Find in Project Files"));
+    QVERIFY(f.ForwardRad->isHidden() && f.BackwardRad->isHidden());
+    QVERIFY(f.ProgressLabel->isVisible());
+    QCOMPARE(f.ProgressLabel->pos(), QPoint(right(f.RegExpChk) + px(8), f.WholeWordChk->y()));
+    QVERIFY(right(f.ProgressLabel) <= f.RegExpBtn->x());
+    QCOMPARE(f.width(), findWidth);
+    QCOMPARE(f.height(), bottom(f.RegExpChk) + px(4));
 }
 
 void TstFindForm::initialSearchText_data()
@@ -213,15 +231,29 @@ void TstFindForm::findWrapsAndFindAgainRepeats()
     f.FindAgain();
     QVERIFY(f.isVisible() && !f.ReplaceMode());
 
+    QSignalSpy status(&f, &TFindForm::statusMessage);
+    const auto lastStatus = [&] {
+        return status.isEmpty() ? QStringLiteral("none") : status.last().at(0).toString();
+    };
     edit.SetSelectionIndices(11, 11); // at the end of the first line
     w.search(QStringLiteral("portb"));
     QVERIFY(!f.isVisible());
     QCOMPARE(edit.SelectionIndices(), Indices(12, 17));
-    // Past the last match the search wraps round to the first.
+    QCOMPARE(lastStatus(), QString());
+    // Past the last match the search wraps round to the first, and says so.
     f.FindAgain();
     QCOMPARE(edit.SelectionIndices(), Indices(28, 33));
     f.FindAgain();
     QCOMPARE(edit.SelectionIndices(), Indices(0, 5));
+    QCOMPARE(lastStatus(), QStringLiteral("Search wrapped to the top"));
+    f.FindAgain();
+    QCOMPARE(lastStatus(), QString());
+    f.FindAgain();
+    f.FindAgain();
+    QCOMPARE(lastStatus(), QStringLiteral("Search wrapped to the top"));
+    f.ShowFind(); // the note goes with the next search
+    QCOMPARE(lastStatus(), QString());
+    f.hide();
     QVERIFY(!f.isVisible());
     QVERIFY(w.asker.questions.isEmpty());
 
@@ -255,6 +287,15 @@ void TstFindForm::directionChangesBetweenFindNextPresses()
     f.NextBtn->click();
     QCOMPARE(edit.SelectionIndices(), Indices(6, 7));
     QVERIFY(f.isVisible());
+
+    // Backwards, the search goes round the start to the last match.
+    QSignalSpy status(&f, &TFindForm::statusMessage);
+    f.BackwardRad->click();
+    f.NextBtn->click();
+    f.NextBtn->click();
+    f.NextBtn->click();
+    QCOMPARE(edit.SelectionIndices(), Indices(10, 9));
+    QCOMPARE(status.last().at(0).toString(), QStringLiteral("Search wrapped to the bottom"));
 }
 
 void TstFindForm::replaceTakesAnySelection()
@@ -324,6 +365,24 @@ void TstFindForm::replaceAll()
         edit.Undo();
         QCOMPARE(edit.Text(), text);
     }
+}
+
+void TstFindForm::replacementHistoryKeepsLetterCase()
+{
+    Window w;
+    EditControl &edit = w.open(QStringLiteral("a b"));
+    TFindForm &f = w.form;
+    for (const char *replacement : {"x", "X", "x"}) {
+        edit.SetText(QStringLiteral("a b"));
+        f.ShowReplace();
+        f.FindBox->setEditText(QStringLiteral("b"));
+        f.ReplaceBox->setEditText(QString::fromLatin1(replacement));
+        w.asker.answers << MsgResult::Ok;
+        f.ReplaceAllBtn->click();
+        QCOMPARE(edit.Text(), u"a " + QString::fromLatin1(replacement));
+    }
+    // "x" moved to the top; "X" is a replacement of its own.
+    QCOMPARE(w.history(f.ReplaceBox), QStringList({"x", "X"}));
 }
 
 void TstFindForm::replaceInSelectionRestoresTheOffsets()
@@ -407,7 +466,7 @@ void TstFindForm::patternMenuFillsTheRememberedSelection_data()
         << 1 << false << "Character Not in Range"
         << "ab[^]c" << 4;
     QTest::newRow("Tagget Expression over b") << 1 << true << "Tagget Expression"
-                                              << "a\\(\\)c" << 3;
+                                              << "a()c" << 2;
     QTest::newRow("Any Character at the end") << 0 << false << "Any Character"
                                               << "abc." << 4;
 }

@@ -5,6 +5,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QKeySequenceEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -22,16 +23,6 @@ int combined(Qt::KeyboardModifiers modifiers, Qt::Key key)
     return QKeyCombination(modifiers, key).toCombined();
 }
 
-int rowOf(int command)
-{
-    const QList<EditCommandInfo> &commands = EditCommands();
-    for (int row = 0; row < commands.size(); ++row) {
-        if (commands[row].command == command)
-            return row;
-    }
-    return -1;
-}
-
 struct Editor
 {
     KeystrokeEditor editor;
@@ -40,10 +31,32 @@ struct Editor
     {
         editor.show();
     }
-    void select(int command) { editor.Table()->setCurrentCell(rowOf(command), 0); }
+    // The table's row of a command, found by its description.
+    int row(int command) const
+    {
+        const QList<EditCommandInfo> &commands = EditCommands();
+        const auto info =
+            std::find_if(commands.begin(), commands.end(),
+                         [&](const EditCommandInfo &c) { return c.command == command; });
+        for (int row = 0; info != commands.end() && row < editor.Table()->rowCount(); ++row) {
+            if (editor.Table()->item(row, 0)->text() == info->description)
+                return row;
+        }
+        return -1;
+    }
+    void select(int command) { editor.Table()->setCurrentCell(row(command), 0); }
     QString keyCell(int command, bool alternate = false) const
     {
-        return editor.Table()->item(rowOf(command), alternate ? 2 : 1)->text();
+        return editor.Table()->item(row(command), alternate ? 2 : 1)->text();
+    }
+    QStringList shownCommands() const
+    {
+        QStringList shown;
+        for (int row = 0; row < editor.Table()->rowCount(); ++row) {
+            if (!editor.Table()->isRowHidden(row))
+                shown << editor.Table()->item(row, 0)->text();
+        }
+        return shown;
     }
 };
 
@@ -60,8 +73,13 @@ private slots:
         Editor e({{Sci::SCI_LINEDOWN, ctrlJ, 0}});
         QCOMPARE(e.editor.Table()->rowCount(), int(EditCommands().size()));
         QVERIFY(EditCommands().size() > 90);
-        const int row = rowOf(Sci::SCI_UNDO);
-        QCOMPARE(e.editor.Table()->item(row, 0)->text(), QStringLiteral("Undo last command"));
+        QVERIFY(e.row(Sci::SCI_UNDO) >= 0);
+        // Sorted by name, whatever order the control keeps its commands in.
+        const QStringList names = e.shownCommands();
+        QCOMPARE(names.size(), e.editor.Table()->rowCount());
+        QVERIFY(std::is_sorted(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        }));
         QCOMPARE(e.keyCell(Sci::SCI_UNDO),
                  QKeySequence(Qt::CTRL | Qt::Key_Z).toString(QKeySequence::NativeText));
         QCOMPARE(e.keyCell(Sci::SCI_UNDO, true),
@@ -137,15 +155,52 @@ private slots:
         e.select(Sci::SCI_LINEDUPLICATE);
         QKeySequenceEdit *edit = e.editor.KeyEdit(false);
         edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-        // The recording ends a moment after the last key.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            e.editor.Bindings(),
-            (QList<KeyBinding>{{Sci::SCI_LINEDUPLICATE,
-                                combined(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_K), 0}}),
-            5000);
+        // A command takes one key: it is bound as soon as it is pressed, and the next key
+        // pressed replaces it instead of making a sequence.
+        const std::pair<Qt::KeyboardModifiers, Qt::Key> keys[] = {
+            {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_K}, {Qt::ControlModifier, Qt::Key_E}};
+        for (const auto &[modifiers, key] : keys) {
+            const int pressed = combined(modifiers, key);
+            QTest::keyClick(edit, key, modifiers);
+            QCOMPARE(e.editor.Bindings(),
+                     (QList<KeyBinding>{{Sci::SCI_LINEDUPLICATE, pressed, 0}}));
+            QCOMPARE(edit->keySequence(), QKeySequence(pressed));
+            QCOMPARE(e.keyCell(Sci::SCI_LINEDUPLICATE),
+                     QKeySequence(pressed).toString(QKeySequence::NativeText));
+        }
+        QVERIFY(asker.questions.isEmpty());
+        // A taken key refused: the command keeps the key it had.
+        asker.answers = {MsgResult::No};
+        QTest::keyClick(edit, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(asker.questions.size(), 1);
+        QCOMPARE(e.editor.Bindings(),
+                 (QList<KeyBinding>{
+                     {Sci::SCI_LINEDUPLICATE, combined(Qt::ControlModifier, Qt::Key_E), 0}}));
+        QCOMPARE(edit->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_E));
         edit->clear();
         QVERIFY(e.editor.Bindings().isEmpty());
+    }
+
+    void filterNarrowsTheList()
+    {
+        ScriptedAsker asker;
+        Editor e;
+        e.select(Sci::SCI_LINECUT);
+        QTest::keyClicks(e.editor.Filter(), QStringLiteral("UNDO"));
+        const QStringList shown = e.shownCommands();
+        QVERIFY(shown.contains(QStringLiteral("Undo last command")));
+        for (const QString &name : shown)
+            QVERIFY2(name.contains(QStringLiteral("undo"), Qt::CaseInsensitive), qPrintable(name));
+        // The selection goes to a command that is shown; keys go to it.
+        QVERIFY(!e.editor.Table()->isRowHidden(e.editor.Table()->currentRow()));
+        QCOMPARE(e.editor.Table()->item(e.editor.Table()->currentRow(), 0)->text(), shown[0]);
+
+        // A key's name finds its command too.
+        e.editor.Filter()->setText(
+            QKeySequence(Qt::CTRL | Qt::Key_L).toString(QKeySequence::NativeText));
+        QVERIFY(e.shownCommands().contains(QStringLiteral("Cut current line")));
+        e.editor.Filter()->clear();
+        QCOMPARE(e.shownCommands().size(), e.editor.Table()->rowCount());
     }
 
     void okGivesTheEditedBindings()

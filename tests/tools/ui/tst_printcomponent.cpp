@@ -136,6 +136,41 @@ private slots:
             QVERIFY2(printed.contains(simplified(line)), qPrintable(line));
     }
 
+    void printDialogProposesAPdfNamedAfterTheFile_data()
+    {
+        QTest::addColumn<bool>("project");
+        QTest::newRow("in the project folder") << true;
+        QTest::newRow("without a project, beside the file") << false;
+    }
+
+    void printDialogProposesAPdfNamedAfterTheFile()
+    {
+        QFETCH(bool, project);
+        Window w;
+        TEditor *editor = w.open(kBlink);
+        QVERIFY(editor);
+        const QString folder = project ? m_dir.path() : QString();
+        QString proposed;
+        whenModal<QPrintDialog>([&](QPrintDialog &dialog) {
+            if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+                proposed = file->text();
+            dialog.reject();
+        });
+        QVERIFY(!w.printing.Print(editor, folder));
+        QCOMPARE(proposed, QDir(project ? m_dir.path() : QFileInfo(kBlink).absolutePath())
+                               .filePath(QStringLiteral("main.pdf")));
+
+        // A file the user chose is proposed again.
+        const QString chosen = m_dir.filePath(QStringLiteral("chosen.pdf"));
+        w.printTo(chosen);
+        whenModal<QPrintDialog>([&](QPrintDialog &dialog) {
+            proposed = dialog.findChild<QLineEdit *>(QStringLiteral("filename"))->text();
+            dialog.reject();
+        });
+        QVERIFY(!w.printing.Print(editor, folder));
+        QCOMPARE(proposed, chosen);
+    }
+
     void rangesAndCopiesOfThePrintDialog_data()
     {
         QTest::addColumn<QString>("range");
