@@ -6,8 +6,10 @@
 #include "shell/ui/selectdir.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QScreen>
+#include <QSplitter>
 #include <QTreeView>
 
 namespace Quilor {
@@ -29,6 +31,26 @@ void showColumns(QFileDialog &dialog)
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = 1; column < header->count(); ++column)
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+
+    // With large text even that width may not hold the names: the places list beside the view
+    // gives up what they lack, down to a narrow strip.
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    auto *splitter = dialog.findChild<QSplitter *>();
+    if (!model || !splitter || splitter->count() != 2)
+        return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, details, [details, splitter] {
+        int needed = 0;
+        for (int column = 0; column < details->header()->count(); ++column)
+            needed += static_cast<QAbstractItemView *>(details)->sizeHintForColumn(column);
+        const int lacking = needed - details->viewport()->width();
+        QList<int> sizes = splitter->sizes();
+        const int given = qMin(lacking, sizes[0] - Scaled(100, details));
+        if (given <= 0)
+            return;
+        sizes[0] -= given;
+        sizes[1] += given;
+        splitter->setSizes(sizes);
+    });
 }
 
 } // namespace
