@@ -60,23 +60,13 @@ QList<Segment> segments(const ProjectNode *list)
     return result;
 }
 
-bool boxWanted(const TProject &p, QStringView name)
-{
-    for (qsizetype row = 2; row < p.OutputFilesNode->childCount(); ++row) {
-        const ProjectNode *box = p.OutputFilesNode->child(row);
-        if (box->ImageIndex == ImageTag::Checked && box->Caption.trimmed() == name)
-            return true;
-    }
-    return false;
-}
-
 class MakefileWriter
 {
 public:
     explicit MakefileWriter(const TProject &project)
         : m_p(project), m_dbg(project.DbgFormatMenu.checkedText()), m_coff(m_dbg == u"AVR-COFF"),
-          m_extCoff(m_dbg == u"AVR-ext-COFF"), m_list(boxWanted(project, u"list")),
-          m_map(boxWanted(project, u"map"))
+          m_extCoff(m_dbg == u"AVR-ext-COFF"), m_list(OutputBoxTicked(project, u"list")),
+          m_map(OutputBoxTicked(project, u"map"))
     {}
 
     GeneratedMakefile write()
@@ -442,6 +432,17 @@ bool WriteMakefile(const TProject &project, const QString &makefileName, QString
         return false;
     }
     return true;
+}
+
+bool OutputBoxTicked(const TProject &project, QStringView name)
+{
+    for (qsizetype row = 2; project.OutputFilesNode && row < project.OutputFilesNode->childCount();
+         ++row) {
+        const ProjectNode *box = project.OutputFilesNode->child(row);
+        if (box->ImageIndex == ImageTag::Checked && box->Caption.trimmed() == name)
+            return true;
+    }
+    return false;
 }
 
 bool MakefileWanted(const TProject &project)

@@ -29,6 +29,9 @@ QByteArray MakefileText(const TProject &project);
 // could not be written; what was not written is left as it was.
 bool WriteMakefile(const TProject &project, const QString &makefileName, QString *error = nullptr);
 
+// Whether the check box `name` ("list", "map") below the output files node is ticked.
+bool OutputBoxTicked(const TProject &project, QStringView name);
+
 // Whether a build writes the makefile first: the project's "makefile" box is ticked, or there is
 // no makefile yet.
 bool MakefileWanted(const TProject &project);

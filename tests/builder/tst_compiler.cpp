@@ -193,6 +193,11 @@ void TestCompiler::buildCommand()
         blink.project.FileList.push_back(
             std::make_unique<ProjectFileEntry>(ProjectFileEntry{observer.activeFile}));
     }
+    // A generated makefile refuses such a name; the user's own makefile may build it.
+    if (active.startsWith(u'-')) {
+        blink.project.MakefileNode->ImageIndex = ImageTag::Unchecked;
+        Test::writeBytes(blink.path(QStringLiteral("blink.qlm")), "%.o: %.c\n\t@touch ./$@\n");
+    }
     TCompiler compiler(blink.project, &observer);
     QVERIFY(compiler.StartBuild(kind));
     QCOMPARE(compiler.CurrentFile, active);

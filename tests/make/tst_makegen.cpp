@@ -1,4 +1,5 @@
 #include "make/compilecommands.h"
+#include "make/makefilecheck.h"
 #include "make/makegen.h"
 #include "project/project.h"
 #include "project/projectloader.h"
@@ -56,6 +57,8 @@ private slots:
     void segments();
     void sources_data();
     void sources();
+    void namesReachingOptions_data();
+    void namesReachingOptions();
     void writeMakefile();
     void rebuildsWhatChanged();
 };
@@ -276,6 +279,55 @@ void tst_MakeGen::sources()
     const qsizetype start = sources - 82 * 2; // back over the banner's first two lines
     const qsizetype end = tools - 82 * 2;
     QCOMPARE(text.mid(start, end - start), expected);
+}
+
+void tst_MakeGen::namesReachingOptions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("listAndMap");
+    QTest::addColumn<QString>("refusal"); // empty: the makefile can be written
+    QTest::newRow("comma without a listing") << "p"
+                                             << "a,b.c" << false << "";
+    QTest::newRow("comma with a listing")
+        << "p"
+        << "a,b.c" << true
+        << "The project cannot be built: the file a,b.c holds \",\", which would split the "
+           "assembler's listing option.";
+    QTest::newRow("comma in the name without a map") << "p,q"
+                                                     << "main.c" << false << "";
+    QTest::newRow("@, ~ and - inside names") << "p@-~"
+                                             << "lib/x@y/a~-b.s" << true << "";
+    QTest::newRow("~ starting a folder inside the path")
+        << "p"
+        << "lib/~/x.c" << false
+        << "The project cannot be built: the file lib/~/x.c holds a name starting with \"~\", "
+           "which the shell would read as a home folder.";
+    QTest::newRow("@ starting a file outside the folder")
+        << "p"
+        << "../@x.c" << false
+        << "The project cannot be built: the file ../@x.c holds a name starting with \"@\", "
+           "which the tools would read as a file of options.";
+    QTest::newRow("a header is not checked") << "p"
+                                             << "-x,@y.h" << true << "";
+}
+
+void tst_MakeGen::namesReachingOptions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QFETCH(bool, listAndMap);
+    QFETCH(QString, refusal);
+    TProject project;
+    Test::MakeSavedProject(project);
+    project.Name = name;
+    project.FileList.push_back(
+        std::make_unique<ProjectFileEntry>(ProjectFileEntry{"/work/p/" + file}));
+    const int box = listAndMap ? ImageTag::Checked : ImageTag::Unchecked;
+    project.SetImageIndex(project.ListNode, box);
+    project.SetImageIndex(project.MapNode, box);
+    const std::optional<MakefileRefusal> found = CheckMakefileValues(project);
+    QCOMPARE(found ? found->Message() : QString(), refusal);
 }
 
 void tst_MakeGen::writeMakefile()
