@@ -387,7 +387,8 @@ private:
     MakeVariables m_variables;
 };
 
-// An unchanged file keeps its time stamp: make then rebuilds nothing for it.
+// An unchanged file keeps its time stamp: make then rebuilds nothing for it. The error names the
+// file and the reason.
 bool writeWhenChanged(const QString &path, const QByteArray &bytes, QString *error)
 {
     const QFileInfo info(path);
@@ -396,7 +397,12 @@ bool writeWhenChanged(const QString &path, const QByteArray &bytes, QString *err
         if (file.open(QIODevice::ReadOnly) && file.read(bytes.size() + 1) == bytes)
             return true;
     }
-    return WriteGeneratedFile(path, bytes, error);
+    QString reason;
+    if (WriteGeneratedFile(path, bytes, &reason))
+        return true;
+    if (error)
+        *error = info.fileName() + QStringLiteral(" could not be written: ") + reason;
+    return false;
 }
 
 } // namespace
@@ -422,16 +428,9 @@ bool WriteMakefile(const TProject &project, const QString &makefileName, QString
     const GeneratedMakefile makefile = GenerateMakefile(project);
     if (!writeWhenChanged(folder.filePath(makefileName), makefile.Text, error))
         return false;
-    QString databaseError;
     const QByteArray database =
         CompileCommandsText(project, makefile.Variables, AvrLibcIncludeFolder());
-    if (!writeWhenChanged(folder.filePath(kCompileCommandsName), database, &databaseError)) {
-        if (error)
-            *error =
-                kCompileCommandsName + QStringLiteral(" could not be written: ") + databaseError;
-        return false;
-    }
-    return true;
+    return writeWhenChanged(folder.filePath(kCompileCommandsName), database, error);
 }
 
 bool OutputBoxTicked(const TProject &project, QStringView name)

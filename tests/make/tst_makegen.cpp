@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace Quilor;
 
 namespace {
@@ -363,11 +366,21 @@ void tst_MakeGen::writeMakefile()
     QVERIFY(modified(makefile) > makefileTime);
     QVERIFY(modified(database) > databaseTime);
 
-    // A makefile that cannot be written leaves the old one whole.
+    // A makefile that cannot be written leaves the old one whole, and the message names the file
+    // and the system's reason.
     const QByteArray old = "old makefile\r\n";
     Test::writeBytes(dir.filePath("q.qlm"), old);
     const int result = Test::runInChild(
-        [&] { return MakeGen::WriteMakefile(project, "q.qlm") ? 1 : 0; }, {.fileSizeLimit = 64});
+        [&] {
+            QString error;
+            if (MakeGen::WriteMakefile(project, "q.qlm", &error))
+                return 1;
+            qWarning("%s", qPrintable(error));
+            return error == "q.qlm could not be written: " + QString::fromLocal8Bit(strerror(EFBIG))
+                       ? 0
+                       : 2;
+        },
+        {.fileSizeLimit = 64});
     QCOMPARE(result, 0);
     QCOMPARE(Test::readBytes(dir.filePath("q.qlm")), old);
 }
