@@ -137,9 +137,8 @@ private slots:
             << blinkWith("<Flash>", QByteArray("<Flash><Segment name=\"boot\" address=\"7000;") +
                                         kCanary + "\"/>")
             << Shipped{} << "the address of memory segment boot";
-        QTest::newRow("file path with a blank")
-            << blinkWithSource("main.c backup.c") << Shipped{}
-            << "the file main.c backup.c holds a blank";
+        QTest::newRow("file path with a blank") << blinkWithSource("main.c backup.c") << Shipped{}
+                                                << "the file main.c backup.c holds a blank";
         QTest::newRow("file path with $")
             << blinkWithSource("a$(x).c") << Shipped{} << "the file a$(x).c holds \"$\"";
         QTest::newRow("name leaving the folder")
@@ -148,8 +147,8 @@ private slots:
         QTest::newRow("absolute name")
             << blinkWith("<Project>blink", "<Project>/tmp/abs/dir/absname") << Shipped{}
             << "not a plain file name";
-        QTest::newRow("no name")
-            << blinkWith("<Project>blink", "<Project>") << Shipped{} << "names no project";
+        QTest::newRow("no name") << blinkWith("<Project>blink", "<Project>") << Shipped{}
+                                 << "names no project";
         static const char16_t utf16[] = u"\xfeff<Project>blink</Project>";
         QTest::newRow("UTF-16 file")
             << QByteArray(reinterpret_cast<const char *>(utf16), sizeof utf16 - 2) << Shipped{}
@@ -202,7 +201,8 @@ private slots:
 
             const Test::ProcessResult result = Test::runQuilor(command, folder);
             const QByteArray what = command.join(u' ').toUtf8();
-            QVERIFY2(result.exitCode == 2, QByteArray(what + ": " + result.out + result.err).constData());
+            QVERIFY2(result.exitCode == 2,
+                     QByteArray(what + ": " + result.out + result.err).constData());
             QCOMPARE(result.err.count('\n'), 1);
             QVERIFY2(QString::fromUtf8(result.err).contains(message), result.err.constData());
             QVERIFY(result.out.isEmpty());
@@ -230,17 +230,20 @@ private slots:
                        {"evil.sh", QByteArray("#!/bin/sh\n") + kCanary + "\n"}}
             << QString() << deleted;
         QTest::newRow("dependency file with a recipe")
-            << Shipped{{"main.d", QByteArray("main.o: main.c\n\t") + kCanary + "\n"}}
-            << QString() << deleted;
+            << Shipped{{"main.d", QByteArray("main.o: main.c\n\t") + kCanary + "\n"}} << QString()
+            << deleted;
         QTest::newRow("dependency file with a recipe after ;")
-            << Shipped{{"main.d", QByteArray("main.o: main.c ; ") + kCanary + "\n"}}
-            << QString() << deleted;
+            << Shipped{{"main.d", QByteArray("main.o: main.c ; ") + kCanary + "\n"}} << QString()
+            << deleted;
         QTest::newRow("dependency file including a makefile")
             << Shipped{{"main.d", "include evil.mk\n"},
                        {"evil.mk", QByteArray("X := $(shell ") + kCanary + ")\n"}}
             << QString() << deleted;
         QTest::newRow("dependency file building an object outside")
             << Shipped{{"main.d", "main.o: main.c \\\n ../victim.o\n"}} << QString() << deleted;
+        QTest::newRow("dependency file naming a missing file outside")
+            << Shipped{{"main.d", "main.o: main.c ../victim\n../victim:\n"}} << QString()
+            << deleted;
         QTest::newRow("dependency file as the compiler writes it")
             << Shipped{{"main.d", "main.o: main.c blink.h \\\n drivers/uart.h\n\nblink.h:\n\n"
                                   "drivers/uart.h:\n"}}
@@ -248,14 +251,11 @@ private slots:
 
         const QString link = QStringLiteral("is a symbolic link");
         QTest::newRow("listing through a link")
-            << Shipped{{"main.lst", "->../victim.c"}} << "the output main.lst " + link
-            << QString();
-        QTest::newRow("map through a link")
-            << Shipped{{"blink.map", "->../victim.c"}} << "the output blink.map " + link
-            << QString();
-        QTest::newRow("disassembly through a link")
-            << Shipped{{"blink.lst", "->../victim.c"}} << "the output blink.lst " + link
-            << QString();
+            << Shipped{{"main.lst", "->../victim.c"}} << "the output main.lst " + link << QString();
+        QTest::newRow("map through a link") << Shipped{{"blink.map", "->../victim.c"}}
+                                            << "the output blink.map " + link << QString();
+        QTest::newRow("disassembly through a link") << Shipped{{"blink.lst", "->../victim.c"}}
+                                                    << "the output blink.lst " + link << QString();
         QTest::newRow("object in a folder through a link")
             << Shipped{{"drivers/uart.o", "->../../victim.c"}}
             << "the output drivers/uart.o " + link << QString();
@@ -270,9 +270,9 @@ private slots:
         QFETCH(Shipped, shipped);
         QFETCH(QString, refusal);
         QFETCH(QString, warning);
-        for (const QStringList &command : {QStringList{"--build", "blink.qlr"},
-                                           QStringList{"--build", "blink.qlr", "--target",
-                                                       "clean"}}) {
+        for (const QStringList &command :
+             {QStringList{"--build", "blink.qlr"},
+              QStringList{"--build", "blink.qlr", "--target", "clean"}}) {
             Scene scene(blinkProject(), shipped);
             const Test::ProcessResult result = Test::runQuilor(command, scene.folder);
             const QByteArray what = command.join(u' ').toUtf8();
