@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <limits>
 #include <optional>
@@ -67,7 +68,12 @@ public:
         : m_p(project), m_dbg(project.DbgFormatMenu.checkedText()), m_coff(m_dbg == u"AVR-COFF"),
           m_extCoff(m_dbg == u"AVR-ext-COFF"), m_list(OutputBoxTicked(project, u"list")),
           m_map(OutputBoxTicked(project, u"map"))
-    {}
+    {
+        for (const auto &entry : project.FileList) {
+            if (const CompileRule *rule = CompileRuleFor(entry->Path))
+                m_usedRules.insert(rule);
+        }
+    }
 
     GeneratedMakefile write()
     {
@@ -229,7 +235,9 @@ private:
                                                        value(m_p.ClockNode, "clock") +
                                                        QStringLiteral("UL"));
         if (m_list)
-            append(QStringLiteral("COMPILE_FLAGS"), QStringLiteral("-Wa,-acdhlmns=$(<:.c=.lst)"));
+            append(QStringLiteral("COMPILE_FLAGS"),
+                   QStringLiteral("-Wa,-acdhlmns=") +
+                       listingOf(QStringLiteral(".C"), "$(<:.c=.lst)"));
         append(QStringLiteral("COMPILE_FLAGS"), dependencies);
         line();
 
@@ -237,7 +245,8 @@ private:
                   QStringLiteral("$(COMMON_FLAGS) -c -I. -x assembler-with-cpp"));
         if (m_list)
             append(QStringLiteral("ASSEMBLE_FLAGS"),
-                   QStringLiteral("-Wa,-gstabs,-acdhlmns=$(<:.s=.lst)"));
+                   QStringLiteral("-Wa,-gstabs,-acdhlmns=") +
+                       listingOf(QStringLiteral(".S"), "$(<:.s=.lst)"));
         append(QStringLiteral("ASSEMBLE_FLAGS"), dependencies);
         line();
 
@@ -366,10 +375,26 @@ private:
                "\t$(LINK) $(OBJ) -o $(PROJECT).elf $(ELF_FLAGS)", ""});
     }
 
+    bool written(const CompileRule &rule) const
+    {
+        return rule.Always || m_usedRules.contains(&rule);
+    }
+
+    // The listing's name, worked out from the source's: `fromSource` only knows the lower-case
+    // extension and would name the source itself for `upperCase`, so such a project takes it
+    // from the object.
+    QString listingOf(const QString &upperCase, const char *fromSource) const
+    {
+        const bool held = written(*CompileRuleFor(upperCase));
+        return held ? QStringLiteral("$(@:.o=.lst)") : QString::fromLatin1(fromSource);
+    }
+
     void compile()
     {
         banner(2, "COMPILE");
         for (const CompileRule &rule : CompileRules()) {
+            if (!written(rule))
+                continue;
             line(QStringLiteral("%.o : %") + rule.SourceExtension);
             line(u'\t' + rule.Recipe);
             line();
@@ -383,6 +408,7 @@ private:
     const bool m_extCoff;
     const bool m_list;
     const bool m_map;
+    QSet<const CompileRule *> m_usedRules;
     QString m_text;
     MakeVariables m_variables;
 };

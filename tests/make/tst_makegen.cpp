@@ -60,6 +60,8 @@ private slots:
     void segments();
     void sources_data();
     void sources();
+    void upperCaseRules_data();
+    void upperCaseRules();
     void namesReachingOptions_data();
     void namesReachingOptions();
     void writeMakefile();
@@ -282,6 +284,47 @@ void tst_MakeGen::sources()
     const qsizetype start = sources - 82 * 2; // back over the banner's first two lines
     const qsizetype end = tools - 82 * 2;
     QCOMPARE(text.mid(start, end - start), expected);
+}
+
+void tst_MakeGen::upperCaseRules_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    const QString cRule = "%.o : %.C";
+    const QString sRule = "%.o : %.S";
+    const QString cListing = "COMPILE_FLAGS += -Wa,-acdhlmns=$(@:.o=.lst)";
+    const QString sListing = "ASSEMBLE_FLAGS += -Wa,-gstabs,-acdhlmns=$(@:.o=.lst)";
+    QTest::newRow("lower case only") << QStringList{"main.c", "start.s"} << QStringList{}
+                                     << QStringList{cRule, sRule, cListing, sListing};
+    QTest::newRow("start.S") << QStringList{"main.c", "start.S"}
+                             << QStringList{sRule, "\t$(ASSEMBLE) $< -o $@", sListing,
+                                            "COMPILE_FLAGS += -Wa,-acdhlmns=$(<:.c=.lst)"}
+                             << QStringList{cRule, cListing};
+    QTest::newRow("MAIN.C") << QStringList{"MAIN.C"}
+                            << QStringList{cRule, "\t$(COMPILE) -x c $< -o $@", cListing,
+                                           "ASSEMBLE_FLAGS += -Wa,-gstabs,-acdhlmns=$(<:.s=.lst)"}
+                            << QStringList{sRule, sListing};
+    QTest::newRow("a header in upper case")
+        << QStringList{"main.c", "IO.H"} << QStringList{} << QStringList{cRule, sRule};
+}
+
+// Only a project that holds such a file gets the rule, so every other makefile stays as it was.
+void tst_MakeGen::upperCaseRules()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    TProject project;
+    Test::MakeSavedProject(project);
+    for (const QString &file : files)
+        project.FileList.push_back(
+            std::make_unique<ProjectFileEntry>(ProjectFileEntry{"/work/p/" + file}));
+    const QStringList lines = makefileLines(project);
+    for (const QString &line : present)
+        QVERIFY2(lines.contains(line), qPrintable(line));
+    for (const QString &line : absent)
+        QVERIFY2(!lines.contains(line), qPrintable(line));
 }
 
 void tst_MakeGen::namesReachingOptions_data()
