@@ -40,9 +40,15 @@ void age(const QString &path)
                              QFileDevice::FileModificationTime));
 }
 
-QStringList makefileLines(const TProject &project)
+// The makefile holds every line of `present` and none of `absent`.
+void verifyLines(const TProject &project, const QStringList &present, const QStringList &absent)
 {
-    return QString::fromUtf8(MakeGen::MakefileText(project)).split(QStringLiteral("\r\n"));
+    const QStringList lines =
+        QString::fromUtf8(MakeGen::MakefileText(project)).split(QStringLiteral("\r\n"));
+    for (const QString &line : present)
+        QVERIFY2(lines.contains(line), qPrintable(line));
+    for (const QString &line : absent)
+        QVERIFY2(!lines.contains(line), qPrintable(line));
 }
 
 } // namespace
@@ -167,11 +173,7 @@ void tst_MakeGen::settings()
         if (ChoiceMenu *menu = project.MenuForKey(key))
             project.CheckMenuItem(*menu, std::max(0, menu->indexOf(value)));
     }
-    const QStringList lines = makefileLines(project);
-    for (const QString &line : present)
-        QVERIFY2(lines.contains(line), qPrintable(line));
-    for (const QString &line : absent)
-        QVERIFY2(!lines.contains(line), qPrintable(line));
+    verifyLines(project, present, absent);
 }
 
 void tst_MakeGen::segments_data()
@@ -236,11 +238,7 @@ void tst_MakeGen::segments()
                         : list == u"eeprom" ? project.EepromSegmentsNode
                                             : project.FlashSegmentsNode;
     addSegment(project, node, name, address);
-    const QStringList lines = makefileLines(project);
-    for (const QString &line : present)
-        QVERIFY2(lines.contains(line), qPrintable(line));
-    for (const QString &line : absent)
-        QVERIFY2(!lines.contains(line), qPrintable(line));
+    verifyLines(project, present, absent);
 }
 
 void tst_MakeGen::sources_data()
@@ -320,11 +318,7 @@ void tst_MakeGen::upperCaseRules()
     for (const QString &file : files)
         project.FileList.push_back(
             std::make_unique<ProjectFileEntry>(ProjectFileEntry{"/work/p/" + file}));
-    const QStringList lines = makefileLines(project);
-    for (const QString &line : present)
-        QVERIFY2(lines.contains(line), qPrintable(line));
-    for (const QString &line : absent)
-        QVERIFY2(!lines.contains(line), qPrintable(line));
+    verifyLines(project, present, absent);
 }
 
 void tst_MakeGen::namesReachingOptions_data()
