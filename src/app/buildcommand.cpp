@@ -77,8 +77,10 @@ int BuildCommand(const QStringList &args)
     QObject::connect(&termination, &TerminationSignals::received, &compiler,
                      [&compiler] { compiler.CancelClick(); });
 
+    // Refused before make ran (the reason is on stderr): nothing was built, as for a project
+    // that cannot be opened.
     if (!compiler.StartBuild(kind))
-        return kFailed;
+        return kCannotOpen;
     return QCoreApplication::exec();
 }
 

@@ -29,7 +29,7 @@ int WriteMakefileCommand(const QStringList &args)
         return kCannotOpen;
     }
     if (!MakeGen::WriteMakefile(project, project.MakefileName, &error)) {
-        err << "quilor: cannot write " << path << ": " << error << '\n';
+        err << "quilor: " << error << '\n';
         return kFailed;
     }
     QTextStream(stdout) << path << '\n';

@@ -1,7 +1,9 @@
 #include "builder/compiler.h"
 
+#include "builder/beforemake.h"
 #include "builder/devrun.h"
 #include "builder/elfreader.h"
+#include "builder/knownprocessors.h"
 #include "builder/memoryreport.h"
 #include "make/compilerules.h"
 #include "make/makegen.h"
@@ -94,13 +96,23 @@ bool TCompiler::StartBuild(BuildKind kind)
     }
     // A makefile that cannot be written is never replaced by an older one, nor by whatever a
     // link in its place points at: the build stops with the reason.
-    if (MakeGen::MakefileWanted(m_project)) {
+    const bool generated = MakeGen::MakefileWanted(m_project);
+    if (generated) {
         QString error;
         if (!MakeGen::WriteMakefile(m_project, m_project.MakefileName, &error)) {
             observer().ShowError(error);
             return false;
         }
     }
+    // The user's own makefile names its processor itself; a clean compiles nothing.
+    const bool compiles = generated && kind != BuildKind::Clean;
+    BeforeMake checked =
+        CheckBeforeMake(m_project, compiles ? InstalledProcessors() : QStringList());
+    if (checked.Refusal) {
+        observer().ShowError(*checked.Refusal);
+        return false;
+    }
+    m_rowsBeforeMake = std::move(checked.Warnings);
 
     QStringList names;
     for (const auto &entry : m_project.FileList)
@@ -220,9 +232,11 @@ void TCompiler::takeDigestedRun()
 {
     DigestedRun run = std::exchange(m_digested, {});
     ErrorCount = run.Parsed.ErrorCount;
-    WarningCount = run.Parsed.WarningCount;
     ExitCode = run.Parsed.ExitCode;
-    Messages = std::move(run.Parsed.Messages);
+    // The checks before make found warnings only.
+    Messages = std::exchange(m_rowsBeforeMake, {});
+    WarningCount = run.Parsed.WarningCount + int(Messages.size());
+    Messages += std::move(run.Parsed.Messages);
     // The log is handed over whole, so whatever is needed of it later is read now.
     m_logLines = int(run.LogLines);
     m_overflows.clear();

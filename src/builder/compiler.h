@@ -108,7 +108,8 @@ private:
     DigestedRun m_digested; // written by the build's worker, read once it has terminated
     // What the last run's log tells beyond its messages, taken before the log is handed over.
     int m_logLines = 0;
-    QList<MemoryOverflow> m_overflows; // of a failed link
+    QList<MemoryOverflow> m_overflows;    // of a failed link
+    QList<BuildMessage> m_rowsBeforeMake; // what the checks before make found, ahead of its rows
     BuildObserver &observer() { return m_observer ? *m_observer : m_silent; }
 };
 

@@ -1,14 +1,15 @@
 #include "make/compilerules.h"
 
-#include "shell/filenames.h"
-
 namespace Quilor {
 
 const QList<CompileRule> &CompileRules()
 {
+    // gcc reads ".C" as C++; ASSEMBLE_FLAGS names the language for both assembler cases.
     static const QList<CompileRule> rules{
-        {QStringLiteral(".c"), QStringLiteral("$(COMPILE) $< -o $@")},
-        {QStringLiteral(".s"), QStringLiteral("$(ASSEMBLE) $< -o $@")},
+        {QStringLiteral(".c"), QStringLiteral("$(COMPILE) $< -o $@"), true},
+        {QStringLiteral(".s"), QStringLiteral("$(ASSEMBLE) $< -o $@"), true},
+        {QStringLiteral(".C"), QStringLiteral("$(COMPILE) -x c $< -o $@"), false},
+        {QStringLiteral(".S"), QStringLiteral("$(ASSEMBLE) $< -o $@"), false},
     };
     return rules;
 }
@@ -16,7 +17,7 @@ const QList<CompileRule> &CompileRules()
 const CompileRule *CompileRuleFor(const QString &path)
 {
     for (const CompileRule &rule : CompileRules()) {
-        if (HasExtension(path, rule.SourceExtension))
+        if (path.endsWith(rule.SourceExtension, Qt::CaseSensitive))
             return &rule;
     }
     return nullptr;

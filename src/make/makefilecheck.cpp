@@ -1,6 +1,7 @@
 #include "make/makefilecheck.h"
 
 #include "make/compilerules.h"
+#include "make/makegen.h"
 #include "project/project.h"
 #include "project/valueinput.h"
 #include "shell/filenames.h"
@@ -78,6 +79,39 @@ QString describe(QChar c)
     return u'"' + QString(c) + u'"';
 }
 
+// Why a name of `path` (the parts between '/') cannot reach a tool's command line: one starting
+// with "@" is read by gcc and binutils as a file of further options, one starting with "~" by the
+// shell as a home folder, and a path starting with "-" as an option.
+std::optional<QString> leadingRefusal(const QString &path)
+{
+    if (path.startsWith(u'-'))
+        return QStringLiteral("starts with \"-\", which the tools would read as an option");
+    const QStringList names = path.split(u'/');
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names[i];
+        QString reason;
+        if (name.startsWith(u'@'))
+            reason = QStringLiteral("\"@\", which the tools would read as a file of options");
+        else if (name.startsWith(u'~'))
+            reason = QStringLiteral("\"~\", which the shell would read as a home folder");
+        else
+            continue;
+        return (i == 0 ? QStringLiteral("starts with ")
+                       : QStringLiteral("holds a name starting with ")) +
+               reason;
+    }
+    return std::nullopt;
+}
+
+// A comma inside a -Wa, or -Wl, option splits it: the tool gets the rest as an option of its own.
+std::optional<QString> commaRefusal(const QString &text, bool inOption, const char *option)
+{
+    if (!inOption || !text.contains(u','))
+        return std::nullopt;
+    return QStringLiteral("holds \",\", which would split the %1 option")
+        .arg(QLatin1String(option));
+}
+
 } // namespace
 
 QString MakefileRefusal::Message() const
@@ -102,9 +136,22 @@ std::optional<MakefileRefusal> CheckMakefileValues(const TProject &project)
         return TProject::GetAnchorValue(node, QString::fromLatin1(key));
     };
 
-    if (auto r = refusal(QStringLiteral("the project name"), project.Name,
+    auto named = [](QString what, std::optional<QString> reason) -> std::optional<MakefileRefusal> {
+        if (!reason)
+            return std::nullopt;
+        return MakefileRefusal{std::move(what), *reason};
+    };
+    const bool listed = MakeGen::OutputBoxTicked(project, u"list");
+    const bool mapped = MakeGen::OutputBoxTicked(project, u"map");
+
+    const QString projectName = QStringLiteral("the project name");
+    if (auto r = refusal(projectName, project.Name,
                          project.Name.isEmpty() ? std::optional<QChar>(u' ')
                                                 : firstSyntax(project.Name)))
+        return r;
+    if (auto r = named(projectName, leadingRefusal(project.Name)))
+        return r;
+    if (auto r = named(projectName, commaRefusal(project.Name, mapped, "linker's map")))
         return r;
     const QString cpu = setting(project.CpuTypeNode, "cpu");
     if (auto r = refusal(QStringLiteral("the CPU type"), cpu, firstRefused(cpu, isCpuChar)))
@@ -136,8 +183,12 @@ std::optional<MakefileRefusal> CheckMakefileValues(const TProject &project)
         if (!CompileRuleFor(entry->Path))
             continue;
         const QString written = RelativePath(folder, entry->Path);
-        if (auto r =
-                refusal(QStringLiteral("the file %1").arg(written), written, firstSyntax(written)))
+        const QString file = QStringLiteral("the file %1").arg(written);
+        if (auto r = refusal(file, written, firstSyntax(written)))
+            return r;
+        if (auto r = named(file, leadingRefusal(written)))
+            return r;
+        if (auto r = named(file, commaRefusal(written, listed, "assembler's listing")))
             return r;
     }
     return std::nullopt;

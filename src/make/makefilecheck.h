@@ -9,7 +9,8 @@ namespace Quilor {
 class TProject;
 
 // A project value that must not reach the makefile: make or the shell would read a character of
-// it as syntax (a command, a variable, a second word), so the project cannot be built as it is.
+// it as syntax (a command, a variable, a second word), or a tool as an option or a file of
+// options, so the project cannot be built as it is.
 struct MakefileRefusal
 {
     QString What;   // "the CPU type", "the file drivers/a b.c", ...

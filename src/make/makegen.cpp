@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <limits>
 #include <optional>
@@ -60,24 +61,19 @@ QList<Segment> segments(const ProjectNode *list)
     return result;
 }
 
-bool boxWanted(const TProject &p, QStringView name)
-{
-    for (qsizetype row = 2; row < p.OutputFilesNode->childCount(); ++row) {
-        const ProjectNode *box = p.OutputFilesNode->child(row);
-        if (box->ImageIndex == ImageTag::Checked && box->Caption.trimmed() == name)
-            return true;
-    }
-    return false;
-}
-
 class MakefileWriter
 {
 public:
     explicit MakefileWriter(const TProject &project)
         : m_p(project), m_dbg(project.DbgFormatMenu.checkedText()), m_coff(m_dbg == u"AVR-COFF"),
-          m_extCoff(m_dbg == u"AVR-ext-COFF"), m_list(boxWanted(project, u"list")),
-          m_map(boxWanted(project, u"map"))
-    {}
+          m_extCoff(m_dbg == u"AVR-ext-COFF"), m_list(OutputBoxTicked(project, u"list")),
+          m_map(OutputBoxTicked(project, u"map"))
+    {
+        for (const auto &entry : project.FileList) {
+            if (const CompileRule *rule = CompileRuleFor(entry->Path))
+                m_usedRules.insert(rule);
+        }
+    }
 
     GeneratedMakefile write()
     {
@@ -239,7 +235,9 @@ private:
                                                        value(m_p.ClockNode, "clock") +
                                                        QStringLiteral("UL"));
         if (m_list)
-            append(QStringLiteral("COMPILE_FLAGS"), QStringLiteral("-Wa,-acdhlmns=$(<:.c=.lst)"));
+            append(QStringLiteral("COMPILE_FLAGS"),
+                   QStringLiteral("-Wa,-acdhlmns=") +
+                       listingOf(QStringLiteral(".C"), "$(<:.c=.lst)"));
         append(QStringLiteral("COMPILE_FLAGS"), dependencies);
         line();
 
@@ -247,7 +245,8 @@ private:
                   QStringLiteral("$(COMMON_FLAGS) -c -I. -x assembler-with-cpp"));
         if (m_list)
             append(QStringLiteral("ASSEMBLE_FLAGS"),
-                   QStringLiteral("-Wa,-gstabs,-acdhlmns=$(<:.s=.lst)"));
+                   QStringLiteral("-Wa,-gstabs,-acdhlmns=") +
+                       listingOf(QStringLiteral(".S"), "$(<:.s=.lst)"));
         append(QStringLiteral("ASSEMBLE_FLAGS"), dependencies);
         line();
 
@@ -376,10 +375,26 @@ private:
                "\t$(LINK) $(OBJ) -o $(PROJECT).elf $(ELF_FLAGS)", ""});
     }
 
+    bool written(const CompileRule &rule) const
+    {
+        return rule.Always || m_usedRules.contains(&rule);
+    }
+
+    // The listing's name, worked out from the source's: `fromSource` only knows the lower-case
+    // extension and would name the source itself for `upperCase`, so such a project takes it
+    // from the object.
+    QString listingOf(const QString &upperCase, const char *fromSource) const
+    {
+        const bool held = written(*CompileRuleFor(upperCase));
+        return held ? QStringLiteral("$(@:.o=.lst)") : QString::fromLatin1(fromSource);
+    }
+
     void compile()
     {
         banner(2, "COMPILE");
         for (const CompileRule &rule : CompileRules()) {
+            if (!written(rule))
+                continue;
             line(QStringLiteral("%.o : %") + rule.SourceExtension);
             line(u'\t' + rule.Recipe);
             line();
@@ -393,11 +408,13 @@ private:
     const bool m_extCoff;
     const bool m_list;
     const bool m_map;
+    QSet<const CompileRule *> m_usedRules;
     QString m_text;
     MakeVariables m_variables;
 };
 
-// An unchanged file keeps its time stamp: make then rebuilds nothing for it.
+// An unchanged file keeps its time stamp: make then rebuilds nothing for it. The error names the
+// file and the reason.
 bool writeWhenChanged(const QString &path, const QByteArray &bytes, QString *error)
 {
     const QFileInfo info(path);
@@ -406,7 +423,12 @@ bool writeWhenChanged(const QString &path, const QByteArray &bytes, QString *err
         if (file.open(QIODevice::ReadOnly) && file.read(bytes.size() + 1) == bytes)
             return true;
     }
-    return WriteGeneratedFile(path, bytes, error);
+    QString reason;
+    if (WriteGeneratedFile(path, bytes, &reason))
+        return true;
+    if (error)
+        *error = info.fileName() + QStringLiteral(" could not be written: ") + reason;
+    return false;
 }
 
 } // namespace
@@ -432,16 +454,20 @@ bool WriteMakefile(const TProject &project, const QString &makefileName, QString
     const GeneratedMakefile makefile = GenerateMakefile(project);
     if (!writeWhenChanged(folder.filePath(makefileName), makefile.Text, error))
         return false;
-    QString databaseError;
     const QByteArray database =
         CompileCommandsText(project, makefile.Variables, AvrLibcIncludeFolder());
-    if (!writeWhenChanged(folder.filePath(kCompileCommandsName), database, &databaseError)) {
-        if (error)
-            *error =
-                kCompileCommandsName + QStringLiteral(" could not be written: ") + databaseError;
-        return false;
+    return writeWhenChanged(folder.filePath(kCompileCommandsName), database, error);
+}
+
+bool OutputBoxTicked(const TProject &project, QStringView name)
+{
+    for (qsizetype row = 2; project.OutputFilesNode && row < project.OutputFilesNode->childCount();
+         ++row) {
+        const ProjectNode *box = project.OutputFilesNode->child(row);
+        if (box->ImageIndex == ImageTag::Checked && box->Caption.trimmed() == name)
+            return true;
     }
-    return true;
+    return false;
 }
 
 bool MakefileWanted(const TProject &project)

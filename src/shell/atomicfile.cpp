@@ -18,8 +18,14 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *
     // which can then come back true with a truncated file in place of the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail();
-    if (file.write(bytes) != bytes.size())
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size()) {
+        // A short write leaves no error behind; writing the rest shows the system's reason
+        // (EFBIG, ENOSPC) in errorString().
+        if (written >= 0)
+            file.write(bytes.constData() + written, bytes.size() - written);
         return fail();
+    }
     if (!file.commit()) {
         if (error)
             *error = file.errorString();

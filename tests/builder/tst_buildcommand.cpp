@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -89,15 +90,13 @@ class TestBuildCommand : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        Test::requireToolChain();
-    }
+    void initTestCase() { Test::requireToolChain(); }
     void build_data();
     void build();
     void overflowNamed();
     void cleanRemovesOutputs();
     void compileOneFile();
+    void upperCaseExtensions();
     void cannotOpen_data();
     void cannotOpen();
     void interruptCancels_data();
@@ -236,6 +235,31 @@ void TestBuildCommand::compileOneFile()
     QVERIFY(QFile::exists(blink.path(QStringLiteral("drivers/uart.o"))));
     QVERIFY(!QFile::exists(blink.path(QStringLiteral("main.o"))));
     QVERIFY(!QFile::exists(blink.path(QStringLiteral("blink.elf"))));
+}
+
+// start.S is the usual name of preprocessed assembler; MAIN.C counts as a C source. Neither may
+// lose its text to the listing that is named after it.
+void TestBuildCommand::upperCaseExtensions()
+{
+    BlinkCopy blink;
+    const QByteArray assembler = "#include <avr/io.h>\n.global start_hook\nstart_hook:\n"
+                                 "    ldi r24, lo8(PORTB)\n    ret\n";
+    const QByteArray c = "int upper_helper(void) { return sizeof(int) == 2; }\n";
+    Test::writeBytes(blink.path("start.S"), assembler);
+    Test::writeBytes(blink.path("MAIN.C"), c);
+    blink.replace("blink.qlr", "<File path=\"main.c\" open=\"1\"/>",
+                  "<File path=\"main.c\" open=\"1\"/><File path=\"start.S\" open=\"0\"/>"
+                  "<File path=\"MAIN.C\" open=\"0\"/>");
+    const Test::ProcessResult run = Test::runQuilor({"--build", blink.project()});
+    QVERIFY2(run.exitCode == 0, QByteArray(run.out + run.err).constData());
+    QVERIFY2(run.out.startsWith("Done.\n"), run.out.constData());
+    QCOMPARE(Test::readBytes(blink.path("start.S")), assembler);
+    QCOMPARE(Test::readBytes(blink.path("MAIN.C")), c);
+    for (const char *output : {"start.o", "start.lst", "start.d", "MAIN.o", "MAIN.lst"})
+        QVERIFY2(QFileInfo(blink.path(output)).size() > 0, output);
+    // Compiled as C: the symbol is not mangled.
+    const Test::ProcessResult symbols = Test::runProgram({"avr-nm", blink.path("MAIN.o")});
+    QVERIFY2(symbols.out.contains(" T upper_helper\n"), symbols.out.constData());
 }
 
 void TestBuildCommand::cannotOpen_data()

@@ -118,6 +118,8 @@ private slots:
     void compileRefusesWhatIsNoProjectSource();
     void makefileRewrite_data();
     void makefileRewrite();
+    void unknownProcessorSaidBeforeMake_data();
+    void unknownProcessorSaidBeforeMake();
     void overflowFromFreshMapOnly_data();
     void overflowFromFreshMapOnly();
     void stoppedBeforeBuild();
@@ -192,6 +194,11 @@ void TestCompiler::buildCommand()
         Test::writeBytes(observer.activeFile, "int x;\n");
         blink.project.FileList.push_back(
             std::make_unique<ProjectFileEntry>(ProjectFileEntry{observer.activeFile}));
+    }
+    // A generated makefile refuses such a name; the user's own makefile may build it.
+    if (active.startsWith(u'-')) {
+        blink.project.MakefileNode->ImageIndex = ImageTag::Unchecked;
+        Test::writeBytes(blink.path(QStringLiteral("blink.qlm")), "%.o: %.c\n\t@touch ./$@\n");
     }
     TCompiler compiler(blink.project, &observer);
     QVERIFY(compiler.StartBuild(kind));
@@ -272,6 +279,46 @@ void TestCompiler::makefileRewrite()
     QCOMPARE(Test::readBytes(makefile) != own, rewritten);
     QCOMPARE(observer.log.contains(QStringLiteral("own makefile")), !rewritten);
     QCOMPARE(observer.outcome.Text, QStringLiteral("Done."));
+}
+
+void TestCompiler::unknownProcessorSaidBeforeMake_data()
+{
+    QTest::addColumn<BuildKind>("kind");
+    QTest::addColumn<bool>("ownMakefile");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("make") << BuildKind::Make << false << true;
+    QTest::newRow("compile") << BuildKind::Compile << false << true;
+    QTest::newRow("clean compiles nothing") << BuildKind::Clean << false << false;
+    QTest::newRow("the user's own makefile names its own") << BuildKind::Make << true << false;
+}
+
+// Instead of the compiler's "device-specs/specs-atmega32p: No such file or directory".
+void TestCompiler::unknownProcessorSaidBeforeMake()
+{
+    QFETCH(BuildKind, kind);
+    QFETCH(bool, ownMakefile);
+    QFETCH(bool, refused);
+    Blink blink;
+    blink.project.SetAnchorValue(blink.project.CpuTypeNode, QStringLiteral("cpu"),
+                                 QStringLiteral("atmega32p"));
+    if (ownMakefile) {
+        blink.project.MakefileNode->ImageIndex = ImageTag::Unchecked;
+        Test::writeBytes(blink.path(QStringLiteral("blink.qlm")), "all:\n\t@echo own\n");
+    }
+    RecordingObserver observer;
+    observer.activeFile = blink.path(QStringLiteral("main.c"));
+    TCompiler compiler(blink.project, &observer);
+    QCOMPARE(!compiler.StartBuild(kind), refused);
+    if (refused) {
+        QCOMPARE(observer.calls.last(),
+                 "error avr-gcc does not know the processor \"atmega32p\"; choose one from the "
+                 "list");
+        QVERIFY(!observer.calls.contains(QStringLiteral("open Compiling...")));
+        QVERIFY(!QFileInfo::exists(blink.path(QStringLiteral("main.o"))));
+        return;
+    }
+    QVERIFY(waitEnded(observer));
+    QVERIFY(!observer.calls.join(u'\n').contains(QStringLiteral("does not know")));
 }
 
 void TestCompiler::overflowFromFreshMapOnly_data()

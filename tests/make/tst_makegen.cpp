@@ -1,4 +1,5 @@
 #include "make/compilecommands.h"
+#include "make/makefilecheck.h"
 #include "make/makegen.h"
 #include "project/project.h"
 #include "project/projectloader.h"
@@ -8,6 +9,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace Quilor;
 
@@ -36,9 +40,15 @@ void age(const QString &path)
                              QFileDevice::FileModificationTime));
 }
 
-QStringList makefileLines(const TProject &project)
+// The makefile holds every line of `present` and none of `absent`.
+void verifyLines(const TProject &project, const QStringList &present, const QStringList &absent)
 {
-    return QString::fromUtf8(MakeGen::MakefileText(project)).split(QStringLiteral("\r\n"));
+    const QStringList lines =
+        QString::fromUtf8(MakeGen::MakefileText(project)).split(QStringLiteral("\r\n"));
+    for (const QString &line : present)
+        QVERIFY2(lines.contains(line), qPrintable(line));
+    for (const QString &line : absent)
+        QVERIFY2(!lines.contains(line), qPrintable(line));
 }
 
 } // namespace
@@ -56,6 +66,10 @@ private slots:
     void segments();
     void sources_data();
     void sources();
+    void upperCaseRules_data();
+    void upperCaseRules();
+    void namesReachingOptions_data();
+    void namesReachingOptions();
     void writeMakefile();
     void rebuildsWhatChanged();
 };
@@ -159,11 +173,7 @@ void tst_MakeGen::settings()
         if (ChoiceMenu *menu = project.MenuForKey(key))
             project.CheckMenuItem(*menu, std::max(0, menu->indexOf(value)));
     }
-    const QStringList lines = makefileLines(project);
-    for (const QString &line : present)
-        QVERIFY2(lines.contains(line), qPrintable(line));
-    for (const QString &line : absent)
-        QVERIFY2(!lines.contains(line), qPrintable(line));
+    verifyLines(project, present, absent);
 }
 
 void tst_MakeGen::segments_data()
@@ -228,11 +238,7 @@ void tst_MakeGen::segments()
                         : list == u"eeprom" ? project.EepromSegmentsNode
                                             : project.FlashSegmentsNode;
     addSegment(project, node, name, address);
-    const QStringList lines = makefileLines(project);
-    for (const QString &line : present)
-        QVERIFY2(lines.contains(line), qPrintable(line));
-    for (const QString &line : absent)
-        QVERIFY2(!lines.contains(line), qPrintable(line));
+    verifyLines(project, present, absent);
 }
 
 void tst_MakeGen::sources_data()
@@ -278,6 +284,92 @@ void tst_MakeGen::sources()
     QCOMPARE(text.mid(start, end - start), expected);
 }
 
+void tst_MakeGen::upperCaseRules_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    const QString cRule = "%.o : %.C";
+    const QString sRule = "%.o : %.S";
+    const QString cListing = "COMPILE_FLAGS += -Wa,-acdhlmns=$(@:.o=.lst)";
+    const QString sListing = "ASSEMBLE_FLAGS += -Wa,-gstabs,-acdhlmns=$(@:.o=.lst)";
+    QTest::newRow("lower case only") << QStringList{"main.c", "start.s"} << QStringList{}
+                                     << QStringList{cRule, sRule, cListing, sListing};
+    QTest::newRow("start.S") << QStringList{"main.c", "start.S"}
+                             << QStringList{sRule, "\t$(ASSEMBLE) $< -o $@", sListing,
+                                            "COMPILE_FLAGS += -Wa,-acdhlmns=$(<:.c=.lst)"}
+                             << QStringList{cRule, cListing};
+    QTest::newRow("MAIN.C") << QStringList{"MAIN.C"}
+                            << QStringList{cRule, "\t$(COMPILE) -x c $< -o $@", cListing,
+                                           "ASSEMBLE_FLAGS += -Wa,-gstabs,-acdhlmns=$(<:.s=.lst)"}
+                            << QStringList{sRule, sListing};
+    QTest::newRow("a header in upper case")
+        << QStringList{"main.c", "IO.H"} << QStringList{} << QStringList{cRule, sRule};
+}
+
+// Only a project that holds such a file gets the rule, so every other makefile stays as it was.
+void tst_MakeGen::upperCaseRules()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    TProject project;
+    Test::MakeSavedProject(project);
+    for (const QString &file : files)
+        project.FileList.push_back(
+            std::make_unique<ProjectFileEntry>(ProjectFileEntry{"/work/p/" + file}));
+    verifyLines(project, present, absent);
+}
+
+void tst_MakeGen::namesReachingOptions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("listAndMap");
+    QTest::addColumn<QString>("refusal"); // empty: the makefile can be written
+    QTest::newRow("comma without a listing") << "p"
+                                             << "a,b.c" << false << "";
+    QTest::newRow("comma with a listing")
+        << "p"
+        << "a,b.c" << true
+        << "The project cannot be built: the file a,b.c holds \",\", which would split the "
+           "assembler's listing option.";
+    QTest::newRow("comma in the name without a map") << "p,q"
+                                                     << "main.c" << false << "";
+    QTest::newRow("@, ~ and - inside names") << "p@-~"
+                                             << "lib/x@y/a~-b.s" << true << "";
+    QTest::newRow("~ starting a folder inside the path")
+        << "p"
+        << "lib/~/x.c" << false
+        << "The project cannot be built: the file lib/~/x.c holds a name starting with \"~\", "
+           "which the shell would read as a home folder.";
+    QTest::newRow("@ starting a file outside the folder")
+        << "p"
+        << "../@x.c" << false
+        << "The project cannot be built: the file ../@x.c holds a name starting with \"@\", "
+           "which the tools would read as a file of options.";
+    QTest::newRow("a header is not checked") << "p"
+                                             << "-x,@y.h" << true << "";
+}
+
+void tst_MakeGen::namesReachingOptions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QFETCH(bool, listAndMap);
+    QFETCH(QString, refusal);
+    TProject project;
+    Test::MakeSavedProject(project);
+    project.Name = name;
+    project.FileList.push_back(
+        std::make_unique<ProjectFileEntry>(ProjectFileEntry{"/work/p/" + file}));
+    const int box = listAndMap ? ImageTag::Checked : ImageTag::Unchecked;
+    project.SetImageIndex(project.ListNode, box);
+    project.SetImageIndex(project.MapNode, box);
+    const std::optional<MakefileRefusal> found = CheckMakefileValues(project);
+    QCOMPARE(found ? found->Message() : QString(), refusal);
+}
+
 void tst_MakeGen::writeMakefile()
 {
     QTemporaryDir dir;
@@ -311,11 +403,21 @@ void tst_MakeGen::writeMakefile()
     QVERIFY(modified(makefile) > makefileTime);
     QVERIFY(modified(database) > databaseTime);
 
-    // A makefile that cannot be written leaves the old one whole.
+    // A makefile that cannot be written leaves the old one whole, and the message names the file
+    // and the system's reason.
     const QByteArray old = "old makefile\r\n";
     Test::writeBytes(dir.filePath("q.qlm"), old);
     const int result = Test::runInChild(
-        [&] { return MakeGen::WriteMakefile(project, "q.qlm") ? 1 : 0; }, {.fileSizeLimit = 64});
+        [&] {
+            QString error;
+            if (MakeGen::WriteMakefile(project, "q.qlm", &error))
+                return 1;
+            qWarning("%s", qPrintable(error));
+            return error == "q.qlm could not be written: " + QString::fromLocal8Bit(strerror(EFBIG))
+                       ? 0
+                       : 2;
+        },
+        {.fileSizeLimit = 64});
     QCOMPARE(result, 0);
     QCOMPARE(Test::readBytes(dir.filePath("q.qlm")), old);
 }
