@@ -65,7 +65,15 @@ public:
     void SetText(const QString &text);
     void ClearAll();
     // Replaces the text with the file's; the file's encoding and line ends are kept for saving.
-    bool LoadFromFile(const QString &path, QString *error = nullptr);
+    // A fresh load starts a new undo history; a reload is one undo step, so that Undo brings the
+    // text from before it back.
+    enum class LoadKind
+    {
+        Fresh,
+        Reload
+    };
+    bool LoadFromFile(const QString &path, QString *error = nullptr,
+                      LoadKind kind = LoadKind::Fresh);
     // Writes the text in the encoding and line ends it was loaded with, atomically; with the
     // option "Trim Trailing Spaces" the blanks at line ends leave the text first (one undo step).
     bool SaveToFile(const QString &path, QString *error = nullptr);

@@ -130,6 +130,8 @@ private slots:
     void markLineAndUnmark_data();
     void markLineAndUnmark();
     void saveAllSavesNewFilesThroughSaveAs();
+    void saveOverAnOutsideChangeAsks_data();
+    void saveOverAnOutsideChangeAsks();
     void saveAsRenamesAndRechoosesHighlighter();
     void closingLastTabDisablesActions();
     void optionsReachOpenAndNewEditors();
@@ -549,6 +551,74 @@ void TstEditorTabs::saveAllSavesNewFilesThroughSaveAs()
     QCOMPARE(w.tabs.EditorAt(1)->GetCaption(), QStringLiteral("named.c"));
     QVERIFY(!w.tabs.AnyModified());
     QVERIFY(!w.saveAll.isEnabled() && !w.saveFile.isEnabled());
+}
+
+void TstEditorTabs::saveOverAnOutsideChangeAsks_data()
+{
+    QTest::addColumn<QByteArray>("outside"); // what another program wrote after the open
+    QTest::addColumn<bool>("byClosing");     // the save comes from the close question's Yes
+    QTest::addColumn<QVariantList>("answers");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<int>("tabsLeft");
+    const auto yes = QVariant::fromValue(MsgResult::Yes);
+    const auto no = QVariant::fromValue(MsgResult::No);
+    QTest::newRow("Yes overwrites")
+        << QByteArray("other") << false << QVariantList{yes} << true << true << 1;
+    QTest::newRow("No leaves file and text")
+        << QByteArray("other") << false << QVariantList{no} << true << false << 1;
+    QTest::newRow("the same bytes written again: no question")
+        << QByteArray("old") << false << QVariantList{} << false << true << 1;
+    QTest::newRow("closing, No keeps the tab")
+        << QByteArray("other") << true << QVariantList{yes, no} << true << false << 1;
+    QTest::newRow("closing, Yes writes and closes")
+        << QByteArray("other") << true << QVariantList{yes, yes} << true << true << 0;
+}
+
+void TstEditorTabs::saveOverAnOutsideChangeAsks()
+{
+    QFETCH(QByteArray, outside);
+    QFETCH(bool, byClosing);
+    QFETCH(QVariantList, answers);
+    QFETCH(bool, asked);
+    QFETCH(bool, written);
+    QFETCH(int, tabsLeft);
+    ScriptedAsker asker;
+    Window w;
+    const QString path = file(QStringLiteral("a.c"), "old");
+    w.tabs.OpenFileByPath(path);
+    w.type(QStringLiteral("new "));
+    // Another program writes while nothing watches (or the user said No to the reload).
+    QTest::qWait(10);
+    Test::writeBytes(path, outside);
+
+    for (const QVariant &answer : answers)
+        asker.answers << answer;
+    if (byClosing)
+        w.tabs.CloseFileExecute();
+    else
+        w.tabs.SaveFileExecute();
+    const QString question =
+        QStringLiteral("The file on disk is newer than the text in Quilor. Overwrite it?");
+    QCOMPARE(asker.questions.size(), answers.size());
+    QCOMPARE(asker.questions.size() > 0 && asker.questions.last().text == question, asked);
+    if (asked) {
+        QCOMPARE(asker.questions.last().msgKind, MsgKind::Confirmation);
+        QCOMPARE(asker.questions.last().buttons, MsgButton::Yes | MsgButton::No);
+    }
+    QCOMPARE(Test::readBytes(path), written ? QByteArray("new old") : outside);
+    QCOMPARE(w.pages.count(), tabsLeft);
+    if (tabsLeft == 1) {
+        QCOMPARE(w.active()->Edit->Text(), QStringLiteral("new old"));
+        QCOMPARE(w.active()->IsModified(), !written);
+    }
+    if (!written) {
+        // Told once is not enough to lose it later: the next save asks again.
+        asker.answers = {MsgResult::Yes};
+        w.tabs.SaveFileExecute();
+        QCOMPARE(asker.questions.last().text, question);
+        QCOMPARE(Test::readBytes(path), QByteArray("new old"));
+    }
 }
 
 void TstEditorTabs::saveAsRenamesAndRechoosesHighlighter()
