@@ -157,6 +157,8 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
 
     m_tabs.EditorSetUp(this);
     Parser = &m_tabs.Parser();
+    // Typing goes to the document just opened or created.
+    Edit->TakeFocus();
     return true;
 }
 

@@ -4,9 +4,29 @@
 #include "shell/ui/saveonclose.h"
 #include "shell/ui/selectdir.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 
 namespace Quilor {
+
+namespace {
+
+// An open dialog that also takes the typed name of a file that is not there yet. Qt's mode for
+// that picks one file only; names picked in the list exist and are taken whole.
+class OpenOrNewDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override
+    {
+        if (selectedFiles().size() > 1)
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+};
+
+} // namespace
 
 DialogAsker::DialogAsker(QWidget *parent)
     : MyMsgBox(new TMyMsgBox(parent)), SelectDir(new TSelectDir(parent)),
@@ -27,9 +47,20 @@ MsgResult DialogAsker::ShowBox(const QString &html, MsgKind kind, MsgButtons but
 
 QStringList DialogAsker::OpenFiles(const FileDialogRequest &request)
 {
-    QFileDialog dialog(m_parent, request.title, request.folder, request.filter);
+    OpenOrNewDialog dialog(m_parent, request.title, request.folder, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (request.mayNotExist) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        for (auto *view : dialog.findChildren<QAbstractItemView *>()) {
+            if (request.multiple &&
+                (view->objectName() == u"listView" || view->objectName() == u"treeView"))
+                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        }
+    } else {
+        dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles
+                                            : QFileDialog::ExistingFile);
+    }
     if (!request.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted)

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +131,9 @@ private slots:
     void markLineAndUnmark_data();
     void markLineAndUnmark();
     void saveAllSavesNewFilesThroughSaveAs();
+    void saveAllStopsWhenASaveAsIsCancelled();
+    void openingPutsTheFocusInTheEditor_data();
+    void openingPutsTheFocusInTheEditor();
     void saveOverAnOutsideChangeAsks_data();
     void saveOverAnOutsideChangeAsks();
     void saveAsRenamesAndRechoosesHighlighter();
@@ -553,6 +557,76 @@ void TstEditorTabs::saveAllSavesNewFilesThroughSaveAs()
     QVERIFY(!w.saveAll.isEnabled() && !w.saveFile.isEnabled());
 }
 
+void TstEditorTabs::saveAllStopsWhenASaveAsIsCancelled()
+{
+    ScriptedAsker asker;
+    Window w;
+    const QString a = file(QStringLiteral("a.c"), "a");
+    const QString b = file(QStringLiteral("b.c"), "b");
+    w.tabs.OpenFileByPath(a);
+    w.type(QStringLiteral("1"));
+    w.tabs.NewSourceExecute();
+    w.tabs.OpenFileByPath(b);
+    w.type(QStringLiteral("2"));
+    asker.answers = {QString()};
+    w.tabs.SaveAllExecute();
+    QCOMPARE(asker.questions.size(), 1);
+    QCOMPARE(Test::readBytes(a), QByteArray("1a"));
+    QCOMPARE(Test::readBytes(b), QByteArray("b"));
+    QCOMPARE(w.active()->FullPath, b);
+    QVERIFY(w.tabs.EditorAt(1)->IsNew);
+    QVERIFY(w.saveAll.isEnabled() && w.saveFile.isEnabled());
+}
+
+void TstEditorTabs::openingPutsTheFocusInTheEditor_data()
+{
+    QTest::addColumn<QString>("how");
+    for (const char *how : {"New File", "Open File", "recent entry", "drop",
+                            "a project file shown (tree, grid, Globals)",
+                            "an open file shown (tree, grid, Globals)", "an open file opened"})
+        QTest::newRow(how) << QString::fromLatin1(how);
+}
+
+void TstEditorTabs::openingPutsTheFocusInTheEditor()
+{
+    QFETCH(QString, how);
+    ScriptedAsker asker;
+    Window w;
+    const QString open = file(QStringLiteral("open.c"));
+    const QString other = file(QStringLiteral("other.c"));
+    const QString project = file(QStringLiteral("project.c"));
+    w.project.IsOpen = true;
+    w.project.FileList.push_back(std::make_unique<ProjectFileEntry>());
+    w.project.FileList.back()->Path = project;
+    w.tabs.OpenFileByPath(open);
+    w.tabs.OpenFileByPath(other);
+    // Away from the text, as in the project tree.
+    QWidget *elsewhere = w.pages.tabBar();
+    elsewhere->setFocus();
+    QCOMPARE(w.pages.focusWidget(), elsewhere);
+
+    if (how == u"New File") {
+        w.tabs.NewSourceExecute();
+    } else if (how == u"Open File") {
+        asker.answers = {QStringList{project}};
+        w.tabs.OpenFileExecute();
+    } else if (how == u"recent entry") {
+        w.tabs.RecentFiles = {project};
+        w.tabs.RebuildRecentFiles();
+        w.recentMenu.actions().constFirst()->trigger();
+    } else if (how == u"drop") {
+        emit w.active()->Edit->filesDropped({project});
+    } else if (how.startsWith(u"a project file")) {
+        QVERIFY(w.tabs.ShowFile(project));
+    } else if (how.startsWith(u"an open file shown")) {
+        QVERIFY(w.tabs.ShowFile(open));
+    } else {
+        w.tabs.OpenFileByPath(open);
+    }
+    QVERIFY(w.active() && w.active()->FullPath != other);
+    QCOMPARE(w.pages.focusWidget(), w.active()->Edit->TextArea());
+}
+
 void TstEditorTabs::saveOverAnOutsideChangeAsks_data()
 {
     QTest::addColumn<QByteArray>("outside"); // what another program wrote after the open
@@ -630,7 +704,16 @@ void TstEditorTabs::saveAsRenamesAndRechoosesHighlighter()
     QVERIFY(!w.active()->Edit->Highlighter());
     const QString xml = m_dir->filePath(QStringLiteral("notes.xml"));
     asker.answers = {xml};
+    QSignalSpy panels(&w.tabs, &EditorTabs::statusPanelChanged);
+    QSignalSpy currentFile(&w.tabs, &EditorTabs::currentFileChanged);
     w.tabs.SaveFileAsExecute();
+    // The status bar's path and the Globals page's file follow at once.
+    const auto panel2 = std::find_if(panels.crbegin(), panels.crend(),
+                                     [](const QList<QVariant> &args) { return args[0] == 2; });
+    QVERIFY(panel2 != panels.crend());
+    QCOMPARE(panel2->at(1).toString(), u' ' + xml);
+    QVERIFY(!currentFile.isEmpty());
+    QCOMPARE(currentFile.last().at(0).toString(), xml);
     QCOMPARE(asker.questions[0].text, QStringLiteral("Save File As|notes.txt"));
     QCOMPARE(asker.requests[0].defaultSuffix, QStringLiteral("c"));
     QCOMPARE(w.active()->FileName, xml);
