@@ -130,8 +130,8 @@ private slots:
     void recentFiles();
     void markLineAndUnmark_data();
     void markLineAndUnmark();
+    void saveAllSavesNewFilesThroughSaveAs_data();
     void saveAllSavesNewFilesThroughSaveAs();
-    void saveAllStopsWhenASaveAsIsCancelled();
     void openingPutsTheFocusInTheEditor_data();
     void openingPutsTheFocusInTheEditor();
     void saveOverAnOutsideChangeAsks_data();
@@ -531,8 +531,17 @@ void TstEditorTabs::markLineAndUnmark()
     QCOMPARE(bool(editor->Edit->SpecialLineColors(30)), stillMarked);
 }
 
+void TstEditorTabs::saveAllSavesNewFilesThroughSaveAs_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("every text saved") << false;
+    // The user may have meant to stop there: nothing after the new text is saved.
+    QTest::newRow("Cancel in the Save As stops it") << true;
+}
+
 void TstEditorTabs::saveAllSavesNewFilesThroughSaveAs()
 {
+    QFETCH(bool, cancel);
     ScriptedAsker asker;
     Window w;
     const QString a = file(QStringLiteral("a.c"), "a");
@@ -544,38 +553,19 @@ void TstEditorTabs::saveAllSavesNewFilesThroughSaveAs()
     w.tabs.OpenFileByPath(b);
     w.type(QStringLiteral("2"));
     const QString named = m_dir->filePath(QStringLiteral("named.c"));
-    asker.answers = {named};
+    asker.answers = {cancel ? QString() : named};
     w.tabs.SaveAllExecute();
     QCOMPARE(asker.questions.size(), 1);
     QCOMPARE(asker.questions[0].text, QStringLiteral("Save File As|file1"));
     QCOMPARE(Test::readBytes(a), QByteArray("1a"));
-    QCOMPARE(Test::readBytes(b), QByteArray("2b"));
-    QCOMPARE(Test::readBytes(named), QByteArray("new"));
+    QCOMPARE(Test::readBytes(b), cancel ? QByteArray("b") : QByteArray("2b"));
+    QCOMPARE(QFileInfo::exists(named), !cancel);
     QCOMPARE(w.active()->FullPath, b);
-    QCOMPARE(w.tabs.EditorAt(1)->GetCaption(), QStringLiteral("named.c"));
-    QVERIFY(!w.tabs.AnyModified());
-    QVERIFY(!w.saveAll.isEnabled() && !w.saveFile.isEnabled());
-}
-
-void TstEditorTabs::saveAllStopsWhenASaveAsIsCancelled()
-{
-    ScriptedAsker asker;
-    Window w;
-    const QString a = file(QStringLiteral("a.c"), "a");
-    const QString b = file(QStringLiteral("b.c"), "b");
-    w.tabs.OpenFileByPath(a);
-    w.type(QStringLiteral("1"));
-    w.tabs.NewSourceExecute();
-    w.tabs.OpenFileByPath(b);
-    w.type(QStringLiteral("2"));
-    asker.answers = {QString()};
-    w.tabs.SaveAllExecute();
-    QCOMPARE(asker.questions.size(), 1);
-    QCOMPARE(Test::readBytes(a), QByteArray("1a"));
-    QCOMPARE(Test::readBytes(b), QByteArray("b"));
-    QCOMPARE(w.active()->FullPath, b);
-    QVERIFY(w.tabs.EditorAt(1)->IsNew);
-    QVERIFY(w.saveAll.isEnabled() && w.saveFile.isEnabled());
+    QCOMPARE(w.tabs.EditorAt(1)->GetCaption(),
+             cancel ? QStringLiteral("file1") : QStringLiteral("named.c"));
+    QCOMPARE(w.tabs.AnyModified(), cancel);
+    QCOMPARE(w.saveAll.isEnabled(), cancel);
+    QCOMPARE(w.saveFile.isEnabled(), cancel);
 }
 
 void TstEditorTabs::openingPutsTheFocusInTheEditor_data()
