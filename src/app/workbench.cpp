@@ -30,6 +30,7 @@
 #include "project/ui/projectcommands.h"
 #include "project/ui/projecttreeeditor.h"
 #include "project/ui/projecttreeview.h"
+#include "project/ui/treeeditcommands.h"
 #include "shell/apppaths.h"
 #include "shell/ui/asker.h"
 #include "shell/ui/colors.h"
@@ -163,9 +164,14 @@ void Workbench::createProjectParts()
     m_treeEditor = new ProjectTreeEditor(m_project, *m_tree, m_window.get());
     m_treeEditor->FileServices = {
         [this](const QString &message) { return m_commands->EnsureProjectSaved(message); },
+        [this](const QString &path) { UpdateParserForFile(m_project, m_parser, path); },
+        [this](const QString &path) { m_editors->AttachToProject(path); },
         [this](const QString &path) {
-            UpdateParserForFile(m_project, m_parser, path);
+            m_editors->ShowFile(path);
         }};
+    m_editors->AddToProject = [this](const QString &path) {
+        AddChosenFiles(m_project, m_project.FilesNode, {path}, m_treeEditor->FileServices);
+    };
     m_treeEditor->KnownProcessors = &InstalledProcessors;
 
     connect(&m_project, &TProject::modifiedChanged, m_window.get(),

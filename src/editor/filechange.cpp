@@ -16,6 +16,18 @@ QByteArray digestOf(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
+// The digest of the file's bytes; empty when it cannot be read. A file that cannot be read counts
+// as changed: the reload then tells why. Only a regular file an editor could hold is read (a pipe
+// put in its place would never end).
+QByteArray digestOfFile(const QString &path, const FileStamp &stamp)
+{
+    QFile file(path);
+    if (!stamp.regular || stamp.size > kMaxTextFileBytes || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return file.error() == QFileDevice::NoError ? digestOf(bytes) : QByteArray();
+}
+
 } // namespace
 
 FileStamp StampOf(const QString &path)
@@ -45,18 +57,24 @@ FileChange CheckForChange(const QString &path, FileSnapshot &recorded)
         recorded = {};
         return FileChange::Gone;
     }
-    // A file that cannot be read counts as changed: the reload then tells why. Only a regular
-    // file an editor could hold is read (a pipe put in its place would never end).
-    QByteArray digest;
-    QFile file(path);
-    if (now.regular && now.size <= kMaxTextFileBytes && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError)
-            digest = digestOf(bytes);
-    }
+    const QByteArray digest = digestOfFile(path, now);
     const bool same = recorded.stamp.exists && !digest.isEmpty() && digest == recorded.digest;
     recorded = {now, digest};
     return same ? FileChange::SameBytes : FileChange::Changed;
+}
+
+bool HoldsOtherBytes(const QString &path, const FileSnapshot &known)
+{
+    const FileStamp now = StampOf(path);
+    if (now == known.stamp || !now.exists)
+        return false;
+    const QByteArray digest = digestOfFile(path, now);
+    return !known.stamp.exists || digest.isEmpty() || digest != known.digest;
+}
+
+bool SameBytes(const FileSnapshot &snapshot, const QByteArray &bytes)
+{
+    return snapshot.stamp.exists && snapshot.digest == digestOf(bytes);
 }
 
 } // namespace Quilor

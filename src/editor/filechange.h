@@ -40,4 +40,11 @@ enum class FileChange
 // The file is read only when its stamp moved.
 FileChange CheckForChange(const QString &path, FileSnapshot &recorded);
 
+// Whether the file now holds other bytes than `known`, without touching `known`; a file that is
+// gone holds nothing that a write could overwrite. The file is read only when its stamp moved.
+bool HoldsOtherBytes(const QString &path, const FileSnapshot &known);
+
+// Whether `bytes` are the ones the snapshot was taken of.
+bool SameBytes(const FileSnapshot &snapshot, const QByteArray &bytes);
+
 } // namespace Quilor

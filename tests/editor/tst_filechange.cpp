@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -31,6 +33,56 @@ void setWriteTime(const QString &path, qint64 ns)
     QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
+const QByteArray kBytes("int a;\n");
+const qint64 kWritten = 1'700'000'000'000'000'123;
+
+// A file as an editor read it: kBytes, written at kWritten.
+QString readFile(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("main.c"));
+    Test::writeBytes(path, kBytes);
+    setWriteTime(path, kWritten);
+    return path;
+}
+
+// The file holds kBytes, written at kWritten; another program does `outside` to it, writing
+// `bytesAfter` where it writes. `whileGone` runs between a delete and the new file.
+void actOutside(Outside outside, const QString &path, const QByteArray &bytesAfter,
+                const std::function<void()> &whileGone = {})
+{
+    switch (outside) {
+    case Outside::Nothing:
+        break;
+    case Outside::Touch:
+        setWriteTime(path, kWritten + 5'000'000'000);
+        break;
+    case Outside::RewriteSameBytes:
+        Test::writeBytes(path, kBytes);
+        break;
+    case Outside::OneNanosecondLater:
+        Test::writeBytes(path, bytesAfter);
+        setWriteTime(path, kWritten + 1);
+        break;
+    case Outside::SameTimeOtherSize:
+        Test::writeBytes(path, bytesAfter);
+        setWriteTime(path, kWritten);
+        break;
+    case Outside::Delete:
+        QVERIFY(QFile::remove(path));
+        break;
+    case Outside::DeleteAndRecreate:
+        QVERIFY(QFile::remove(path));
+        if (whileGone)
+            whileGone();
+        Test::writeBytes(path, kBytes);
+        break;
+    case Outside::ReplacedByPipe:
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    }
+}
+
 } // namespace
 
 class TstFileChange : public QObject
@@ -40,6 +92,8 @@ class TstFileChange : public QObject
 private slots:
     void outsideChange_data();
     void outsideChange();
+    void otherBytesThanKnown_data();
+    void otherBytesThanKnown();
     void missingFileHasNoStamp();
 };
 
@@ -73,44 +127,11 @@ void TstFileChange::outsideChange()
     QFETCH(QByteArray, bytesAfter);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("main.c"));
-    const QByteArray bytes("int a;\n");
-    Test::writeBytes(path, bytes);
-    const qint64 written = 1'700'000'000'000'000'123;
-    setWriteTime(path, written);
-    FileSnapshot recorded = MakeSnapshot(StampOf(path), bytes);
-    QCOMPARE(recorded.stamp.modifiedNs, written);
-
-    switch (outside) {
-    case Outside::Nothing:
-        break;
-    case Outside::Touch:
-        setWriteTime(path, written + 5'000'000'000);
-        break;
-    case Outside::RewriteSameBytes:
-        Test::writeBytes(path, bytes);
-        break;
-    case Outside::OneNanosecondLater:
-        Test::writeBytes(path, bytesAfter);
-        setWriteTime(path, written + 1);
-        break;
-    case Outside::SameTimeOtherSize:
-        Test::writeBytes(path, bytesAfter);
-        setWriteTime(path, written);
-        break;
-    case Outside::Delete:
-        QVERIFY(QFile::remove(path));
-        break;
-    case Outside::DeleteAndRecreate:
-        QVERIFY(QFile::remove(path));
-        QCOMPARE(CheckForChange(path, recorded), FileChange::Gone);
-        Test::writeBytes(path, bytes);
-        break;
-    case Outside::ReplacedByPipe:
-        QVERIFY(QFile::remove(path));
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        break;
-    }
+    const QString path = readFile(dir);
+    FileSnapshot recorded = MakeSnapshot(StampOf(path), kBytes);
+    QCOMPARE(recorded.stamp.modifiedNs, kWritten);
+    actOutside(outside, path, bytesAfter,
+               [&] { QCOMPARE(CheckForChange(path, recorded), FileChange::Gone); });
 
     QCOMPARE(CheckForChange(path, recorded), first);
     QCOMPARE(recorded.stamp, StampOf(path));
@@ -118,6 +139,37 @@ void TstFileChange::outsideChange()
     QCOMPARE(CheckForChange(path, recorded), FileChange::None);
     if (recorded.stamp.regular)
         QCOMPARE(recorded.digest, MakeSnapshot(recorded.stamp, bytesAfter).digest);
+}
+
+void TstFileChange::otherBytesThanKnown_data()
+{
+    QTest::addColumn<Outside>("outside");
+    QTest::addColumn<QByteArray>("bytesAfter");
+    QTest::addColumn<bool>("other");
+    QTest::newRow("nothing") << Outside::Nothing << QByteArray() << false;
+    QTest::newRow("touch") << Outside::Touch << QByteArray() << false;
+    QTest::newRow("same bytes written again") << Outside::RewriteSameBytes << QByteArray() << false;
+    QTest::newRow("other bytes, one nanosecond later")
+        << Outside::OneNanosecondLater << QByteArray("int b;\n") << true;
+    QTest::newRow("other bytes at the old time")
+        << Outside::SameTimeOtherSize << QByteArray("int ab;\n") << true;
+    QTest::newRow("deleted: nothing to overwrite") << Outside::Delete << QByteArray() << false;
+}
+
+// What a save asks before it writes: the known bytes stay known however often it looks.
+void TstFileChange::otherBytesThanKnown()
+{
+    QFETCH(Outside, outside);
+    QFETCH(QByteArray, bytesAfter);
+    QFETCH(bool, other);
+    QTemporaryDir dir;
+    const QString path = readFile(dir);
+    const FileSnapshot known = MakeSnapshot(StampOf(path), kBytes);
+    actOutside(outside, path, bytesAfter);
+    QCOMPARE(HoldsOtherBytes(path, known), other);
+    QCOMPARE(HoldsOtherBytes(path, known), other);
+    QVERIFY(SameBytes(known, kBytes));
+    QVERIFY(!SameBytes(known, "int b;\n"));
 }
 
 void TstFileChange::missingFileHasNoStamp()

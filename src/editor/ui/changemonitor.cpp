@@ -6,6 +6,7 @@
 #include "shell/filenames.h"
 #include "shell/ui/asker.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 namespace Quilor {
@@ -42,17 +43,27 @@ void ChangeMonitor::fmonTimerTick()
 
 void ChangeMonitor::timer1Tick()
 {
+    // A question shown over another box or dialog would take that box over and lose both
+    // answers: it waits until Quilor has nothing modal on screen.
+    if (m_changed && QApplication::activeModalWidget()) {
+        m_timer1.start();
+        return;
+    }
     // A tab closed during the wait takes its question with it.
     if (const QPointer<TEditor> editor = m_changed) {
         m_changed = nullptr;
+        const bool unsavedEdits = editor->HasUnsavedEdits();
         editor->SetModified(true);
         m_tabs.EnableSaveActions(editor);
         const QString name = FileNamePart(editor->FullPath).toHtmlEscaped();
         if (QFileInfo::exists(editor->FullPath)) {
-            const MsgResult answer =
-                asker().ShowBox(QStringLiteral("<p>File: <b>") + name +
-                                    QStringLiteral("</b> has changed. </p>Reload from disk?"),
-                                MsgKind::Confirmation, MsgButton::Yes | MsgButton::No);
+            const QString changed =
+                unsavedEdits ? QStringLiteral(" has changed on disk. Your unsaved changes in "
+                                              "Quilor will be lost. </p>Reload from disk?")
+                             : QStringLiteral(" has changed. </p>Reload from disk?");
+            const MsgResult answer = asker().ShowBox(
+                QStringLiteral("<p>File: <b>") + name + QStringLiteral("</b>") + changed,
+                MsgKind::Confirmation, MsgButton::Yes | MsgButton::No);
             if (answer == MsgResult::Yes && editor)
                 m_tabs.ReloadEditor(editor);
         } else {

@@ -11,7 +11,8 @@ class TEditor;
 
 // Watches the files of the open editors for changes by other programs, one editor per tick in
 // page order, and offers to read a changed file again. Only one of its two timers runs at a time,
-// and neither while a question is on screen, so no second question can follow the first.
+// and neither while a question is on screen, so no second question can follow the first; while
+// another modal box or dialog is open, the question waits for it to close.
 class ChangeMonitor : public QObject
 {
     Q_OBJECT

@@ -166,14 +166,25 @@ void EditControl::ClearAll()
     m_sci->clear();
 }
 
-bool EditControl::LoadFromFile(const QString &path, QString *error)
+bool EditControl::LoadFromFile(const QString &path, QString *error, LoadKind kind)
 {
     std::optional<DecodedText> decoded = ReadTextFile(path, error);
     if (!decoded)
         return false;
     m_format = decoded->format;
     m_sci->setEolMode(m_format.crlf ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
-    replaceAllText(decoded->text);
+    if (kind == LoadKind::Fresh) {
+        replaceAllText(decoded->text);
+    } else {
+        const QByteArray bytes = decoded->text.toUtf8();
+        const bool wasReadOnly = m_sci->isReadOnly();
+        m_sci->setReadOnly(false);
+        m_sci->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
+        m_sci->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, 0UL, long(m_sci->length()));
+        m_sci->SendScintilla(QsciScintilla::SCI_REPLACETARGET, bytes.size(), bytes.constData());
+        m_sci->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
+        m_sci->setReadOnly(wasReadOnly);
+    }
     m_fileIndent = DetectIndentStyle(decoded->text);
     applyIndentation();
     SetModified(false);

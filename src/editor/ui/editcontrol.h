@@ -69,7 +69,15 @@ public:
     void SetText(const QString &text);
     void ClearAll();
     // Replaces the text with the file's; the file's encoding and line ends are kept for saving.
-    bool LoadFromFile(const QString &path, QString *error = nullptr);
+    // A fresh load starts a new undo history; a reload is one undo step, so that Undo brings the
+    // text from before it back.
+    enum class LoadKind
+    {
+        Fresh,
+        Reload
+    };
+    bool LoadFromFile(const QString &path, QString *error = nullptr,
+                      LoadKind kind = LoadKind::Fresh);
     // The indentation of the file last loaded, as its first indented lines show it; none for a
     // file without indented lines and for text not loaded from a file. While set, Tab and the
     // indentation after a "{" follow it instead of the options' tab settings.

@@ -157,6 +157,8 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
 
     m_tabs.EditorSetUp(this);
     Parser = &m_tabs.Parser();
+    // Typing goes to the document just opened or created.
+    Edit->TakeFocus();
     return true;
 }
 
@@ -176,6 +178,13 @@ void TEditor::recordFile(const FileStamp &stamp)
     // The text encodes to exactly the bytes it was read from or written as.
     TextFormat format = Edit->Format();
     FileTime = MakeSnapshot(stamp, EncodeText(Edit->Text(), format));
+    KnownFile = FileTime;
+}
+
+bool TEditor::HasUnsavedEdits() const
+{
+    TextFormat format = Edit->Format();
+    return IsNew || !SameBytes(KnownFile, EncodeText(Edit->Text(), format));
 }
 
 bool TEditor::Reload()
@@ -188,7 +197,7 @@ bool TEditor::Reload()
 
     const FileStamp stamp = StampOf(FullPath);
     QString error;
-    if (!Edit->LoadFromFile(FullPath, &error)) {
+    if (!Edit->LoadFromFile(FullPath, &error, EditControl::LoadKind::Reload)) {
         asker().ShowBox(QStringLiteral("File: <b>") + FullPath.toHtmlEscaped() +
                             QStringLiteral("</b> cannot be read:<br>") + error.toHtmlEscaped(),
                         MsgKind::Error, MsgButton::Ok);
@@ -269,6 +278,12 @@ bool TEditor::Save()
 
 TEditor::SaveOutcome TEditor::SaveWithOutcome()
 {
+    // Another program's change that the user kept out of the editor is not lost unasked.
+    if (!IsNew && HoldsOtherBytes(FullPath, KnownFile) &&
+        asker().ShowBox(QStringLiteral("The file on disk is newer than the text in Quilor. "
+                                       "Overwrite it?"),
+                        MsgKind::Confirmation, MsgButton::Yes | MsgButton::No) != MsgResult::Yes)
+        return SaveOutcome::NotOverwritten;
     if (!IsNew && !CheckWritable(FileName))
         return SaveOutcome::Declined;
     QString error;
@@ -312,7 +327,7 @@ bool TEditor::QuerySave()
         return false;
     // A text that could not be written stays open rather than being lost with its tab.
     if (answer == MsgResult::Yes)
-        return SaveWithOutcome() != SaveOutcome::Failed;
+        return MayClose(SaveWithOutcome());
     return true;
 }
 

@@ -48,7 +48,12 @@ public:
     int MarkedLine = 0;
     QColor MarkColor;
     EditControl *Edit = nullptr;
-    FileSnapshot FileTime; // FullPath as last read or written; empty when there was no file
+    // FullPath as the change monitor saw it last: taken when the file is read or written, and
+    // moved on by the monitor, so that each outside change is reported once.
+    FileSnapshot FileTime;
+    // FullPath as last read or written; empty when there was no file. A save that would
+    // overwrite other bytes asks first.
+    FileSnapshot KnownFile;
 
     // Writes the text to FileName unless the file is read-only and the user keeps it so. True
     // when the text was written; a write error is shown and leaves the text modified.
@@ -56,16 +61,25 @@ public:
     enum class SaveOutcome
     {
         Written,
-        Declined,
+        Declined,       // the user kept the file read-only
+        NotOverwritten, // the user kept another program's newer file
         Failed
     };
-    // Save, telling a kept read-only file (Declined) from a write that failed.
+    // Save, telling why nothing was written.
     SaveOutcome SaveWithOutcome();
+    // Whether a caller that closes the text may go on: nothing of the text is lost that the user
+    // did not choose to give up.
+    static bool MayClose(SaveOutcome outcome)
+    {
+        return outcome == SaveOutcome::Written || outcome == SaveOutcome::Declined;
+    }
+    // The text differs from the bytes last read from or written to the file (a new text always).
+    bool HasUnsavedEdits() const;
     // Writes the text to FileName without the read-only check and chooses the highlighter anew.
     bool WriteFile();
-    // Reads FullPath again in place of the text and its unsaved changes, keeping caret, top line
-    // and bookmarks where the new text is long enough, and hands the file to the parser. A read
-    // error is shown and leaves the text as it was.
+    // Reads FullPath again in place of the text and its unsaved changes, as one undo step,
+    // keeping caret, top line and bookmarks where the new text is long enough. A read error is
+    // shown and leaves the text as it was.
     bool Reload();
     // Asks whether to save a modified text; false when the user cancels.
     bool QuerySave();

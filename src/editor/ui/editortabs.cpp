@@ -53,6 +53,27 @@ QString folderOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
+// The file a path names: links and "." or ".." steps resolved while it exists, the cleaned
+// absolute path otherwise.
+QString fileIdentity(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    return SameFileName(fileIdentity(a), fileIdentity(b));
+}
+
+bool isInFolder(const QString &path, const QString &folder)
+{
+    const QString inside = QDir(fileIdentity(folder)).relativeFilePath(fileIdentity(path));
+    return !inside.startsWith(QStringLiteral("../")) && inside != u".." &&
+           !QDir::isAbsolutePath(inside);
+}
+
 } // namespace
 
 bool CheckOnOpen(const QString &path)
@@ -199,7 +220,7 @@ TEditor *EditorTabs::FindEditor(const QString &path) const
 {
     for (int i = 0; i < Count(); ++i) {
         TEditor *editor = EditorAt(i);
-        if (editor && SameFileName(editor->FullPath, path))
+        if (editor && !editor->IsNew && sameFile(editor->FullPath, path))
             return editor;
     }
     return nullptr;
@@ -216,21 +237,34 @@ TEditor *EditorTabs::EditorById(EditorId id) const
 
 void EditorTabs::SetActive(TEditor *editor)
 {
-    if (editor && editor->Sheet)
-        m_pageControl->setCurrentWidget(editor->Sheet);
+    if (!editor || !editor->Sheet)
+        return;
+    m_pageControl->setCurrentWidget(editor->Sheet);
+    editor->Edit->TakeFocus();
+}
+
+bool EditorTabs::attachToEntries(TEditor *editor)
+{
+    if (!m_project.IsOpen)
+        return false;
+    bool attached = false;
+    for (auto &entry : m_project.FileList) {
+        if (sameFile(entry->Path, editor->FullPath)) {
+            entry->OpenEditor = editor->Id;
+            attached = true;
+        }
+    }
+    if (attached)
+        editor->InProject = true;
+    return attached;
 }
 
 void EditorTabs::OpenFileByPath(const QString &path)
 {
     if (!CheckOnOpen(path))
         return;
-    TEditor *found = nullptr;
-    for (int i = 0; i < Count(); ++i) {
-        TEditor *editor = EditorAt(i);
-        if (editor && editor->FullPath == path)
-            found = editor;
-    }
-    if (found) {
+    // One tab per file, however the path is spelled: two tabs would save over each other.
+    if (TEditor *found = FindEditor(path)) {
         SetActive(found);
         emit globalsRefreshRequested();
         return;
@@ -238,31 +272,33 @@ void EditorTabs::OpenFileByPath(const QString &path)
     TEditor *editor = TEditor::Init(*this, false, FileNamePart(path), path, true);
     if (!editor)
         return;
-    if (m_project.IsOpen) {
-        for (auto &entry : m_project.FileList) {
-            if (entry->Path == path) {
-                entry->OpenEditor = editor->Id;
-                editor->InProject = true;
-            }
-        }
-        if (editor->InProject)
-            UpdateParserForFile(m_project, m_parser, path);
-    }
+    if (attachToEntries(editor))
+        UpdateParserForFile(m_project, m_parser, path);
     emit globalsRefreshRequested();
+}
+
+void EditorTabs::AttachToProject(const QString &path)
+{
+    if (TEditor *editor = FindEditor(path))
+        attachToEntries(editor);
 }
 
 bool EditorTabs::ShowFile(const QString &path)
 {
     const int a = m_project.IndexOfFile(path);
     if (a < 0) {
-        TEditor *editor = FindEditor(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+        TEditor *editor = FindEditor(path);
         if (!editor)
             return false;
         SetActive(editor);
         return true;
     }
     ProjectFileEntry &entry = *m_project.FileList[size_t(a)];
-    if (TEditor *open = EditorById(entry.OpenEditor)) {
+    TEditor *open = EditorById(entry.OpenEditor);
+    // Opened before it was a project file, or by another spelling of its path.
+    if (!open && (open = FindEditor(entry.Path)))
+        attachToEntries(open);
+    if (open) {
         SetActive(open);
         return true;
     }
@@ -411,11 +447,11 @@ void EditorTabs::ReloadEditor(TEditor *editor)
     UpdateSaveActions();
 }
 
-void EditorTabs::SaveFileAsExecute()
+bool EditorTabs::SaveFileAs()
 {
     TEditor *editor = EditorAt(-1);
     if (!editor)
-        return;
+        return false;
     FileDialogRequest request;
     request.title = tr("Save File As");
     request.filter = QStringLiteral("C file (*.c);;C Header file (*.h);;Assembler file (*.s);;"
@@ -426,8 +462,9 @@ void EditorTabs::SaveFileAsExecute()
     request.fileName = editor->GetCaption();
     const QString chosen = asker().SaveFile(request);
     if (chosen.isEmpty())
-        return;
+        return false;
 
+    const bool wasNew = editor->IsNew;
     const QString old = editor->FullPath;
     const QString oldFileName = editor->FileName;
     const QString oldCaption = editor->GetCaption();
@@ -440,10 +477,13 @@ void EditorTabs::SaveFileAsExecute()
         editor->FullPath = old;
         editor->SetCaption(oldCaption);
         UpdateSaveActions();
-        return;
+        return false;
     }
     if (chosen != old)
         m_project.ForgetEditor(editor->Id);
+    // The window shows the new name at once, not at the next change of tabs.
+    emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
+    emit currentFileChanged(editor->FullPath);
 
     const int a = m_project.IndexOfFile(old);
     if (ProjectNode *node = a >= 0 ? m_project.FindFileNode(a) : nullptr) {
@@ -461,7 +501,24 @@ void EditorTabs::SaveFileAsExecute()
             m_project.MarkModified();
         }
     }
+    UpdateParserForFile(m_project, m_parser, editor->FullPath);
+    if (wasNew)
+        offerToProject(editor->FullPath);
+    emit globalsRefreshRequested();
     UpdateSaveActions();
+    return true;
+}
+
+void EditorTabs::offerToProject(const QString &path)
+{
+    // A new project has no folder yet; a file it already holds is not offered twice.
+    if (!AddToProject || !m_project.IsOpen || m_project.IsNew ||
+        !isInFolder(path, folderOf(m_project.FileName)) || m_project.IndexOfFile(path) >= 0)
+        return;
+    if (asker().ShowBox(QStringLiteral("Add ") + FileNamePart(path).toHtmlEscaped() +
+                            QStringLiteral(" to the project?"),
+                        MsgKind::Confirmation, MsgButton::Yes | MsgButton::No) == MsgResult::Yes)
+        AddToProject(path);
 }
 
 void EditorTabs::SaveAllExecute()
@@ -475,8 +532,11 @@ void EditorTabs::SaveAllExecute()
         if (editor->IsNew) {
             TEditor *before = EditorAt(-1);
             SetActive(editor);
-            SaveFileAsExecute();
+            const bool saved = SaveFileAs();
             SetActive(before);
+            // Cancel stops the whole command: the user may have meant to stop there.
+            if (!saved)
+                break;
         } else if (editor->IsModified()) {
             editor->Save();
             if (editor->IsModified())

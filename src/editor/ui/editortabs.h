@@ -88,24 +88,34 @@ public:
     TEditor *EditorAt(int n) const;
     // The editor with this id, null when it has closed.
     TEditor *EditorById(EditorId id) const;
-    // The first editor, in page order, whose FullPath names the same file (SameFileName).
+    // The first editor, in page order, of the file the path names (links and "." or ".." steps
+    // resolved, SameFileName); a text that was never saved names no file.
     TEditor *FindEditor(const QString &path) const;
-    // Opens the file in a new tab, or brings forward a tab whose FullPath is exactly `path`.
+    // Opens the file in a new tab, or brings forward the tab that holds it.
     void OpenFileByPath(const QString &path);
     // Brings the file's tab forward; opens project files that are not open yet, never others.
     bool ShowFile(const QString &path);
+    // A file just added to the project: its open editor becomes the entry's and a project
+    // editor (completion and all).
+    void AttachToProject(const QString &path);
+    // Adds a file to the project as Add File does; while it is null, a new text saved into the
+    // project folder is not offered to the project.
+    std::function<void(const QString &path)> AddToProject;
     // The clean-up after a tab was allowed to close: frees the editor and its page.
     void EditorClosed(TEditor *editor);
     // Closes every editor, the last tab first, without asking.
     void CloseAll();
     bool AnyModified(const TEditor *except = nullptr) const;
+    // Brings the editor's page to the front, with the keyboard focus in its text.
     void SetActive(TEditor *editor);
 
     // Commands
     void NewSourceExecute();
     void OpenFileExecute();
     void SaveFileExecute();
-    void SaveFileAsExecute();
+    void SaveFileAsExecute() { SaveFileAs(); }
+    // Save File As on the active editor; false when nothing was written (cancelled or failed).
+    bool SaveFileAs();
     void SaveAllExecute();
     void CloseFileExecute();
 
@@ -142,6 +152,10 @@ signals:
 
 private:
     void enable(QAction *action, bool on) const;
+    // Makes the editor the one of every project entry for its file; true when there is one.
+    bool attachToEntries(TEditor *editor);
+    // A text saved for the first time inside the project folder is offered to the project.
+    void offerToProject(const QString &path);
 
     QPointer<QTabWidget> m_pageControl;
     TProject &m_project;

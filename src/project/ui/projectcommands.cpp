@@ -324,9 +324,10 @@ CloseQueryHooks ProjectCommands::CloseHooks()
             item.fileName = editor->FileName;
             item.caption = editor->GetCaption();
             item.isNew = editor->IsNew;
-            // A kept read-only file is the user's choice; only a failed write keeps the window.
+            // A kept read-only file is the user's choice; a failed or withheld write keeps the
+            // window.
             item.save = [editor] {
-                return editor->SaveWithOutcome() != TEditor::SaveOutcome::Failed;
+                return TEditor::MayClose(editor->SaveWithOutcome());
             };
             // A text that still has no file afterwards would go with the window.
             item.saveAs = [this, editor] {

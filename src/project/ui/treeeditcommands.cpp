@@ -2,6 +2,7 @@
 
 #include "project/project.h"
 #include "project/treeediting.h"
+#include "shell/atomicfile.h"
 #include "shell/ui/asker.h"
 
 #include <QFileInfo>
@@ -28,13 +29,51 @@ QStringList AddFileCommand(TProject &project, ProjectNode *target, const AddFile
     request.filter = SourceFileFilter();
     request.folder = project.Folder;
     request.multiple = true;
-    const QStringList chosen = asker().OpenFiles(request);
-    if (chosen.isEmpty())
+    request.mayNotExist = true;
+    QStringList chosen;
+    QStringList created;
+    for (const QString &path : asker().OpenFiles(request)) {
+        if (QFileInfo::exists(path)) {
+            chosen << path;
+            continue;
+        }
+        if (asker().ShowBox(QStringLiteral("File: <b>") + path.toHtmlEscaped() +
+                                QStringLiteral("</b> does not exist.\r\nDo you want to create it?"),
+                            MsgKind::Confirmation,
+                            MsgButton::Yes | MsgButton::No) != MsgResult::Yes)
+            continue;
+        QString error;
+        if (!WriteFileAtomically(path, {}, &error)) {
+            asker().ShowBox(QStringLiteral("File: <b>") + path.toHtmlEscaped() +
+                                QStringLiteral("</b> could not be created:<br>") +
+                                error.toHtmlEscaped(),
+                            MsgKind::Error, MsgButton::Ok);
+            continue;
+        }
+        chosen << path;
+        created << path;
+    }
+    const QStringList added = AddChosenFiles(project, target, chosen, services);
+    if (services.openFile) {
+        for (const QString &path : created) {
+            if (added.contains(path))
+                services.openFile(path);
+        }
+    }
+    return added;
+}
+
+QStringList AddChosenFiles(TProject &project, ProjectNode *target, const QStringList &paths,
+                           const AddFileServices &services)
+{
+    if (paths.isEmpty())
         return {};
-    const AddFilesResult result = AddFiles(project, target, chosen);
-    if (services.updateParserForFile) {
-        for (const QString &path : result.added)
+    const AddFilesResult result = AddFiles(project, target, paths);
+    for (const QString &path : result.added) {
+        if (services.updateParserForFile)
             services.updateParserForFile(path);
+        if (services.attachOpenEditor)
+            services.attachOpenEditor(path);
     }
     if (!result.error.isEmpty())
         asker().ShowBox(result.error, MsgKind::Error, MsgButton::Ok);

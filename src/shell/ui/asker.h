@@ -23,6 +23,7 @@ struct FileDialogRequest
     QString fileName;      // proposed name (save dialogs)
     QString defaultSuffix; // added to a typed name without extension ("qlr")
     bool multiple = false;
+    bool mayNotExist = false; // open dialogs: a typed name of a file not there yet is taken
 };
 
 // One line of the "Save Modified Items" list.

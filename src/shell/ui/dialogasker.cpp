@@ -5,6 +5,7 @@
 #include "shell/ui/scaling.h"
 #include "shell/ui/selectdir.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -53,6 +54,21 @@ void showColumns(QFileDialog &dialog)
     });
 }
 
+// An open dialog that also takes the typed name of a file that is not there yet. Qt's mode for
+// that picks one file only; names picked in the list exist and are taken whole.
+class OpenOrNewDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override
+    {
+        if (selectedFiles().size() > 1)
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 DialogAsker::DialogAsker(QWidget *parent)
@@ -73,9 +89,20 @@ MsgResult DialogAsker::ShowBox(const QString &html, MsgKind kind, MsgButtons but
 
 QStringList DialogAsker::OpenFiles(const FileDialogRequest &request)
 {
-    QFileDialog dialog(m_parent, request.title, request.folder, request.filter);
+    OpenOrNewDialog dialog(m_parent, request.title, request.folder, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (request.mayNotExist) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        for (auto *view : dialog.findChildren<QAbstractItemView *>()) {
+            if (request.multiple &&
+                (view->objectName() == u"listView" || view->objectName() == u"treeView"))
+                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        }
+    } else {
+        dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles
+                                            : QFileDialog::ExistingFile);
+    }
     showColumns(dialog);
     if (!request.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.defaultSuffix);

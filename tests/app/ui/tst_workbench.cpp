@@ -11,6 +11,7 @@
 #include "project/project.h"
 #include "project/ui/closequery.h"
 #include "project/ui/projectcommands.h"
+#include "project/ui/projecttreeeditor.h"
 #include "project/ui/projecttreeview.h"
 #include "shell/apppaths.h"
 #include "shell/colorvalue.h"
@@ -655,6 +656,50 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("blink \u2014 Quilor"));
         wb.Actions().CloseProject->trigger();
         QCOMPARE(form.windowTitle(), QStringLiteral("Quilor"));
+    }
+
+    // Saving a new text into the project, or adding an open file, joins its tab to the project:
+    // the tree then shows that tab and no second one.
+    void filesJoinTheProjectWithTheirTabs()
+    {
+        QTemporaryDir dir;
+        Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        TMainForm &form = wb.Window();
+        showAndSettle(form);
+        QVERIFY(wb.Commands().LoadProjectFile(dir.filePath(QStringLiteral("blink.qlr"))));
+        TProject &project = wb.Project();
+        const auto shownByTheTree = [&](const QString &path, TEditor *editor) {
+            const int tabs = wb.Editors().Count();
+            const int entry = project.IndexOfFile(path);
+            QVERIFY(entry >= 0);
+            QCOMPARE(project.FileList[size_t(entry)]->OpenEditor, editor->Id);
+            QVERIFY(editor->InProject);
+            wb.Editors().SetActive(wb.Editors().EditorAt(0));
+            wb.Commands().ProjectTreeViewDblClick(project.FindFileNode(entry));
+            QCOMPARE(wb.Editors().EditorAt(-1), editor);
+            QCOMPARE(wb.Editors().Count(), tabs);
+        };
+
+        wb.Actions().NewSource->trigger();
+        TEditor *created = wb.Editors().EditorAt(-1);
+        QTest::keyClicks(created->Edit->TextArea(), QStringLiteral("int extra;"));
+        const QString extra = dir.filePath(QStringLiteral("extra.c"));
+        asker.answers = {extra, MsgResult::Yes};
+        wb.Actions().SaveFile->trigger();
+        QCOMPARE(asker.questions.last().text, QStringLiteral("Add extra.c to the project?"));
+        QVERIFY(form.findChild<QLabel *>(QStringLiteral("StatusPanel2"))->text().contains(extra));
+        shownByTheTree(extra, created);
+
+        const QString other = dir.filePath(QStringLiteral("other.c"));
+        Test::writeBytes(other, "int other;\n");
+        wb.Editors().OpenFileByPath(other);
+        TEditor *opened = wb.Editors().EditorAt(-1);
+        asker.answers = {QStringList{other}};
+        wb.TreeEditor().ContextNode = project.FilesNode;
+        wb.TreeEditor().AddFileMnuClick();
+        shownByTheTree(other, opened);
     }
 
     void helpContexts()

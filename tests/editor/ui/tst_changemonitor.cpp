@@ -6,14 +6,19 @@
 #include "editor/ui/tabclosebutton.h"
 #include "project/parserlink.h"
 #include "project/project.h"
+#include "shell/ui/dialogasker.h"
+#include "shell/ui/mymsgbox.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Quilor;
 using Quilor::Test::ScriptedAsker;
@@ -67,6 +72,26 @@ QString changedQuestion()
     return QStringLiteral("<p>File: <b>main.c</b> has changed. </p>Reload from disk?");
 }
 
+// One open file watched by the monitor, as the main window holds it.
+struct Watched
+{
+    QTabWidget pages;
+    TProject project;
+    RecordingParser parser;
+    QAction saveFile, saveAll, saveFileAs, closeFile;
+    EditorTabs tabs{&pages, project, parser};
+    std::unique_ptr<ChangeMonitor> monitor;
+    TEditor *editor = nullptr;
+
+    explicit Watched(const QString &path)
+    {
+        tabs.SetActions({&saveFile, &saveAll, &saveFileAs, &closeFile});
+        tabs.OpenFileByPath(path);
+        editor = tabs.EditorAt(-1);
+        monitor = std::make_unique<ChangeMonitor>(tabs);
+    }
+};
+
 } // namespace
 
 class TstChangeMonitor : public QObject
@@ -76,6 +101,8 @@ class TstChangeMonitor : public QObject
 private slots:
     void outsideChange_data();
     void outsideChange();
+    void questionWaitsWhileAnotherBoxIsOpen();
+    void reloadOverUnsavedEditsSaysSoAndIsOneUndoStep();
 };
 
 void TstChangeMonitor::outsideChange_data()
@@ -182,6 +209,91 @@ void TstChangeMonitor::outsideChange()
     QCOMPARE(editor->Edit->CaretXY().line, 3);
     if (answers.contains(MsgResult::Yes))
         QCOMPARE(parser.handed.count(path), answers.count(MsgResult::Yes));
+}
+
+void TstChangeMonitor::questionWaitsWhileAnotherBoxIsOpen()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("main.c"));
+    Test::writeBytes(path, kText);
+    QWidget window;
+    DialogAsker dialogs(&window);
+    setAsker(&dialogs);
+    const auto restore = qScopeGuard([] { setAsker(nullptr); });
+    TMyMsgBox &box = *dialogs.MyMsgBox;
+    Watched w(path);
+    QVERIFY(w.editor);
+
+    // The reload question, when it comes, is answered Yes.
+    QString reloadQuestion;
+    QTimer answerer;
+    answerer.setInterval(20);
+    connect(&answerer, &QTimer::timeout, &box, [&] {
+        if (box.isVisible() && box.Text->text().contains(QStringLiteral("main.c"))) {
+            reloadQuestion = box.Text->text();
+            box.YesBtn->click();
+        }
+    });
+
+    // Another program changes the file while the user is looking at another question.
+    QString shownFirst, shownLater;
+    bool stillOpen = false;
+    QTimer::singleShot(0, &box, [&] {
+        shownFirst = box.Text->text();
+        rewrite(path, kOutsideText);
+        // Seen within a tick, and due several times over.
+        QTest::qWait(4 * ChangeMonitor::QuestionDelay);
+        shownLater = box.Text->text();
+        stillOpen = box.isVisible();
+        answerer.start();
+        box.NoBtn->click();
+    });
+    const MsgResult answer = asker().ShowBox(QStringLiteral("Erase the device first?"),
+                                             MsgKind::Confirmation, MsgButton::Yes | MsgButton::No);
+    QCOMPARE(answer, MsgResult::No);
+    QVERIFY(stillOpen);
+    QVERIFY(shownFirst.contains(QStringLiteral("Erase the device")));
+    QCOMPARE(shownLater, shownFirst);
+
+    // Once the box is closed, the question comes on its own and its answer counts.
+    QTRY_COMPARE_WITH_TIMEOUT(w.editor->Edit->Text().toLatin1(), kOutsideText, 3000);
+    QVERIFY(reloadQuestion.contains(QStringLiteral("has changed")));
+    QVERIFY(!w.editor->IsModified());
+}
+
+void TstChangeMonitor::reloadOverUnsavedEditsSaysSoAndIsOneUndoStep()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("main.c"));
+    Test::writeBytes(path, kText);
+    ScriptedAsker asker;
+    Watched w(path);
+    QVERIFY(w.editor);
+    QTest::keyClicks(w.editor->Edit->TextArea(), QStringLiteral("x"));
+    const QString edited = w.editor->Edit->Text();
+
+    asker.answers = {MsgResult::Yes};
+    rewrite(path, kOutsideText);
+    QTRY_COMPARE_WITH_TIMEOUT(asker.questions.size(), 1, 2000);
+    QCOMPARE(asker.questions[0].text,
+             QStringLiteral("<p>File: <b>main.c</b> has changed on disk. Your unsaved changes in "
+                            "Quilor will be lost. </p>Reload from disk?"));
+    QCOMPARE(w.editor->Edit->Text().toLatin1(), kOutsideText);
+    QVERIFY(!w.editor->IsModified());
+
+    // Undo brings the edited text back in one step, and it is unsaved again.
+    w.editor->Edit->Undo();
+    QCOMPARE(w.editor->Edit->Text(), edited);
+    QVERIFY(w.editor->IsModified());
+    w.editor->Edit->Redo();
+    QCOMPARE(w.editor->Edit->Text().toLatin1(), kOutsideText);
+    QVERIFY(!w.editor->IsModified());
+
+    // Back at the text as read, nothing unsaved is lost: the plain question.
+    asker.answers = {MsgResult::No};
+    rewrite(path, kSecondOutsideText);
+    QTRY_COMPARE_WITH_TIMEOUT(asker.questions.size(), 2, 2000);
+    QCOMPARE(asker.questions[1].text, changedQuestion());
 }
 
 QTEST_MAIN(TstChangeMonitor)

@@ -332,6 +332,8 @@ void TstEditingAids::bracketMarks()
     TEditor *editor = w.open(fileName, "int main(void)\n{\n    return (1); /* (x) */\n}\n");
     QVERIFY(editor);
     editor->Edit->SetCaretXY(caret);
+    // The caret, drawn while the text has the focus, would cover a frame's left edge.
+    editor->Edit->TextArea()->clearFocus();
     const QImage image = settledImage(editor);
     QCOMPARE(editor->Edit->BracketMarks(), marks);
     if (marks.isEmpty()) {

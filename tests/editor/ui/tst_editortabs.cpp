@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,7 +133,12 @@ private slots:
     void recentFiles();
     void markLineAndUnmark_data();
     void markLineAndUnmark();
+    void saveAllSavesNewFilesThroughSaveAs_data();
     void saveAllSavesNewFilesThroughSaveAs();
+    void openingPutsTheFocusInTheEditor_data();
+    void openingPutsTheFocusInTheEditor();
+    void saveOverAnOutsideChangeAsks_data();
+    void saveOverAnOutsideChangeAsks();
     void saveAsRenamesAndRechoosesHighlighter();
     void closingLastTabDisablesActions();
     void optionsReachOpenAndNewEditors();
@@ -557,8 +563,17 @@ void TstEditorTabs::markLineAndUnmark()
     QCOMPARE(bool(editor->Edit->SpecialLineColors(30)), stillMarked);
 }
 
+void TstEditorTabs::saveAllSavesNewFilesThroughSaveAs_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("every text saved") << false;
+    // The user may have meant to stop there: nothing after the new text is saved.
+    QTest::newRow("Cancel in the Save As stops it") << true;
+}
+
 void TstEditorTabs::saveAllSavesNewFilesThroughSaveAs()
 {
+    QFETCH(bool, cancel);
     ScriptedAsker asker;
     Window w;
     const QString a = file(QStringLiteral("a.c"), "a");
@@ -570,17 +585,136 @@ void TstEditorTabs::saveAllSavesNewFilesThroughSaveAs()
     w.tabs.OpenFileByPath(b);
     w.type(QStringLiteral("2"));
     const QString named = m_dir->filePath(QStringLiteral("named.c"));
-    asker.answers = {named};
+    asker.answers = {cancel ? QString() : named};
     w.tabs.SaveAllExecute();
     QCOMPARE(asker.questions.size(), 1);
     QCOMPARE(asker.questions[0].text, QStringLiteral("Save File As|file1"));
     QCOMPARE(Test::readBytes(a), QByteArray("1a"));
-    QCOMPARE(Test::readBytes(b), QByteArray("2b"));
-    QCOMPARE(Test::readBytes(named), QByteArray("new"));
+    QCOMPARE(Test::readBytes(b), cancel ? QByteArray("b") : QByteArray("2b"));
+    QCOMPARE(QFileInfo::exists(named), !cancel);
     QCOMPARE(w.active()->FullPath, b);
-    QCOMPARE(w.tabs.EditorAt(1)->GetCaption(), QStringLiteral("named.c"));
-    QVERIFY(!w.tabs.AnyModified());
-    QVERIFY(!w.saveAll.isEnabled() && !w.saveFile.isEnabled());
+    QCOMPARE(w.tabs.EditorAt(1)->GetCaption(),
+             cancel ? QStringLiteral("file1") : QStringLiteral("named.c"));
+    QCOMPARE(w.tabs.AnyModified(), cancel);
+    QCOMPARE(w.saveAll.isEnabled(), cancel);
+    QCOMPARE(w.saveFile.isEnabled(), cancel);
+}
+
+void TstEditorTabs::openingPutsTheFocusInTheEditor_data()
+{
+    QTest::addColumn<QString>("how");
+    for (const char *how : {"New File", "Open File", "recent entry", "drop",
+                            "a project file shown (tree, grid, Globals)",
+                            "an open file shown (tree, grid, Globals)", "an open file opened"})
+        QTest::newRow(how) << QString::fromLatin1(how);
+}
+
+void TstEditorTabs::openingPutsTheFocusInTheEditor()
+{
+    QFETCH(QString, how);
+    ScriptedAsker asker;
+    Window w;
+    const QString open = file(QStringLiteral("open.c"));
+    const QString other = file(QStringLiteral("other.c"));
+    const QString project = file(QStringLiteral("project.c"));
+    w.project.IsOpen = true;
+    w.project.FileList.push_back(std::make_unique<ProjectFileEntry>());
+    w.project.FileList.back()->Path = project;
+    w.tabs.OpenFileByPath(open);
+    w.tabs.OpenFileByPath(other);
+    // Away from the text, as in the project tree.
+    QWidget *elsewhere = w.pages.tabBar();
+    elsewhere->setFocus();
+    QCOMPARE(w.pages.focusWidget(), elsewhere);
+
+    if (how == u"New File") {
+        w.tabs.NewSourceExecute();
+    } else if (how == u"Open File") {
+        asker.answers = {QStringList{project}};
+        w.tabs.OpenFileExecute();
+    } else if (how == u"recent entry") {
+        w.tabs.RecentFiles = {project};
+        w.tabs.RebuildRecentFiles();
+        w.recentMenu.actions().constFirst()->trigger();
+    } else if (how == u"drop") {
+        emit w.active()->Edit->filesDropped({project});
+    } else if (how.startsWith(u"a project file")) {
+        QVERIFY(w.tabs.ShowFile(project));
+    } else if (how.startsWith(u"an open file shown")) {
+        QVERIFY(w.tabs.ShowFile(open));
+    } else {
+        w.tabs.OpenFileByPath(open);
+    }
+    QVERIFY(w.active() && w.active()->FullPath != other);
+    QCOMPARE(w.pages.focusWidget(), w.active()->Edit->TextArea());
+}
+
+void TstEditorTabs::saveOverAnOutsideChangeAsks_data()
+{
+    QTest::addColumn<QByteArray>("outside"); // what another program wrote after the open
+    QTest::addColumn<bool>("byClosing");     // the save comes from the close question's Yes
+    QTest::addColumn<QVariantList>("answers");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<int>("tabsLeft");
+    const auto yes = QVariant::fromValue(MsgResult::Yes);
+    const auto no = QVariant::fromValue(MsgResult::No);
+    QTest::newRow("Yes overwrites")
+        << QByteArray("other") << false << QVariantList{yes} << true << true << 1;
+    QTest::newRow("No leaves file and text")
+        << QByteArray("other") << false << QVariantList{no} << true << false << 1;
+    QTest::newRow("the same bytes written again: no question")
+        << QByteArray("old") << false << QVariantList{} << false << true << 1;
+    QTest::newRow("closing, No keeps the tab")
+        << QByteArray("other") << true << QVariantList{yes, no} << true << false << 1;
+    QTest::newRow("closing, Yes writes and closes")
+        << QByteArray("other") << true << QVariantList{yes, yes} << true << true << 0;
+}
+
+void TstEditorTabs::saveOverAnOutsideChangeAsks()
+{
+    QFETCH(QByteArray, outside);
+    QFETCH(bool, byClosing);
+    QFETCH(QVariantList, answers);
+    QFETCH(bool, asked);
+    QFETCH(bool, written);
+    QFETCH(int, tabsLeft);
+    ScriptedAsker asker;
+    Window w;
+    const QString path = file(QStringLiteral("a.c"), "old");
+    w.tabs.OpenFileByPath(path);
+    w.type(QStringLiteral("new "));
+    // Another program writes while nothing watches (or the user said No to the reload).
+    QTest::qWait(10);
+    Test::writeBytes(path, outside);
+
+    for (const QVariant &answer : answers)
+        asker.answers << answer;
+    if (byClosing)
+        w.tabs.CloseFileExecute();
+    else
+        w.tabs.SaveFileExecute();
+    const QString question =
+        QStringLiteral("The file on disk is newer than the text in Quilor. Overwrite it?");
+    QCOMPARE(asker.questions.size(), answers.size());
+    QCOMPARE(asker.questions.size() > 0 && asker.questions.last().text == question, asked);
+    if (asked) {
+        QCOMPARE(asker.questions.last().msgKind, MsgKind::Confirmation);
+        QCOMPARE(asker.questions.last().buttons, MsgButton::Yes | MsgButton::No);
+    }
+    QCOMPARE(Test::readBytes(path), written ? QByteArray("new old") : outside);
+    QCOMPARE(w.pages.count(), tabsLeft);
+    if (tabsLeft == 1) {
+        QCOMPARE(w.active()->Edit->Text(), QStringLiteral("new old"));
+        QCOMPARE(w.active()->IsModified(), !written);
+    }
+    if (!written) {
+        // Told once is not enough to lose it later: the next save asks again.
+        asker.answers = {MsgResult::Yes};
+        w.tabs.SaveFileExecute();
+        QCOMPARE(asker.questions.last().text, question);
+        QCOMPARE(Test::readBytes(path), QByteArray("new old"));
+    }
 }
 
 void TstEditorTabs::saveAsRenamesAndRechoosesHighlighter()
@@ -592,7 +726,16 @@ void TstEditorTabs::saveAsRenamesAndRechoosesHighlighter()
     QVERIFY(!w.active()->Edit->Highlighter());
     const QString xml = m_dir->filePath(QStringLiteral("notes.xml"));
     asker.answers = {xml};
+    QSignalSpy panels(&w.tabs, &EditorTabs::statusPanelChanged);
+    QSignalSpy currentFile(&w.tabs, &EditorTabs::currentFileChanged);
     w.tabs.SaveFileAsExecute();
+    // The status bar's path and the Globals page's file follow at once.
+    const auto panel2 = std::find_if(panels.crbegin(), panels.crend(),
+                                     [](const QList<QVariant> &args) { return args[0] == 2; });
+    QVERIFY(panel2 != panels.crend());
+    QCOMPARE(panel2->at(1).toString(), u' ' + xml);
+    QVERIFY(!currentFile.isEmpty());
+    QCOMPARE(currentFile.last().at(0).toString(), xml);
     QCOMPARE(asker.questions[0].text, QStringLiteral("Save File As|notes.txt"));
     QCOMPARE(asker.requests[0].defaultSuffix, QStringLiteral("c"));
     QCOMPARE(w.active()->FileName, xml);

@@ -6,6 +6,8 @@
 #include "project/ui/projectcommands.h"
 #include "project/ui/projecttreemodel.h"
 #include "project/ui/projecttreeview.h"
+#include "project/ui/treeeditcommands.h"
+#include "shell/filenames.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 
@@ -68,6 +70,32 @@ struct Window
         tree.show();
     }
     TEditor *active() const { return tabs.EditorAt(-1); }
+    // Add File's services and the offer of a new text to the project, as the main window
+    // connects them.
+    AddFileServices addFileServices()
+    {
+        return {nullptr,
+                [this](const QString &path) { UpdateParserForFile(project, parser, path); },
+                [this](const QString &path) { tabs.AttachToProject(path); },
+                [this](const QString &path) {
+                    tabs.ShowFile(path);
+                }};
+    }
+    void connectAddFile()
+    {
+        tabs.AddToProject = [this](const QString &path) {
+            AddChosenFiles(project, project.FilesNode, {path}, addFileServices());
+        };
+    }
+    // The tabs that hold the file, however their paths are spelled.
+    int tabsOf(const QString &path) const
+    {
+        int n = 0;
+        for (int i = 0; i < pages.count(); ++i)
+            n += QFileInfo(tabs.EditorAt(i)->FullPath).canonicalFilePath() ==
+                 QFileInfo(path).canonicalFilePath();
+        return n;
+    }
     QStringList tabTexts() const
     {
         QStringList texts;
@@ -101,6 +129,11 @@ private slots:
     void ensureProjectSaved_data();
     void ensureProjectSaved();
     void openByRelativePathAndRecentItem();
+    void oneTabPerFileWhateverOpensIt_data();
+    void oneTabPerFileWhateverOpensIt();
+    void newFileSavedIntoTheProjectFolderIsOffered_data();
+    void newFileSavedIntoTheProjectFolderIsOffered();
+    void addingAnOpenFileAttachesItsTab();
 
 private:
     QString m_folder;
@@ -543,6 +576,142 @@ void TstProjectCommands::openByRelativePathAndRecentItem()
     w.recentProjects.actions().first()->trigger();
     QCOMPARE(w.pages.count(), 2);
     QVERIFY(asker.questions.isEmpty());
+}
+
+void TstProjectCommands::oneTabPerFileWhateverOpensIt_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("Open File by a linked path, then the tree") << "Open File"
+                                                               << "tree";
+    QTest::newRow("recent entry by a linked path, then the grid") << "recent entry"
+                                                                  << "grid";
+    QTest::newRow("drop of a linked path, then Globals") << "drop"
+                                                         << "Globals";
+    QTest::newRow("the tree, then Open File by a linked path") << "tree"
+                                                               << "Open File";
+    QTest::newRow("the grid, then a recent entry by a linked path") << "grid"
+                                                                    << "recent entry";
+    QTest::newRow("the tree, then a drop of a linked path") << "tree"
+                                                            << "drop";
+}
+
+void TstProjectCommands::oneTabPerFileWhateverOpensIt()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    ScriptedAsker asker;
+    Window w;
+    w.commands.OpenProjectFile(m_project);
+    QCOMPARE(w.pages.count(), 2);
+    // The project folder reached through a link: another spelling of the same files.
+    const QString link = m_dir->filePath(QStringLiteral("link"));
+    QVERIFY(QFile::link(m_folder, link));
+    const QString linked = link + QStringLiteral("/drivers/uart.c");
+    ProjectFileEntry &uart = *w.project.FileList[1];
+    QCOMPARE(FileNamePart(uart.Path), QStringLiteral("uart.c"));
+
+    const auto open = [&](const QString &how) {
+        if (how == u"tree") {
+            w.commands.ProjectTreeViewDblClick(w.project.FindFileNode(1));
+        } else if (how == u"grid") {
+            // A tool's message names the file relative to the project folder.
+            w.tabs.ShowFile(
+                QDir::cleanPath(m_folder + QStringLiteral("/drivers/../drivers/uart.c")));
+        } else if (how == u"Globals") {
+            w.tabs.ShowFile(uart.Path);
+        } else if (how == u"Open File") {
+            asker.answers = {QStringList{linked}};
+            w.tabs.OpenFileExecute();
+        } else if (how == u"recent entry") {
+            w.tabs.RecentFiles = {linked};
+            w.tabs.RebuildRecentFiles();
+            w.recentFiles.actions().constFirst()->trigger();
+        } else if (how == u"drop") {
+            emit w.tabs.EditorAt(0)->Edit->filesDropped({linked});
+        }
+    };
+    open(first);
+    QCOMPARE(w.pages.count(), 3);
+    w.tabs.SetActive(w.tabs.EditorAt(0));
+    open(second);
+    QCOMPARE(w.pages.count(), 3);
+    QCOMPARE(w.tabsOf(uart.Path), 1);
+    QCOMPARE(FileNamePart(w.active()->FullPath), QStringLiteral("uart.c"));
+    QCOMPARE(uart.OpenEditor, w.active()->Id);
+    QVERIFY(w.active()->InProject);
+}
+
+void TstProjectCommands::newFileSavedIntoTheProjectFolderIsOffered_data()
+{
+    QTest::addColumn<QString>("where"); // relative to the folder that holds the project folder
+    QTest::addColumn<QVariantList>("answers");
+    QTest::addColumn<bool>("added");
+    const auto yes = QVariant::fromValue(MsgResult::Yes);
+    const auto no = QVariant::fromValue(MsgResult::No);
+    QTest::newRow("into the project folder, Yes adds it")
+        << "blink/extra.c" << QVariantList{yes} << true;
+    QTest::newRow("below it, Yes adds it") << "blink/drivers/extra.c" << QVariantList{yes} << true;
+    QTest::newRow("No leaves it out") << "blink/extra.c" << QVariantList{no} << false;
+    QTest::newRow("outside the project folder: not asked") << "extra.c" << QVariantList{} << false;
+}
+
+void TstProjectCommands::newFileSavedIntoTheProjectFolderIsOffered()
+{
+    QFETCH(QString, where);
+    QFETCH(QVariantList, answers);
+    QFETCH(bool, added);
+    ScriptedAsker asker;
+    Window w;
+    w.connectAddFile();
+    w.commands.OpenProjectFile(m_project);
+    w.tabs.NewSourceExecute();
+    QTest::keyClicks(w.active()->Edit->TextArea(), QStringLiteral("int main(void) { }"));
+    const QString path = m_dir->filePath(where);
+    asker.answers = {path};
+    for (const QVariant &answer : answers)
+        asker.answers << answer;
+    w.tabs.SaveFileExecute();
+
+    QCOMPARE(asker.questions.size(), 1 + answers.size());
+    if (!answers.isEmpty()) {
+        QCOMPARE(asker.questions[1].text, QStringLiteral("Add extra.c to the project?"));
+        QCOMPARE(asker.questions[1].msgKind, MsgKind::Confirmation);
+        QCOMPARE(asker.questions[1].buttons, MsgButton::Yes | MsgButton::No);
+    }
+    const int entry = w.project.IndexOfFile(path);
+    QCOMPARE(entry >= 0, added);
+    QCOMPARE(w.active()->InProject, added);
+    if (added) {
+        QCOMPARE(w.project.FileList[size_t(entry)]->OpenEditor, w.active()->Id);
+        QVERIFY(w.project.FindFileNode(entry));
+        QVERIFY(w.project.IsModified);
+        QVERIFY(w.parser.calls.contains(QStringLiteral("queue extra.c 1")));
+    }
+}
+
+void TstProjectCommands::addingAnOpenFileAttachesItsTab()
+{
+    ScriptedAsker asker;
+    Window w;
+    w.commands.OpenProjectFile(m_project);
+    const QString path = m_folder + QStringLiteral("/extra.c");
+    Test::writeBytes(path, "int x;\n");
+    w.tabs.OpenFileByPath(path);
+    TEditor *editor = w.active();
+    QVERIFY(!editor->InProject);
+
+    asker.answers = {QStringList{path}};
+    QCOMPARE(AddFileCommand(w.project, w.project.FilesNode, w.addFileServices()),
+             QStringList{path});
+    // A project editor at once: completion and all, no reopening of its tab.
+    QVERIFY(editor->InProject);
+    const int entry = w.project.IndexOfFile(path);
+    QCOMPARE(w.project.FileList[size_t(entry)]->OpenEditor, editor->Id);
+    w.tabs.SetActive(w.tabs.EditorAt(0));
+    w.commands.ProjectTreeViewDblClick(w.project.FindFileNode(entry));
+    QCOMPARE(w.active(), editor);
+    QCOMPARE(w.tabsOf(path), 1);
 }
 
 QTEST_MAIN(TstProjectCommands)

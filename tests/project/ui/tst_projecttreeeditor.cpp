@@ -327,6 +327,8 @@ void tst_ProjectTreeEditor::filesMenu()
 
     // Add File into the folder: a source whose base name is taken stops the command.
     rightClick(drivers);
+    Test::writeBytes(m_dir.filePath("blink/spi.c"), "");
+    Test::writeBytes(m_dir.filePath("blink/main.s"), "");
     m_asker->answers = {QStringList{m_dir.filePath("blink/spi.c"), m_dir.filePath("blink/main.s")},
                         MsgResult::Ok};
     menus().AddFileMnu->trigger();
