@@ -14,7 +14,7 @@
 #include "insight/ui/globalspage.h"
 #include "insight/ui/headerscanner.h"
 #include "shell/toolchain.h"
-#include "shell/ui/scanwinavr.h"
+#include "shell/ui/headerscanwindow.h"
 
 #include <QApplication>
 #include <QDir>

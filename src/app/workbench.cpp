@@ -38,7 +38,7 @@
 #include "tools/editoroptions.h"
 #include "tools/printsettings.h"
 #include "tools/projectsearch.h"
-#include "tools/ui/editsetform.h"
+#include "tools/ui/editoroptionsdialog.h"
 #include "tools/ui/findform.h"
 #include "tools/ui/keystrokeeditor.h"
 #include "tools/ui/printcomponent.h"

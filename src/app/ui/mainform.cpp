@@ -3,7 +3,7 @@
 #include "app/ui/mainactions.h"
 #include "shell/htmltext.h"
 #include "shell/pictures.h"
-#include "shell/ui/aboutform.h"
+#include "shell/ui/aboutwindow.h"
 #include "shell/ui/helpwindow.h"
 #include "shell/ui/pictureicons.h"
 #include "shell/ui/scaling.h"

@@ -2,7 +2,7 @@
 
 #include "backup/backupplan.h"
 #include "backup/restorearchive.h"
-#include "backup/ui/restprjfrm.h"
+#include "backup/ui/restoreprogresswindow.h"
 #include "editor/ui/editortabs.h"
 #include "project/project.h"
 #include "project/ui/projectcommands.h"

@@ -3,7 +3,7 @@
 #include "insight/headerscan.h"
 #include "insight/parserengine.h"
 #include "shell/ui/asker.h"
-#include "shell/ui/scanwinavr.h"
+#include "shell/ui/headerscanwindow.h"
 
 #include <QDir>
 #include <QFileInfo>

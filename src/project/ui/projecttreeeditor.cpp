@@ -3,7 +3,7 @@
 #include "project/project.h"
 #include "project/treeediting.h"
 #include "project/ui/captiondelegate.h"
-#include "project/ui/memsegmentform.h"
+#include "project/ui/memorysegmentdialog.h"
 #include "project/ui/projecttreemodel.h"
 #include "project/ui/projecttreeview.h"
 #include "project/ui/valueeditor.h"

@@ -1,9 +1,9 @@
 #include "shell/ui/dialogasker.h"
 
-#include "shell/ui/mymsgbox.h"
-#include "shell/ui/saveonclose.h"
+#include "shell/ui/messagebox.h"
+#include "shell/ui/savemodifiedwindow.h"
 #include "shell/ui/scaling.h"
-#include "shell/ui/selectdir.h"
+#include "shell/ui/folderchooser.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>

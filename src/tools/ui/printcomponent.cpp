@@ -2,9 +2,9 @@
 
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
-#include "tools/ui/pagesetupdlg.h"
+#include "tools/ui/pagesetupdialog.h"
 #include "tools/ui/sourceprinter.h"
-#include "tools/ui/testprintpreviewdlg.h"
+#include "tools/ui/printpreviewdialog.h"
 
 #include <QDir>
 #include <QFileInfo>

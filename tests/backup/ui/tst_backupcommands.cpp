@@ -2,7 +2,7 @@
 #include "app/workbench.h"
 #include "backup/backupplan.h"
 #include "backup/ui/backupcommands.h"
-#include "backup/ui/restprjfrm.h"
+#include "backup/ui/restoreprogresswindow.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"

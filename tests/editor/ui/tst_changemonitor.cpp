@@ -7,7 +7,7 @@
 #include "project/parserlink.h"
 #include "project/project.h"
 #include "shell/ui/dialogasker.h"
-#include "shell/ui/mymsgbox.h"
+#include "shell/ui/messagebox.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 

@@ -5,7 +5,7 @@
 #include "insight/ui/headerscanner.h"
 #include "shell/htmltext.h"
 #include "shell/toolchain.h"
-#include "shell/ui/scanwinavr.h"
+#include "shell/ui/headerscanwindow.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 

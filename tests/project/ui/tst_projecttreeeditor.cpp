@@ -3,7 +3,7 @@
 #include "make/makegen.h"
 #include "project/project.h"
 #include "project/treeediting.h"
-#include "project/ui/memsegmentform.h"
+#include "project/ui/memorysegmentdialog.h"
 #include "project/ui/projectcommands.h"
 #include "project/ui/projecttreeeditor.h"
 #include "project/ui/projecttreemodel.h"

@@ -1,6 +1,6 @@
 #include "project/project.h"
 #include "project/treeediting.h"
-#include "project/ui/memsegmentform.h"
+#include "project/ui/memorysegmentdialog.h"
 #include "project/ui/treemenus.h"
 #include "project/ui/valueeditor.h"
 #include "support/ui/scriptedasker.h"

@@ -5,10 +5,10 @@
 #include "project/project.h"
 #include "support/pdftext.h"
 #include "support/testsupport.h"
-#include "tools/ui/pagesetupdlg.h"
+#include "tools/ui/pagesetupdialog.h"
 #include "tools/ui/printcomponent.h"
 #include "tools/ui/sourceprinter.h"
-#include "tools/ui/testprintpreviewdlg.h"
+#include "tools/ui/printpreviewdialog.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,4 +1,4 @@
-#include "tools/ui/gutatr.h"
+#include "tools/ui/gutterattributeeditor.h"
 
 #include "editor/ui/editcontrol.h"
 #include "shell/ui/colors.h"

@@ -1,6 +1,6 @@
 #include "tools/ui/headerfooterbox.h"
 #include "tools/ui/headerfooterpanel.h"
-#include "tools/ui/pagesetupdlg.h"
+#include "tools/ui/pagesetupdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -245,4 +245,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPageSetupDlg)
-#include "tst_pagesetupdlg.moc"
+#include "tst_pagesetupdialog.moc"

@@ -1,4 +1,4 @@
-#include "shell/ui/mymsgbox.h"
+#include "shell/ui/messagebox.h"
 
 #include "shell/htmltext.h"
 #include "shell/ui/pictureicons.h"

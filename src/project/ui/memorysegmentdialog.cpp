@@ -1,4 +1,4 @@
-#include "project/ui/memsegmentform.h"
+#include "project/ui/memorysegmentdialog.h"
 
 #include "project/ui/inputrulevalidator.h"
 

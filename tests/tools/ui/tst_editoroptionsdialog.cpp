@@ -3,9 +3,9 @@
 #include "shell/settings.h"
 #include "shell/ui/scaling.h"
 #include "tools/ui/colorchooser.h"
-#include "tools/ui/editsetform.h"
-#include "tools/ui/gutatr.h"
-#include "tools/ui/hlatr.h"
+#include "tools/ui/editoroptionsdialog.h"
+#include "tools/ui/gutterattributeeditor.h"
+#include "tools/ui/highlightattributeeditor.h"
 #include "tools/ui/optionstree.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -593,4 +593,4 @@ private slots:
 };
 
 QTEST_MAIN(TstEditSetForm)
-#include "tst_editsetform.moc"
+#include "tst_editoroptionsdialog.moc"

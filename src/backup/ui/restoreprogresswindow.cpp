@@ -1,4 +1,4 @@
-#include "backup/ui/restprjfrm.h"
+#include "backup/ui/restoreprogresswindow.h"
 
 #include "shell/ui/scaling.h"
 

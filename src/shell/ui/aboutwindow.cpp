@@ -1,4 +1,4 @@
-#include "shell/ui/aboutform.h"
+#include "shell/ui/aboutwindow.h"
 
 #include "shell/pictures.h"
 #include "shell/ui/pictureicons.h"

@@ -1,7 +1,7 @@
 #include "editor/ui/editcontrol.h"
 #include "support/pdftext.h"
 #include "tools/ui/sourceprinter.h"
-#include "tools/ui/testprintpreviewdlg.h"
+#include "tools/ui/printpreviewdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,4 +157,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPrintPreviewDlg)
-#include "tst_testprintpreviewdlg.moc"
+#include "tst_printpreviewdialog.moc"

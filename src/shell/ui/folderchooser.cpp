@@ -1,4 +1,4 @@
-#include "shell/ui/selectdir.h"
+#include "shell/ui/folderchooser.h"
 
 #include "shell/htmltext.h"
 #include "shell/ui/pictureicons.h"

@@ -1,4 +1,4 @@
-#include "shell/ui/scanwinavr.h"
+#include "shell/ui/headerscanwindow.h"
 
 #include <QLabel>
 #include <QTest>
@@ -45,4 +45,4 @@ void TstScanWinAvr::sizesItselfToTheStatus()
 }
 
 QTEST_MAIN(TstScanWinAvr)
-#include "tst_scanwinavr.moc"
+#include "tst_headerscanwindow.moc"

@@ -1,12 +1,12 @@
-#include "tools/ui/editsetform.h"
+#include "tools/ui/editoroptionsdialog.h"
 
 #include "editor/ui/avrlexer.h"
 #include "editor/ui/editcontrol.h"
 #include "shell/ui/pictureicons.h"
 #include "shell/ui/scaling.h"
 #include "tools/ui/colorchooser.h"
-#include "tools/ui/gutatr.h"
-#include "tools/ui/hlatr.h"
+#include "tools/ui/gutterattributeeditor.h"
+#include "tools/ui/highlightattributeeditor.h"
 #include "tools/ui/optionstree.h"
 
 #include <QAbstractScrollArea>

@@ -1,4 +1,4 @@
-#include "tools/ui/pagesetupdlg.h"
+#include "tools/ui/pagesetupdialog.h"
 
 #include "shell/pictures.h"
 #include "shell/ui/pictureicons.h"

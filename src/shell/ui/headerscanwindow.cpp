@@ -1,4 +1,4 @@
-#include "shell/ui/scanwinavr.h"
+#include "shell/ui/headerscanwindow.h"
 
 #include "shell/ui/scaling.h"
 

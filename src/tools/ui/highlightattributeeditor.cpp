@@ -1,4 +1,4 @@
-#include "tools/ui/hlatr.h"
+#include "tools/ui/highlightattributeeditor.h"
 
 #include "shell/ui/colors.h"
 #include "shell/ui/scaling.h"

@@ -1,4 +1,4 @@
-#include "shell/ui/mymsgbox.h"
+#include "shell/ui/messagebox.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -164,4 +164,4 @@ private slots:
 };
 
 QTEST_MAIN(TestMyMsgBox)
-#include "tst_mymsgbox.moc"
+#include "tst_messagebox.moc"

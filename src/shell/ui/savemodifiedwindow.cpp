@@ -1,4 +1,4 @@
-#include "shell/ui/saveonclose.h"
+#include "shell/ui/savemodifiedwindow.h"
 
 #include "shell/htmltext.h"
 #include "shell/ui/scaling.h"

@@ -1,4 +1,4 @@
-#include "tools/ui/testprintpreviewdlg.h"
+#include "tools/ui/printpreviewdialog.h"
 
 #include "shell/pictures.h"
 #include "shell/ui/pictureicons.h"

@@ -1,6 +1,6 @@
 #include "shell/colorvalue.h"
 #include "tools/ui/colorchooser.h"
-#include "tools/ui/hlatr.h"
+#include "tools/ui/highlightattributeeditor.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -64,4 +64,4 @@ private slots:
 };
 
 QTEST_MAIN(TstHlAtr)
-#include "tst_hlatr.moc"
+#include "tst_highlightattributeeditor.moc"
