@@ -95,8 +95,8 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
       m_parser(insight ? static_cast<ParserLink &>(*insight) : m_noParser)
 {
     m_config = ReadSettingsFile(SettingsFilePath(), &m_settingsNotice);
-    m_winAvr.Folder = m_config.WinAVRDir;
-    m_winAvr.Located = false;
+    m_toolChain.Folder = m_config.WinAVRDir;
+    m_toolChain.Located = false;
 
     m_compiler = std::make_unique<TCompiler>(m_project);
     m_actions = std::make_unique<TMainActions>();
@@ -130,7 +130,7 @@ void Workbench::createEditors()
     TMainActions &a = *m_actions;
     m_editors = new EditorTabs(m_window->EditorPages(), m_project, m_parser, m_window.get());
     m_editors->SetActions({a.SaveFile, a.SaveAll, a.SaveFileAs, a.CloseFile});
-    m_editors->SetHighlightInlineAsm(m_config.iah);
+    m_editors->SetHighlightInlineAsm(m_config.HighlightInlineAsm);
     m_editors->RecentFiles = m_config.RecentFiles;
     m_editors->SetRecentFilesMenu(m_window->RecentFilesMenu());
     // The editor is the one to show: while the last one closes it is none, though still there.
@@ -311,7 +311,7 @@ void Workbench::createOptionsParts()
                                m_config.WarningLineColor};
         if (!RunEditorOptionsDialog(m_window.get(), options, chosen, lines))
             return;
-        m_config.iah = chosen.highlightInlineAsm;
+        m_config.HighlightInlineAsm = chosen.highlightInlineAsm;
         m_config.JumpToLineColor = lines.jumpToLine;
         m_config.ErrorLineColor = lines.errorLine;
         m_config.WarningLineColor = lines.warningLine;
@@ -509,11 +509,11 @@ void Workbench::FormActivated()
         const QString notice = std::exchange(m_settingsNotice, QString());
         asker().ShowBox(notice, MsgKind::Warning, MsgButton::Ok);
     }
-    if (m_winAvr.Located)
+    if (m_toolChain.Located)
         return;
     ToolChainQuestions questions;
     questions.askForFolder = [this](const QString &html) -> std::optional<QString> {
-        const QString folder = asker().ChooseFolder(html, m_winAvr.Folder);
+        const QString folder = asker().ChooseFolder(html, m_toolChain.Folder);
         if (folder.isEmpty())
             return std::nullopt;
         return folder;
@@ -521,10 +521,10 @@ void Workbench::FormActivated()
     questions.warn = [](const QString &html) {
         asker().ShowBox(html, MsgKind::Warning, MsgButton::Ok);
     };
-    LocateToolChain(m_winAvr, questions);
-    m_compiler->ToolChainFolder = m_winAvr.Folder;
+    LocateToolChain(m_toolChain, questions);
+    m_compiler->ToolChainFolder = m_toolChain.Folder;
     if (m_scanner)
-        m_scanner->OfferHeaderScan(m_winAvr.IncludeFolders, m_config.ScanAvrLibc);
+        m_scanner->OfferHeaderScan(m_toolChain.IncludeFolders, m_config.ScanAvrLibc);
 
     if (m_arguments.size() != 1)
         return;
@@ -583,7 +583,7 @@ void Workbench::FormClosing()
     m_compiler->Abandon();
     m_config.RecentFiles = m_editors->RecentFiles;
     m_config.RecentProjects = m_commands->RecentProjects;
-    m_config.WinAVRDir = m_winAvr.Folder;
+    m_config.WinAVRDir = m_toolChain.Folder;
     WritePrintSettings(m_printing->Settings, m_config);
     const HighlighterSettings &looks = m_editors->Highlighters();
     m_config.AvrC = looks.avrC->toSettings(m_config.AvrC.name);

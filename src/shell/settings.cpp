@@ -37,7 +37,7 @@ const QList<Key> &keys()
         {QStringLiteral("RecentFiles"), &Settings::RecentFiles},
         {QStringLiteral("WinAVRDir"), &Settings::WinAVRDir},
         {QStringLiteral("ScanAvrLibc"), &Settings::ScanAvrLibc},
-        {QStringLiteral("iah"), &Settings::iah},
+        {QStringLiteral("iah"), &Settings::HighlightInlineAsm},
         {QStringLiteral("JumpToLineColor"), &Settings::JumpToLineColor},
         {QStringLiteral("ErrorLineColor"), &Settings::ErrorLineColor},
         {QStringLiteral("WarningLineColor"), &Settings::WarningLineColor},

@@ -33,7 +33,7 @@ struct Settings
     QStringList RecentFiles;
     QString WinAVRDir;
     bool ScanAvrLibc = true;
-    bool iah = true;
+    bool HighlightInlineAsm = true; // stored under the key "iah"
     int JumpToLineColor = 14155755;
     int ErrorLineColor = 14803455;
     int WarningLineColor = 12579327;

@@ -22,7 +22,7 @@ Settings changedSettings()
     s.RecentFiles = {QStringLiteral("/home/me/blink/main.c")};
     s.WinAVRDir = QStringLiteral("/opt/avr");
     s.ScanAvrLibc = false;
-    s.iah = false;
+    s.HighlightInlineAsm = false;
     s.JumpToLineColor = 1;
     s.ErrorLineColor = 2;
     s.WarningLineColor = 3;
@@ -73,7 +73,7 @@ void compareAll(const Settings &a, const Settings &b)
     QCOMPARE(a.RecentFiles, b.RecentFiles);
     QCOMPARE(a.WinAVRDir, b.WinAVRDir);
     QCOMPARE(a.ScanAvrLibc, b.ScanAvrLibc);
-    QCOMPARE(a.iah, b.iah);
+    QCOMPARE(a.HighlightInlineAsm, b.HighlightInlineAsm);
     QCOMPARE(a.JumpToLineColor, b.JumpToLineColor);
     QCOMPARE(a.ErrorLineColor, b.ErrorLineColor);
     QCOMPARE(a.WarningLineColor, b.WarningLineColor);
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(s.RecentFiles.isEmpty());
         QVERIFY(s.WinAVRDir.isEmpty());
         QVERIFY(s.ScanAvrLibc);
-        QVERIFY(s.iah);
+        QVERIFY(s.HighlightInlineAsm);
         QCOMPARE(s.JumpToLineColor, 235 | 255 << 8 | 215 << 16);
         QCOMPARE(s.ErrorLineColor, 255 | 225 << 8 | 225 << 16);
         QCOMPARE(s.WarningLineColor, 255 | 241 << 8 | 191 << 16);

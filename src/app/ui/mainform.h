@@ -88,7 +88,6 @@ private:
     void createToolBar();
     void createPages();
     void createStatusBar();
-    void formActivate();
     void fitStatusPanels();
 
     TMainActions &m_actions;

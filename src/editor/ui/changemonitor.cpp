@@ -13,18 +13,18 @@ namespace Quilor {
 
 ChangeMonitor::ChangeMonitor(EditorTabs &tabs, QObject *parent) : QObject(parent), m_tabs(tabs)
 {
-    m_fmonTimer.setObjectName(QStringLiteral("FmonTimer"));
-    m_fmonTimer.setSingleShot(true);
-    m_fmonTimer.setInterval(PollInterval);
-    m_timer1.setObjectName(QStringLiteral("Timer1"));
-    m_timer1.setSingleShot(true);
-    m_timer1.setInterval(QuestionDelay);
-    connect(&m_fmonTimer, &QTimer::timeout, this, &ChangeMonitor::fmonTimerTick);
-    connect(&m_timer1, &QTimer::timeout, this, &ChangeMonitor::timer1Tick);
-    m_fmonTimer.start();
+    m_watchTimer.setObjectName(QStringLiteral("FmonTimer"));
+    m_watchTimer.setSingleShot(true);
+    m_watchTimer.setInterval(PollInterval);
+    m_questionTimer.setObjectName(QStringLiteral("Timer1"));
+    m_questionTimer.setSingleShot(true);
+    m_questionTimer.setInterval(QuestionDelay);
+    connect(&m_watchTimer, &QTimer::timeout, this, &ChangeMonitor::lookForChanges);
+    connect(&m_questionTimer, &QTimer::timeout, this, &ChangeMonitor::askWhenDue);
+    m_watchTimer.start();
 }
 
-void ChangeMonitor::fmonTimerTick()
+void ChangeMonitor::lookForChanges()
 {
     if (const int pages = m_tabs.Count(); pages > 0) {
         m_monitorIndex = m_monitorIndex + 1 >= pages ? 0 : m_monitorIndex + 1;
@@ -33,20 +33,20 @@ void ChangeMonitor::fmonTimerTick()
             const FileChange change = CheckForChange(editor->FullPath, editor->FileTime);
             if (change == FileChange::Changed || change == FileChange::Gone) {
                 m_changed = editor;
-                m_timer1.start();
+                m_questionTimer.start();
                 return;
             }
         }
     }
-    m_fmonTimer.start();
+    m_watchTimer.start();
 }
 
-void ChangeMonitor::timer1Tick()
+void ChangeMonitor::askWhenDue()
 {
     // A question shown over another box or dialog would take that box over and lose both
     // answers: it waits until Quilor has nothing modal on screen.
     if (m_changed && QApplication::activeModalWidget()) {
-        m_timer1.start();
+        m_questionTimer.start();
         return;
     }
     // A tab closed during the wait takes its question with it.
@@ -72,7 +72,7 @@ void ChangeMonitor::timer1Tick()
                             MsgKind::Information, MsgButton::Ok);
         }
     }
-    m_fmonTimer.start();
+    m_watchTimer.start();
 }
 
 } // namespace Quilor

@@ -28,12 +28,12 @@ public:
     int MonitorIndex() const { return m_monitorIndex; }
 
 private:
-    void fmonTimerTick();
-    void timer1Tick();
+    void lookForChanges();
+    void askWhenDue();
 
     EditorTabs &m_tabs;
-    QTimer m_fmonTimer;
-    QTimer m_timer1;
+    QTimer m_watchTimer;
+    QTimer m_questionTimer;
     int m_monitorIndex = 0;
     QPointer<TEditor> m_changed; // whose change is waiting for its question
 };

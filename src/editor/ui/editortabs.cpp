@@ -139,11 +139,6 @@ void EditorTabs::enable(QAction *action, bool on) const
         action->setEnabled(on);
 }
 
-void EditorTabs::SetHighlighterSettings(const HighlighterSettings &settings)
-{
-    m_highlighterSettings = settings;
-}
-
 void EditorTabs::SetHighlightInlineAsm(bool on)
 {
     if (m_highlighterSettings.highlightInlineAsm == on)

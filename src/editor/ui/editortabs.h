@@ -56,11 +56,8 @@ public:
     void SetActions(const EditorActions &actions) { m_actions = actions; }
     const EditorActions &Actions() const { return m_actions; }
     void SetRecentFilesMenu(QMenu *menu);
-    // The main window's shared attribute lists and "iah" setting; until it gives them, the
-    // editors share lists of the default look.
-    void SetHighlighterSettings(const HighlighterSettings &settings);
     const HighlighterSettings &Highlighters() const { return m_highlighterSettings; }
-    // The "iah" setting: C files show their inline assembler highlighted. A change gives the open
+    // Whether C files show their inline assembler highlighted. A change gives the open
     // editors their highlighters anew.
     void SetHighlightInlineAsm(bool on);
     // Replaces the highlighter choice altogether (benchmarks compare highlighters this way).

@@ -9,7 +9,8 @@ class QsciLexer;
 
 namespace Quilor {
 
-// The shared attribute lists (owned by the main window) and the "iah" setting.
+// The shared attribute lists (owned by the main window) and whether C files show their inline
+// assembler highlighted (the "iah" setting).
 struct HighlighterSettings
 {
     HighlightAttributes *avrC = nullptr;

@@ -267,7 +267,7 @@ private slots:
         Test::ScriptedAsker asker;
         Workbench again;
         QVERIFY(!again.Config().ScanAvrLibc);
-        QCOMPARE(again.WinAvr().Folder, QStringLiteral("/usr"));
+        QCOMPARE(again.ToolChainFolder().Folder, QStringLiteral("/usr"));
     }
 
     void highlighterColoursAndEditorOptionsSurviveARestart()
@@ -419,9 +419,9 @@ private slots:
         Test::ScriptedAsker asker;
         Workbench wb;
         showAndSettle(wb.Window());
-        QVERIFY(wb.WinAvr().Located);
-        QCOMPARE(wb.WinAvr().Folder, QStringLiteral("/usr"));
-        QVERIFY(wb.WinAvr().IncludeFolders.contains(QStringLiteral("/usr/lib/avr/include/")));
+        QVERIFY(wb.ToolChainFolder().Located);
+        QCOMPARE(wb.ToolChainFolder().Folder, QStringLiteral("/usr"));
+        QVERIFY(wb.ToolChainFolder().IncludeFolders.contains(QStringLiteral("/usr/lib/avr/include/")));
         const QByteArray path = qgetenv("PATH");
         QCOMPARE(path, "/usr/bin:/usr/utils/bin:" + m_path);
 
@@ -443,7 +443,7 @@ private slots:
         QCOMPARE(asker.questions.size(), 1);
         QCOMPARE(asker.questions[0].kind, QStringLiteral("folder"));
         QVERIFY(asker.questions[0].text.contains(QLatin1StringView("<b>WinAVR</b> folder")));
-        QVERIFY(wb.WinAvr().Located && wb.WinAvr().Folder.isEmpty());
+        QVERIFY(wb.ToolChainFolder().Located && wb.ToolChainFolder().Folder.isEmpty());
         QCOMPARE(qgetenv("PATH"), "/nowhere");
     }
 
