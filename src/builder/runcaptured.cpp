@@ -382,7 +382,12 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     // Non-blocking reads: while output flows each read is one system call; only an empty pipe
     // waits in poll, which wakes now and then to look at the abort flag and the child.
     ::fcntl(outRead.get(), F_SETFL, ::fcntl(outRead.get(), F_GETFL) | O_NONBLOCK);
-    OutputKeeper kept(extras.keptBytes);
+    OutputKeeper::LineCallback onLeftOutLine;
+    if (extras.onLeftOutLine)
+        onLeftOutLine = [&extras](QByteArrayView line) {
+            extras.onLeftOutLine(QString::fromUtf8(line));
+        };
+    OutputKeeper kept(extras.keptBytes, std::move(onLeftOutLine));
     QStringDecoder decoder(QStringDecoder::Utf8);
     PieceCollector pieces(onPiece);
     bool aborted = false;

@@ -42,6 +42,9 @@ struct RunExtras
     // 16 bytes at a time however fast the output comes.
     TextCallback onRead;
     qsizetype keptBytes = kKeptOutputBytes;
+    // Receives, on the running thread, each line the kept output leaves out (see OutputKeeper):
+    // what reads lines for a count sees the whole output this way.
+    std::function<void(QStringView line)> onLeftOutLine;
 };
 // How long the output of what the child left running is still read after the child has ended.
 constexpr int kOrphanOutputGraceMs = 1000;
