@@ -54,7 +54,11 @@ class TestRunCaptured : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Test::requireProgram(QStringLiteral("sh")); }
+    void initTestCase()
+    {
+        Test::requireProgram(QStringLiteral("sh"));
+        Test::requireProgram(QStringLiteral("setsid"));
+    }
     void output_data();
     void output();
     void piecesLackOneLineEnd();
@@ -189,6 +193,14 @@ void TestRunCaptured::leftoversEndWithTheRun_data()
                                     << "";
     QTest::newRow("lets go of the pipe") << "sleep 77 >/dev/null 2>&1 & echo $!"
                                          << "";
+    // Out of the run's session and process group, where no signal to the group reaches.
+    QTest::newRow("own session, holds the pipe") << "setsid sleep 25 & echo $!"
+                                                 << "";
+    QTest::newRow("own session, lets go of the pipe") << "setsid sleep 77 >/dev/null 2>&1 & echo $!"
+                                                      << "";
+    QTest::newRow("own session, its parent gone")
+        << "sh -c 'setsid sh -c \"sleep 66 & echo \\$!; wait\"' & sleep 0.2; kill $!; wait"
+        << "";
 }
 
 void TestRunCaptured::leftoversEndWithTheRun()
@@ -211,6 +223,7 @@ void TestRunCaptured::cancel_data()
     QTest::newRow("silent child") << "echo started; exec sleep 30";
     QTest::newRow("grandchild holds the pipe") << "sleep 30 & echo $!; wait";
     QTest::newRow("child ignores SIGTERM") << "trap '' TERM; echo $$; while :; do sleep 1; done";
+    QTest::newRow("grandchild in its own session") << "setsid sleep 30 & echo $!; wait";
     // The pipe has broken, but the child lives on.
     QTest::newRow("child closes its output") << "echo $$; exec >&- 2>&-; exec sleep 30";
 }
@@ -224,8 +237,7 @@ void TestRunCaptured::cancel()
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(run.result.endsWith(QStringLiteral(" 1")));
     const QByteArray tag = QTest::currentDataTag();
-    if (tag == "grandchild holds the pipe" || tag == "child ignores SIGTERM" ||
-        tag == "child closes its output") {
+    if (tag != "silent child") {
         const qint64 pid = run.result.section(u'\n', 0, 0).toLongLong();
         QVERIFY(pid > 0);
         QTRY_VERIFY(Test::processGone(pid));
