@@ -182,7 +182,7 @@ void TCompiler::startWorker(const QStringList &command, const QString &directory
             if (!m_closing)
                 LineReceived(sender, text);
         };
-        worker->OnLeftOutLine = [this](QStringView line) {
+        worker->OnLeftOutLine = [this](QByteArrayView line) {
             m_leftOut.AddLine(line);
         };
     }

@@ -33,7 +33,7 @@ public:
     std::function<void(TDevRun *sender, const QString &text)> OnRead;
     // Each line the kept output leaves out (see RunExtras::onLeftOutLine), on the worker thread;
     // may be left empty.
-    std::function<void(QStringView line)> OnLeftOutLine;
+    std::function<void(QByteArrayView line)> OnLeftOutLine;
     CheckAbortCallback CheckAbort; // called on the worker thread
     QStringList CommandLine;
     QString Directory;

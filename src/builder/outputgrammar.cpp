@@ -76,7 +76,7 @@ struct GrammarState
     QString regionBefore;
 };
 
-void add(GrammarState &state, QString kind, std::optional<int> line, QString file,
+void add(GrammarState &state, QString kind, std::optional<int> line, QStringView file,
          QStringView message)
 {
     ParsedOutput &out = state.out;
@@ -85,7 +85,7 @@ void add(GrammarState &state, QString kind, std::optional<int> line, QString fil
     else
         ++out.WarningCount;
     if (state.keepRows)
-        out.Messages.append({std::move(kind), line, std::move(file), message.trimmed().toString()});
+        out.Messages.append({std::move(kind), line, file.toString(), message.trimmed().toString()});
 }
 
 // Errors that carry no line number: the linker's "FILE:(SECTION+0xOFF): undefined reference to"
@@ -99,8 +99,7 @@ bool addUnlocated(GrammarState &state, QStringView line)
             const QStringView message = line.sliced(close + 2).trimmed();
             if (message.startsWith(u"undefined reference to") ||
                 message.startsWith(u"multiple definition of")) {
-                add(state, QStringLiteral("E"), std::nullopt, line.first(open).trimmed().toString(),
-                    message);
+                add(state, QStringLiteral("E"), std::nullopt, line.first(open).trimmed(), message);
                 return true;
             }
         }
@@ -135,8 +134,7 @@ bool addUnlocated(GrammarState &state, QStringView line)
     const QStringView rest = line.sliced(colon + 2);
     for (QStringView kind : {QStringView(u"error:"), QStringView(u"fatal error:")}) {
         if (rest.startsWith(kind)) {
-            add(state, QStringLiteral("E"), std::nullopt, program.toString(),
-                rest.sliced(kind.size()));
+            add(state, QStringLiteral("E"), std::nullopt, program, rest.sliced(kind.size()));
             return true;
         }
     }
@@ -164,7 +162,7 @@ void parseLine(GrammarState &state, QStringView line)
             kind = QStringLiteral("W");
             message = message.sliced(w + 7);
         }
-        add(state, std::move(kind), at->line.toInt(), at->file.toString(), message);
+        add(state, std::move(kind), at->line.toInt(), at->file, message);
         return;
     }
     addUnlocated(state, line);
@@ -172,8 +170,14 @@ void parseLine(GrammarState &state, QStringView line)
 
 } // namespace
 
-void MessageTally::AddLine(QStringView line)
+void MessageTally::AddLine(QByteArrayView utf8)
 {
+    // Every row the grammar finds stands on a line with a colon; most of a flood has none.
+    if (!utf8.contains(':')) {
+        m_region.clear();
+        return;
+    }
+    const QString line = QString::fromUtf8(utf8);
     GrammarState state{m_counts, false, std::move(m_region)};
     parseLine(state, line);
     m_region = std::move(state.region);

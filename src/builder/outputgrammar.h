@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,12 +34,13 @@ struct ParsedOutput
     int ExitCode = -1; // the run's, -1 when the program could not be started
 };
 
-// Counts the rows the output grammar finds in lines given one at a time, keeping none of them:
-// for the lines a run leaves out of the output it keeps, so a flood of warnings is counted whole.
+// Counts the rows the output grammar finds in lines given one at a time (UTF-8, without their
+// line ends), keeping none of them: for the lines a run leaves out of the output it keeps, so a
+// flood of warnings is counted whole.
 class MessageTally
 {
 public:
-    void AddLine(QStringView line);
+    void AddLine(QByteArrayView utf8);
     int ErrorCount() const { return m_counts.ErrorCount; }
     int WarningCount() const { return m_counts.WarningCount; }
 

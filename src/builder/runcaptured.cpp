@@ -388,12 +388,7 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     // Non-blocking reads: while output flows each read is one system call; only an empty pipe
     // waits in poll, which wakes now and then to look at the abort flag and the child.
     ::fcntl(outRead.get(), F_SETFL, ::fcntl(outRead.get(), F_GETFL) | O_NONBLOCK);
-    OutputKeeper::LineCallback onLeftOutLine;
-    if (extras.onLeftOutLine)
-        onLeftOutLine = [&extras](QByteArrayView line) {
-            extras.onLeftOutLine(QString::fromUtf8(line));
-        };
-    OutputKeeper kept(extras.keptBytes, std::move(onLeftOutLine));
+    OutputKeeper kept(extras.keptBytes, extras.onLeftOutLine);
     QStringDecoder decoder(QStringDecoder::Utf8);
     PieceCollector pieces(onPiece);
     bool aborted = false;

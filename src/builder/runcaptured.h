@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -42,9 +43,9 @@ struct RunExtras
     // 16 bytes at a time however fast the output comes.
     TextCallback onRead;
     qsizetype keptBytes = kKeptOutputBytes;
-    // Receives, on the running thread, each line the kept output leaves out (see OutputKeeper):
-    // what reads lines for a count sees the whole output this way.
-    std::function<void(QStringView line)> onLeftOutLine;
+    // Receives, on the running thread, each line the kept output leaves out, as UTF-8 (see
+    // OutputKeeper): what reads lines for a count sees the whole output this way.
+    std::function<void(QByteArrayView line)> onLeftOutLine;
 };
 // How long the output of what the child left running is still read after the child has ended.
 constexpr int kOrphanOutputGraceMs = 1000;

@@ -162,7 +162,7 @@ void TestOutputGrammar::rows()
     QCOMPARE(parsed.WarningCount, int(rows.filter(QRegularExpression("^W\\|")).size()));
     // The lines a run does not keep are counted by the same grammar.
     MessageTally tally;
-    ForEachOutputLine(line, [&tally](QStringView each) { tally.AddLine(each); });
+    ForEachOutputLine(line, [&tally](QStringView each) { tally.AddLine(each.toUtf8()); });
     QCOMPARE(tally.ErrorCount(), parsed.ErrorCount);
     QCOMPARE(tally.WarningCount(), parsed.WarningCount);
 }

@@ -39,9 +39,9 @@ Run runShell(const QString &script, int abortAfterMs = -1, qsizetype keptBytes =
                      [&](const QString &error) { run.errors << error; },
                      {{},
                       keptBytes,
-                      [leftOut](QStringView line) {
+                      [leftOut](QByteArrayView line) {
                           if (leftOut)
-                              *leftOut << line.toString();
+                              *leftOut << QString::fromUtf8(line);
                       }})
                      .TextWithExitCode();
     return run;
