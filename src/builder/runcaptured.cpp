@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -118,10 +119,12 @@ public:
     {
         if (!m_ended) {
             int status = 0;
-            if (::read(m_status.get(), &status, sizeof status) == ssize_t(sizeof status)) {
-                m_ended = true;
+            const ssize_t got = ::read(m_status.get(), &status, sizeof status);
+            if (got == ssize_t(sizeof status))
                 m_childStatus = status;
-            }
+            else if (got == 0)
+                m_statusLost = true; // the keeper is gone without a word (killed from outside)
+            m_ended = got >= 0;
         }
         return m_ended;
     }
@@ -149,8 +152,11 @@ public:
         childEnded();
     }
 
-    // The child's wait status, once childEnded().
-    int childStatus() const { return m_childStatus; }
+    // The child's wait status, once childEnded(); none when it could not be learnt.
+    std::optional<int> childStatus() const
+    {
+        return m_statusLost ? std::nullopt : std::optional<int>(m_childStatus);
+    }
 
 private:
     const pid_t m_keeper;
@@ -158,6 +164,7 @@ private:
     Fd m_control;
     bool m_ended = false;
     bool m_finished = false;
+    bool m_statusLost = false;
     int m_childStatus = 0;
 };
 
@@ -181,7 +188,9 @@ int waitForExit(KeeperHandle &keeper, const CheckAbortCallback &checkAbort, bool
         }
     }
     keeper.finish();
-    const int status = keeper.childStatus();
+    if (!keeper.childStatus())
+        return -1;
+    const int status = *keeper.childStatus();
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))

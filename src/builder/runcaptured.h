@@ -60,13 +60,12 @@ constexpr int kOrphanOutputGraceMs = 1000;
 // of its own, so no process of the run outlives it.
 //
 // `checkAbort` (may be empty) is asked before every read, while the child is silent and while it
-// lives on after the pipe has broken; when it says stop, the child's whole process group is
-// asked to stop, and everything of the run is ended
-// and the exit code is 1. `onPiece` (may be empty) receives the text read since its last call up
-// to a line end, less that one character, as soon as a read holds a line end; while output
-// floods in, at most every 20 ms, and then only the last 16 Ki characters of that text.
-// `onError` is told of a failed read.
-// A program that cannot be started calls no callback.
+// lives on after the pipe has broken; when it says stop, the child's process group gets SIGTERM,
+// then everything of the run is ended, and the exit code is 1. `onPiece` (may be empty) receives
+// the text read since its last call up to a line end, less that one character, as soon as a read
+// holds a line end; while output floods in, at most every 20 ms, and then only the last 16 Ki
+// characters of that text. `onError` is told of a failed read. A program that cannot be started
+// calls no callback.
 CapturedRun RunCaptured(const QStringList &command, const QString &directory,
                         const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
                         const TextCallback &onError, const RunExtras &extras = {});
