@@ -85,6 +85,9 @@ int main(int argc, char *argv[])
     std::printf("window build: %.2f s, %d message rows, log pane %.1f MiB in %d lines\n",
                 clock.elapsed() / 1000.0 - 0.2, panel.Grid().RowCount() - 2,
                 log.length() / 1048576.0, log.lines());
+    // Counted over the whole output, the part the log leaves out as well.
+    std::printf("progress window: Errors %d, Warnings %d\n", compiler.ErrorCount,
+                compiler.WarningCount);
     std::printf("longest event-loop stall: %lld ms while running, %lld ms showing the result\n",
                 qlonglong(runStall), qlonglong(resultStall));
     std::printf("max RSS %ld MiB (%.2f x the kept size)\n", usage.ru_maxrss / 1024,

@@ -3,7 +3,9 @@
 // loop while the page keeps up (a timer asks every 10 ms), and the shown document's size, which
 // the line cap bounds whatever the amount received.
 //
-// usage: bench_serialmonitor [MEGABYTES]   (default 20)
+// Random bytes are the hardest case: most show as hex in another colour.
+//
+// usage: bench_serialmonitor [MEGABYTES [RANDOM_MEGABYTES]]   (defaults 20 and 10)
 
 #include "builder/serialtext.h"
 #include "builder/ui/serialmonitorpage.h"
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -44,6 +47,17 @@ QByteArray deviceOutput(qsizetype bytes, bool lineEnds)
     return text + "\nBENCH-END\n";
 }
 
+// Bytes of every value, none more likely than another (a device at the wrong baud rate, or one
+// that sends binary frames).
+QByteArray randomBytes(qsizetype bytes)
+{
+    QByteArray data(bytes, Qt::Uninitialized);
+    QRandomGenerator random(2024);
+    for (char &b : data)
+        b = char(random.bounded(256));
+    return data + "\nBENCH-END\n";
+}
+
 void benchDecoder(const QByteArray &input, const char *name)
 {
     QElapsedTimer clock;
@@ -60,8 +74,21 @@ void benchDecoder(const QByteArray &input, const char *name)
                 qlonglong(segments));
 }
 
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return 0;
+}
+
 void benchPage(const QByteArray &input, const char *name)
 {
+    const qint64 startMemory = residentKilobytes();
     const int device = ::posix_openpt(O_RDWR | O_NOCTTY);
     ::grantpt(device);
     ::unlockpt(device);
@@ -103,11 +130,18 @@ void benchPage(const QByteArray &input, const char *name)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const double seconds = clock.nsecsElapsed() / 1e9;
     writer.join();
-    std::printf(
-        "page,    %-16s %8.1f MB/s, longest stall %lld ms, %d lines, %lld characters kept\n", name,
-        input.size() / 1e6 / seconds, qlonglong(longestStall),
-        page.Output->document()->blockCount(),
-        qlonglong(page.Output->document()->characterCount()));
+    const qint64 shownMemory = residentKilobytes();
+    // Nothing more comes: the memory must stay where it is.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::printf("page,    %-16s %8.2f MB/s, menu latency (longest event-loop stall) %lld ms, "
+                "%d lines, %lld characters kept, memory +%lld MB at the end, +%lld MB 2 s later\n",
+                name, input.size() / 1e6 / seconds, qlonglong(longestStall),
+                page.Output->document()->blockCount(),
+                qlonglong(page.Output->document()->characterCount()),
+                (shownMemory - startMemory) / 1024, (residentKilobytes() - startMemory) / 1024);
     page.ClosePort();
     ::close(device);
 }
@@ -120,12 +154,17 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const qsizetype megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 20;
+    const double randomMegabytes = argc > 2 ? QByteArray(argv[2]).toDouble() : 10;
     const QByteArray lines = deviceOutput(megabytes * 1000 * 1000, true);
     const QByteArray stream = deviceOutput(megabytes * 1000 * 1000, false);
+    const QByteArray random = randomBytes(qsizetype(randomMegabytes * 1000 * 1000));
     benchDecoder(lines, "lines");
     benchDecoder(stream, "no line ends");
+    benchDecoder(random, "random bytes");
     benchPage(lines, "lines");
     benchPage(stream, "no line ends");
+    // Target: at least 1 MB/s with the menu answering within 100 ms.
+    benchPage(random, "random bytes");
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray &line : status.readAll().split('\n')) {

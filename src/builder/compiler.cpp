@@ -166,7 +166,7 @@ void TCompiler::Run(const QStringList &command, const QString &directory)
 {
     startWorker(command, directory, true, &TCompiler::BuildTerminated,
                 [this, folder = m_project.Folder](CapturedRun &run) {
-                    m_digested.Parsed = ParseBuildOutput(run, folder);
+                    m_digested.Parsed = ParseBuildOutput(run, folder, std::exchange(m_leftOut, {}));
                     m_digested.Log = std::move(run).TextWithExitCode();
                     m_digested.LogLines = CountOutputLines(m_digested.Log);
                 });
@@ -193,6 +193,9 @@ void TCompiler::startWorker(const QStringList &command, const QString &directory
         worker->OnLine = [this](TDevRun *sender, const QString &text) {
             if (!m_closing)
                 LineReceived(sender, text);
+        };
+        worker->OnLeftOutLine = [this](QByteArrayView line) {
+            m_leftOut.AddLine(line);
         };
     }
     worker->CheckAbort = [this](bool &abort) {

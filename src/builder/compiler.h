@@ -81,6 +81,8 @@ private:
         QString Log;
         qsizetype LogLines = 0;
     };
+    // Rows in the output a build run leaves out; only its worker thread touches it.
+    MessageTally m_leftOut;
 
     void startWorker(const QStringList &command, const QString &directory, bool withPieces,
                      void (TCompiler::*terminated)(TDevRun *),

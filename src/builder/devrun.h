@@ -31,6 +31,9 @@ public:
     std::function<void(TDevRun *sender, const QString &text)> OnLine;
     // Each read's text as it came (see RunExtras::onRead); may be left empty.
     std::function<void(TDevRun *sender, const QString &text)> OnRead;
+    // Each line the kept output leaves out (see RunExtras::onLeftOutLine), on the worker thread;
+    // may be left empty.
+    std::function<void(QByteArrayView line)> OnLeftOutLine;
     CheckAbortCallback CheckAbort; // called on the worker thread
     QStringList CommandLine;
     QString Directory;

@@ -165,7 +165,18 @@ QStringList MemoryReportLines(const MemoryReport &report)
                       usageLine("EEPROM", report.Eeprom)};
     if (!report.HasDeviceInfo)
         lines << NoDeviceInfoNotice();
+    if (const QString warning = RamWarning(report); !warning.isEmpty())
+        lines << warning;
     return lines;
+}
+
+QString RamWarning(const MemoryReport &report)
+{
+    const MemoryUsage &ram = report.Data;
+    if (ram.Capacity <= 0 || ram.Bytes * 100 <= ram.Capacity * 90)
+        return {};
+    return QStringLiteral("RAM is ") + PercentText(ram) +
+           QStringLiteral(" % full: the stack may overwrite data");
 }
 
 QString NoDeviceInfoNotice()

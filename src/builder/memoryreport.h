@@ -48,10 +48,14 @@ QString PercentText(const MemoryUsage &usage);
 MemoryLevel LevelOf(const MemoryUsage &usage);
 
 // "Program: N bytes (x.y% of M)", "Data: ...", "EEPROM: ...", each without the parenthesis when
-// the capacity is unknown, and a last line saying so (NoDeviceInfoNotice) when the image has no
-// device note.
+// the capacity is unknown, a last line saying so (NoDeviceInfoNotice) when the image has no
+// device note
+// and, when RAM is more than 90 % full, RamWarning's line.
 QStringList MemoryReportLines(const MemoryReport &report);
 QString NoDeviceInfoNotice();
+// "RAM is N % full: the stack may overwrite data" when the data in RAM takes more than 90 % of
+// it (the stack grows down into the same RAM), else empty.
+QString RamWarning(const MemoryReport &report);
 
 enum class MemoryRegion
 {

@@ -66,20 +66,32 @@ bool isNote(QStringView rest)
     return rest.startsWith(u"note:") || rest == u"first defined here";
 }
 
-void add(ParsedOutput &out, QString kind, std::optional<int> line, QString file,
+// Sorting one line: the rows found go to `out` (only counted unless `keepRows`).
+struct GrammarState
+{
+    ParsedOutput &out;
+    bool keepRows = true;
+    // The linker prints a region overflow twice in a row; the repeat is no second error.
+    QString region; // the overflow the line last sorted told of, if it told of one
+    QString regionBefore;
+};
+
+void add(GrammarState &state, QString kind, std::optional<int> line, QStringView file,
          QStringView message)
 {
+    ParsedOutput &out = state.out;
     if (kind == u"E")
         ++out.ErrorCount;
     else
         ++out.WarningCount;
-    out.Messages.append({std::move(kind), line, std::move(file), message.trimmed().toString()});
+    if (state.keepRows)
+        out.Messages.append({std::move(kind), line, file.toString(), message.trimmed().toString()});
 }
 
 // Errors that carry no line number: the linker's "FILE:(SECTION+0xOFF): undefined reference to"
 // and "multiple definition of", its region overflows (flash and RAM), and the compiler driver's
 // own errors.
-bool addUnlocated(ParsedOutput &out, QStringView line)
+bool addUnlocated(GrammarState &state, QStringView line)
 {
     if (const qsizetype open = line.indexOf(u":("); open > 0) {
         const qsizetype close = line.indexOf(u"):", open);
@@ -87,8 +99,7 @@ bool addUnlocated(ParsedOutput &out, QStringView line)
             const QStringView message = line.sliced(close + 2).trimmed();
             if (message.startsWith(u"undefined reference to") ||
                 message.startsWith(u"multiple definition of")) {
-                add(out, QStringLiteral("E"), std::nullopt, line.first(open).trimmed().toString(),
-                    message);
+                add(state, QStringLiteral("E"), std::nullopt, line.first(open).trimmed(), message);
                 return true;
             }
         }
@@ -102,8 +113,10 @@ bool addUnlocated(ParsedOutput &out, QStringView line)
         phrase = line.indexOf(u"' is not within region `");
     if (phrase >= 0) {
         const qsizetype prefix = line.first(phrase).lastIndexOf(u": ");
-        add(out, QStringLiteral("E"), std::nullopt, QStringLiteral("link"),
-            prefix < 0 ? line : line.sliced(prefix + 2));
+        const QStringView message = (prefix < 0 ? line : line.sliced(prefix + 2)).trimmed();
+        state.region = message.toString();
+        if (state.region != state.regionBefore)
+            add(state, QStringLiteral("E"), std::nullopt, QStringLiteral("link"), message);
         return true;
     }
 
@@ -121,20 +134,20 @@ bool addUnlocated(ParsedOutput &out, QStringView line)
     const QStringView rest = line.sliced(colon + 2);
     for (QStringView kind : {QStringView(u"error:"), QStringView(u"fatal error:")}) {
         if (rest.startsWith(kind)) {
-            add(out, QStringLiteral("E"), std::nullopt, program.toString(),
-                rest.sliced(kind.size()));
+            add(state, QStringLiteral("E"), std::nullopt, program, rest.sliced(kind.size()));
             return true;
         }
     }
     return false;
 }
 
-void parseLine(ParsedOutput &out, QStringView line)
+void parseLine(GrammarState &state, QStringView line)
 {
+    state.regionBefore = std::exchange(state.region, QString());
     if (line.first(qMin<qsizetype>(8, line.size()))
             .trimmed()
             .compare(u"Warning:", Qt::CaseInsensitive) == 0)
-        add(out, QStringLiteral("W"), std::nullopt, QStringLiteral("link"), line.sliced(8));
+        add(state, QStringLiteral("W"), std::nullopt, QStringLiteral("link"), line.sliced(8));
 
     if (isIncludeChain(line))
         return;
@@ -149,13 +162,26 @@ void parseLine(ParsedOutput &out, QStringView line)
             kind = QStringLiteral("W");
             message = message.sliced(w + 7);
         }
-        add(out, std::move(kind), at->line.toInt(), at->file.toString(), message);
+        add(state, std::move(kind), at->line.toInt(), at->file, message);
         return;
     }
-    addUnlocated(out, line);
+    addUnlocated(state, line);
 }
 
 } // namespace
+
+void MessageTally::AddLine(QByteArrayView utf8)
+{
+    // Every row the grammar finds stands on a line with a colon; most of a flood has none.
+    if (!utf8.contains(':')) {
+        m_region.clear();
+        return;
+    }
+    const QString line = QString::fromUtf8(utf8);
+    GrammarState state{m_counts, false, std::move(m_region)};
+    parseLine(state, line);
+    m_region = std::move(state.region);
+}
 
 QString BuildMessage::LineText() const
 {
@@ -176,10 +202,14 @@ qsizetype CountOutputLines(QStringView output)
     return lines;
 }
 
-ParsedOutput ParseBuildOutput(const CapturedRun &run, const QString &projectFolder)
+ParsedOutput ParseBuildOutput(const CapturedRun &run, const QString &projectFolder,
+                              const MessageTally &leftOut)
 {
     ParsedOutput out;
-    ForEachOutputLine(run.Output, [&out](QStringView line) { parseLine(out, line); });
+    GrammarState state{out};
+    ForEachOutputLine(run.Output, [&state](QStringView line) { parseLine(state, line); });
+    out.ErrorCount += leftOut.ErrorCount();
+    out.WarningCount += leftOut.WarningCount();
     out.ExitCode = run.ExitCode;
     if (!projectFolder.isEmpty()) {
         for (BuildMessage &message : out.Messages) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,9 +34,26 @@ struct ParsedOutput
     int ExitCode = -1; // the run's, -1 when the program could not be started
 };
 
+// Counts the rows the output grammar finds in lines given one at a time (UTF-8, without their
+// line ends), keeping none of them: for the lines a run leaves out of the output it keeps, so a
+// flood of warnings is counted whole.
+class MessageTally
+{
+public:
+    void AddLine(QByteArrayView utf8);
+    int ErrorCount() const { return m_counts.ErrorCount; }
+    int WarningCount() const { return m_counts.WarningCount; }
+
+private:
+    ParsedOutput m_counts;
+    QString m_region;
+};
+
 // Sorts a finished run's output into messages. A file named by its full path inside
 // `projectFolder` (the linker names sources so) is named relative to it, as the compiler does.
-ParsedOutput ParseBuildOutput(const CapturedRun &run, const QString &projectFolder = {});
+// The counts include those `leftOut` found in the lines the kept output leaves out.
+ParsedOutput ParseBuildOutput(const CapturedRun &run, const QString &projectFolder = {},
+                              const MessageTally &leftOut = {});
 
 // Calls `take` with each line of `output`, split at CR LF, CR or LF, without holding a list of
 // them (a run's output may have a million lines).

@@ -26,8 +26,9 @@ qsizetype decodedRoom(QByteArrayView bytes)
 
 } // namespace
 
-OutputKeeper::OutputKeeper(qsizetype keptBytes)
-    : m_kept(qMax<qsizetype>(keptBytes, 2)), m_half(m_kept / 2)
+OutputKeeper::OutputKeeper(qsizetype keptBytes, LineCallback onLeftOutLine)
+    : m_kept(qMax<qsizetype>(keptBytes, 2)), m_half(m_kept / 2),
+      m_onLeftOutLine(std::move(onLeftOutLine))
 {}
 
 void OutputKeeper::append(QByteArrayView bytes)
@@ -50,11 +51,16 @@ void OutputKeeper::append(QByteArrayView bytes)
     m_left += bytes.size();
     char *ring = m_ring.data();
     if (bytes.size() >= ringSize) {
+        leaveOut(QByteArrayView(m_ring).sliced(m_ringStart));
+        leaveOut(QByteArrayView(m_ring).first(m_ringStart));
+        leaveOut(bytes.first(bytes.size() - ringSize));
         std::memcpy(ring, bytes.data() + bytes.size() - ringSize, size_t(ringSize));
         m_ringStart = 0;
         return;
     }
     const qsizetype first = qMin(bytes.size(), ringSize - m_ringStart);
+    leaveOut(QByteArrayView(m_ring).sliced(m_ringStart, first));
+    leaveOut(QByteArrayView(m_ring).first(bytes.size() - first));
     std::memcpy(ring + m_ringStart, bytes.data(), size_t(first));
     std::memcpy(ring, bytes.data() + first, size_t(bytes.size() - first));
     m_ringStart = (m_ringStart + bytes.size()) % ringSize;
@@ -66,6 +72,33 @@ void OutputKeeper::startRing()
     m_ringStart = 0;
     m_head.truncate(m_half);
     m_head.squeeze();
+    // takeText cuts the head after its last line end: what follows is left out.
+    if (const qsizetype end = m_head.lastIndexOf('\n'); end >= 0)
+        leaveOut(QByteArrayView(m_head).sliced(end + 1));
+}
+
+void OutputKeeper::leaveOut(QByteArrayView bytes)
+{
+    if (!m_onLeftOutLine)
+        return;
+    // CR LF gives an empty line between its two ends, which no reader of lines minds.
+    while (!bytes.isEmpty()) {
+        qsizetype end = 0;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        const qsizetype room = kLeftOutLineBytes - m_leftOutLine.size();
+        m_leftOutLine.append(bytes.first(qMin(end, room)));
+        if (end == bytes.size())
+            return;
+        endLeftOutLine();
+        bytes = bytes.sliced(end + 1);
+    }
+}
+
+void OutputKeeper::endLeftOutLine()
+{
+    m_onLeftOutLine(m_leftOutLine);
+    m_leftOutLine.clear();
 }
 
 QString OutputKeeper::takeText()
@@ -94,7 +127,10 @@ QString OutputKeeper::takeText()
     if (const qsizetype tailStart = tail.indexOf('\n');
         tailStart >= 0 && tailStart + 1 < tail.size()) {
         left += tailStart + 1;
+        leaveOut(tail.first(tailStart + 1));
         tail = tail.sliced(tailStart + 1);
+    } else if (m_onLeftOutLine) {
+        endLeftOutLine(); // the gap line ends it
     }
     gap += QStringLiteral("[\u2026 %1 bytes of output left out \u2026]\n").arg(left);
 

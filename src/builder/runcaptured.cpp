@@ -1,6 +1,7 @@
 #include "builder/runcaptured.h"
 
 #include "builder/outputkeeper.h"
+#include "builder/runkeeper.h"
 
 #include <QStringDecoder>
 
@@ -10,15 +11,14 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
-
-extern char **environ;
 
 namespace Quilor {
 
@@ -61,6 +61,7 @@ public:
         m_fd = -1;
     }
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd = -1;
@@ -100,49 +101,96 @@ void sleepMs(int ms)
     ::nanosleep(&delay, nullptr);
 }
 
-// True once the child has ended; it stays unreaped, so its process group id cannot be reused.
-bool hasExited(pid_t child)
+// The runner's side of a run's keeper (see RunKeeper): learns of the child's end, asks the
+// child to stop, and has everything of the run ended.
+class KeeperHandle
 {
-    siginfo_t info{};
-    return ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == child;
-}
+public:
+    KeeperHandle(pid_t keeper, int statusPipe, int controlPipe)
+        : m_keeper(keeper), m_status(statusPipe), m_control(controlPipe)
+    {
+        ::fcntl(statusPipe, F_SETFL, ::fcntl(statusPipe, F_GETFL) | O_NONBLOCK);
+    }
+    ~KeeperHandle() { finish(); }
+    KeeperHandle(const KeeperHandle &) = delete;
+    KeeperHandle &operator=(const KeeperHandle &) = delete;
 
-// Ends the child and everything it started (make's compilers hold the pipe too): a polite
-// SIGTERM, then SIGKILL for whatever is still there.
-void terminateGroup(pid_t child)
-{
-    ::kill(-child, SIGTERM);
-    for (int waited = 0; waited < kTerminateGraceMs && !hasExited(child); waited += 10)
-        sleepMs(10);
-    ::kill(-child, SIGKILL);
-}
+    bool childEnded()
+    {
+        if (!m_ended) {
+            int status = 0;
+            const ssize_t got = ::read(m_status.get(), &status, sizeof status);
+            if (got == ssize_t(sizeof status))
+                m_childStatus = status;
+            else if (got == 0)
+                m_statusLost = true; // the keeper is gone without a word (killed from outside)
+            m_ended = got >= 0;
+        }
+        return m_ended;
+    }
+
+    // A polite SIGTERM to the child and everything in its process group, then the end of
+    // everything the run started.
+    void stop()
+    {
+        ::kill(-m_keeper, SIGTERM);
+        for (int waited = 0; waited < kTerminateGraceMs && !childEnded(); waited += 10)
+            sleepMs(10);
+        finish();
+    }
+
+    // Has the keeper kill whatever of the run is left, and reaps the keeper.
+    void finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_control.close();
+        int status = 0;
+        while (::waitpid(m_keeper, &status, 0) < 0 && errno == EINTR) {
+        }
+        childEnded();
+    }
+
+    // The child's wait status, once childEnded(); none when it could not be learnt.
+    std::optional<int> childStatus() const
+    {
+        return m_statusLost ? std::nullopt : std::optional<int>(m_childStatus);
+    }
+
+private:
+    const pid_t m_keeper;
+    Fd m_status;
+    Fd m_control;
+    bool m_ended = false;
+    bool m_finished = false;
+    bool m_statusLost = false;
+    int m_childStatus = 0;
+};
 
 // The pipe can break while the child lives on (it closed its output), so the wait still
-// honours a cancel; `aborted` becomes true when it did. Whatever the child left running in its
-// group is ended before the child is reaped.
-int waitForExit(pid_t child, const CheckAbortCallback &checkAbort, bool &aborted)
+// honours a cancel; `aborted` becomes true when it did. Whatever the run left running is ended
+// once the child has.
+int waitForExit(KeeperHandle &keeper, const CheckAbortCallback &checkAbort, bool &aborted)
 {
     // A child that has closed the pipe is normally about to end: look again soon, then less often.
     int pauseMs = 1;
-    while (!hasExited(child)) {
+    while (!keeper.childEnded()) {
         bool abort = false;
         if (checkAbort && !aborted)
             checkAbort(abort);
         if (abort) {
-            terminateGroup(child);
+            keeper.stop();
             aborted = true;
         } else {
             sleepMs(pauseMs);
             pauseMs = qMin(2 * pauseMs, kAbortPollMs);
         }
     }
-    ::kill(-child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
+    keeper.finish();
+    if (!keeper.childStatus())
+        return -1;
+    const int status = *keeper.childStatus();
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))
@@ -172,42 +220,6 @@ QByteArray resolveProgram(const QString &program)
             return candidate;
     }
     return {};
-}
-
-// The child tells of a failure before its exec by its errno on `errorPipe`, and ends.
-[[noreturn]] void failInChild(int errorPipe)
-{
-    const int error = errno;
-    [[maybe_unused]] const ssize_t written = ::write(errorPipe, &error, sizeof error);
-    ::_exit(127);
-}
-
-// Between fork and exec only async-signal-safe calls.
-[[noreturn]] void execChild(const char *program, char *const *argv, const char *directory,
-                            int input, int output, int errorPipe, pid_t parent)
-{
-    const auto fail = [errorPipe] {
-        failInChild(errorPipe);
-    };
-    // Its own session: a cancel reaches its whole process group, and a Ctrl+C in our terminal
-    // reaches only us. It ends when we die, even by SIGKILL.
-    ::setsid();
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent)
-        ::_exit(127);
-    if (::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
-        ::dup2(output, STDERR_FILENO) < 0)
-        fail();
-    if (directory && ::chdir(directory) != 0)
-        fail();
-    // The default dispositions and an empty mask, whatever this process set for itself.
-    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGXFSZ})
-        ::signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execve(program, argv, environ);
-    failInChild(errorPipe);
 }
 
 // Collects the text for the piece callback. A piece is the text read since the last one up to a
@@ -335,9 +347,10 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
         return run;
     }
 
-    Fd outRead, outWrite, errorRead, errorWrite;
+    Fd outRead, outWrite, errorRead, errorWrite, statusRead, statusWrite, controlRead, controlWrite;
     Fd input(aboveStandard(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
-    if (input.get() < 0 || !makePipe(outRead, outWrite) || !makePipe(errorRead, errorWrite)) {
+    if (input.get() < 0 || !makePipe(outRead, outWrite) || !makePipe(errorRead, errorWrite) ||
+        !makePipe(statusRead, statusWrite) || !makePipe(controlRead, controlWrite)) {
         run.Output = unableToRun(errno);
         return run;
     }
@@ -352,29 +365,31 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     argv.push_back(nullptr);
     const QByteArray dir = directory.toLocal8Bit();
 
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child < 0) {
+    const pid_t keeperPid = ::fork();
+    if (keeperPid < 0) {
         run.Output = unableToRun(errno);
         return run;
     }
-    if (child == 0)
-        execChild(program.constData(), argv.data(), dir.isEmpty() ? nullptr : dir.constData(),
-                  input.get(), outWrite.get(), errorWrite.get(), parent);
+    if (keeperPid == 0)
+        Internal::RunKeeper(
+            program.constData(), argv.data(), dir.isEmpty() ? nullptr : dir.constData(),
+            {input.get(), outWrite.get(), errorWrite.get(), statusWrite.get(), controlRead.get()});
 
-    // Only the child may hold the write ends: the error pipe breaks at the exec, the output pipe
-    // when the last process the child started has closed it.
+    // Only the keeper and the child may hold the write ends: the error pipe breaks at the exec,
+    // the output pipe when the last process the child started has closed it.
     outWrite.close();
     errorWrite.close();
+    statusWrite.close();
+    controlRead.close();
     input.close();
+    KeeperHandle keeper(keeperPid, statusRead.release(), controlWrite.release());
     int startError = 0;
     ssize_t got = 0;
     do
         got = ::read(errorRead.get(), &startError, sizeof startError);
     while (got < 0 && errno == EINTR);
     if (got == sizeof startError) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        keeper.finish();
         run.Output = unableToRun(startError);
         return run;
     }
@@ -382,7 +397,7 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     // Non-blocking reads: while output flows each read is one system call; only an empty pipe
     // waits in poll, which wakes now and then to look at the abort flag and the child.
     ::fcntl(outRead.get(), F_SETFL, ::fcntl(outRead.get(), F_GETFL) | O_NONBLOCK);
-    OutputKeeper kept(extras.keptBytes);
+    OutputKeeper kept(extras.keptBytes, extras.onLeftOutLine);
     QStringDecoder decoder(QStringDecoder::Utf8);
     PieceCollector pieces(onPiece);
     bool aborted = false;
@@ -396,14 +411,14 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
         if (checkAbort)
             checkAbort(abort);
         if (abort) {
-            terminateGroup(child);
+            keeper.stop();
             aborted = true;
             break;
         }
         const qint64 now = nowMs();
         if (graceEnd < 0 && now >= nextExitCheck) {
             nextExitCheck = now + kAbortPollMs;
-            if (hasExited(child))
+            if (keeper.childEnded())
                 graceEnd = now + kOrphanOutputGraceMs;
         }
         if (graceEnd >= 0 && now >= graceEnd)
@@ -416,7 +431,7 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
                 readSize = kFirstReadSize;
                 if (onPiece)
                     pieces.handOn();
-                if (graceEnd < 0 && hasExited(child))
+                if (graceEnd < 0 && keeper.childEnded())
                     graceEnd = nowMs() + kOrphanOutputGraceMs;
                 const int wait =
                     graceEnd < 0 ? kAbortPollMs
@@ -447,7 +462,7 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     if (onPiece)
         pieces.handOn();
 
-    const int exitCode = waitForExit(child, checkAbort, aborted);
+    const int exitCode = waitForExit(keeper, checkAbort, aborted);
     // A child whose end could not be read counts as failed.
     run.ExitCode = aborted || exitCode < 0 ? 1 : exitCode;
     run.ChildExitCode = exitCode;

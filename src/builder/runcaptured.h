@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,9 @@ struct RunExtras
     // 16 bytes at a time however fast the output comes.
     TextCallback onRead;
     qsizetype keptBytes = kKeptOutputBytes;
+    // Receives, on the running thread, each line the kept output leaves out, as UTF-8 (see
+    // OutputKeeper): what reads lines for a count sees the whole output this way.
+    std::function<void(QByteArrayView line)> onLeftOutLine;
 };
 // How long the output of what the child left running is still read after the child has ended.
 constexpr int kOrphanOutputGraceMs = 1000;
@@ -50,17 +54,18 @@ constexpr int kOrphanOutputGraceMs = 1000;
 // and standard error joined on one pipe and /dev/null as its standard input, and reads the pipe
 // in reads of 16 bytes while output trickles in, larger ones (up to 64 KiB) while it floods in
 // (unless extras.onRead is set).
-// The child runs in its own process group and ends if this process
-// dies. When the child has exited, what is still in the pipe is read for a short grace period;
-// then everything the child left running is ended, so no process of the run outlives it.
+// The child runs under a keeper process of the run (RunKeeper), in a session of its own, and
+// ends if this process dies. When the child has exited, what is still in the pipe is read for a
+// short grace period; then everything the run left running is ended, also what started a session
+// of its own, so no process of the run outlives it.
 //
 // `checkAbort` (may be empty) is asked before every read, while the child is silent and while it
-// lives on after the pipe has broken; when it says stop, the child's whole process group is ended
-// and the exit code is 1. `onPiece` (may be empty) receives the text read since its last call up
-// to a line end, less that one character, as soon as a read holds a line end; while output
-// floods in, at most every 20 ms, and then only the last 16 Ki characters of that text.
-// `onError` is told of a failed read.
-// A program that cannot be started calls no callback.
+// lives on after the pipe has broken; when it says stop, the child's process group gets SIGTERM,
+// then everything of the run is ended, and the exit code is 1. `onPiece` (may be empty) receives
+// the text read since its last call up to a line end, less that one character, as soon as a read
+// holds a line end; while output floods in, at most every 20 ms, and then only the last 16 Ki
+// characters of that text. `onError` is told of a failed read. A program that cannot be started
+// calls no callback.
 CapturedRun RunCaptured(const QStringList &command, const QString &directory,
                         const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
                         const TextCallback &onError, const RunExtras &extras = {});

@@ -26,6 +26,10 @@ QByteArray SerialLine(const QString &text, LineEnding ending);
 // line that the text view takes seconds to lay out.
 constexpr int kSerialMaxLines = 10000;
 constexpr int kSerialMaxColumns = 1000;
+// And at most this many characters, the oldest lines going first: what 10 000 lines of text come
+// to (a line of 60 to 100 characters); lines of hex, each kSerialMaxColumns long and drawn in
+// many runs of two colours, would otherwise hold ten times that.
+constexpr qsizetype kSerialMaxCharacters = 1'000'000;
 
 // A run of received bytes as the monitor shows it.
 struct SerialSegment

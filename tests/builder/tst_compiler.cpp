@@ -124,6 +124,7 @@ private slots:
     void overflowFromFreshMapOnly();
     void stoppedBeforeBuild();
     void cancelWhileBusy();
+    void warningsPastTheKeptOutputAreCounted();
     void destroyedWhileBusy();
     void workerHandsOverOnUiThread();
 };
@@ -404,6 +405,29 @@ void TestCompiler::cancelWhileBusy()
     observer.calls.clear();
     compiler.CancelClick();
     QCOMPARE(observer.calls, QStringList{"close"});
+}
+
+void TestCompiler::warningsPastTheKeptOutputAreCounted()
+{
+    // More warnings than the kept output holds: the grid shows what was kept, the counts are
+    // those of the whole output.
+    Blink blink;
+    blink.project.MakefileNode->ImageIndex = ImageTag::Unchecked;
+    constexpr int warnings = 900000; // 81 bytes each: past the 64 MiB kept
+    Test::writeBytes(blink.path(QStringLiteral("blink.qlm")),
+                     "all:\n\t@awk 'BEGIN { for (i = 0; i < " + QByteArray::number(warnings) +
+                         "; ++i) printf \"main.c:%d:5: warning: unused variable %-40s\\n\", "
+                         "i % 900 + 1, \"v\" i; print \"uart.c:9:1: error: last\" }'\n");
+    RecordingObserver observer;
+    TCompiler compiler(blink.project, &observer);
+    QVERIFY(compiler.StartBuild(BuildKind::Make));
+    QVERIFY(waitEnded(observer));
+    QVERIFY(observer.log.contains(QStringLiteral("bytes of output left out")));
+    QCOMPARE(compiler.WarningCount, warnings);
+    QCOMPARE(compiler.ErrorCount, 1);
+    QCOMPARE(observer.outcome.WarningCount, warnings);
+    QVERIFY(observer.messages.size() < warnings);
+    QCOMPARE(observer.messages.last().Message, QStringLiteral("last"));
 }
 
 void TestCompiler::destroyedWhileBusy()

@@ -199,6 +199,15 @@ void TestMemoryReport::lines_data()
         << MemoryReport{{14, 1024}, {0, 0}, {3, 64}, true, "at90s1200"}
         << QStringList{"Program: 14 bytes (1.4% of 1024)", "Data: 0 bytes",
                        "EEPROM: 3 bytes (4.7% of 64)"};
+    QTest::newRow("RAM 90 % full")
+        << MemoryReport{{196, 32768}, {1843, 2048}, {0, 1024}, true, "atmega328p"}
+        << QStringList{"Program: 196 bytes (0.6% of 32768)", "Data: 1843 bytes (90.0% of 2048)",
+                       "EEPROM: 0 bytes (0.0% of 1024)"};
+    QTest::newRow("RAM above 90 % full")
+        << MemoryReport{{196, 32768}, {1900, 2048}, {0, 1024}, true, "atmega328p"}
+        << QStringList{"Program: 196 bytes (0.6% of 32768)", "Data: 1900 bytes (92.8% of 2048)",
+                       "EEPROM: 0 bytes (0.0% of 1024)",
+                       "RAM is 92.8 % full: the stack may overwrite data"};
     QTest::newRow("no device note")
         << MemoryReport{{196, 0}, {31, 0}, {0, 0}, false, ""}
         << QStringList{"Program: 196 bytes", "Data: 31 bytes", "EEPROM: 0 bytes",

@@ -119,6 +119,23 @@ void TestOutputGrammar::rows_data()
            "`.bss' is not within region `data'"
         << QStringList{"E|n/a|link|address 0x800368 of blink.elf section `.bss' is not within "
                        "region `data'"};
+    // ld prints a RAM overflow twice in a row.
+    QTest::newRow("not within region, printed twice")
+        << "/usr/lib/gcc/avr/5.4.0/../../../avr/bin/ld: address 0x800cb8 of m.elf section `.bss' "
+           "is not within region `data'\r\n"
+           "/usr/lib/gcc/avr/5.4.0/../../../avr/bin/ld: address 0x800cb8 of m.elf section `.bss' "
+           "is not within region `data'\r\n"
+           "collect2: error: ld returned 1 exit status"
+        << QStringList{"E|n/a|link|address 0x800cb8 of m.elf section `.bss' is not within "
+                       "region `data'"};
+    QTest::newRow("two regions overflow")
+        << "ld: region `text' overflowed by 8 bytes\nld: region `data' overflowed by 9 bytes\n"
+           "ld: region `text' overflowed by 8 bytes"
+        << QStringList{"E|n/a|link|region `text' overflowed by 8 bytes",
+                       "E|n/a|link|region `data' overflowed by 9 bytes",
+                       "E|n/a|link|region `text' overflowed by 8 bytes"};
+    QTest::newRow("the same compiler error twice")
+        << "main.c:3: error: x\nmain.c:3: error: x" << QStringList{"E|3|main.c|x", "E|3|main.c|x"};
     QTest::newRow("driver error") << "avr-gcc: error: x.c: No such file or directory"
                                   << QStringList{"E|n/a|avr-gcc|x.c: No such file or directory"};
     QTest::newRow("driver fatal error")
@@ -143,6 +160,11 @@ void TestOutputGrammar::rows()
     QCOMPARE(rowsOf(parsed), rows);
     QCOMPARE(parsed.ErrorCount, int(rows.filter(QRegularExpression("^E\\|")).size()));
     QCOMPARE(parsed.WarningCount, int(rows.filter(QRegularExpression("^W\\|")).size()));
+    // The lines a run does not keep are counted by the same grammar.
+    MessageTally tally;
+    ForEachOutputLine(line, [&tally](QStringView each) { tally.AddLine(each.toUtf8()); });
+    QCOMPARE(tally.ErrorCount(), parsed.ErrorCount);
+    QCOMPARE(tally.WarningCount(), parsed.WarningCount);
 }
 
 void TestOutputGrammar::filesInsideTheProject_data()

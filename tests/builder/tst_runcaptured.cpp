@@ -22,7 +22,8 @@ struct Run
 
 // Runs a shell snippet as the child under test; `abortAfterMs` >= 0 asks to stop after that long.
 // The result is the output as the log shows it, with the exit code.
-Run runShell(const QString &script, int abortAfterMs = -1, qsizetype keptBytes = kKeptOutputBytes)
+Run runShell(const QString &script, int abortAfterMs = -1, qsizetype keptBytes = kKeptOutputBytes,
+             QStringList *leftOut = nullptr)
 {
     Run run;
     QElapsedTimer clock;
@@ -35,7 +36,13 @@ Run runShell(const QString &script, int abortAfterMs = -1, qsizetype keptBytes =
     run.result = RunCaptured(
                      {QStringLiteral("sh"), QStringLiteral("-c"), script}, QString(), abort,
                      [&](const QString &piece) { run.pieces << piece; },
-                     [&](const QString &error) { run.errors << error; }, {{}, keptBytes})
+                     [&](const QString &error) { run.errors << error; },
+                     {{},
+                      keptBytes,
+                      [leftOut](QByteArrayView line) {
+                          if (leftOut)
+                              *leftOut << QString::fromUtf8(line);
+                      }})
                      .TextWithExitCode();
     return run;
 }
@@ -47,7 +54,11 @@ class TestRunCaptured : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Test::requireProgram(QStringLiteral("sh")); }
+    void initTestCase()
+    {
+        Test::requireProgram(QStringLiteral("sh"));
+        Test::requireProgram(QStringLiteral("setsid"));
+    }
     void output_data();
     void output();
     void piecesLackOneLineEnd();
@@ -182,6 +193,14 @@ void TestRunCaptured::leftoversEndWithTheRun_data()
                                     << "";
     QTest::newRow("lets go of the pipe") << "sleep 77 >/dev/null 2>&1 & echo $!"
                                          << "";
+    // Out of the run's session and process group, where no signal to the group reaches.
+    QTest::newRow("own session, holds the pipe") << "setsid sleep 25 & echo $!"
+                                                 << "";
+    QTest::newRow("own session, lets go of the pipe") << "setsid sleep 77 >/dev/null 2>&1 & echo $!"
+                                                      << "";
+    QTest::newRow("own session, its parent gone")
+        << "sh -c 'setsid sh -c \"sleep 66 & echo \\$!; wait\"' & sleep 0.2; kill $!; wait"
+        << "";
 }
 
 void TestRunCaptured::leftoversEndWithTheRun()
@@ -204,6 +223,7 @@ void TestRunCaptured::cancel_data()
     QTest::newRow("silent child") << "echo started; exec sleep 30";
     QTest::newRow("grandchild holds the pipe") << "sleep 30 & echo $!; wait";
     QTest::newRow("child ignores SIGTERM") << "trap '' TERM; echo $$; while :; do sleep 1; done";
+    QTest::newRow("grandchild in its own session") << "setsid sleep 30 & echo $!; wait";
     // The pipe has broken, but the child lives on.
     QTest::newRow("child closes its output") << "echo $$; exec >&- 2>&-; exec sleep 30";
 }
@@ -217,8 +237,7 @@ void TestRunCaptured::cancel()
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(run.result.endsWith(QStringLiteral(" 1")));
     const QByteArray tag = QTest::currentDataTag();
-    if (tag == "grandchild holds the pipe" || tag == "child ignores SIGTERM" ||
-        tag == "child closes its output") {
+    if (tag != "silent child") {
         const qint64 pid = run.result.section(u'\n', 0, 0).toLongLong();
         QVERIFY(pid > 0);
         QTRY_VERIFY(Test::processGone(pid));
@@ -246,32 +265,58 @@ void TestRunCaptured::outputPastTheKeptSize_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("result");
+    QTest::addColumn<QStringList>("leftOut"); // the lines left out, each whole, in order
     // 100 numbered lines of 10 bytes, 300 bytes kept: lines 0-14 and 85-99 are kept, and the
     // tail's first line, cut by the gap, goes too.
     QString lines;
+    QStringList leftOut;
     for (int n = 0; n < 100; ++n) {
         if (n == 15)
             lines += QStringLiteral("[\u2026 710 bytes of output left out \u2026]\n");
         if (n < 15 || n > 85)
             lines += QStringLiteral("line %1\n").arg(n, 4, 10, QChar(u'0'));
+        else
+            leftOut << QStringLiteral("line %1").arg(n, 4, 10, QChar(u'0'));
     }
     lines += QStringLiteral(" 0");
     QTest::newRow("line by line")
-        << "i=0; while [ $i -lt 100 ]; do printf 'line %04d\\n' $i; i=$((i+1)); done" << lines;
+        << "i=0; while [ $i -lt 100 ]; do printf 'line %04d\\n' $i; i=$((i+1)); done" << lines
+        << leftOut;
     // Reads larger than the kept tail itself.
     QTest::newRow("in one write")
-        << "awk 'BEGIN { for (i = 0; i < 100; ++i) printf \"line %04d\\n\", i }'" << lines;
+        << "awk 'BEGIN { for (i = 0; i < 100; ++i) printf \"line %04d\\n\", i }'" << lines
+        << leftOut;
     QTest::newRow("one long line")
         << "head -c 1000 /dev/zero | tr '\\000' a"
         << QString(150, u'a') + QStringLiteral("\n[\u2026 700 bytes of output left out \u2026]\n") +
-               QString(150, u'a') + QStringLiteral("\n 0");
+               QString(150, u'a') + QStringLiteral("\n 0")
+        << QStringList{QString(700, u'a')};
+    // 21-byte lines: both kept halves end inside a line, whose rest is left out with the lines
+    // between.
+    QTest::newRow("cut inside lines")
+        << "awk 'BEGIN { for (i = 0; i < 40; ++i) printf \"row %02d is twenty-two\\n\", i }'"
+        << QStringLiteral("row 00 is twenty-two\nrow 01 is twenty-two\nrow 02 is twenty-two\n"
+                          "row 03 is twenty-two\nrow 04 is twenty-two\nrow 05 is twenty-two\n"
+                          "row 06 is twenty-two\n[\u2026 546 bytes of output left out \u2026]\n"
+                          "row 33 is twenty-two\nrow 34 is twenty-two\nrow 35 is twenty-two\n"
+                          "row 36 is twenty-two\nrow 37 is twenty-two\nrow 38 is twenty-two\n"
+                          "row 39 is twenty-two\n 0")
+        << [] {
+               QStringList rows;
+               for (int n = 7; n <= 32; ++n)
+                   rows << QStringLiteral("row %1 is twenty-two").arg(n, 2, 10, QChar(u'0'));
+               return rows;
+           }();
 }
 
 void TestRunCaptured::outputPastTheKeptSize()
 {
     QFETCH(QString, script);
     QFETCH(QString, result);
-    QCOMPARE(runShell(script, -1, 300).result, result);
+    QFETCH(QStringList, leftOut);
+    QStringList seen;
+    QCOMPARE(runShell(script, -1, 300, &seen).result, result);
+    QCOMPARE(seen, leftOut);
 }
 
 void TestRunCaptured::flood_data()

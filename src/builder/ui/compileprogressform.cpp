@@ -235,6 +235,8 @@ void TCompileProgressForm::ShowMemoryReport(const MemoryReport &report)
     showMemoryRow(EepromRow, report.Eeprom);
     if (!report.HasDeviceInfo)
         showNote(NoDeviceInfoNotice(), QColor());
+    else if (const QString warning = RamWarning(report); !warning.isEmpty())
+        showNote(warning, kMaroon);
     fitToContents();
 }
 

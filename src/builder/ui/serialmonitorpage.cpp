@@ -1,6 +1,7 @@
 #include "builder/ui/serialmonitorpage.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -10,7 +11,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSerialPortInfo>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,6 +25,17 @@ namespace {
 constexpr int kBaudRates[] = {300,   1200,   2400,   4800,   9600,   19200,   38400,
                               57600, 115200, 230400, 250000, 500000, 1000000, 2000000};
 constexpr int kDefaultBaudRate = 9600;
+// Received bytes are shown once per frame, not per read: a flood comes in reads of a few bytes,
+// and every insertion lays its line out again. A frame shows what has come in batches until its
+// time is spent, so the window keeps answering whatever the device sends; what it cannot take yet
+// waits in the port, whose buffer is bounded, and then in the device's line.
+// While the device is ahead, the view is drawn only every kFloodPaintMs: each drawing lays out
+// the lines that have scrolled in, as costly as showing them.
+constexpr int kFrameMs = 16;
+constexpr int kFrameBudgetMs = 20;
+constexpr int kFloodPaintMs = 100;
+constexpr qint64 kBatchBytes = 16 * 1024;
+constexpr qint64 kPortBufferBytes = 256 * 1024;
 constexpr LineEnding kLineEndings[] = {LineEnding::None, LineEnding::LF, LineEnding::CR,
                                        LineEnding::CRLF};
 
@@ -47,7 +61,7 @@ SerialMonitorPage::SerialMonitorPage(QWidget *parent)
       LineEndingBox(new QComboBox(this)), ConnectButton(new QPushButton(this)),
       ClearButton(new QPushButton(QStringLiteral("Clear"), this)), Output(new QPlainTextEdit(this)),
       Input(new QLineEdit(this)), SendButton(new QPushButton(QStringLiteral("Send"), this)),
-      Status(new QLabel(this)), m_port(new QSerialPort(this))
+      Status(new QLabel(this)), m_port(new QSerialPort(this)), m_frame(new QTimer(this))
 {
     setObjectName(QStringLiteral("SerialMonitorPage"));
     PortBox->setEditable(true);
@@ -94,6 +108,10 @@ SerialMonitorPage::SerialMonitorPage(QWidget *parent)
     connect(ClearButton, &QPushButton::clicked, Output, &QPlainTextEdit::clear);
     connect(SendButton, &QPushButton::clicked, this, &SerialMonitorPage::Send);
     connect(Input, &QLineEdit::returnPressed, this, &SerialMonitorPage::Send);
+    m_port->setReadBufferSize(kPortBufferBytes);
+    m_frame->setSingleShot(true);
+    m_sincePaint.start();
+    connect(m_frame, &QTimer::timeout, this, [this] { ShowReceived(kFrameBudgetMs); });
     connect(m_port, &QSerialPort::readyRead, this, &SerialMonitorPage::Received);
     connect(m_port, &QSerialPort::errorOccurred, this, &SerialMonitorPage::PortFailed);
     RefreshPorts();
@@ -181,7 +199,7 @@ void SerialMonitorPage::ClosePort()
 {
     if (!IsConnected())
         return;
-    Received();
+    ShowReceived(-1);
     m_port->close();
     Show(FinishSerialBytes(m_decode));
     SetMessage(QStringLiteral("Disconnected."));
@@ -226,11 +244,31 @@ void SerialMonitorPage::ConnectClick()
 
 void SerialMonitorPage::Received()
 {
-    if (!IsConnected())
-        return;
-    const QByteArray bytes = m_port->readAll();
-    if (!bytes.isEmpty())
+    if (!m_frame->isActive())
+        m_frame->start(kFrameMs);
+}
+
+void SerialMonitorPage::ShowReceived(int budgetMs)
+{
+    QElapsedTimer spent;
+    spent.start();
+    while (IsConnected() && (budgetMs < 0 || spent.elapsed() < budgetMs)) {
+        const QByteArray bytes = m_port->read(kBatchBytes);
+        if (bytes.isEmpty())
+            break;
         Show(DecodeSerialBytes(bytes, m_decode));
+    }
+    // Behind the device: the next frame comes as soon as the window has handled what waits.
+    const bool behind = IsConnected() && m_port->bytesAvailable() > 0;
+    if (behind)
+        m_frame->start(0);
+    QWidget *view = Output->viewport();
+    if (!behind || m_sincePaint.hasExpired(kFloodPaintMs)) {
+        view->setUpdatesEnabled(true);
+        m_sincePaint.start();
+    } else if (view->updatesEnabled()) {
+        view->setUpdatesEnabled(false);
+    }
 }
 
 void SerialMonitorPage::Send()
@@ -252,6 +290,7 @@ void SerialMonitorPage::PortFailed(QSerialPort::SerialPortError error)
     const bool gone = error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
     const QString reason =
         gone ? QStringLiteral("the device is no longer there") : m_port->errorString();
+    ShowReceived(-1); // what came before the end is still shown
     m_port->close();
     m_port->clearError();
     Show(FinishSerialBytes(m_decode));
@@ -269,6 +308,7 @@ void SerialMonitorPage::Show(const QList<SerialSegment> &segments)
     QScrollBar *scroll = Output->verticalScrollBar();
     const bool atEnd = scroll->value() == scroll->maximum();
     QTextCursor cursor(Output->document());
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     QTextCharFormat plain;
     QTextCharFormat bytes;
@@ -279,8 +319,26 @@ void SerialMonitorPage::Show(const QList<SerialSegment> &segments)
         else
             cursor.insertText(segment.text, plain);
     }
+    dropOldestBeyondCap(cursor);
+    cursor.endEditBlock();
     if (atEnd)
         scroll->setValue(scroll->maximum());
+}
+
+void SerialMonitorPage::dropOldestBeyondCap(QTextCursor &cursor)
+{
+    QTextDocument *document = Output->document();
+    qsizetype excess = document->characterCount() - kSerialMaxCharacters;
+    if (excess <= 0)
+        return;
+    QTextBlock block = document->firstBlock();
+    while (excess > 0 && block.isValid() && block != document->lastBlock()) {
+        excess -= block.length();
+        block = block.next();
+    }
+    cursor.setPosition(0);
+    cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 void SerialMonitorPage::SetMessage(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "builder/serialtext.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QStringList>
 #include <QWidget>
@@ -11,6 +12,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTextCursor;
+class QTimer;
 
 namespace Quilor {
 
@@ -18,9 +21,10 @@ namespace Quilor {
 QStringList SerialPortNames();
 
 // The Terminal page's serial monitor: a port, its baud rate and the line ending typed lines get;
-// received bytes shown as they come (text as UTF-8, other bytes as hex in grey, at most
-// kSerialMaxLines lines); a line edit whose lines are sent. A port that stops working (unplugged,
-// gone) is closed with a message in the status line; nothing waits for it.
+// received bytes shown as they come, once a frame (text as UTF-8, other bytes as hex in grey, at
+// most kSerialMaxLines lines and kSerialMaxCharacters characters); a line edit whose lines are
+// sent. A port that stops working (unplugged, gone) is closed with a message in the status line;
+// nothing waits for it.
 class SerialMonitorPage : public QWidget
 {
     Q_OBJECT
@@ -68,13 +72,18 @@ signals:
 private:
     void ConnectClick();
     void Received();
+    // Shows what the port holds, for at most `budgetMs` (all of it for -1).
+    void ShowReceived(int budgetMs);
     void Send();
     void PortFailed(QSerialPort::SerialPortError error);
     void Show(const QList<SerialSegment> &segments);
+    void dropOldestBeyondCap(QTextCursor &cursor);
     void SetMessage(const QString &text);
     void UpdateControls();
 
     QSerialPort *m_port;
+    QTimer *m_frame;
+    QElapsedTimer m_sincePaint; // while behind the device: since the view was last let draw
     SerialDecodeState m_decode;
     bool m_resume = false;
 };

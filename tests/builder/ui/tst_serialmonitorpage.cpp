@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -158,6 +159,45 @@ private slots:
         // The last block is the empty line after the last line end.
         QCOMPARE(document->firstBlock().text(),
                  QStringLiteral("line %1").arg(lines - kSerialMaxLines + 2));
+    }
+
+    void binaryFloodKeepsTheNewestText()
+    {
+        // Bytes of every value, most shown as hex: every byte in order, and no more text kept
+        // than the cap, the oldest lines gone.
+        Connected c;
+        QVERIFY(c.open());
+        QByteArray flood(600 * 1000, Qt::Uninitialized);
+        QRandomGenerator random(7);
+        for (char &b : flood)
+            b = char(random.bounded(256));
+        flood += "\nEND\n";
+        SerialDecodeState state;
+        QString expected;
+        for (const SerialSegment &segment : DecodeSerialBytes(flood, state))
+            expected += segment.text;
+        std::thread writer([&] { c.device.write(flood); });
+        QTRY_VERIFY_WITH_TIMEOUT(c.shown().endsWith(QStringLiteral("\nEND\n")), 30000);
+        writer.join();
+        // Drawn less often while the device was ahead, and drawn again once the page caught up.
+        QVERIFY(c.page.Output->viewport()->updatesEnabled());
+        const QString shown = c.shown();
+        QVERIFY2(shown.size() <= kSerialMaxCharacters, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.size() > kSerialMaxCharacters - 2 * kSerialMaxColumns);
+        // Hex runs are bracketed as they arrive, so only the brackets and blanks may differ; the
+        // plain text of the view shows a no-break space as a blank, and the line and paragraph
+        // separators as line ends.
+        const auto bare = [](QString text) {
+            return text.remove(u'[')
+                .remove(u']')
+                .remove(u' ')
+                .remove(QChar::Nbsp)
+                .replace(QChar::LineSeparator, u'\n')
+                .replace(QChar::ParagraphSeparator, u'\n');
+        };
+        QVERIFY(bare(expected).endsWith(bare(shown)));
+        QVERIFY(bare(expected).contains(
+            u'\n' + bare(c.page.Output->document()->firstBlock().text()) + u'\n'));
     }
 };
 
