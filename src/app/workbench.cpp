@@ -137,7 +137,7 @@ void Workbench::createEditors()
     connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::updateActionsFor);
     connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(), &TMainForm::SetStatusPanel);
     connect(m_editors, &EditorTabs::captionChanged, this,
-            [this] { updateWindowTitle(m_editors->EditorAt(-1)); });
+            [this] { updateWindowTitle(m_editors->ActiveEditor()); });
 }
 
 void Workbench::createCodeHints()
@@ -178,7 +178,7 @@ void Workbench::createProjectParts()
             &TMainForm::SetProjectModifiedMark);
     // Saving under a new name changes the project's name in the title.
     connect(&m_project, &TProject::modifiedChanged, this,
-            [this] { updateWindowTitle(m_editors->EditorAt(-1)); });
+            [this] { updateWindowTitle(m_editors->ActiveEditor()); });
     connect(m_commands, &ProjectCommands::projectPagesVisible, this, &Workbench::showProjectPages);
     connect(m_commands, &ProjectCommands::projectPageRaised, m_window.get(),
             &TMainForm::RaiseProjectPage);
@@ -288,9 +288,10 @@ void Workbench::createPrintParts()
     connect(a.FilePageSetup, &QAction::triggered, m_printing, &PrintComponent::PageSetup);
     connect(a.FilePrinterSetupCmd, &QAction::triggered, m_printing, &PrintComponent::PrinterSetup);
     connect(a.FilePrintPreviewCmd, &QAction::triggered, m_printing,
-            [this] { m_printing->PrintPreview(m_editors->EditorAt(-1)); });
+            [this] { m_printing->PrintPreview(m_editors->ActiveEditor()); });
     connect(a.FilePrintCmd, &QAction::triggered, m_printing, [this] {
-        m_printing->Print(m_editors->EditorAt(-1), m_project.IsOpen ? m_project.Folder : QString());
+        m_printing->Print(m_editors->ActiveEditor(),
+                          m_project.IsOpen ? m_project.Folder : QString());
     });
 }
 
@@ -335,7 +336,7 @@ void Workbench::createFindParts()
     connect(a.Replace, &QAction::triggered, m_find, &TFindForm::ShowReplace);
     connect(a.FindInFiles, &QAction::triggered, m_find, &TFindForm::ShowFindInFiles);
     connect(a.GotoLine, &QAction::triggered, this, [this] {
-        if (TEditor *active = m_editors->EditorAt(-1))
+        if (TEditor *active = m_editors->ActiveEditor())
             GoToLineExecute(*active->Edit, m_window.get());
     });
     connect(m_find, &TFindForm::projectSearchRequested, this, &Workbench::searchProjectFiles);
@@ -410,7 +411,7 @@ void Workbench::connectCommands()
 
 void Workbench::UpdateActions()
 {
-    updateActionsFor(m_editors->EditorAt(-1));
+    updateActionsFor(m_editors->ActiveEditor());
 }
 
 void Workbench::updateActionsFor(const TEditor *active)
@@ -447,10 +448,10 @@ void Workbench::refreshGlobals()
 
 void Workbench::showSymbol(const QString &fileName, int line)
 {
-    m_codeInsight->ClearHints(m_editors->EditorAt(-1));
+    m_codeInsight->ClearHints(m_editors->ActiveEditor());
     if (!m_editors->ShowFile(fileName))
         return;
-    if (TEditor *active = m_editors->EditorAt(-1))
+    if (TEditor *active = m_editors->ActiveEditor())
         active->MarkLine(line, ColorFromValue(m_config.JumpToLineColor));
 }
 
@@ -463,7 +464,7 @@ void Workbench::jumpToMessage(const BuildMessage &message)
     const int colour = message.Kind == u"E"   ? m_config.ErrorLineColor
                        : message.Kind == u"F" ? m_config.JumpToLineColor
                                               : m_config.WarningLineColor;
-    TEditor *active = m_editors->EditorAt(-1);
+    TEditor *active = m_editors->ActiveEditor();
     if (!active)
         return;
     active->MarkLine(*message.Line, ColorFromValue(colour));
@@ -606,7 +607,7 @@ bool Workbench::PrepareBuild(BuildKind kind)
             QStringLiteral("The project has been saved\r\nPress <b>OK</b> to start compilation")))
         return false;
     if (kind == BuildKind::Compile) {
-        if (TEditor *active = m_editors->EditorAt(-1))
+        if (TEditor *active = m_editors->ActiveEditor())
             active->Save();
     } else if (kind == BuildKind::Make || kind == BuildKind::Build) {
         m_editors->SaveAllExecute();
@@ -616,7 +617,7 @@ bool Workbench::PrepareBuild(BuildKind kind)
 
 QString Workbench::ActiveFileName() const
 {
-    const TEditor *active = m_editors->EditorAt(-1);
+    const TEditor *active = m_editors->ActiveEditor();
     return active ? active->FullPath : QString();
 }
 

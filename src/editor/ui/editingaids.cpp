@@ -143,7 +143,7 @@ void EditingAids::hook(TEditor *editor)
 
 EditControl *EditingAids::activeControl() const
 {
-    TEditor *editor = m_tabs.EditorAt(-1);
+    TEditor *editor = m_tabs.ActiveEditor();
     return editor ? editor->Edit : nullptr;
 }
 

@@ -11,8 +11,8 @@ class QMenu;
 
 namespace Quilor {
 
-class EditorTabs;
 class ParserLink;
+class ProjectEditors;
 class ProjectNode;
 class TProject;
 
@@ -25,14 +25,14 @@ struct ProjectActions
 };
 
 // The commands that create, open, save and close projects, the recent-projects list, and the
-// project services other parts call. The main window creates it and connects its signals to its
-// pages and panels.
+// project services other parts call. The composition root creates it and connects its signals to
+// the window's pages and panels.
 class ProjectCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    ProjectCommands(TProject &project, EditorTabs &editors, ParserLink &parser,
+    ProjectCommands(TProject &project, ProjectEditors &editors, ParserLink &parser,
                     QObject *parent = nullptr);
 
     void SetActions(const ProjectActions &actions);
@@ -90,7 +90,7 @@ private:
     void enableProjectActions(bool on);
 
     TProject &m_project;
-    EditorTabs &m_editors;
+    ProjectEditors &m_editors;
     ParserLink &m_parser;
     ProjectActions m_actions;
     QPointer<QMenu> m_recentMenu;

@@ -126,7 +126,7 @@ void TestBuildWiring::makeFromTheWindow()
         return form->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(n));
     };
     QVERIFY(panel(1)->isVisible() && panel(1)->text().startsWith(u" Ln "));
-    const QString activeFile = editors.EditorAt(-1)->FullPath;
+    const QString activeFile = editors.ActiveEditor()->FullPath;
     QVERIFY2(panel(2)->isVisible() && panel(2)->text().endsWith(activeFile),
              qPrintable(panel(2)->text()));
     QCOMPARE(panel(0)->text(), QStringLiteral("Make (make all)"));
@@ -155,7 +155,7 @@ void TestBuildWiring::makeFromTheWindow()
         grid->viewport(), Qt::LeftButton, {},
         QPoint(grid->columnViewportPosition(2) + 4, grid->rowViewportPosition(errorRow - 1) + 8));
     QVERIFY(!wb->Builds().ProgressForm());
-    mainEditor = editors.EditorAt(-1);
+    mainEditor = editors.ActiveEditor();
     QVERIFY(mainEditor && mainEditor->FullPath == mainC);
     QCOMPARE(mainEditor->Edit->CaretXY().line, 20);
     const auto colours = mainEditor->Edit->SpecialLineColors(20);
@@ -324,7 +324,7 @@ void TestBuildWiring::exitDuringABuildEndsItAndQuits()
     QVERIFY(progress);
     progress->activateWindow();
     QTRY_VERIFY(progress->isActiveWindow());
-    TEditor *editor = wb->Editors().EditorAt(-1);
+    TEditor *editor = wb->Editors().ActiveEditor();
     textOf(editor)->insertAt(QStringLiteral("/* saved */"), 0, 0);
     QTest::keyClick(progress->btnClose, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(Test::readBytes(editor->FullPath).startsWith("/* saved */"));

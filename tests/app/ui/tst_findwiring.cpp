@@ -67,7 +67,7 @@ void TestFindWiring::actionsOpenTheWindowFromTheEditor()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     wb.Actions().NewSource->trigger();
-    EditControl &edit = *wb.Editors().EditorAt(-1)->Edit;
+    EditControl &edit = *wb.Editors().ActiveEditor()->Edit;
     edit.SetText(QStringLiteral("int PORTB;\n"));
     wb.UpdateActions();
     TFindForm &find = wb.FindForm();
@@ -161,7 +161,7 @@ void TestFindWiring::projectFilesSearchFillsTheGrid()
     QTest::mouseClick(
         table->viewport(), Qt::LeftButton, {},
         QPoint(table->columnViewportPosition(2) + 4, table->rowViewportPosition(2) + 8));
-    TEditor *uart = editors.EditorAt(-1);
+    TEditor *uart = editors.ActiveEditor();
     QVERIFY(uart && uart->FullPath == QDir::cleanPath(folder + QStringLiteral("/drivers/uart.c")));
     QCOMPARE(uart->Edit->CaretXY(), (TextPosition{9, 25})); // on "uart_putc", not before it
     const auto colours = uart->Edit->SpecialLineColors(25);

@@ -124,7 +124,7 @@ void TestInsightWiring::blinkOnTheGlobalsPage()
     // The file browser follows the active tab.
     EditorTabs &editors = wb.Editors();
     auto *fileLabel = globals.findChild<QLabel *>(u"FileLabel"_s);
-    QCOMPARE(fileLabel->text(), FileNamePart(editors.EditorAt(-1)->FullPath));
+    QCOMPARE(fileLabel->text(), FileNamePart(editors.ActiveEditor()->FullPath));
     QVERIFY(editors.ShowFile(folder + u"/main.c"_s));
     QCOMPARE(fileLabel->text(), u"main.c"_s);
     QCOMPARE(topNames(file), QStringList({u"led_init"_s, u"led_toggle"_s, u"main"_s}));
@@ -138,7 +138,7 @@ void TestInsightWiring::blinkOnTheGlobalsPage()
     project.scrollTo(project.IndexOfNode(putc));
     QTest::mouseClick(project.viewport(), Qt::LeftButton, {},
                       project.visualRect(project.IndexOfNode(putc)).center());
-    TEditor *uart = editors.EditorAt(-1);
+    TEditor *uart = editors.ActiveEditor();
     QCOMPARE(uart->FullPath, folder + u"/drivers/uart.c"_s);
     QCOMPARE(uart->MarkedLine, 15);
     QCOMPARE(uart->MarkColor, ColorFromValue(wb.Config().JumpToLineColor));

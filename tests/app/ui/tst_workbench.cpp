@@ -68,7 +68,7 @@ TEditor *openInActiveWindow(Workbench &wb, const QString &path)
     if (!QTest::qWaitForWindowActive(&form))
         return nullptr;
     wb.Editors().OpenFileByPath(path);
-    return wb.Editors().EditorAt(-1);
+    return wb.Editors().ActiveEditor();
 }
 
 QStringList enabledNames(const TMainActions &actions, bool enabled)
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(wb.Panel().LogMenu().Menu()->objectName(), QStringLiteral("LogPopupMenu"));
 
         wb.Editors().OpenFileByPath(path);
-        TEditor *editor = wb.Editors().EditorAt(-1);
+        TEditor *editor = wb.Editors().ActiveEditor();
         QVERIFY(editor);
         a.ColumnMode->trigger();
         QVERIFY(editor->Edit->ColumnMode());
@@ -356,7 +356,7 @@ private slots:
         QVERIFY(main);
         main->Edit->SetText(main->Edit->Text() + QStringLiteral("// typed\n"));
         wb.Editors().NewSourceExecute();
-        wb.Editors().EditorAt(-1)->Edit->SetText(QStringLiteral("int fresh;\n"));
+        wb.Editors().ActiveEditor()->Edit->SetText(QStringLiteral("int fresh;\n"));
         wb.Project().MarkModified();
 
         QTemporaryFile err;
@@ -421,7 +421,8 @@ private slots:
         showAndSettle(wb.Window());
         QVERIFY(wb.ToolChainFolder().Located);
         QCOMPARE(wb.ToolChainFolder().Folder, QStringLiteral("/usr"));
-        QVERIFY(wb.ToolChainFolder().IncludeFolders.contains(QStringLiteral("/usr/lib/avr/include/")));
+        QVERIFY(
+            wb.ToolChainFolder().IncludeFolders.contains(QStringLiteral("/usr/lib/avr/include/")));
         const QByteArray path = qgetenv("PATH");
         QCOMPARE(path, "/usr/bin:/usr/utils/bin:" + m_path);
 
@@ -678,12 +679,12 @@ private slots:
             QVERIFY(editor->InProject);
             wb.Editors().SetActive(wb.Editors().EditorAt(0));
             wb.Commands().ProjectTreeViewDblClick(project.FindFileNode(entry));
-            QCOMPARE(wb.Editors().EditorAt(-1), editor);
+            QCOMPARE(wb.Editors().ActiveEditor(), editor);
             QCOMPARE(wb.Editors().Count(), tabs);
         };
 
         wb.Actions().NewSource->trigger();
-        TEditor *created = wb.Editors().EditorAt(-1);
+        TEditor *created = wb.Editors().ActiveEditor();
         QTest::keyClicks(created->Edit->TextArea(), QStringLiteral("int extra;"));
         const QString extra = dir.filePath(QStringLiteral("extra.c"));
         asker.answers = {extra, MsgResult::Yes};
@@ -695,7 +696,7 @@ private slots:
         const QString other = dir.filePath(QStringLiteral("other.c"));
         Test::writeBytes(other, "int other;\n");
         wb.Editors().OpenFileByPath(other);
-        TEditor *opened = wb.Editors().EditorAt(-1);
+        TEditor *opened = wb.Editors().ActiveEditor();
         asker.answers = {QStringList{other}};
         wb.TreeEditor().ContextNode = project.FilesNode;
         wb.TreeEditor().AddFileMnuClick();
@@ -726,7 +727,7 @@ private slots:
         QVERIFY(help->isVisible());
         QCOMPARE(help->Browser->source().fragment(), QStringLiteral("project-tree"));
         wb.Editors().NewSourceExecute();
-        QWidget *text = wb.Editors().EditorAt(-1)->Edit->TextArea();
+        QWidget *text = wb.Editors().ActiveEditor()->Edit->TextArea();
         text->setFocus();
         QTest::keyClick(text, Qt::Key_F1);
         QCOMPARE(help->Browser->source().fragment(), QStringLiteral("contents"));

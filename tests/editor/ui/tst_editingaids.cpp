@@ -65,7 +65,7 @@ struct Window
         const QString path = dir.filePath(name);
         Test::writeBytes(path, text);
         tabs.OpenFileByPath(path);
-        TEditor *editor = tabs.EditorAt(-1);
+        TEditor *editor = tabs.ActiveEditor();
         return editor && editor->FullPath == path ? editor : nullptr;
     }
 };
