@@ -36,7 +36,6 @@
 #include "shell/ui/colors.h"
 #include "shell/ui/helpwindow.h"
 #include "tools/editoroptions.h"
-#include "tools/printsettings.h"
 #include "tools/projectsearch.h"
 #include "tools/ui/editoroptionsdialog.h"
 #include "tools/ui/findform.h"
@@ -92,11 +91,10 @@ QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QStr
 
 Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     : m_arguments(arguments), m_insight(insight),
-      m_parser(insight ? static_cast<ParserLink &>(*insight) : m_noParser)
+      m_parser(insight ? static_cast<ParserLink &>(*insight) : m_noParser),
+      m_config(m_settings.Config())
 {
-    m_config = ReadSettingsFile(SettingsFilePath(), &m_settingsNotice);
-    m_toolChain.Folder = m_config.WinAVRDir;
-    m_toolChain.Located = false;
+    m_settings.LoadInto(m_toolChain);
 
     m_compiler = std::make_unique<TCompiler>(m_project);
     m_actions = std::make_unique<TMainActions>();
@@ -130,8 +128,7 @@ void Workbench::createEditors()
     TMainActions &a = *m_actions;
     m_editors = new EditorTabs(m_window->EditorPages(), m_project, m_parser, m_window.get());
     m_editors->SetActions({a.SaveFile, a.SaveAll, a.SaveFileAs, a.CloseFile});
-    m_editors->SetHighlightInlineAsm(m_config.HighlightInlineAsm);
-    m_editors->RecentFiles = m_config.RecentFiles;
+    m_settings.LoadInto(*m_editors);
     m_editors->SetRecentFilesMenu(m_window->RecentFilesMenu());
     // The editor is the one to show: while the last one closes it is none, though still there.
     connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::updateActionsFor);
@@ -155,7 +152,7 @@ void Workbench::createProjectParts()
     m_commands = new ProjectCommands(m_project, *m_editors, m_parser, m_window.get());
     m_commands->SetActions({a.SaveProject, a.SaveProjectAs, a.CloseProject});
     m_commands->CacheFile = QDir(CacheFolder()).filePath(HeaderCacheFileName());
-    m_commands->RecentProjects = m_config.RecentProjects;
+    m_settings.LoadInto(*m_commands);
     m_commands->SetRecentProjectsMenu(m_window->RecentProjectsMenu());
 
     m_tree = new ProjectTreeView(m_project);
@@ -284,7 +281,7 @@ void Workbench::createPrintParts()
 {
     TMainActions &a = *m_actions;
     m_printing = new PrintComponent(m_window.get());
-    m_printing->Settings = ReadPrintSettings(m_config);
+    m_settings.LoadInto(*m_printing);
     connect(a.FilePageSetup, &QAction::triggered, m_printing, &PrintComponent::PageSetup);
     connect(a.FilePrinterSetupCmd, &QAction::triggered, m_printing, &PrintComponent::PrinterSetup);
     connect(a.FilePrintPreviewCmd, &QAction::triggered, m_printing,
@@ -297,13 +294,6 @@ void Workbench::createPrintParts()
 
 void Workbench::createOptionsParts()
 {
-    // The colours stored by an earlier run; an empty or missing element keeps the defaults.
-    const HighlighterSettings &looks = m_editors->Highlighters();
-    looks.avrC->loadSettings(m_config.AvrC);
-    looks.avrAsm->loadSettings(m_config.AvrAsm);
-    looks.marker->loadSettings(m_config.MarAttr);
-    m_editors->SetEditorOptions(ReadEditorOptions(m_config.EditOptions));
-
     TMainActions &a = *m_actions;
     connect(a.EditorOptions, &QAction::triggered, this, [this] {
         EditorOptions options = m_editors->Options();
@@ -312,7 +302,6 @@ void Workbench::createOptionsParts()
                                m_config.WarningLineColor};
         if (!RunEditorOptionsDialog(m_window.get(), options, chosen, lines))
             return;
-        m_config.HighlightInlineAsm = chosen.highlightInlineAsm;
         m_config.JumpToLineColor = lines.jumpToLine;
         m_config.ErrorLineColor = lines.errorLine;
         m_config.WarningLineColor = lines.warningLine;
@@ -506,10 +495,8 @@ void Workbench::FormShown()
 
 void Workbench::FormActivated()
 {
-    if (!m_settingsNotice.isEmpty()) {
-        const QString notice = std::exchange(m_settingsNotice, QString());
+    if (const QString notice = m_settings.TakeReadNotice(); !notice.isEmpty())
         asker().ShowBox(notice, MsgKind::Warning, MsgButton::Ok);
-    }
     if (m_toolChain.Located)
         return;
     ToolChainQuestions questions;
@@ -582,23 +569,7 @@ void Workbench::FormClosing()
     // nothing is left open to keep the program alive.
     m_builds->CloseProgress();
     m_compiler->Abandon();
-    m_config.RecentFiles = m_editors->RecentFiles;
-    m_config.RecentProjects = m_commands->RecentProjects;
-    m_config.WinAVRDir = m_toolChain.Folder;
-    WritePrintSettings(m_printing->Settings, m_config);
-    const HighlighterSettings &looks = m_editors->Highlighters();
-    m_config.AvrC = looks.avrC->toSettings(m_config.AvrC.name);
-    m_config.AvrAsm = looks.avrAsm->toSettings(m_config.AvrAsm.name);
-    m_config.MarAttr = looks.marker->toSettings(m_config.MarAttr.name);
-    m_config.EditOptions = EditorOptionsElement(m_editors->Options());
-    QString error;
-    const QString path = SettingsFilePath();
-    if (!WriteSettingsFile(path, m_config, &error)) {
-        asker().ShowBox(QStringLiteral("<p>Unable to write the settings file <b>") +
-                            path.toHtmlEscaped() + QStringLiteral("</b></p><p>") +
-                            error.toHtmlEscaped() + QStringLiteral("</p>"),
-                        MsgKind::Error, MsgButton::Ok);
-    }
+    m_settings.Save(*m_editors, *m_commands, m_toolChain, *m_printing);
 }
 
 bool Workbench::PrepareBuild(BuildKind kind)

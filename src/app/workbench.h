@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settingsbinding.h"
 #include "app/ui/mainform.h"
 #include "builder/ui/buildview.h"
 #include "project/parserlink.h"
@@ -126,9 +127,9 @@ private:
     NullParserLink m_noParser;
     ParserEngine *m_insight;
     ParserLink &m_parser;
-    Settings m_config;        // every setting, read at start-up and written at close
-    QString m_settingsNotice; // why the settings file could not be read, until it was said
-    ToolChain m_toolChain;       // the tool-chain folder, include folders and the located flag
+    SettingsBinding m_settings;
+    Settings &m_config;    // the settings the parts follow during the run
+    ToolChain m_toolChain; // the tool-chain folder, include folders and the located flag
     TProject m_project;
     std::unique_ptr<TCompiler> m_compiler;
     std::unique_ptr<TMainActions> m_actions;
