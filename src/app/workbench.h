@@ -14,6 +14,10 @@
 
 namespace Quilor {
 
+namespace Test {
+class WorkbenchProbe;
+}
+
 class BackupCommands;
 class BuildPanel;
 class ChangeMonitor;
@@ -53,31 +57,6 @@ public:
     ~Workbench() override;
 
     TMainForm &Window() const { return *m_window; }
-    TMainActions &Actions() const { return *m_actions; }
-    TProject &Project() { return m_project; }
-    Settings &Config() { return m_config; }
-    ToolChain &ToolChainFolder() { return m_toolChain; }
-    EditorTabs &Editors() const { return *m_editors; }
-    ProjectCommands &Commands() const { return *m_commands; }
-    ProjectTreeView &Tree() const { return *m_tree; }
-    ProjectTreeEditor &TreeEditor() const { return *m_treeEditor; }
-    TCompiler &Compiler() const { return *m_compiler; }
-    BuildPanel &Panel() const { return *m_buildPanel; }
-    BuildView &Builds() const { return *m_builds; }
-    SimulatorView &Simulator() const { return *m_simulator; }
-    ProgramView &Programmer() const { return *m_programmer; }
-    TerminalPage &Terminal() const { return *m_terminal; }
-    EditingAids &Aids() const { return *m_aids; }
-    ChangeMonitor &Monitor() const { return *m_monitor; }
-    BackupCommands &Backups() const { return *m_backups; }
-    PrintComponent &Printing() const { return *m_printing; }
-    ParserEngine *Insight() const { return m_insight; }
-    GlobalsPage &Globals() const { return *m_globals; }
-    // Null without a parser.
-    HeaderScanner *Scanner() const { return m_scanner; }
-    TFindForm &FindForm() const { return *m_find; }
-    ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
-    CodeInsight &HintsAndCompletion() const { return *m_codeInsight; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -88,6 +67,9 @@ public:
     void Terminate();
 
 private:
+    // Tests reach the parts through it; the program does not.
+    friend class Test::WorkbenchProbe;
+
     void keepUnsavedEdits();
     void createEditors();
     void createCodeHints();
