@@ -308,10 +308,10 @@ bool ProjectCommands::EnsureProjectSaved(const QString &message)
 
 bool ProjectCommands::FormCloseQuery()
 {
-    return QueryCloseModified(m_project, CloseHooks());
+    return QueryCloseModified(m_project, closeHooks());
 }
 
-CloseQueryHooks ProjectCommands::CloseHooks()
+CloseQueryHooks ProjectCommands::closeHooks()
 {
     CloseQueryHooks hooks;
     hooks.modifiedEditors = [this] {

@@ -63,8 +63,6 @@ public:
     // "Save Modified Items": lists the modified project and editors and saves what is ticked.
     // False when the user cancels or a ticked item could not be saved.
     bool FormCloseQuery();
-    // What that question needs of the project and the editors (the main window asks it too).
-    CloseQueryHooks CloseHooks();
 
     void ProjectTreeViewDblClick(ProjectNode *selected);
 
@@ -83,6 +81,8 @@ signals:
     void globalsRefreshRequested();
 
 private:
+    // What the "Save Modified Items" question needs of the project and the editors.
+    CloseQueryHooks closeHooks();
     void takeSavedName(const QString &fileName);
     // Writes the project under the chosen name; on failure it keeps its old names.
     bool saveUnderName(const QString &chosen);
