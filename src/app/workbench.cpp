@@ -348,6 +348,8 @@ void Workbench::createEditingAids()
     m_aids->FocusHeld = [this] {
         return m_builds->ProgressVisible() || m_find->isVisible();
     };
+    connect(m_editors, &EditorTabs::editorOpened, m_aids, &EditingAids::Attach);
+    connect(m_editors, &EditorTabs::optionsChanged, m_aids, &EditingAids::ShowOptions);
     connect(m_aids, &EditingAids::updateActionsRequested, this, &Workbench::UpdateActions);
     m_monitor = new ChangeMonitor(*m_editors, this);
     auto *capsLock = new CapsLockWatcher(this);

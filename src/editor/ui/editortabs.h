@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ui/aidededitors.h"
 #include "editor/ui/highlighters.h"
 #include "editor/ui/monitorededitors.h"
 #include "editor/ui/projecteditors.h"
@@ -45,6 +46,7 @@ using HighlighterFactory = std::function<QsciLexer *(const QString &fileName, QO
 // window's page control, connects its signals and hands each other part only the view of the
 // tabs that part needs.
 class EditorTabs : public QObject,
+                   public AidedEditors,
                    public ProjectEditors,
                    public SavingEditors,
                    public MonitoredEditors
@@ -56,7 +58,7 @@ public:
                QObject *parent = nullptr);
     ~EditorTabs() override;
 
-    QTabWidget *PageControl() const { return m_pageControl; }
+    QTabWidget *PageControl() const override { return m_pageControl; }
     TProject &Project() const { return m_project; }
     ParserLink &Parser() const { return m_parser; }
 
@@ -74,13 +76,12 @@ public:
     }
     // The highlighter for a file by its name, or null for none.
     QsciLexer *NewHighlighter(const QString &fileName, QObject *parent) const;
-    // The editor options: new editors are set up from them, and every open editor takes them
-    // here at once.
-    void SetEditorOptions(const EditorOptions &options);
-    const EditorOptions &Options() const { return m_options; }
+    void SetEditorOptions(const EditorOptions &options) override;
+    const EditorOptions &Options() const override { return m_options; }
     // Key combinations that belong to the window's actions: new editors leave them alone, since
     // a key bound inside the editor would beat the window's shortcut while the editor has focus.
     QList<int> WindowShortcuts;
+    void ReserveWindowKey(int key) override { WindowShortcuts << key; }
 
     // Most recent first, at most ten.
     QStringList RecentFiles;

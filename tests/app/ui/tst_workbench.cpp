@@ -220,6 +220,13 @@ private slots:
         wb.UpdateActions();
         a.EditUndo->trigger();
         QCOMPARE(editor->Edit->LineCount(), 4);
+        // The special-characters switch follows the option wherever it is set (the options
+        // dialog sets it on the tabs).
+        EditorOptions options = Test::Probe(wb).Editors().Options();
+        options.options.set(EditorOption::ShowSpecialChars,
+                            !options.has(EditorOption::ShowSpecialChars));
+        Test::Probe(wb).Editors().SetEditorOptions(options);
+        QCOMPARE(a.ShowSpecialChars->isChecked(), options.has(EditorOption::ShowSpecialChars));
 
         // The Insert key switches to overwriting; the panel shows the whole word.
         QTest::keyClick(editor->Edit->TextArea(), Qt::Key_Insert);

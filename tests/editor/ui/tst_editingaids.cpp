@@ -47,6 +47,8 @@ struct Window
 
     Window()
     {
+        QObject::connect(&tabs, &EditorTabs::editorOpened, &aids, &EditingAids::Attach);
+        QObject::connect(&tabs, &EditorTabs::optionsChanged, &aids, &EditingAids::ShowOptions);
         columnMode.setCheckable(true);
         specialChars.setCheckable(true);
         selectAll.setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
