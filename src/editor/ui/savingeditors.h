@@ -1,12 +1,10 @@
 #pragma once
 
-#include "editor/ui/editorlist.h"
-
 namespace Quilor {
 
-// What a build and a backup need of the editor tabs: the texts on disk before the tools read
-// them, the active one alone for a single file's compile.
-class SavingEditors : public virtual EditorList
+// What a restore needs of the editor tabs: the texts on disk before the project is backed up
+// (a build's preparation asks the same of them).
+class SavingEditors
 {
 public:
     // Save All: every modified text written, a new one through Save File As.
