@@ -103,6 +103,16 @@ public:
     // Undo and redo reaching or leaving the saved text clear or set the mark.
     void SavePointChanged(bool modified);
 
+signals:
+    // A status-bar panel's new HTML text: the caret's place (1) and the insert mode (4).
+    void statusPanelChanged(int panel, const QString &html);
+    // The tab caption changed (the file was saved under another name).
+    void captionChanged();
+    // The file to be read was missing.
+    void fileNotFound();
+    // A key for the window's actions is coming: their enabling follows this editor's state.
+    void updateActionsRequested();
+
 private:
     explicit TEditor(EditorTabs &tabs);
     void showWriteError(const QString &error) const;
