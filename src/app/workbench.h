@@ -128,7 +128,7 @@ private:
     ParserLink &m_parser;
     Settings m_config;        // every setting, read at start-up and written at close
     QString m_settingsNotice; // why the settings file could not be read, until it was said
-    ToolChain m_toolChain;       // the tool-chain folder, include folders and the located flag
+    ToolChain m_toolChain;    // the tool-chain folder, include folders and the located flag
     TProject m_project;
     std::unique_ptr<TCompiler> m_compiler;
     std::unique_ptr<TMainActions> m_actions;

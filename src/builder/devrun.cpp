@@ -21,7 +21,9 @@ void TDevRun::run()
 {
     RunExtras extras;
     if (OnRead)
-        extras.onRead = [this](const QString &text) { NotifyRead(text); };
+        extras.onRead = [this](const QString &text) {
+            NotifyRead(text);
+        };
     Result = RunCaptured(
         CommandLine, Directory, CheckAbort, [this](const QString &text) { NotifyLine(text); },
         [this](const QString &text) { ReportError(text); }, extras);

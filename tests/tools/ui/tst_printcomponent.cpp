@@ -7,8 +7,8 @@
 #include "support/testsupport.h"
 #include "tools/ui/pagesetupdialog.h"
 #include "tools/ui/printcomponent.h"
-#include "tools/ui/sourceprinter.h"
 #include "tools/ui/printpreviewdialog.h"
+#include "tools/ui/sourceprinter.h"
 
 #include <Qsci/qsciscintilla.h>
 
