@@ -822,7 +822,7 @@ private slots:
     {
         Test::ScriptedAsker asker;
         Workbench wb;
-        const TMainActions &actions = wb.Actions();
+        const TMainActions &actions = Test::Probe(wb).Actions();
         QList<QAction *> all = actions.All();
         all << actions.Exit << actions.About << actions.EditorOptions << actions.KeyboardShortcuts
             << actions.ProgrammerOptions << actions.ShowSpecialChars;
