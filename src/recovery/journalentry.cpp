@@ -38,21 +38,12 @@ bool isValidUtf8(const QByteArray &bytes)
     return !decoder.hasError();
 }
 
-bool hasControlCharacter(const QString &text)
-{
-    for (QChar c : text) {
-        if (c.category() == QChar::Other_Control)
-            return true;
-    }
-    return false;
-}
-
-// A path an editor may write to once the user saves: absolute, already clean (no "." or ".."
-// steps that could lead elsewhere than it reads), and printable.
+// A path an editor may write to once the user saves: absolute and already clean, so no "." or
+// ".." step leads anywhere else than it reads; a NUL would cut it short.
 bool isCleanAbsolutePath(const QString &path)
 {
     return QDir::isAbsolutePath(path) && QDir::cleanPath(path) == path && path != u"/" &&
-           !hasControlCharacter(path);
+           !path.contains(QChar(u'\0'));
 }
 
 std::optional<JournalEntry> fail(QString *error, const QString &why)
