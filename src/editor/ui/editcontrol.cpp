@@ -159,10 +159,9 @@ QString EditControl::Text() const
 QByteArray EditControl::Utf8Text() const
 {
     const long length = m_sci->length();
-    QByteArray bytes(length, Qt::Uninitialized);
-    // Copies around Scintilla's gap without moving it; the closing zero fits QByteArray's own.
-    m_sci->SendScintilla(QsciScintilla::SCI_GETTEXT, length + 1, bytes.data());
-    return bytes;
+    const auto *text = reinterpret_cast<const char *>(
+        m_sci->SendScintilla(QsciScintilla::SCI_GETRANGEPOINTER, 0, length));
+    return QByteArray(text, length);
 }
 
 qint64 EditControl::Utf8Length() const
