@@ -371,7 +371,9 @@ void Workbench::createJournal()
         m_window->SetStatusPanel(0, QStringLiteral("Unsaved changes are not journaled: ") +
                                         error.toHtmlEscaped());
     m_journal = new JournalKeeper(std::move(session), this);
-    m_journal->ProjectFile = [this] { return m_project.IsOpen ? m_project.FileName : QString(); };
+    m_journal->ProjectFile = [this] {
+        return m_project.IsOpen ? m_project.FileName : QString();
+    };
     connect(m_editors, &EditorTabs::editorOpened, m_journal, &JournalKeeper::Watch);
     connect(m_journal, &JournalKeeper::writeFailed, m_window.get(), [this](const QString &why) {
         m_window->SetStatusPanel(0, QStringLiteral("The recovery journal cannot be written: ") +
@@ -542,8 +544,7 @@ void Workbench::FormActivated()
         if (file.isFile()) {
             m_commands->LoadProjectFile(file.absoluteFilePath());
         } else {
-            asker().ShowBox(QStringLiteral("File: <b>") +
-                                m_arguments.constFirst().toHtmlEscaped() +
+            asker().ShowBox(QStringLiteral("File: <b>") + m_arguments.constFirst().toHtmlEscaped() +
                                 QStringLiteral("</b> not found!"),
                             MsgKind::Error, MsgButton::Ok);
         }
@@ -551,7 +552,9 @@ void Workbench::FormActivated()
     // After the project asked for, so that recovered texts land in its editors.
     OfferRecovery(RecoveryFolder(), *m_editors, *m_journal,
                   {[this] { return m_commands->RecentProjects.value(0); },
-                   [this](const QString &project) { return m_commands->LoadProjectFile(project); }});
+                   [this](const QString &project) {
+                       return m_commands->LoadProjectFile(project);
+                   }});
 }
 
 void Workbench::Terminate()

@@ -106,7 +106,8 @@ std::optional<JournalEntry> DecodeJournalEntry(const QByteArray &bytes, QString 
     for (const char *key : {"Name", "Encoding", "ByteOrderMark", "LineEnd", "BasedOn", "Changed",
                             "Project", "Length", "Digest"}) {
         if (!fields.contains(key))
-            return fail(error, QStringLiteral("the entry's header lacks ") + QLatin1StringView(key));
+            return fail(error,
+                        QStringLiteral("the entry's header lacks ") + QLatin1StringView(key));
     }
 
     JournalEntry entry;
@@ -139,7 +140,8 @@ std::optional<JournalEntry> DecodeJournalEntry(const QByteArray &bytes, QString 
             return fail(error, QStringLiteral("the entry's file digest is malformed"));
         entry.BasedOn = QByteArray::fromHex(basedOn);
     }
-    entry.Changed = QDateTime::fromString(QString::fromLatin1(fields["Changed"]), Qt::ISODateWithMs);
+    entry.Changed =
+        QDateTime::fromString(QString::fromLatin1(fields["Changed"]), Qt::ISODateWithMs);
     if (!entry.Changed.isValid())
         return fail(error, QStringLiteral("the entry's time is malformed"));
 

@@ -25,8 +25,8 @@ const QString kSessionPrefix = QStringLiteral("session-");
 
 int openLock(const QString &path, int extraFlags)
 {
-    return ::open(QFile::encodeName(path).constData(),
-                  O_RDWR | O_CLOEXEC | O_NOFOLLOW | extraFlags, 0600);
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | extraFlags,
+                  0600);
 }
 
 QString systemError()
@@ -54,9 +54,8 @@ std::unique_ptr<JournalSession> JournalSession::Create(const QString &root, QStr
     };
     if (!QDir().mkpath(root))
         return failed(QStringLiteral("cannot create the folder ") + root);
-    const QString name =
-        kSessionPrefix + QString::number(QCoreApplication::applicationPid()) + u'-' +
-        QString::number(QRandomGenerator::system()->generate64(), 36);
+    const QString name = kSessionPrefix + QString::number(QCoreApplication::applicationPid()) +
+                         u'-' + QString::number(QRandomGenerator::system()->generate64(), 36);
     const QString making = QDir(root).filePath(u'.' + name);
     const QString folder = QDir(root).filePath(name);
     if (!QDir().mkdir(making))
@@ -93,9 +92,9 @@ QStringList JournalSession::SessionFolders(const QString &root)
 {
     const QDir dir(root);
     QStringList folders;
-    for (const QString &name : dir.entryList({kSessionPrefix + u'*'},
-                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                                             QDir::Name))
+    for (const QString &name :
+         dir.entryList({kSessionPrefix + u'*'},
+                       QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
         folders << dir.filePath(name);
     return folders;
 }

@@ -57,7 +57,8 @@ void JournalWriter::Wait()
     if (!Busy())
         return;
     // Runs after every batch queued before it.
-    QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [] {}, Qt::BlockingQueuedConnection);
 }
 
 } // namespace Quilor

@@ -58,8 +58,8 @@ private slots:
     {
         QFETCH(JournalEntry, entry);
         QString error;
-        const std::optional<JournalEntry> back = DecodeJournalEntry(EncodeJournalEntry(entry),
-                                                                    &error);
+        const std::optional<JournalEntry> back =
+            DecodeJournalEntry(EncodeJournalEntry(entry), &error);
         QVERIFY2(back, qPrintable(error));
         QCOMPARE(back->Name, entry.Name);
         QCOMPARE(back->Text, entry.Text);
@@ -84,30 +84,31 @@ private slots:
         QByteArray flipped = whole;
         flipped[flipped.size() - 3] = 'X';
         QTest::newRow("a text byte changed") << flipped << "damaged";
-        QTest::newRow("another signature") << "Quilor recovery entry 9" + whole.mid(whole.indexOf('\n'))
-                                           << "does not start";
-        QTest::newRow("a relative name") << withHeaderLine("Name", "Name: main.c") << "no usable file";
+        QTest::newRow("another signature")
+            << "Quilor recovery entry 9" + whole.mid(whole.indexOf('\n')) << "does not start";
+        QTest::newRow("a relative name")
+            << withHeaderLine("Name", "Name: main.c") << "no usable file";
         QTest::newRow("a name with a .. step")
             << withHeaderLine("Name", "Name: /work/blink/../../etc/passwd") << "no usable file";
-        QTest::newRow("a name with a NUL") << withHeaderLine("Name", "Name: /work/a%00b.c")
-                                           << "no usable file";
-        QTest::newRow("a name not in UTF-8") << withHeaderLine("Name", "Name: /work/%FF.c")
-                                             << "no known spelling";
+        QTest::newRow("a name with a NUL")
+            << withHeaderLine("Name", "Name: /work/a%00b.c") << "no usable file";
+        QTest::newRow("a name not in UTF-8")
+            << withHeaderLine("Name", "Name: /work/%FF.c") << "no known spelling";
         QTest::newRow("an unnamed text without a number")
             << withHeaderLine("Name", "Name: unnamed x") << "no usable file";
-        QTest::newRow("a relative project") << withHeaderLine("Project", "Project: blink.qlr")
-                                            << "no usable project";
-        QTest::newRow("an unknown encoding") << withHeaderLine("Encoding", "Encoding: EBCDIC")
-                                             << "encoding is unknown";
-        QTest::newRow("an unknown line end") << withHeaderLine("LineEnd", "LineEnd: CR")
-                                             << "text format";
-        QTest::newRow("a short file digest") << withHeaderLine("BasedOn", "BasedOn: 5a5a")
-                                             << "file digest";
+        QTest::newRow("a relative project")
+            << withHeaderLine("Project", "Project: blink.qlr") << "no usable project";
+        QTest::newRow("an unknown encoding")
+            << withHeaderLine("Encoding", "Encoding: EBCDIC") << "encoding is unknown";
+        QTest::newRow("an unknown line end")
+            << withHeaderLine("LineEnd", "LineEnd: CR") << "text format";
+        QTest::newRow("a short file digest")
+            << withHeaderLine("BasedOn", "BasedOn: 5a5a") << "file digest";
         QTest::newRow("no time") << withHeaderLine("Changed", "Changed: yesterday")
                                  << "time is malformed";
         QTest::newRow("a negative length") << withHeaderLine("Length", "Length: -1") << "truncated";
-        QTest::newRow("a key twice") << withHeaderLine("LineEnd", "LineEnd: LF\nLineEnd: LF")
-                                     << "header is malformed";
+        QTest::newRow("a key twice")
+            << withHeaderLine("LineEnd", "LineEnd: LF\nLineEnd: LF") << "header is malformed";
         QTest::newRow("a key missing") << withHeaderLine("Project", "Other: x") << "lacks Project";
         JournalEntry notUtf8 = sample();
         notUtf8.Text = "caf\xe9\n";

@@ -58,8 +58,8 @@ private slots:
     void failureIsReported()
     {
         QTemporaryDir dir;
-        const QStringList errors =
-            JournalWriter::Run({{dir.filePath(QStringLiteral("gone/e1.entry")), entryWith('a', 1)}});
+        const QStringList errors = JournalWriter::Run(
+            {{dir.filePath(QStringLiteral("gone/e1.entry")), entryWith('a', 1)}});
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].startsWith(dir.filePath(QStringLiteral("gone/e1.entry: "))),
                  qPrintable(errors[0]));

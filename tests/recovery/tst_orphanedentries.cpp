@@ -115,7 +115,8 @@ private slots:
         const QString folder = deadSession(root.path(), {entryFor("/p/good.c", "fine")});
         const QByteArray torn = EncodeJournalEntry(entryFor("/p/torn.c", "cut short")).chopped(3);
         Test::writeBytes(folder + QStringLiteral("/e2.entry"), torn);
-        Test::writeBytes(folder + QStringLiteral("/e3.entry"), "\x7f" "ELF garbage");
+        Test::writeBytes(folder + QStringLiteral("/e3.entry"), "\x7f"
+                                                               "ELF garbage");
         // A write killed before its rename leaves a temporary, which is no entry.
         Test::writeBytes(folder + QStringLiteral("/e1.entry.a1B2c3"), "half");
 
@@ -142,8 +143,9 @@ private slots:
         QTemporaryDir root;
         deadSession(root.path(), {});
         QVERIFY(FindOrphanedEntries(root.path()).Entries.isEmpty());
-        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList());
+        QCOMPARE(
+            QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
     }
 };
 

@@ -101,8 +101,9 @@ bool recover(EditorTabs &tabs, const JournalEntry &entry)
     edit.ReplaceIndexRange(0, edit.Text().size(), QString::fromUtf8(entry.Text));
     // The file as the text last knew it. The stamp matches none, so the change monitor compares
     // the bytes on disk with it at its next look and asks before a newer file is overwritten.
-    const FileSnapshot basedOn =
-        entry.BasedOn.isEmpty() ? FileSnapshot{} : FileSnapshot{{true, -1, -1, true}, entry.BasedOn};
+    const FileSnapshot basedOn = entry.BasedOn.isEmpty()
+                                     ? FileSnapshot{}
+                                     : FileSnapshot{{true, -1, -1, true}, entry.BasedOn};
     editor->FileTime = basedOn;
     editor->KnownFile = basedOn;
     editor->SetModified(true);

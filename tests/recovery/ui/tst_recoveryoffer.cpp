@@ -132,8 +132,9 @@ private slots:
         QCOMPARE(main->Edit->Utf8Text(), kTyped);
         asker.answers << MsgResult::No;
         QVERIFY(!main->Save());
-        QCOMPARE(asker.questions[2].text,
-                 QStringLiteral("The file on disk is newer than the text in Quilor. Overwrite it?"));
+        QCOMPARE(
+            asker.questions[2].text,
+            QStringLiteral("The file on disk is newer than the text in Quilor. Overwrite it?"));
         QCOMPARE(Test::readBytes(r.file), kDisk);
     }
 
@@ -158,8 +159,7 @@ private slots:
         QTest::addColumn<int>("questions");
         QTest::addColumn<qsizetype>("left");
         using A = Test::Answer;
-        QTest::newRow("Later")
-            << QList<A>{RecoveryChoice::Later} << 1 << qsizetype(1);
+        QTest::newRow("Later") << QList<A>{RecoveryChoice::Later} << 1 << qsizetype(1);
         QTest::newRow("Discard, confirmed")
             << QList<A>{RecoveryChoice::Discard, MsgResult::Yes} << 2 << qsizetype(0);
         QTest::newRow("Discard, not confirmed, then Later")

@@ -19,7 +19,8 @@ private slots:
         RecoverUnsavedWindow window;
         QCOMPARE(window.windowTitle(), QStringLiteral("Recover Unsaved Changes"));
         const QDateTime changed(QDate(2027, 1, 4), QTime(10, 20), Qt::LocalTime);
-        window.Fill({{QStringLiteral("/p/<b>main.c"), changed}, {QStringLiteral("unnamed 2"), changed}});
+        window.Fill(
+            {{QStringLiteral("/p/<b>main.c"), changed}, {QStringLiteral("unnamed 2"), changed}});
         QCOMPARE(window.TextList->topLevelItemCount(), 2);
         QCOMPARE(window.TextList->topLevelItem(0)->text(0), QStringLiteral("/p/<b>main.c"));
         QCOMPARE(window.TextList->topLevelItem(1)->text(0), QStringLiteral("unnamed 2"));

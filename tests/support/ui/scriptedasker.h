@@ -22,9 +22,9 @@ struct Answer
 };
 
 // Answers questions from a script and records them. Each question takes the next answer:
-// a MsgResult for ShowBox, a RecoveryChoice for RecoverUnsaved, a QStringList for OpenFiles, a QString for SaveFile and ChooseFolder,
-// a QVariantList of bool ticks (or false to cancel) for SaveModified. A question without an answer
-// left fails the test run loudly.
+// a MsgResult for ShowBox, a RecoveryChoice for RecoverUnsaved, a QStringList for OpenFiles, a
+// QString for SaveFile and ChooseFolder, a QVariantList of bool ticks (or false to cancel) for
+// SaveModified. A question without an answer left fails the test run loudly.
 class ScriptedAsker : public Asker
 {
 public:
