@@ -38,12 +38,14 @@ const Edge kAllowedEdges[] = {
     {"app", "shell/ui"},
     {"app", "tools"},
     {"app", "tools/ui"},
+    {"app", "recovery"},
+    {"app", "recovery/ui"},
     // The main window is a frame: menus, tool bar and layout.
     {"app/ui", "shell"},
     {"app/ui", "shell/ui"},
 
     // The cores: shell <- project <- {make, backup, insight}; make <- builder; shell <- editor <-
-    // tools.
+    // {tools, recovery}.
     {"project", "shell"},
     {"make", "project"},
     {"make", "shell"},
@@ -57,6 +59,8 @@ const Edge kAllowedEdges[] = {
     {"editor", "shell"},
     {"tools", "editor"},
     {"tools", "shell"},
+    {"recovery", "editor"},
+    {"recovery", "shell"},
 
     // The widgets: each ui/ on its own core and the shell's widgets; editor/ui is the one ui/
     // that others build on.
@@ -90,6 +94,11 @@ const Edge kAllowedEdges[] = {
     {"tools/ui", "shell"},
     {"tools/ui", "shell/ui"},
     {"tools/ui", "editor/ui"},
+    {"recovery/ui", "recovery"},
+    {"recovery/ui", "project"},
+    {"recovery/ui", "shell"},
+    {"recovery/ui", "shell/ui"},
+    {"recovery/ui", "editor/ui"},
 };
 
 QSet<Edge> allowedEdges()
