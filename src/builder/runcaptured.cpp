@@ -393,6 +393,8 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
         run.Output = unableToRun(startError);
         return run;
     }
+    if (extras.onStarted)
+        extras.onStarted(keeperPid);
 
     // Non-blocking reads: while output flows each read is one system call; only an empty pipe
     // waits in poll, which wakes now and then to look at the abort flag and the child.
