@@ -385,8 +385,9 @@ void Workbench::connectCommands()
                                                       {a.Make, BuildKind::Make},
                                                       {a.Build, BuildKind::Build},
                                                       {a.Clean, BuildKind::Clean}};
+    // The init-capture copies the binding: clang before 16 cannot capture a binding by name.
     for (const auto &[action, kind] : builds)
-        connect(action, &QAction::triggered, m_compiler.get(), [this, kind] {
+        connect(action, &QAction::triggered, m_compiler.get(), [this, kind = kind] {
             m_compiler->StartBuild(kind);
             UpdateActions();
         });

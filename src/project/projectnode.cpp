@@ -6,8 +6,7 @@ namespace Quilor {
 
 ProjectNode::ProjectNode(QString caption, int imageTag, ProjectFileEntry *entry)
     : Caption(std::move(caption)), ImageIndex(imageTag), Entry(entry)
-{
-}
+{}
 
 ProjectNode::~ProjectNode()
 {

@@ -180,9 +180,9 @@ AddFilesResult AddFiles(TProject &project, ProjectNode *target, const QStringLis
         entry->Path = path;
         ProjectFileEntry *added = entry.get();
         project.FileList.push_back(std::move(entry));
-        project.InsertNode(parent, parent->childCount(),
-                           std::make_unique<ProjectNode>(FileCaption(path),
-                                                         ImageTag::Plain, added));
+        project.InsertNode(
+            parent, parent->childCount(),
+            std::make_unique<ProjectNode>(FileCaption(path), ImageTag::Plain, added));
         project.MarkModified();
         project.ExpandNode(parent);
         result.added << path;

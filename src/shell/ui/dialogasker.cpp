@@ -1,9 +1,9 @@
 #include "shell/ui/dialogasker.h"
 
+#include "shell/ui/folderchooser.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/savemodifiedwindow.h"
 #include "shell/ui/scaling.h"
-#include "shell/ui/folderchooser.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>

@@ -19,7 +19,7 @@ public:
     ~DialogAsker() override;
 
     MsgResult ShowBox(const QString &html, MsgKind kind, MsgButtons buttons, bool showDoNotAsk,
-                bool *doNotAsk) override;
+                      bool *doNotAsk) override;
     QStringList OpenFiles(const FileDialogRequest &request) override;
     QString SaveFile(const FileDialogRequest &request) override;
     QString ChooseFolder(const QString &html, const QString &startFolder) override;

@@ -99,9 +99,9 @@ void TMyMsgBox::ArrangeControls()
     const int gap = Scaled(8, this);
     int rowWidth = 0;
     const std::pair<QPushButton *, MsgButton> order[] = {{OkBtn, MsgButton::Ok},
-                                                   {YesBtn, MsgButton::Yes},
-                                                   {NoBtn, MsgButton::No},
-                                                   {CancelBtn, MsgButton::Cancel}};
+                                                         {YesBtn, MsgButton::Yes},
+                                                         {NoBtn, MsgButton::No},
+                                                         {CancelBtn, MsgButton::Cancel}};
     for (const auto &[b, bit] : order) {
         if (m_buttons.testFlag(bit)) {
             b->show();

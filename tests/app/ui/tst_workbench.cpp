@@ -26,6 +26,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -39,12 +40,14 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 using namespace Quilor;
 
@@ -93,6 +96,73 @@ void openModifiedProject(TProject &project, const QString &name, const QString &
     project.IsOpen = true;
     project.SetModified(true);
 }
+
+// How many receivers an action's triggered and toggled signals have. A member pointer taken in a
+// class of our own is the public way to reach QObject::receivers() of another object.
+class ReceiverCount : public QObject
+{
+public:
+    static int of(const QAction *action)
+    {
+        const auto receivers = &ReceiverCount::receivers;
+        return (action->*receivers)(SIGNAL(triggered(bool))) +
+               (action->*receivers)(SIGNAL(toggled(bool)));
+    }
+};
+
+// Qt's own widgets connect to the actions they show; how many each kind adds is measured on a spare
+// action, not assumed, so a new Qt does not turn the count into a false alarm.
+struct QtReceivers
+{
+    int menu = 0;
+    int toolButton = 0;
+    int toolBar = 0;
+    int otherWidget = 0;
+    int group = 0;
+
+    static QtReceivers measure()
+    {
+        QtReceivers share;
+        QAction probe;
+        int counted = 0;
+        auto added = [&] {
+            const int now = ReceiverCount::of(&probe);
+            return now - std::exchange(counted, now);
+        };
+        QMenu menu;
+        menu.addAction(&probe);
+        share.menu = added();
+        QToolButton button;
+        button.setDefaultAction(&probe);
+        share.toolButton = added();
+        QToolBar bar; // shows the action on a tool button of its own
+        bar.addAction(&probe);
+        share.toolBar = added() - share.toolButton;
+        QWidget widget;
+        widget.addAction(&probe);
+        share.otherWidget = added();
+        QActionGroup group(nullptr);
+        group.addAction(&probe);
+        share.group = added();
+        return share;
+    }
+
+    int of(const QAction *action) const
+    {
+        int count = action->actionGroup() ? group : 0;
+        for (const QObject *shown : action->associatedObjects()) {
+            if (qobject_cast<const QMenu *>(shown))
+                count += menu;
+            else if (qobject_cast<const QToolButton *>(shown))
+                count += toolButton;
+            else if (qobject_cast<const QToolBar *>(shown))
+                count += toolBar;
+            else
+                count += otherWidget;
+        }
+        return count;
+    }
+};
 
 } // namespace
 
@@ -746,6 +816,32 @@ private slots:
         text->setFocus();
         QTest::keyClick(text, Qt::Key_F1);
         QCOMPARE(help->Browser->source().fragment(), QStringLiteral("contents"));
+    }
+    // A command that nothing handles is a menu item that does nothing.
+    void everyActionHasAReceiver()
+    {
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        const TMainActions &actions = wb.Actions();
+        QList<QAction *> all = actions.All();
+        all << actions.Exit << actions.About << actions.EditorOptions << actions.KeyboardShortcuts
+            << actions.ProgrammerOptions << actions.ShowSpecialChars;
+        QList<QAction *> menus = wb.Window().menuBar()->actions();
+        while (!menus.isEmpty()) {
+            QAction *item = menus.takeFirst();
+            if (item->menu())
+                menus << item->menu()->actions();
+            else if (!item->isSeparator() && !all.contains(item))
+                all << item;
+        }
+        QVERIFY(all.size() > actions.All().size());
+        const QtReceivers qt = QtReceivers::measure();
+        QStringList idle;
+        for (const QAction *action : std::as_const(all)) {
+            if (ReceiverCount::of(action) <= qt.of(action))
+                idle << action->objectName() + u" \"" + action->text() + u'"';
+        }
+        QVERIFY2(idle.isEmpty(), qPrintable(idle.join(u", ")));
     }
 };
 
