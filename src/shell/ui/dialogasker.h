@@ -6,6 +6,7 @@ class QWidget;
 
 namespace Quilor {
 
+class RecoverUnsavedWindow;
 class TMyMsgBox;
 class TSaveOnCloseForm;
 class TSelectDir;
@@ -24,10 +25,12 @@ public:
     QString SaveFile(const FileDialogRequest &request) override;
     QString ChooseFolder(const QString &html, const QString &startFolder) override;
     bool SaveModified(QList<SaveModifiedItem> &items) override;
+    RecoveryChoice RecoverUnsaved(const QList<RecoverableText> &texts) override;
 
     TMyMsgBox *MyMsgBox;
     TSelectDir *SelectDir;
     TSaveOnCloseForm *SaveOnCloseForm;
+    RecoverUnsavedWindow *RecoverWindow;
 
 private:
     QWidget *m_parent;

@@ -412,70 +412,99 @@ private slots:
         QCOMPARE(QFile::exists(SettingsFilePath()), closes);
     }
 
-    void signalKeepsUnsavedEditsAside_data()
+    void signalKeepsUnsavedEditsInTheJournal_data()
     {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGHUP: the terminal closed") << int(SIGHUP);
         QTest::newRow("SIGQUIT: Ctrl+\\") << int(SIGQUIT);
     }
-    // No question can be asked: the edited file, a New File tab and the project are written
-    // aside, their own files stay as they were, and stderr says where each went.
-    void signalKeepsUnsavedEditsAside()
+    // No question can be asked: the edited file, a New File tab and the project go into the
+    // journal, their own files stay as they were, stderr names them, and the next start offers
+    // them back: Recover gives the texts to editors, which save them where they belong.
+    void signalKeepsUnsavedEditsInTheJournal()
     {
         QFETCH(int, signal);
         QTemporaryDir dir;
         Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
         const QString mainFile = dir.filePath(QStringLiteral("main.c"));
+        const QString projectFile = dir.filePath(QStringLiteral("blink.qlr"));
         const QByteArray original = Test::readBytes(mainFile);
-        QDir(UnsavedTextsFolder()).removeRecursively();
+        const QByteArray originalProject = Test::readBytes(projectFile);
+        QDir(RecoveryFolder()).removeRecursively();
 
         Test::ScriptedAsker asker;
-        Workbench wb;
-        showAndSettle(wb.Window());
-        QVERIFY(
-            Test::Probe(wb).Commands().LoadProjectFile(dir.filePath(QStringLiteral("blink.qlr"))));
-        TEditor *main = Test::Probe(wb).Editors().FindEditor(mainFile);
-        QVERIFY(main);
-        main->Edit->SetText(main->Edit->Text() + QStringLiteral("// typed\n"));
-        Test::Probe(wb).Editors().NewSourceExecute();
-        Test::Probe(wb).Editors().ActiveEditor()->Edit->SetText(QStringLiteral("int fresh;\n"));
-        Test::Probe(wb).Project().MarkModified();
+        QByteArray note;
+        {
+            Workbench wb;
+            showAndSettle(wb.Window());
+            QVERIFY(Test::Probe(wb).Commands().LoadProjectFile(projectFile));
+            TEditor *main = Test::Probe(wb).Editors().FindEditor(mainFile);
+            QVERIFY(main);
+            main->Edit->SetText(main->Edit->Text() + QStringLiteral("// typed\n"));
+            Test::Probe(wb).Editors().NewSourceExecute();
+            Test::Probe(wb).Editors().ActiveEditor()->Edit->SetText(QStringLiteral("int fresh;\n"));
+            Test::Probe(wb).Project().MarkModified();
 
-        QTemporaryFile err;
-        QVERIFY(err.open());
-        std::fflush(stderr);
-        const int savedErr = ::dup(2);
-        ::dup2(err.handle(), 2);
-        TerminationSignals termination;
-        connect(&termination, &TerminationSignals::received, &wb, &Workbench::Terminate);
-        QTimer::singleShot(0, [signal] { ::raise(signal); });
-        QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
-        const int result = QCoreApplication::exec();
-        std::fflush(stderr);
-        ::dup2(savedErr, 2);
-        ::close(savedErr);
-        QCOMPARE(result, 0);
-        QCOMPARE(asker.questions.size(), 0);
-
+            QTemporaryFile err;
+            QVERIFY(err.open());
+            std::fflush(stderr);
+            const int savedErr = ::dup(2);
+            ::dup2(err.handle(), 2);
+            TerminationSignals termination;
+            connect(&termination, &TerminationSignals::received, &wb, &Workbench::Terminate);
+            QTimer::singleShot(0, [signal] { ::raise(signal); });
+            QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+            const int result = QCoreApplication::exec();
+            std::fflush(stderr);
+            ::dup2(savedErr, 2);
+            ::close(savedErr);
+            QCOMPARE(result, 0);
+            QCOMPARE(asker.questions.size(), 0);
+            note = Test::readBytes(err.fileName());
+        }
         QCOMPARE(Test::readBytes(mainFile), original);
-        const QStringList kept = QDir(UnsavedTextsFolder()).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(kept.size(), 3);
-        QMap<QString, QByteArray> bytes;
-        for (const QString &name : kept)
-            bytes[name.section(u'-', 0, 0) + u'.' + name.section(u'.', 1)] =
-                Test::readBytes(QDir(UnsavedTextsFolder()).filePath(name));
-        QCOMPARE(bytes.keys(), QStringList({"blink.qlr", "file1.", "main.c"}));
-        QCOMPARE(bytes["main.c"], original + "// typed\n");
-        QCOMPARE(bytes["file1."], "int fresh;\n");
-        QVERIFY(bytes["blink.qlr"].contains("<File path=\"main.c\""));
-        const QByteArray note = Test::readBytes(err.fileName());
-        for (const QString &name : kept)
-            QVERIFY2(note.contains(QByteArray(" were kept in " +
-                                              QFile::encodeName(UnsavedTextsFolder()) + '/' +
-                                              name.toUtf8() + '\n')),
+        QCOMPARE(Test::readBytes(projectFile), originalProject);
+        for (const QString &name : {mainFile, QStringLiteral("file1"), projectFile})
+            QVERIFY2(note.contains(("quilor: unsaved changes to " + name +
+                                    " are kept in the recovery journal for the next start\n")
+                                       .toUtf8()),
                      note.constData());
-        QVERIFY(note.contains(
-            QByteArray("quilor: unsaved changes to " + mainFile.toUtf8() + " were kept")));
+
+        {
+            asker.answers << RecoveryChoice::Recover;
+            Workbench again;
+            showAndSettle(again.Window());
+            QCOMPARE(asker.questions.size(), 1);
+            QCOMPARE(asker.questions[0].kind, QStringLiteral("recover"));
+            QStringList offered = asker.questions[0].text.split(u'\n');
+            offered.sort();
+            QCOMPARE(offered, QStringList({projectFile, mainFile, QStringLiteral("unnamed 1")}));
+            // The project the texts belonged to was the last one: it opens first.
+            QVERIFY(Test::Probe(again).Project().IsOpen);
+            EditorTabs &tabs = Test::Probe(again).Editors();
+            TEditor *main = tabs.FindEditor(mainFile);
+            QVERIFY(main && main->IsModified() && main->InProject);
+            QCOMPARE(main->Edit->Text().toUtf8(), original + "// typed\n");
+            TEditor *project = tabs.FindEditor(projectFile);
+            QVERIFY(project && project->IsModified());
+            QVERIFY(project->Edit->Text().contains(QStringLiteral("<File path=\"main.c\"")));
+            TEditor *fresh = nullptr;
+            for (int i = 0; i < tabs.Count(); ++i)
+                fresh = tabs.EditorAt(i)->IsNew ? tabs.EditorAt(i) : fresh;
+            QVERIFY(fresh && fresh->IsModified());
+            QCOMPARE(fresh->Edit->Text(), QStringLiteral("int fresh;\n"));
+
+            tabs.SetActive(main);
+            tabs.SaveFileExecute();
+            QCOMPARE(Test::readBytes(mainFile), original + "// typed\n");
+        }
+        // Closed in order, the second run took its journal with it: a third start offers nothing
+        // (the scripted asker would fail on the question).
+        QCOMPARE(QDir(RecoveryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        Workbench third;
+        showAndSettle(third.Window());
+        QCOMPARE(asker.questions.size(), 1);
     }
 
     void projectThatCannotBeSavedKeepsTheWindow()
@@ -822,7 +851,7 @@ private slots:
     {
         Test::ScriptedAsker asker;
         Workbench wb;
-        const TMainActions &actions = wb.Actions();
+        const TMainActions &actions = Test::Probe(wb).Actions();
         QList<QAction *> all = actions.All();
         all << actions.Exit << actions.About << actions.EditorOptions << actions.KeyboardShortcuts
             << actions.ProgrammerOptions << actions.ShowSpecialChars;
