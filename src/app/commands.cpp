@@ -20,7 +20,8 @@ struct ModeEntry
 // In the order the usage lists them.
 constexpr ModeEntry kModes[] = {
     {Mode::Makefile, "--makefile", "PROJECT.qlr", WriteMakefileCommand},
-    {Mode::Build, "--build", "PROJECT.qlr [--target all|rebuild|clean|FILE.o]", BuildCommand},
+    {Mode::Build, "--build", "PROJECT.qlr [--target all|rebuild|clean|FILE.o] [--jobs N]",
+     BuildCommand},
     {Mode::Run, "--run", "PROJECT.qlr [--seconds N]", RunCommand},
     {Mode::Program, "--program",
      "PROJECT.qlr [--programmer ID] [--port PORT] [--baud N] [--eeprom]", ProgramCommand},

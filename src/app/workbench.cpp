@@ -101,6 +101,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     m_settings.LoadInto(m_toolChain);
 
     m_compiler = std::make_unique<TCompiler>(m_project);
+    m_compiler->Jobs = m_config.BuildJobs;
     m_actions = std::make_unique<TMainActions>();
     MainFormHost &host = *this;
     m_window = std::make_unique<TMainForm>(*m_actions, host);

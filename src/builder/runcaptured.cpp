@@ -114,6 +114,7 @@ public:
         ::fcntl(statusPipe, F_SETFL, ::fcntl(statusPipe, F_GETFL) | O_NONBLOCK);
     }
     ~KeeperHandle() { finish(); }
+    pid_t pid() const { return m_keeper; }
     KeeperHandle(const KeeperHandle &) = delete;
     KeeperHandle &operator=(const KeeperHandle &) = delete;
 
@@ -485,6 +486,8 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
         return run;
     }
     KeeperHandle &keeper = *spawned.keeper;
+    if (extras.onStarted)
+        extras.onStarted(keeper.pid());
     OutputKeeper kept(extras.keptBytes, extras.onLeftOutLine);
     bool aborted =
         readOutput(spawned.output.get(), keeper, checkAbort, onPiece, onError, extras, kept);

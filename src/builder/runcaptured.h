@@ -46,6 +46,9 @@ struct RunExtras
     // Receives, on the running thread, each line the kept output leaves out, as UTF-8 (see
     // OutputKeeper): what reads lines for a count sees the whole output this way.
     std::function<void(QByteArrayView line)> onLeftOutLine;
+    // Told, on the running thread, the process id of the run's keeper once the child has
+    // started: every process of the run is below it.
+    std::function<void(qint64 keeper)> onStarted;
 };
 // How long the output of what the child left running is still read after the child has ended.
 constexpr int kOrphanOutputGraceMs = 1000;

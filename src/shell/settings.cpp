@@ -67,6 +67,7 @@ const QList<Key> &keys()
         {QStringLiteral("ProgrammerPort"), &Settings::ProgrammerPort},
         {QStringLiteral("ProgrammerBaudRate"), &Settings::ProgrammerBaudRate},
         {QStringLiteral("ProgrammerOptions"), &Settings::ProgrammerOptions},
+        {QStringLiteral("BuildJobs"), &Settings::BuildJobs},
     };
     return table;
 }
@@ -359,6 +360,7 @@ const QStringList &SettingsReadOrder()
         QStringLiteral("ProgrammerPort"),
         QStringLiteral("ProgrammerBaudRate"),
         QStringLiteral("ProgrammerOptions"),
+        QStringLiteral("BuildJobs"),
     };
     return order;
 }

@@ -64,6 +64,8 @@ struct Settings
     QString ProgrammerPort;
     int ProgrammerBaudRate = 0;
     QStringList ProgrammerOptions;
+    // How many jobs a build runs at once (make's -j); 0 or less: one per processor core.
+    int BuildJobs = 0;
 
     // Elements of the file that this version does not know, written back unchanged after the
     // known keys so that a later version's settings survive.

@@ -82,7 +82,7 @@ void tst_Main::modeRefusesArguments_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("usage"); // the mode's line, after "quilor "
 
-    const QString build = "--build PROJECT.qlr [--target all|rebuild|clean|FILE.o]";
+    const QString build = "--build PROJECT.qlr [--target all|rebuild|clean|FILE.o] [--jobs N]";
     QTest::newRow("makefile: unknown option")
         << QStringList{"--makefile", "--bogus"} << "--makefile PROJECT.qlr";
     QTest::newRow("makefile: two projects")
