@@ -31,7 +31,7 @@ struct ParsedOutput
     QList<BuildMessage> Messages;
     int ErrorCount = 0;
     int WarningCount = 0;
-    int ExitCode = -1; // the run's, -1 when the program could not be started
+    int ExitCode = -1; // the child's own (see CapturedRun::ExitCode)
 };
 
 // Counts the rows the output grammar finds in lines given one at a time (UTF-8, without their
