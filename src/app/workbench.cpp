@@ -74,15 +74,15 @@ QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QStr
     const QDir dir(folder);
     QList<BuildMessage> rows;
     for (const ProjectSearchHit &hit : result.hits)
-        rows.append({QStringLiteral("F"), hit.line, dir.relativeFilePath(hit.file),
-                     hit.lineText.trimmed()});
+        rows.append(
+            {MessageKind::Found, hit.line, dir.relativeFilePath(hit.file), hit.lineText.trimmed()});
     for (const SkippedFile &skipped : result.skipped) {
         if (skipped.reason == SkipReason::Binary)
             continue;
         const QString why = skipped.reason == SkipReason::TooLarge
                                 ? QStringLiteral("the file is too large")
                                 : skipped.error;
-        rows.append({QStringLiteral("W"), std::nullopt, dir.relativeFilePath(skipped.file),
+        rows.append({MessageKind::Warning, std::nullopt, dir.relativeFilePath(skipped.file),
                      QStringLiteral("Not searched: ") + why});
     }
     return rows;
@@ -265,7 +265,7 @@ void Workbench::createInsightParts()
         [this](const QString &file, const QString &reason) {
             const QString shown =
                 m_project.IsOpen ? QDir(m_project.Folder).relativeFilePath(file) : file;
-            m_buildPanel->Grid().AddMessage({QStringLiteral("W"), std::nullopt, shown,
+            m_buildPanel->Grid().AddMessage({MessageKind::Warning, std::nullopt, shown,
                                              QStringLiteral("Not parsed: ") + reason});
             m_buildPanel->Controller().ShowPage(BottomPage::Compile);
         },
@@ -460,14 +460,14 @@ void Workbench::jumpToMessage(const BuildMessage &message)
     const QString path = QDir(m_project.Folder).filePath(message.File);
     if (!m_editors->ShowFile(QDir::cleanPath(path)))
         return;
-    const int colour = message.Kind == u"E"   ? m_config.ErrorLineColor
-                       : message.Kind == u"F" ? m_config.JumpToLineColor
-                                              : m_config.WarningLineColor;
+    const int colour = message.Kind == MessageKind::Error   ? m_config.ErrorLineColor
+                       : message.Kind == MessageKind::Found ? m_config.JumpToLineColor
+                                                            : m_config.WarningLineColor;
     TEditor *active = m_editors->EditorAt(-1);
     if (!active)
         return;
     active->MarkLine(*message.Line, ColorFromValue(colour));
-    if (message.Kind != u"F")
+    if (message.Kind != MessageKind::Found)
         return;
     // A search row puts the caret on its match.
     if (const ProjectSearchHit *hit = HitAt(m_find->LastProjectSearch(), path, *message.Line))

@@ -13,7 +13,7 @@ QStringList rowsOf(const ParsedOutput &parsed)
 {
     QStringList rows;
     for (const BuildMessage &m : parsed.Messages)
-        rows << m.Kind + u'|' + m.LineText() + u'|' + m.File + u'|' + m.Message;
+        rows << m.KindText() + u'|' + m.LineText() + u'|' + m.File + u'|' + m.Message;
     return rows;
 }
 

@@ -140,7 +140,7 @@ void TestBuildWiring::makeFromTheWindow()
     int errorRow = 0;
     for (int row = 1; row < wb->Panel().Grid().RowCount() - 1 && !errorRow; ++row) {
         const BuildMessage m = wb->Panel().Grid().Message(row);
-        if (m.Kind == u"E" && m.File == u"main.c" && m.Line == 20)
+        if (m.Kind == MessageKind::Error && m.File == u"main.c" && m.Line == 20)
             errorRow = row;
     }
     QVERIFY2(errorRow, qPrintable(wb->Panel().Log().text()));
