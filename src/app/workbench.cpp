@@ -344,7 +344,7 @@ void Workbench::createFindParts()
             &TFindForm::SetProjectSearchProgress);
     connect(m_projectSearch, &ProjectSearch::finished, this, &Workbench::showProjectSearchResult);
     connect(m_find, &TFindForm::statusMessage, m_window.get(),
-            [this](const QString &text) { m_window->SetStatusPanel(0, text); });
+            [this](const QString &text) { m_window->SetStatusPanel(StatusPanel::Hint, text); });
 }
 
 void Workbench::createEditingAids()
@@ -362,8 +362,8 @@ void Workbench::createEditingAids()
     m_monitor = new ChangeMonitor(*m_editors, this);
     auto *capsLock = new CapsLockWatcher(this);
     connect(capsLock, &CapsLockWatcher::panelTextChanged, m_window.get(),
-            [this](const QString &text) { m_window->SetStatusPanel(3, text); });
-    m_window->SetStatusPanel(3, capsLock->PanelText());
+            [this](const QString &text) { m_window->SetStatusPanel(StatusPanel::CapsLock, text); });
+    m_window->SetStatusPanel(StatusPanel::CapsLock, capsLock->PanelText());
 }
 
 void Workbench::connectCommands()
