@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/msgkind.h"
+
 #include <QFlags>
 #include <QList>
 #include <QString>
@@ -7,13 +9,23 @@
 
 namespace Quilor {
 
-enum class MsgKind { Warning = 0, Error = 1, Information = 2, Confirmation = 3 };
-
 // The buttons a message box shows, and the one that closed it (the close box counts as Cancel).
-enum class MsgButton { Yes = 1, No = 2, Ok = 4, Cancel = 8 };
+enum class MsgButton
+{
+    Yes = 1,
+    No = 2,
+    Ok = 4,
+    Cancel = 8
+};
 Q_DECLARE_FLAGS(MsgButtons, MsgButton)
 Q_DECLARE_OPERATORS_FOR_FLAGS(MsgButtons)
-enum class MsgResult { Ok = 1, Cancel, Yes, No };
+enum class MsgResult
+{
+    Ok = 1,
+    Cancel,
+    Yes,
+    No
+};
 
 struct FileDialogRequest
 {
