@@ -82,7 +82,7 @@ const Key *findKey(const QString &name)
 
 struct FrameName
 {
-    int bit;
+    FrameKind kind;
     QLatin1StringView name;
 };
 constexpr FrameName kFrameNames[] = {{FrameKind::Line, QLatin1StringView("Line")},
@@ -93,7 +93,7 @@ QString frameText(FrameSet frames)
 {
     QStringList names;
     for (const FrameName &f : kFrameNames) {
-        if (frames.bits & f.bit)
+        if (frames.testFlag(f.kind))
             names << QString(f.name);
     }
     return names.join(u',');
@@ -111,7 +111,7 @@ std::optional<FrameSet> parseFrames(const QString &text)
         bool known = false;
         for (const FrameName &f : kFrameNames) {
             if (word.compare(f.name, Qt::CaseInsensitive) == 0) {
-                frames.bits |= f.bit;
+                frames |= f.kind;
                 known = true;
             }
         }

@@ -3,6 +3,7 @@
 #include "shell/settingselement.h"
 
 #include <QByteArray>
+#include <QFlags>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,18 +12,15 @@
 
 namespace Quilor {
 
-// The frames a printed header or footer can have, as a set of bits.
-namespace FrameKind {
-constexpr int Line = 1;
-constexpr int Box = 2;
-constexpr int Shaded = 4;
-} // namespace FrameKind
-
-struct FrameSet
+// The frames a printed header or footer can have.
+enum class FrameKind
 {
-    int bits = 0;
-    friend bool operator==(const FrameSet &, const FrameSet &) = default;
+    Line = 1,
+    Box = 2,
+    Shaded = 4,
 };
+Q_DECLARE_FLAGS(FrameSet, FrameKind)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FrameSet)
 
 // Every program-wide setting, with its default. Colours are 24-bit integers with red in the low
 // byte. The object-valued keys are kept as element trees that their owners fill and read; an
