@@ -141,7 +141,7 @@ ProjectNode *NewFolder(TProject &project, ProjectNode *context)
     ProjectNode *folder =
         project.InsertNode(parent, parent->childCount(),
                            std::make_unique<ProjectNode>(
-                               FolderCaption(QStringLiteral("New_Folder")), ImageTag::Folder));
+                               FolderCaptionHtml(QStringLiteral("New_Folder")), ImageTag::Folder));
     project.ExpandNode(parent);
     project.MarkModified();
     return folder;
@@ -151,7 +151,7 @@ bool RenameFolder(TProject &project, ProjectNode *folder, const QString &name)
 {
     if (!IsFolderNode(folder) || name.isEmpty())
         return false;
-    project.SetCaption(folder, FolderCaption(name));
+    project.SetCaption(folder, FolderCaptionHtml(name));
     project.MarkModified();
     return true;
 }
@@ -171,8 +171,8 @@ AddFilesResult AddFiles(TProject &project, ProjectNode *target, const QStringLis
                            FileBaseName(e->Path).compare(base, Qt::CaseInsensitive) == 0;
                 });
             if (taken) {
-                result.error = QStringLiteral("Name: ") + base +
-                               QStringLiteral("\n\ris already used by the project");
+                result.errorHtml = QStringLiteral("Name: ") + base +
+                                   QStringLiteral("\n\ris already used by the project");
                 return result;
             }
         }
@@ -180,9 +180,9 @@ AddFilesResult AddFiles(TProject &project, ProjectNode *target, const QStringLis
         entry->Path = path;
         ProjectFileEntry *added = entry.get();
         project.FileList.push_back(std::move(entry));
-        project.InsertNode(parent, parent->childCount(),
-                           std::make_unique<ProjectNode>(FileCaption(path),
-                                                         ImageTag::Plain, added));
+        project.InsertNode(
+            parent, parent->childCount(),
+            std::make_unique<ProjectNode>(FileCaptionHtml(path), ImageTag::Plain, added));
         project.MarkModified();
         project.ExpandNode(parent);
         result.added << path;
@@ -196,7 +196,7 @@ bool CanRemoveFromFiles(const TProject &project, const ProjectNode *node)
            !node->hasChildren();
 }
 
-QString RemoveFromFilesQuestion(const ProjectNode *node)
+QString RemoveFromFilesQuestionHtml(const ProjectNode *node)
 {
     return QStringLiteral("Do you want to remove \"") + TProject::GetNodeLabel(node) +
            QStringLiteral("\" from the Project?");
@@ -241,8 +241,8 @@ ProjectNode *AddNewSegment(TProject &project, ProjectNode *listNode, const QStri
         return nullptr;
     ProjectNode *segment =
         project.InsertNode(listNode, listNode->childCount(),
-                           std::make_unique<ProjectNode>(
-                               SegmentCaption(name, StoredValue(InputRule::Hexadecimal, address))));
+                           std::make_unique<ProjectNode>(SegmentCaptionHtml(
+                               name, StoredValue(InputRule::Hexadecimal, address))));
     project.ExpandNode(listNode);
     project.MarkModified();
     return segment;
@@ -253,7 +253,7 @@ bool IsSegmentNode(const TProject &project, const ProjectNode *node)
     return node && isSegmentList(project, node->parent());
 }
 
-QString RemoveSegmentQuestion(const ProjectNode *segment)
+QString RemoveSegmentQuestionHtml(const ProjectNode *segment)
 {
     return QStringLiteral("Do you want to remove segment \"") +
            TProject::GetAnchorValue(segment, QStringLiteral("name")) +

@@ -428,21 +428,21 @@ std::optional<Settings> LoadSettingsFile(const QString &path, QString *why)
     return settings;
 }
 
-Settings ReadSettingsFile(const QString &path, QString *notice)
+Settings ReadSettingsFile(const QString &path, QString *noticeHtml)
 {
     if (std::optional<Settings> settings = LoadSettingsFile(path))
         return std::move(*settings);
     const QString kept = path + QStringLiteral(".damaged");
     QFile::remove(kept);
     const bool moved = QFile::rename(path, kept);
-    if (notice) {
-        *notice = moved ? QStringLiteral("The settings file <b>%1</b> could not be read; the "
-                                         "defaults are in use.\r\nThe old file was kept as "
-                                         "<b>%2</b>.")
-                              .arg(path.toHtmlEscaped(), kept.toHtmlEscaped())
-                        : QStringLiteral("The settings file <b>%1</b> could not be read; the "
-                                         "defaults are in use.")
-                              .arg(path.toHtmlEscaped());
+    if (noticeHtml) {
+        *noticeHtml = moved ? QStringLiteral("The settings file <b>%1</b> could not be read; the "
+                                             "defaults are in use.\r\nThe old file was kept as "
+                                             "<b>%2</b>.")
+                                  .arg(path.toHtmlEscaped(), kept.toHtmlEscaped())
+                            : QStringLiteral("The settings file <b>%1</b> could not be read; the "
+                                             "defaults are in use.")
+                                  .arg(path.toHtmlEscaped());
     }
     return Settings();
 }

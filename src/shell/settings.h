@@ -98,9 +98,9 @@ constexpr int kRecentListLimit = 10;
 std::optional<Settings> LoadSettingsFile(const QString &path, QString *why = nullptr);
 // The settings in the file at `path`, the defaults when there is none. A file that cannot be read
 // as settings (garbled, cut short, not a regular file, too large) is kept aside before anything
-// can replace it: it is renamed to `path` + ".damaged" (replacing an older one), and `notice`
-// (when given) gets one HTML line for the user saying so. No file at all is no damage.
-Settings ReadSettingsFile(const QString &path, QString *notice = nullptr);
+// can replace it: it is renamed to `path` + ".damaged" (replacing an older one), and
+// `noticeHtml` (when given) gets one line for the user saying so. No file at all is no damage.
+Settings ReadSettingsFile(const QString &path, QString *noticeHtml = nullptr);
 // Writes the file atomically; on failure the old file stays and `error` says why.
 bool WriteSettingsFile(const QString &path, const Settings &settings, QString *error = nullptr);
 

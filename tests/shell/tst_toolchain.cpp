@@ -109,7 +109,7 @@ private slots:
         Recorder recorder;
         recorder.answer = stored;
         LocateToolChain(state, recorder.questions());
-        QCOMPARE(recorder.asked, QStringList{AskForToolChainMessage()});
+        QCOMPARE(recorder.asked, QStringList{AskForToolChainHtml()});
         QVERIFY(recorder.warnings.isEmpty());
         QCOMPARE(state.Folder, stored);
     }
@@ -124,7 +124,7 @@ private slots:
         LocateToolChain(state, recorder.questions());
         QCOMPARE(recorder.asked.size(), 1);
         QVERIFY(recorder.asked[0].contains(QLatin1StringView("Please, select it manually.")));
-        QCOMPARE(recorder.warnings, QStringList{ToolsMissingMessage(dir.path())});
+        QCOMPARE(recorder.warnings, QStringList{ToolsMissingHtml(dir.path())});
         QVERIFY(recorder.warnings[0].contains(QStringLiteral("in the folder <b>") + dir.path()));
         // The folder is used anyway.
         QCOMPARE(state.Folder, dir.path());

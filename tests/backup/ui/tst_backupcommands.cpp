@@ -290,7 +290,7 @@ void TstBackupCommands::restore()
     const QByteArray headerBefore = Test::readBytes(blink.folder + "/blink.h");
     const BackupResult first =
         RunBackup(wb.Project(), QDateTime(QDate(2007, 3, 5), QTime(14, 3, 27)));
-    QVERIFY2(first.Ok, qPrintable(first.Message));
+    QVERIFY2(first.Ok, qPrintable(first.MessageHtml));
 
     // main.c edited and saved, blink.h edited and left unsaved.
     TEditor *main = blink.editorOf(QStringLiteral("main.c"));
@@ -391,7 +391,7 @@ void TstBackupCommands::failedBackupStopsTheRestore()
     OpenBlink blink;
     const BackupResult first =
         RunBackup(blink.wb->Project(), QDateTime(QDate(2007, 3, 5), QTime(14, 3, 27)));
-    QVERIFY2(first.Ok, qPrintable(first.Message));
+    QVERIFY2(first.Ok, qPrintable(first.MessageHtml));
     TEditor *main = blink.editorOf(QStringLiteral("main.c"));
     main->Edit->SetText(QStringLiteral("edited"));
     // Every archive name of the coming seconds is taken by a file that is no ZIP archive.
