@@ -4,6 +4,7 @@
 #include "project/choicemenu.h"
 #include "project/project.h"
 #include "shell/filenames.h"
+#include "shell/htmltext.h"
 
 #include <algorithm>
 
@@ -171,7 +172,7 @@ AddFilesResult AddFiles(TProject &project, ProjectNode *target, const QStringLis
                            FileBaseName(e->Path).compare(base, Qt::CaseInsensitive) == 0;
                 });
             if (taken) {
-                result.errorHtml = QStringLiteral("Name: ") + base +
+                result.errorHtml = QStringLiteral("Name: ") + HtmlEscaped(base) +
                                    QStringLiteral("\n\ris already used by the project");
                 return result;
             }
@@ -198,7 +199,7 @@ bool CanRemoveFromFiles(const TProject &project, const ProjectNode *node)
 
 QString RemoveFromFilesQuestionHtml(const ProjectNode *node)
 {
-    return QStringLiteral("Do you want to remove \"") + TProject::GetNodeLabel(node) +
+    return QStringLiteral("Do you want to remove \"") + HtmlEscaped(TProject::GetNodeLabel(node)) +
            QStringLiteral("\" from the Project?");
 }
 
@@ -256,7 +257,7 @@ bool IsSegmentNode(const TProject &project, const ProjectNode *node)
 QString RemoveSegmentQuestionHtml(const ProjectNode *segment)
 {
     return QStringLiteral("Do you want to remove segment \"") +
-           TProject::GetAnchorValue(segment, QStringLiteral("name")) +
+           HtmlEscaped(TProject::GetAnchorValue(segment, QStringLiteral("name"))) +
            QStringLiteral("\" from the Project?");
 }
 

@@ -1,5 +1,7 @@
 #include "shell/toolchain.h"
 
+#include "shell/htmltext.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -37,8 +39,8 @@ QString AskForToolChainHtml()
 
 QString ToolsMissingHtml(const QString &folder)
 {
-    return QStringLiteral("<p>Unable to find WinAVR tools</p><p>in the folder <b>") + folder +
-           QStringLiteral("</b></p><p>Quilor may not work.</p>");
+    return QStringLiteral("<p>Unable to find WinAVR tools</p><p>in the folder <b>") +
+           HtmlEscaped(folder) + QStringLiteral("</b></p><p>Quilor may not work.</p>");
 }
 
 QString ToolChainOnPath(const QString &searchPath)

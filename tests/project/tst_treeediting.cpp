@@ -430,6 +430,9 @@ void tst_TreeEditing::addFiles_data()
     QTest::newRow("clash with a file added by the same command")
         << QStringList{} << QStringList{"/p/a/main.c", "/p/b/main.c", "/p/x.h"} << "main.c"
         << taken;
+    QTest::newRow("markup in the taken name is shown as text")
+        << QStringList{"/p/a<b>&c.s"} << QStringList{"/p/a<b>&c.c"} << "a<b>&c.s"
+        << "Name: a&lt;b&gt;&amp;c\n\ris already used by the project";
     QTest::newRow("names without extension never clash")
         << QStringList{"/p/Makefile"} << QStringList{"/p/makefile", "/p/README"}
         << "Makefile makefile README"
@@ -483,6 +486,11 @@ void tst_TreeEditing::removeFromFiles()
     QCOMPARE(project.FindFileNode(project.IndexOfFile("/work/p/uart.c")),
              nodeByName(project, "src/uart.c"));
     QVERIFY(project.ModifiedMarkerShown());
+
+    // The question is HTML: a file name is shown as text, not read as markup.
+    AddFiles(project, project.FilesNode, {"/work/p/a<b>&c.h"});
+    QCOMPARE(RemoveFromFilesQuestionHtml(nodeByName(project, "a<b>&c.h")),
+             "Do you want to remove \"a&lt;b&gt;&amp;c.h\" from the Project?");
 }
 
 void tst_TreeEditing::segments()
@@ -509,6 +517,10 @@ void tst_TreeEditing::segments()
 
     QCOMPARE(RemoveSegmentQuestionHtml(segment),
              "Do you want to remove segment \"cal\" from the Project?");
+    // A name from a project file is shown as text.
+    project.SetAnchorValue(segment, QStringLiteral("name"), QStringLiteral("c&d"));
+    QCOMPARE(RemoveSegmentQuestionHtml(segment),
+             "Do you want to remove segment \"c&amp;d\" from the Project?");
     QVERIFY(!RemoveSegment(project, project.EepromSegmentsNode));
     QVERIFY(RemoveSegment(project, segment));
     QCOMPARE(project.EepromSegmentsNode->childCount(), 0);

@@ -116,7 +116,8 @@ private slots:
 
     void chosenFolderWithoutTools()
     {
-        QTemporaryDir dir;
+        // The warning is HTML: the folder's name is shown as text.
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/a&b<i>-XXXXXX"));
         qputenv("PATH", "/nowhere");
         ToolChain state;
         Recorder recorder;
@@ -125,7 +126,8 @@ private slots:
         QCOMPARE(recorder.asked.size(), 1);
         QVERIFY(recorder.asked[0].contains(QLatin1StringView("Please, select it manually.")));
         QCOMPARE(recorder.warnings, QStringList{ToolsMissingHtml(dir.path())});
-        QVERIFY(recorder.warnings[0].contains(QStringLiteral("in the folder <b>") + dir.path()));
+        QVERIFY(recorder.warnings[0].contains(QStringLiteral("in the folder <b>") +
+                                              dir.path().toHtmlEscaped() + QStringLiteral("</b>")));
         // The folder is used anyway.
         QCOMPARE(state.Folder, dir.path());
         QCOMPARE(QString::fromLocal8Bit(qgetenv("PATH")),
