@@ -136,7 +136,7 @@ int main(int argc, char *argv[])
     const QString source = temp.filePath(QStringLiteral("main.c"));
     QFile::copy(blink + QStringLiteral("main.c"), source);
     tabs.OpenFileByPath(source);
-    TEditor *editor = tabs.EditorAt(-1);
+    TEditor *editor = tabs.ActiveEditor();
     editor->InProject = true;
     EditControl &edit = *editor->Edit;
     QWidget *text = edit.TextArea();

@@ -97,7 +97,7 @@ int main(int argc, char **argv)
     pages->resize(900, 700);
     main.show();
     tabs.OpenFileByPath(path);
-    TEditor *editor = tabs.EditorAt(-1);
+    TEditor *editor = tabs.ActiveEditor();
     if (!editor)
         return 1;
     EditControl &edit = *editor->Edit;

@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
             QElapsedTimer timer;
             timer.start();
             tabs.OpenFileByPath(path);
-            TEditor *editor = tabs.EditorAt(-1);
+            TEditor *editor = tabs.ActiveEditor();
             watch.area = editor->Edit->TextArea();
             while (!watch.painted)
                 app.processEvents(QEventLoop::AllEvents, 5);
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
                 tabs.EditorClosed(editor);
         }
 
-        TEditor *editor = tabs.EditorAt(-1);
+        TEditor *editor = tabs.ActiveEditor();
         QWidget *area = editor->Edit->TextArea();
         editor->Edit->GotoLineAndCenter(editor->Edit->LineCount() / 2);
         app.processEvents();

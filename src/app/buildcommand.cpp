@@ -10,6 +10,7 @@
 #include "shell/filenames.h"
 #include "shell/toolchain.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -34,23 +35,14 @@ bool OpenProjectForBuild(TProject &project, const QString &path)
 
 int BuildCommand(const QStringList &args)
 {
-    QTextStream err(stderr);
-    const auto usage = [&] {
-        err << "usage: quilor --build PROJECT.qlr [--target all|rebuild|clean|FILE.o]\n";
+    QCommandLineParser parser;
+    const QCommandLineOption targetOption(QStringLiteral("target"), QString(),
+                                          QStringLiteral("target"), QStringLiteral("all"));
+    parser.addOption(targetOption);
+    if (!ReadModeArguments(parser, Mode::Build, args, Names::One))
         return kCannotOpen;
-    };
-    QString projectPath;
-    QString target = QStringLiteral("all");
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--target" && i + 1 < args.size())
-            target = args[++i];
-        else if (projectPath.isEmpty() && !args[i].startsWith(u"--"))
-            projectPath = args[i];
-        else
-            return usage();
-    }
-    if (projectPath.isEmpty())
-        return usage();
+    const QString projectPath = parser.positionalArguments().constFirst();
+    const QString target = parser.value(targetOption);
 
     BuildKind kind = BuildKind::Compile;
     if (target == u"all")
@@ -60,7 +52,7 @@ int BuildCommand(const QStringList &args)
     else if (target == u"clean")
         kind = BuildKind::Clean;
     else if (!HasExtension(target, u".o"))
-        return usage();
+        return RefuseArguments(Mode::Build);
 
     TProject project;
     if (!OpenProjectForBuild(project, projectPath))

@@ -36,7 +36,6 @@
 #include "shell/ui/colors.h"
 #include "shell/ui/helpwindow.h"
 #include "tools/editoroptions.h"
-#include "tools/printsettings.h"
 #include "tools/projectsearch.h"
 #include "tools/ui/editoroptionsdialog.h"
 #include "tools/ui/findform.h"
@@ -92,11 +91,10 @@ QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QStr
 
 Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     : m_arguments(arguments), m_insight(insight),
-      m_parser(insight ? static_cast<ParserLink &>(*insight) : m_noParser)
+      m_parser(insight ? static_cast<ParserLink &>(*insight) : m_noParser),
+      m_config(m_settings.Config())
 {
-    m_config = ReadSettingsFile(SettingsFilePath(), &m_settingsNotice);
-    m_toolChain.Folder = m_config.WinAVRDir;
-    m_toolChain.Located = false;
+    m_settings.LoadInto(m_toolChain);
 
     m_compiler = std::make_unique<TCompiler>(m_project);
     m_actions = std::make_unique<TMainActions>();
@@ -130,14 +128,13 @@ void Workbench::createEditors()
     TMainActions &a = *m_actions;
     m_editors = new EditorTabs(m_window->EditorPages(), m_project, m_parser, m_window.get());
     m_editors->SetActions({a.SaveFile, a.SaveAll, a.SaveFileAs, a.CloseFile});
-    m_editors->SetHighlightInlineAsm(m_config.HighlightInlineAsm);
-    m_editors->RecentFiles = m_config.RecentFiles;
+    m_settings.LoadInto(*m_editors);
     m_editors->SetRecentFilesMenu(m_window->RecentFilesMenu());
     // The editor is the one to show: while the last one closes it is none, though still there.
     connect(m_editors, &EditorTabs::updateActionsRequested, this, &Workbench::updateActionsFor);
     connect(m_editors, &EditorTabs::statusPanelChanged, m_window.get(), &TMainForm::SetStatusPanel);
     connect(m_editors, &EditorTabs::captionChanged, this,
-            [this] { updateWindowTitle(m_editors->EditorAt(-1)); });
+            [this] { updateWindowTitle(m_editors->ActiveEditor()); });
 }
 
 void Workbench::createCodeHints()
@@ -155,7 +152,7 @@ void Workbench::createProjectParts()
     m_commands = new ProjectCommands(m_project, *m_editors, m_parser, m_window.get());
     m_commands->SetActions({a.SaveProject, a.SaveProjectAs, a.CloseProject});
     m_commands->CacheFile = QDir(CacheFolder()).filePath(HeaderCacheFileName());
-    m_commands->RecentProjects = m_config.RecentProjects;
+    m_settings.LoadInto(*m_commands);
     m_commands->SetRecentProjectsMenu(m_window->RecentProjectsMenu());
 
     m_tree = new ProjectTreeView(m_project);
@@ -178,7 +175,7 @@ void Workbench::createProjectParts()
             &TMainForm::SetProjectModifiedMark);
     // Saving under a new name changes the project's name in the title.
     connect(&m_project, &TProject::modifiedChanged, this,
-            [this] { updateWindowTitle(m_editors->EditorAt(-1)); });
+            [this] { updateWindowTitle(m_editors->ActiveEditor()); });
     connect(m_commands, &ProjectCommands::projectPagesVisible, this, &Workbench::showProjectPages);
     connect(m_commands, &ProjectCommands::projectPageRaised, m_window.get(),
             &TMainForm::RaiseProjectPage);
@@ -284,25 +281,19 @@ void Workbench::createPrintParts()
 {
     TMainActions &a = *m_actions;
     m_printing = new PrintComponent(m_window.get());
-    m_printing->Settings = ReadPrintSettings(m_config);
+    m_settings.LoadInto(*m_printing);
     connect(a.FilePageSetup, &QAction::triggered, m_printing, &PrintComponent::PageSetup);
     connect(a.FilePrinterSetupCmd, &QAction::triggered, m_printing, &PrintComponent::PrinterSetup);
     connect(a.FilePrintPreviewCmd, &QAction::triggered, m_printing,
-            [this] { m_printing->PrintPreview(m_editors->EditorAt(-1)); });
+            [this] { m_printing->PrintPreview(m_editors->ActiveEditor()); });
     connect(a.FilePrintCmd, &QAction::triggered, m_printing, [this] {
-        m_printing->Print(m_editors->EditorAt(-1), m_project.IsOpen ? m_project.Folder : QString());
+        m_printing->Print(m_editors->ActiveEditor(),
+                          m_project.IsOpen ? m_project.Folder : QString());
     });
 }
 
 void Workbench::createOptionsParts()
 {
-    // The colours stored by an earlier run; an empty or missing element keeps the defaults.
-    const HighlighterSettings &looks = m_editors->Highlighters();
-    looks.avrC->loadSettings(m_config.AvrC);
-    looks.avrAsm->loadSettings(m_config.AvrAsm);
-    looks.marker->loadSettings(m_config.MarAttr);
-    m_editors->SetEditorOptions(ReadEditorOptions(m_config.EditOptions));
-
     TMainActions &a = *m_actions;
     connect(a.EditorOptions, &QAction::triggered, this, [this] {
         EditorOptions options = m_editors->Options();
@@ -311,7 +302,6 @@ void Workbench::createOptionsParts()
                                m_config.WarningLineColor};
         if (!RunEditorOptionsDialog(m_window.get(), options, chosen, lines))
             return;
-        m_config.HighlightInlineAsm = chosen.highlightInlineAsm;
         m_config.JumpToLineColor = lines.jumpToLine;
         m_config.ErrorLineColor = lines.errorLine;
         m_config.WarningLineColor = lines.warningLine;
@@ -335,7 +325,7 @@ void Workbench::createFindParts()
     connect(a.Replace, &QAction::triggered, m_find, &TFindForm::ShowReplace);
     connect(a.FindInFiles, &QAction::triggered, m_find, &TFindForm::ShowFindInFiles);
     connect(a.GotoLine, &QAction::triggered, this, [this] {
-        if (TEditor *active = m_editors->EditorAt(-1))
+        if (TEditor *active = m_editors->ActiveEditor())
             GoToLineExecute(*active->Edit, m_window.get());
     });
     connect(m_find, &TFindForm::projectSearchRequested, this, &Workbench::searchProjectFiles);
@@ -358,6 +348,8 @@ void Workbench::createEditingAids()
     m_aids->FocusHeld = [this] {
         return m_builds->ProgressVisible() || m_find->isVisible();
     };
+    connect(m_editors, &EditorTabs::editorOpened, m_aids, &EditingAids::Attach);
+    connect(m_editors, &EditorTabs::optionsChanged, m_aids, &EditingAids::ShowOptions);
     connect(m_aids, &EditingAids::updateActionsRequested, this, &Workbench::UpdateActions);
     m_monitor = new ChangeMonitor(*m_editors, this);
     auto *capsLock = new CapsLockWatcher(this);
@@ -410,7 +402,7 @@ void Workbench::connectCommands()
 
 void Workbench::UpdateActions()
 {
-    updateActionsFor(m_editors->EditorAt(-1));
+    updateActionsFor(m_editors->ActiveEditor());
 }
 
 void Workbench::updateActionsFor(const TEditor *active)
@@ -447,10 +439,10 @@ void Workbench::refreshGlobals()
 
 void Workbench::showSymbol(const QString &fileName, int line)
 {
-    m_codeInsight->ClearHints(m_editors->EditorAt(-1));
+    m_codeInsight->ClearHints(m_editors->ActiveEditor());
     if (!m_editors->ShowFile(fileName))
         return;
-    if (TEditor *active = m_editors->EditorAt(-1))
+    if (TEditor *active = m_editors->ActiveEditor())
         active->MarkLine(line, ColorFromValue(m_config.JumpToLineColor));
 }
 
@@ -463,7 +455,7 @@ void Workbench::jumpToMessage(const BuildMessage &message)
     const int colour = message.Kind == MessageKind::Error   ? m_config.ErrorLineColor
                        : message.Kind == MessageKind::Found ? m_config.JumpToLineColor
                                                             : m_config.WarningLineColor;
-    TEditor *active = m_editors->EditorAt(-1);
+    TEditor *active = m_editors->ActiveEditor();
     if (!active)
         return;
     active->MarkLine(*message.Line, ColorFromValue(colour));
@@ -505,10 +497,8 @@ void Workbench::FormShown()
 
 void Workbench::FormActivated()
 {
-    if (!m_settingsNotice.isEmpty()) {
-        const QString notice = std::exchange(m_settingsNotice, QString());
+    if (const QString notice = m_settings.TakeReadNotice(); !notice.isEmpty())
         asker().ShowBox(notice, MsgKind::Warning, MsgButton::Ok);
-    }
     if (m_toolChain.Located)
         return;
     ToolChainQuestions questions;
@@ -581,23 +571,7 @@ void Workbench::FormClosing()
     // nothing is left open to keep the program alive.
     m_builds->CloseProgress();
     m_compiler->Abandon();
-    m_config.RecentFiles = m_editors->RecentFiles;
-    m_config.RecentProjects = m_commands->RecentProjects;
-    m_config.WinAVRDir = m_toolChain.Folder;
-    WritePrintSettings(m_printing->Settings, m_config);
-    const HighlighterSettings &looks = m_editors->Highlighters();
-    m_config.AvrC = looks.avrC->toSettings(m_config.AvrC.name);
-    m_config.AvrAsm = looks.avrAsm->toSettings(m_config.AvrAsm.name);
-    m_config.MarAttr = looks.marker->toSettings(m_config.MarAttr.name);
-    m_config.EditOptions = EditorOptionsElement(m_editors->Options());
-    QString error;
-    const QString path = SettingsFilePath();
-    if (!WriteSettingsFile(path, m_config, &error)) {
-        asker().ShowBox(QStringLiteral("<p>Unable to write the settings file <b>") +
-                            path.toHtmlEscaped() + QStringLiteral("</b></p><p>") +
-                            error.toHtmlEscaped() + QStringLiteral("</p>"),
-                        MsgKind::Error, MsgButton::Ok);
-    }
+    m_settings.Save(*m_editors, *m_commands, m_toolChain, *m_printing);
 }
 
 bool Workbench::PrepareBuild(BuildKind kind)
@@ -606,7 +580,7 @@ bool Workbench::PrepareBuild(BuildKind kind)
             QStringLiteral("The project has been saved\r\nPress <b>OK</b> to start compilation")))
         return false;
     if (kind == BuildKind::Compile) {
-        if (TEditor *active = m_editors->EditorAt(-1))
+        if (TEditor *active = m_editors->ActiveEditor())
             active->Save();
     } else if (kind == BuildKind::Make || kind == BuildKind::Build) {
         m_editors->SaveAllExecute();
@@ -616,7 +590,7 @@ bool Workbench::PrepareBuild(BuildKind kind)
 
 QString Workbench::ActiveFileName() const
 {
-    const TEditor *active = m_editors->EditorAt(-1);
+    const TEditor *active = m_editors->ActiveEditor();
     return active ? active->FullPath : QString();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settingsbinding.h"
 #include "app/ui/mainform.h"
 #include "builder/ui/buildview.h"
 #include "project/parserlink.h"
@@ -12,6 +13,10 @@
 #include <memory>
 
 namespace Quilor {
+
+namespace Test {
+class WorkbenchProbe;
+}
 
 class BackupCommands;
 class BuildPanel;
@@ -52,31 +57,6 @@ public:
     ~Workbench() override;
 
     TMainForm &Window() const { return *m_window; }
-    TMainActions &Actions() const { return *m_actions; }
-    TProject &Project() { return m_project; }
-    Settings &Config() { return m_config; }
-    ToolChain &ToolChainFolder() { return m_toolChain; }
-    EditorTabs &Editors() const { return *m_editors; }
-    ProjectCommands &Commands() const { return *m_commands; }
-    ProjectTreeView &Tree() const { return *m_tree; }
-    ProjectTreeEditor &TreeEditor() const { return *m_treeEditor; }
-    TCompiler &Compiler() const { return *m_compiler; }
-    BuildPanel &Panel() const { return *m_buildPanel; }
-    BuildView &Builds() const { return *m_builds; }
-    SimulatorView &Simulator() const { return *m_simulator; }
-    ProgramView &Programmer() const { return *m_programmer; }
-    TerminalPage &Terminal() const { return *m_terminal; }
-    EditingAids &Aids() const { return *m_aids; }
-    ChangeMonitor &Monitor() const { return *m_monitor; }
-    BackupCommands &Backups() const { return *m_backups; }
-    PrintComponent &Printing() const { return *m_printing; }
-    ParserEngine *Insight() const { return m_insight; }
-    GlobalsPage &Globals() const { return *m_globals; }
-    // Null without a parser.
-    HeaderScanner *Scanner() const { return m_scanner; }
-    TFindForm &FindForm() const { return *m_find; }
-    ProjectSearch &ProjectFinder() const { return *m_projectSearch; }
-    CodeInsight &HintsAndCompletion() const { return *m_codeInsight; }
 
     // Enables the actions for the active editor's state, or for none.
     void UpdateActions() override;
@@ -87,6 +67,9 @@ public:
     void Terminate();
 
 private:
+    // Tests reach the parts through it; the program does not.
+    friend class Test::WorkbenchProbe;
+
     void keepUnsavedEdits();
     void createEditors();
     void createCodeHints();
@@ -126,9 +109,9 @@ private:
     NullParserLink m_noParser;
     ParserEngine *m_insight;
     ParserLink &m_parser;
-    Settings m_config;        // every setting, read at start-up and written at close
-    QString m_settingsNotice; // why the settings file could not be read, until it was said
-    ToolChain m_toolChain;       // the tool-chain folder, include folders and the located flag
+    SettingsBinding m_settings;
+    Settings &m_config;    // the settings the parts follow during the run
+    ToolChain m_toolChain; // the tool-chain folder, include folders and the located flag
     TProject m_project;
     std::unique_ptr<TCompiler> m_compiler;
     std::unique_ptr<TMainActions> m_actions;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -49,6 +50,7 @@ public:
     ~Fd() { close(); }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
+    Fd(Fd &&other) noexcept : m_fd(other.release()) {}
     void reset(int fd)
     {
         close();
@@ -306,6 +308,134 @@ QByteArrayView withoutZeros(QByteArrayView bytes, QByteArray &spare)
     return QByteArrayView(spare.constData(), out - spare.constData());
 }
 
+// A run just started: its keeper, and the read end of the pipe its output comes on.
+struct Spawned
+{
+    std::unique_ptr<KeeperHandle> keeper; // none when nothing runs
+    Fd output;
+    int error = 0; // why nothing runs
+};
+
+// Starts the run's keeper, which starts the child, and waits until the child has been started
+// (its exec has succeeded) or could not be.
+Spawned spawn(const QByteArray &program, const QStringList &command, const QString &directory)
+{
+    Fd outRead, outWrite, errorRead, errorWrite, statusRead, statusWrite, controlRead, controlWrite;
+    Fd input(aboveStandard(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
+    if (input.get() < 0 || !makePipe(outRead, outWrite) || !makePipe(errorRead, errorWrite) ||
+        !makePipe(statusRead, statusWrite) || !makePipe(controlRead, controlWrite))
+        return {nullptr, Fd(), errno};
+
+    std::vector<QByteArray> argBytes;
+    argBytes.reserve(size_t(command.size()));
+    for (const QString &arg : command)
+        argBytes.push_back(arg.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &arg : argBytes)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const QByteArray dir = directory.toLocal8Bit();
+
+    const pid_t keeperPid = ::fork();
+    if (keeperPid < 0)
+        return {nullptr, Fd(), errno};
+    if (keeperPid == 0)
+        Internal::RunKeeper(
+            program.constData(), argv.data(), dir.isEmpty() ? nullptr : dir.constData(),
+            {input.get(), outWrite.get(), errorWrite.get(), statusWrite.get(), controlRead.get()});
+
+    // Only the keeper and the child may hold the write ends: the error pipe breaks at the exec,
+    // the output pipe when the last process the child started has closed it.
+    outWrite.close();
+    errorWrite.close();
+    statusWrite.close();
+    controlRead.close();
+    input.close();
+    auto keeper =
+        std::make_unique<KeeperHandle>(keeperPid, statusRead.release(), controlWrite.release());
+    int startError = 0;
+    ssize_t got = 0;
+    do
+        got = ::read(errorRead.get(), &startError, sizeof startError);
+    while (got < 0 && errno == EINTR);
+    if (got == sizeof startError)
+        return {nullptr, Fd(), startError}; // the keeper is reaped as its handle goes
+    return {std::move(keeper), std::move(outRead), 0};
+}
+
+// Reads the child's output from `output` into `kept` until every writer has closed the pipe, the
+// grace period after the child's end is over, a read fails or the run is cancelled; true when it
+// was cancelled (the run then has been stopped).
+bool readOutput(int output, KeeperHandle &keeper, const CheckAbortCallback &checkAbort,
+                const TextCallback &onPiece, const TextCallback &onError, const RunExtras &extras,
+                OutputKeeper &kept)
+{
+    // Non-blocking reads: while output flows each read is one system call; only an empty pipe
+    // waits in poll, which wakes now and then to look at the abort flag and the child.
+    ::fcntl(output, F_SETFL, ::fcntl(output, F_GETFL) | O_NONBLOCK);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    PieceCollector pieces(onPiece);
+    bool aborted = false;
+    qint64 graceEnd = -1; // set when the child has exited
+    qint64 nextExitCheck = nowMs() + kAbortPollMs;
+    std::vector<char> buffer(static_cast<size_t>(kLargestReadSize));
+    qsizetype readSize = kFirstReadSize;
+    QByteArray replaced;
+    for (;;) {
+        if (checkAbort && checkAbort()) {
+            keeper.stop();
+            aborted = true;
+            break;
+        }
+        const qint64 now = nowMs();
+        if (graceEnd < 0 && now >= nextExitCheck) {
+            nextExitCheck = now + kAbortPollMs;
+            if (keeper.childEnded())
+                graceEnd = now + kOrphanOutputGraceMs;
+        }
+        if (graceEnd >= 0 && now >= graceEnd)
+            break; // what the child left running writes on; it is ended below
+        const ssize_t length = ::read(output, buffer.data(), size_t(readSize));
+        if (length == 0)
+            break; // every writer has closed the pipe
+        if (length < 0) {
+            if (errno == EAGAIN) {
+                readSize = kFirstReadSize;
+                if (onPiece)
+                    pieces.handOn();
+                if (graceEnd < 0 && keeper.childEnded())
+                    graceEnd = nowMs() + kOrphanOutputGraceMs;
+                const int wait =
+                    graceEnd < 0 ? kAbortPollMs
+                                 : int(qBound(qint64(0), graceEnd - nowMs(), qint64(kAbortPollMs)));
+                pollfd ready{output, POLLIN, 0};
+                ::poll(&ready, 1, wait);
+                continue;
+            }
+            if (errno == EINTR)
+                continue;
+            // A pipe that fails once does not recover; reading on would only repeat the error.
+            if (onError)
+                onError(QStringLiteral("Pipe read error, could not execute file"));
+            break;
+        }
+        if (length == readSize && !extras.onRead)
+            readSize = qMin(2 * readSize, kLargestReadSize);
+        const QByteArrayView bytes = withoutZeros(QByteArrayView(buffer.data(), length), replaced);
+        kept.append(bytes);
+        if (extras.onRead || onPiece) {
+            const QString text = decoder.decode(bytes);
+            if (extras.onRead && !text.isEmpty())
+                extras.onRead(text);
+            if (onPiece)
+                pieces.add(text, now);
+        }
+    }
+    if (onPiece)
+        pieces.handOn();
+    return aborted;
+}
+
 } // namespace
 
 namespace {
@@ -356,118 +486,15 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
         run.Output = unableToRun(ENOENT);
         return run;
     }
-
-    Fd outRead, outWrite, errorRead, errorWrite, statusRead, statusWrite, controlRead, controlWrite;
-    Fd input(aboveStandard(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
-    if (input.get() < 0 || !makePipe(outRead, outWrite) || !makePipe(errorRead, errorWrite) ||
-        !makePipe(statusRead, statusWrite) || !makePipe(controlRead, controlWrite)) {
-        run.Output = unableToRun(errno);
+    Spawned spawned = spawn(program, command, directory);
+    if (!spawned.keeper) {
+        run.Output = unableToRun(spawned.error);
         return run;
     }
-
-    std::vector<QByteArray> argBytes;
-    argBytes.reserve(size_t(command.size()));
-    for (const QString &arg : command)
-        argBytes.push_back(arg.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &arg : argBytes)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const QByteArray dir = directory.toLocal8Bit();
-
-    const pid_t keeperPid = ::fork();
-    if (keeperPid < 0) {
-        run.Output = unableToRun(errno);
-        return run;
-    }
-    if (keeperPid == 0)
-        Internal::RunKeeper(
-            program.constData(), argv.data(), dir.isEmpty() ? nullptr : dir.constData(),
-            {input.get(), outWrite.get(), errorWrite.get(), statusWrite.get(), controlRead.get()});
-
-    // Only the keeper and the child may hold the write ends: the error pipe breaks at the exec,
-    // the output pipe when the last process the child started has closed it.
-    outWrite.close();
-    errorWrite.close();
-    statusWrite.close();
-    controlRead.close();
-    input.close();
-    KeeperHandle keeper(keeperPid, statusRead.release(), controlWrite.release());
-    int startError = 0;
-    ssize_t got = 0;
-    do
-        got = ::read(errorRead.get(), &startError, sizeof startError);
-    while (got < 0 && errno == EINTR);
-    if (got == sizeof startError) {
-        keeper.finish();
-        run.Output = unableToRun(startError);
-        return run;
-    }
-
-    // Non-blocking reads: while output flows each read is one system call; only an empty pipe
-    // waits in poll, which wakes now and then to look at the abort flag and the child.
-    ::fcntl(outRead.get(), F_SETFL, ::fcntl(outRead.get(), F_GETFL) | O_NONBLOCK);
+    KeeperHandle &keeper = *spawned.keeper;
     OutputKeeper kept(extras.keptBytes, extras.onLeftOutLine);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    PieceCollector pieces(onPiece);
-    bool aborted = false;
-    qint64 graceEnd = -1; // set when the child has exited
-    qint64 nextExitCheck = nowMs() + kAbortPollMs;
-    std::vector<char> buffer(static_cast<size_t>(kLargestReadSize));
-    qsizetype readSize = kFirstReadSize;
-    QByteArray replaced;
-    for (;;) {
-        if (checkAbort && checkAbort()) {
-            keeper.stop();
-            aborted = true;
-            break;
-        }
-        const qint64 now = nowMs();
-        if (graceEnd < 0 && now >= nextExitCheck) {
-            nextExitCheck = now + kAbortPollMs;
-            if (keeper.childEnded())
-                graceEnd = now + kOrphanOutputGraceMs;
-        }
-        if (graceEnd >= 0 && now >= graceEnd)
-            break; // what the child left running writes on; it is ended below
-        const ssize_t length = ::read(outRead.get(), buffer.data(), size_t(readSize));
-        if (length == 0)
-            break; // every writer has closed the pipe
-        if (length < 0) {
-            if (errno == EAGAIN) {
-                readSize = kFirstReadSize;
-                if (onPiece)
-                    pieces.handOn();
-                if (graceEnd < 0 && keeper.childEnded())
-                    graceEnd = nowMs() + kOrphanOutputGraceMs;
-                const int wait =
-                    graceEnd < 0 ? kAbortPollMs
-                                 : int(qBound(qint64(0), graceEnd - nowMs(), qint64(kAbortPollMs)));
-                pollfd ready{outRead.get(), POLLIN, 0};
-                ::poll(&ready, 1, wait);
-                continue;
-            }
-            if (errno == EINTR)
-                continue;
-            // A pipe that fails once does not recover; reading on would only repeat the error.
-            if (onError)
-                onError(QStringLiteral("Pipe read error, could not execute file"));
-            break;
-        }
-        if (length == readSize && !extras.onRead)
-            readSize = qMin(2 * readSize, kLargestReadSize);
-        const QByteArrayView bytes = withoutZeros(QByteArrayView(buffer.data(), length), replaced);
-        kept.append(bytes);
-        if (extras.onRead || onPiece) {
-            const QString text = decoder.decode(bytes);
-            if (extras.onRead && !text.isEmpty())
-                extras.onRead(text);
-            if (onPiece)
-                pieces.add(text, now);
-        }
-    }
-    if (onPiece)
-        pieces.handOn();
+    bool aborted =
+        readOutput(spawned.output.get(), keeper, checkAbort, onPiece, onError, extras, kept);
 
     run.ExitCode = waitForExit(keeper, checkAbort, aborted);
     run.End = aborted ? RunEnd::Cancelled : RunEnd::Exited;

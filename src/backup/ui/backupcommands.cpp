@@ -3,7 +3,7 @@
 #include "backup/backupplan.h"
 #include "backup/restorearchive.h"
 #include "backup/ui/restoreprogresswindow.h"
-#include "editor/ui/editortabs.h"
+#include "editor/ui/savingeditors.h"
 #include "project/project.h"
 #include "project/ui/projectcommands.h"
 #include "shell/ui/asker.h"
@@ -20,7 +20,7 @@
 
 namespace Quilor {
 
-BackupCommands::BackupCommands(TProject &project, ProjectCommands &projects, EditorTabs &editors,
+BackupCommands::BackupCommands(TProject &project, ProjectCommands &projects, SavingEditors &editors,
                                QWidget *window)
     : QObject(window), m_project(project), m_projects(projects), m_editors(editors),
       m_window(window), m_progress(new TRestPrjFrm(window))

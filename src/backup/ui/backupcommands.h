@@ -8,10 +8,10 @@ class QWidget;
 
 namespace Quilor {
 
-class EditorTabs;
 class ProjectCommands;
 class RestoreArchive;
 struct RestoreOutcome;
+class SavingEditors;
 class TProject;
 class TRestPrjFrm;
 
@@ -25,7 +25,7 @@ class BackupCommands : public QObject
 public:
     // `window` is the main window: the progress window's parent, repainted once the project is
     // unloaded.
-    BackupCommands(TProject &project, ProjectCommands &projects, EditorTabs &editors,
+    BackupCommands(TProject &project, ProjectCommands &projects, SavingEditors &editors,
                    QWidget *window);
 
     void BackupExecute();
@@ -41,7 +41,7 @@ private:
 
     TProject &m_project;
     ProjectCommands &m_projects;
-    EditorTabs &m_editors;
+    SavingEditors &m_editors;
     QWidget *m_window;
     TRestPrjFrm *m_progress;
     OutsideFileTrust m_trust;

@@ -2,7 +2,7 @@
 
 #include "editor/filechange.h"
 #include "editor/ui/editor.h"
-#include "editor/ui/editortabs.h"
+#include "editor/ui/monitorededitors.h"
 #include "shell/filenames.h"
 #include "shell/ui/asker.h"
 
@@ -11,7 +11,8 @@
 
 namespace Quilor {
 
-ChangeMonitor::ChangeMonitor(EditorTabs &tabs, QObject *parent) : QObject(parent), m_tabs(tabs)
+ChangeMonitor::ChangeMonitor(MonitoredEditors &tabs, QObject *parent)
+    : QObject(parent), m_tabs(tabs)
 {
     m_watchTimer.setObjectName(QStringLiteral("FmonTimer"));
     m_watchTimer.setSingleShot(true);

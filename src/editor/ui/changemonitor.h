@@ -6,7 +6,7 @@
 
 namespace Quilor {
 
-class EditorTabs;
+class MonitoredEditors;
 class TEditor;
 
 // Watches the files of the open editors for changes by other programs, one editor per tick in
@@ -22,7 +22,7 @@ public:
     static constexpr int QuestionDelay = 200; // ms from a change seen to the question
 
     // Starts polling at once.
-    explicit ChangeMonitor(EditorTabs &tabs, QObject *parent = nullptr);
+    explicit ChangeMonitor(MonitoredEditors &tabs, QObject *parent = nullptr);
 
     // The page of the editor looked at last.
     int MonitorIndex() const { return m_monitorIndex; }
@@ -31,7 +31,7 @@ private:
     void lookForChanges();
     void askWhenDue();
 
-    EditorTabs &m_tabs;
+    MonitoredEditors &m_tabs;
     QTimer m_watchTimer;
     QTimer m_questionTimer;
     int m_monitorIndex = 0;

@@ -1,8 +1,8 @@
 #include "editor/ui/editingaids.h"
 
+#include "editor/ui/aidededitors.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
-#include "editor/ui/editortabs.h"
 #include "shell/ui/pictureicons.h"
 #include "tools/editoroptions.h"
 
@@ -27,15 +27,14 @@ int keyCombination(Qt::KeyboardModifiers modifiers, int digit)
 
 } // namespace
 
-EditingAids::EditingAids(EditorTabs &tabs, const EditAidActions &actions, QWidget *window)
+EditingAids::EditingAids(AidedEditors &tabs, const EditAidActions &actions, QWidget *window)
     : QObject(window), m_tabs(tabs), m_actions(actions)
 {
     createMenus(window);
     createBookmarkKeys();
     // A key bound inside the control would beat the window's: Select All must leave column
     // mode first.
-    m_tabs.WindowShortcuts << QKeyCombination(Qt::ControlModifier, Qt::Key_A).toCombined();
-    connect(&tabs, &EditorTabs::editorOpened, this, &EditingAids::hook);
+    m_tabs.ReserveWindowKey(QKeyCombination(Qt::ControlModifier, Qt::Key_A).toCombined());
 
     const std::pair<QAction *, void (EditControl::*)()> commands[] = {
         {actions.Undo, &EditControl::Undo},   {actions.Redo, &EditControl::Redo},
@@ -58,11 +57,10 @@ EditingAids::EditingAids(EditorTabs &tabs, const EditAidActions &actions, QWidge
         options.options.set(EditorOption::ShowSpecialChars, on);
         m_tabs.SetEditorOptions(options);
     });
-    connect(&tabs, &EditorTabs::optionsChanged, this, &EditingAids::showSpecialCharsOption);
-    showSpecialCharsOption();
+    ShowOptions();
 }
 
-void EditingAids::showSpecialCharsOption()
+void EditingAids::ShowOptions()
 {
     m_actions.ShowSpecialChars->setChecked(m_tabs.Options().has(EditorOption::ShowSpecialChars));
 }
@@ -120,12 +118,12 @@ void EditingAids::createBookmarkKeys()
         for (QAction *action : {set, jump}) {
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             pages->addAction(action);
-            m_tabs.WindowShortcuts << action->shortcut()[0].toCombined();
+            m_tabs.ReserveWindowKey(action->shortcut()[0].toCombined());
         }
     }
 }
 
-void EditingAids::hook(TEditor *editor)
+void EditingAids::Attach(TEditor *editor)
 {
     EditControl *control = editor->Edit;
     control->SetColumnMode(m_actions.ColumnMode->isChecked());
@@ -143,7 +141,7 @@ void EditingAids::hook(TEditor *editor)
 
 EditControl *EditingAids::activeControl() const
 {
-    TEditor *editor = m_tabs.EditorAt(-1);
+    TEditor *editor = m_tabs.ActiveEditor();
     return editor ? editor->Edit : nullptr;
 }
 

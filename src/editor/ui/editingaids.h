@@ -16,7 +16,7 @@ class QWidget;
 namespace Quilor {
 
 class EditControl;
-class EditorTabs;
+class AidedEditors;
 class TEditor;
 
 // The main window's actions that the editing aids carry out or show in their menus.
@@ -43,7 +43,13 @@ class EditingAids : public QObject
 
 public:
     // `window` holds the two menus.
-    EditingAids(EditorTabs &tabs, const EditAidActions &actions, QWidget *window);
+    EditingAids(AidedEditors &tabs, const EditAidActions &actions, QWidget *window);
+
+    // A new editor gets the mouse and gutter handling and the column mode of the others.
+    void Attach(TEditor *editor);
+    // The special-characters switch shows the editor option (at start-up, after the options
+    // dialog).
+    void ShowOptions();
 
     // True while the keyboard focus must stay where it is (a build's progress window or the find
     // window is open): the mouse over an editor does not take it then.
@@ -64,8 +70,6 @@ signals:
     void updateActionsRequested();
 
 private:
-    void hook(TEditor *editor);
-    void showSpecialCharsOption();
     EditControl *activeControl() const;
     void mousePressed(EditControl *control, Qt::MouseButton button, QPoint position,
                       QPoint globalPosition);
@@ -75,7 +79,7 @@ private:
     void createBookmarkKeys();
     void forEachControl(const std::function<void(EditControl &)> &apply) const;
 
-    EditorTabs &m_tabs;
+    AidedEditors &m_tabs;
     EditAidActions m_actions;
     QMenu *m_gutterMenu = nullptr;
     QMenu *m_editorMenu = nullptr;

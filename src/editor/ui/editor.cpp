@@ -4,6 +4,7 @@
 #include "editor/ui/avrlexer.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editortabs.h"
+#include "editor/ui/filechecks.h"
 #include "editor/ui/tabclosebutton.h"
 #include "shell/filenames.h"
 #include "shell/ui/asker.h"
@@ -70,6 +71,7 @@ TEditor *TEditor::Init(EditorTabs &tabs, bool inProject, const QString &caption,
                        const QString &fileName, bool load)
 {
     auto *editor = new TEditor(tabs);
+    tabs.Relay(editor);
     if (!editor->setUp(inProject, caption, fileName, load)) {
         delete editor;
         return nullptr;
@@ -89,7 +91,7 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
         asker().ShowBox(QStringLiteral("File: <b>") + FileName.toHtmlEscaped() +
                             QStringLiteral("</b> not found!"),
                         MsgKind::Error, MsgButton::Ok);
-        emit m_tabs.fileNotFound();
+        emit fileNotFound();
         return false;
     }
 
@@ -148,8 +150,7 @@ bool TEditor::setUp(bool inProject, const QString &caption, const QString &fileN
             unmark();
     });
     connect(Edit, &EditControl::keyDown, this, [this] { unmark(); });
-    connect(Edit, &EditControl::windowKeyComing, this,
-            [this] { emit m_tabs.updateActionsRequested(this); });
+    connect(Edit, &EditControl::windowKeyComing, this, &TEditor::updateActionsRequested);
     connect(Edit, &EditControl::filesDropped, &m_tabs, [this](const QStringList &paths) {
         for (const QString &path : paths)
             m_tabs.OpenFileByPath(path);
@@ -345,7 +346,7 @@ void TEditor::SetCaption(const QString &caption)
     const int index = PageIndex();
     if (index >= 0)
         m_tabs.PageControl()->setTabText(index, tabText(caption));
-    emit m_tabs.captionChanged(this);
+    emit captionChanged();
 }
 
 void TEditor::MarkLine(int line, const QColor &color)
@@ -373,15 +374,13 @@ void TEditor::unmark()
 void TEditor::ShowStatus()
 {
     const TextPosition caret = Edit->CaretXY();
-    emit m_tabs.statusPanelChanged(StatusPanel::Caret,
-                                   QStringLiteral(" Ln <b>%1</b> of %2, Col <b>%3</b>")
-                                       .arg(caret.line)
-                                       .arg(std::max(caret.line, Edit->TextLineCount()))
-                                       .arg(caret.column));
-    emit m_tabs.statusPanelChanged(StatusPanel::InsertMode,
-                                   Edit->InsertMode()
-                                       ? QStringLiteral(" INS")
-                                       : QStringLiteral("<FONT color=\"clRed\"><b>OVR</b>"));
+    emit statusPanelChanged(StatusPanel::Caret, QStringLiteral(" Ln <b>%1</b> of %2, Col <b>%3</b>")
+                                   .arg(caret.line)
+                                   .arg(std::max(caret.line, Edit->TextLineCount()))
+                                   .arg(caret.column));
+    emit statusPanelChanged(StatusPanel::InsertMode, Edit->InsertMode()
+                                   ? QStringLiteral(" INS")
+                                   : QStringLiteral("<FONT color=\"clRed\"><b>OVR</b>"));
 }
 
 void TEditor::ClearHints()

@@ -3,6 +3,7 @@
 #include "editor/filechange.h"
 #include "insight/codehint.h"
 #include "project/projectnode.h"
+#include "shell/statuspanel.h"
 
 #include <QColor>
 #include <QObject>
@@ -102,6 +103,16 @@ public:
     void TextChanged();
     // Undo and redo reaching or leaving the saved text clear or set the mark.
     void SavePointChanged(bool modified);
+
+signals:
+    // A status-bar panel's new HTML text: the caret's place and the insert mode.
+    void statusPanelChanged(Quilor::StatusPanel panel, const QString &html);
+    // The tab caption changed (the file was saved under another name).
+    void captionChanged();
+    // The file to be read was missing.
+    void fileNotFound();
+    // A key for the window's actions is coming: their enabling follows this editor's state.
+    void updateActionsRequested();
 
 private:
     explicit TEditor(EditorTabs &tabs);

@@ -3,6 +3,7 @@
 #include "editor/textfile.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
+#include "editor/ui/filechecks.h"
 #include "project/captions.h"
 #include "project/parserlink.h"
 #include "project/project.h"
@@ -22,19 +23,6 @@
 namespace Quilor {
 
 namespace {
-
-QString readOnlyQuestionHtml(const QString &path)
-{
-    return QStringLiteral("The file %1 is marked as read-only.\r\nDo you want to mark it as "
-                          "read-write?\r\nIf no, the file will not be saved...")
-        .arg(path.toHtmlEscaped());
-}
-
-QString notMadeWritableHtml(const QString &path)
-{
-    return QStringLiteral("The file %1 was not marked as read-write\r\n and will not be saved...")
-        .arg(path.toHtmlEscaped());
-}
 
 // The picture of a recent-file entry: the file nodes' pictures, plus makefiles and projects.
 int recentFilePicture(const QString &path)
@@ -75,38 +63,6 @@ bool isInFolder(const QString &path, const QString &folder)
 }
 
 } // namespace
-
-bool CheckOnOpen(const QString &path)
-{
-    if (const QFileInfo info(path); !info.isFile()) {
-        asker().ShowBox(QStringLiteral("File: <b>") + path.toHtmlEscaped() +
-                            (info.exists() ? QStringLiteral("</b> is not a regular file!")
-                                           : QStringLiteral("</b> not found!")),
-                        MsgKind::Error, MsgButton::Ok);
-        return false;
-    }
-    if (!IsReadOnlyFile(path))
-        return true;
-    if (asker().ShowBox(readOnlyQuestionHtml(path), MsgKind::Confirmation,
-                        MsgButton::Yes | MsgButton::No) != MsgResult::Yes)
-        return true;
-    if (!MakeFileWritable(path))
-        asker().ShowBox(notMadeWritableHtml(path), MsgKind::Warning, MsgButton::Ok);
-    return true;
-}
-
-bool CheckWritable(const QString &path)
-{
-    if (!IsReadOnlyFile(path))
-        return true;
-    if (asker().ShowBox(readOnlyQuestionHtml(path), MsgKind::Confirmation,
-                        MsgButton::Yes | MsgButton::No) != MsgResult::Yes)
-        return false;
-    if (MakeFileWritable(path))
-        return true;
-    asker().ShowBox(notMadeWritableHtml(path), MsgKind::Warning, MsgButton::Ok);
-    return false;
-}
 
 EditorTabs::EditorTabs(QTabWidget *pageControl, TProject &project, ParserLink &parser,
                        QObject *parent)
@@ -201,14 +157,15 @@ int EditorTabs::Count() const
 
 TEditor *EditorTabs::EditorAt(int n) const
 {
-    if (!m_pageControl)
-        return nullptr;
-    if (n < 0)
-        n = m_pageControl->currentIndex();
-    QWidget *page = m_pageControl->widget(n);
+    QWidget *page = m_pageControl ? m_pageControl->widget(n) : nullptr;
     if (!page)
         return nullptr;
     return qobject_cast<TEditor *>(page->property("QuilorEditor").value<QObject *>());
+}
+
+TEditor *EditorTabs::ActiveEditor() const
+{
+    return m_pageControl ? EditorAt(m_pageControl->currentIndex()) : nullptr;
 }
 
 TEditor *EditorTabs::FindEditor(const QString &path) const
@@ -297,11 +254,16 @@ bool EditorTabs::ShowFile(const QString &path)
         SetActive(open);
         return true;
     }
-    TEditor *editor = TEditor::Init(*this, true, FileNamePart(path), path, true);
+    TEditor *editor = OpenProjectFile(path);
     if (!editor)
         return false;
     entry.OpenEditor = editor->Id;
     return true;
+}
+
+TEditor *EditorTabs::OpenProjectFile(const QString &path)
+{
+    return TEditor::Init(*this, true, FileNamePart(path), path, true);
 }
 
 bool EditorTabs::AnyModified(const TEditor *except) const
@@ -345,6 +307,16 @@ void EditorTabs::CloseRequested(TEditor *editor)
     if (!editor->QuerySave())
         return;
     EditorClosed(editor);
+}
+
+void EditorTabs::Relay(TEditor *editor)
+{
+    connect(editor, &TEditor::statusPanelChanged, this, &EditorTabs::statusPanelChanged);
+    connect(editor, &TEditor::fileNotFound, this, &EditorTabs::fileNotFound);
+    connect(editor, &TEditor::captionChanged, this,
+            [this, editor] { emit captionChanged(editor); });
+    connect(editor, &TEditor::updateActionsRequested, this,
+            [this, editor] { emit updateActionsRequested(editor); });
 }
 
 void EditorTabs::EnableSaveActions(TEditor *)
@@ -408,7 +380,7 @@ void EditorTabs::OpenFileExecute()
 
 void EditorTabs::UpdateSaveActions()
 {
-    TEditor *active = EditorAt(-1);
+    TEditor *active = ActiveEditor();
     if (active && !active->IsModified()) {
         enable(m_actions.SaveFile, false);
         enable(m_actions.SaveAll, false);
@@ -420,7 +392,7 @@ void EditorTabs::UpdateSaveActions()
 
 void EditorTabs::SaveFileExecute()
 {
-    TEditor *editor = EditorAt(-1);
+    TEditor *editor = ActiveEditor();
     if (!editor)
         return;
     if (editor->IsNew) {
@@ -444,7 +416,7 @@ void EditorTabs::ReloadEditor(TEditor *editor)
 
 bool EditorTabs::SaveFileAs()
 {
-    TEditor *editor = EditorAt(-1);
+    TEditor *editor = ActiveEditor();
     if (!editor)
         return false;
     FileDialogRequest request;
@@ -525,7 +497,7 @@ void EditorTabs::SaveAllExecute()
         if (!editor)
             continue;
         if (editor->IsNew) {
-            TEditor *before = EditorAt(-1);
+            TEditor *before = ActiveEditor();
             SetActive(editor);
             const bool saved = SaveFileAs();
             SetActive(before);
@@ -539,7 +511,7 @@ void EditorTabs::SaveAllExecute()
         }
     }
     // Showing the pages again on the way enabled Save File for texts saved afterwards.
-    TEditor *active = EditorAt(-1);
+    TEditor *active = ActiveEditor();
     enable(m_actions.SaveFile, active && active->IsModified());
     enable(m_actions.SaveAll, AnyModified());
     m_pageControl->update();
@@ -547,7 +519,7 @@ void EditorTabs::SaveAllExecute()
 
 void EditorTabs::CloseFileExecute()
 {
-    TEditor *editor = EditorAt(-1);
+    TEditor *editor = ActiveEditor();
     if (!editor || !editor->QuerySave())
         return;
     const int index = m_pageControl->currentIndex();

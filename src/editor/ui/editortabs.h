@@ -1,6 +1,10 @@
 #pragma once
 
+#include "editor/ui/aidededitors.h"
 #include "editor/ui/highlighters.h"
+#include "editor/ui/monitorededitors.h"
+#include "editor/ui/projecteditors.h"
+#include "editor/ui/savingeditors.h"
 #include "project/projectnode.h"
 #include "shell/statuspanel.h"
 #include "tools/editoroptions.h"
@@ -39,9 +43,14 @@ struct EditorActions
 using HighlighterFactory = std::function<QsciLexer *(const QString &fileName, QObject *parent)>;
 
 // The behaviour of the main window's editor page control: the open editors, the commands that
-// create, save and close them, the recent-files list, and the file checks before opening and
-// writing. The main window creates it on its page control and connects its signals.
-class EditorTabs : public QObject
+// create, save and close them, and the recent-files list. The composition root creates it on the
+// window's page control, connects its signals and hands each other part only the view of the
+// tabs that part needs.
+class EditorTabs : public QObject,
+                   public AidedEditors,
+                   public ProjectEditors,
+                   public SavingEditors,
+                   public MonitoredEditors
 {
     Q_OBJECT
 
@@ -50,7 +59,7 @@ public:
                QObject *parent = nullptr);
     ~EditorTabs() override;
 
-    QTabWidget *PageControl() const { return m_pageControl; }
+    QTabWidget *PageControl() const override { return m_pageControl; }
     TProject &Project() const { return m_project; }
     ParserLink &Parser() const { return m_parser; }
 
@@ -68,22 +77,21 @@ public:
     }
     // The highlighter for a file by its name, or null for none.
     QsciLexer *NewHighlighter(const QString &fileName, QObject *parent) const;
-    // The editor options: new editors are set up from them, and every open editor takes them
-    // here at once.
-    void SetEditorOptions(const EditorOptions &options);
-    const EditorOptions &Options() const { return m_options; }
+    void SetEditorOptions(const EditorOptions &options) override;
+    const EditorOptions &Options() const override { return m_options; }
     // Key combinations that belong to the window's actions: new editors leave them alone, since
     // a key bound inside the editor would beat the window's shortcut while the editor has focus.
     QList<int> WindowShortcuts;
+    void ReserveWindowKey(int key) override { WindowShortcuts << key; }
 
     // Most recent first, at most ten.
     QStringList RecentFiles;
     void RebuildRecentFiles();
     void AddRecentFile(const QString &path);
 
-    int Count() const;
-    // The editor of page n, of the active page when n is negative; null when there is none.
-    TEditor *EditorAt(int n) const;
+    int Count() const override;
+    TEditor *EditorAt(int n) const override;
+    TEditor *ActiveEditor() const override;
     // The editor with this id, null when it has closed.
     TEditor *EditorById(EditorId id) const;
     // The first editor, in page order, of the file the path names (links and "." or ".." steps
@@ -91,8 +99,8 @@ public:
     TEditor *FindEditor(const QString &path) const;
     // Opens the file in a new tab, or brings forward the tab that holds it.
     void OpenFileByPath(const QString &path);
-    // Brings the file's tab forward; opens project files that are not open yet, never others.
-    bool ShowFile(const QString &path);
+    TEditor *OpenProjectFile(const QString &path) override;
+    bool ShowFile(const QString &path) override;
     // A file just added to the project: its open editor becomes the entry's and a project
     // editor (completion and all).
     void AttachToProject(const QString &path);
@@ -101,28 +109,26 @@ public:
     std::function<void(const QString &path)> AddToProject;
     // The clean-up after a tab was allowed to close: frees the editor and its page.
     void EditorClosed(TEditor *editor);
-    // Closes every editor, the last tab first, without asking.
-    void CloseAll();
+    void CloseAll() override;
     bool AnyModified(const TEditor *except = nullptr) const;
-    // Brings the editor's page to the front, with the keyboard focus in its text.
-    void SetActive(TEditor *editor);
+    void SetActive(TEditor *editor) override;
 
     // Commands
     void NewSourceExecute();
     void OpenFileExecute();
     void SaveFileExecute();
     void SaveFileAsExecute() { SaveFileAs(); }
-    // Save File As on the active editor; false when nothing was written (cancelled or failed).
-    bool SaveFileAs();
-    void SaveAllExecute();
+    bool SaveFileAs() override;
+    void SaveAllExecute() override;
     void CloseFileExecute();
 
     // Used by the editors.
-    void EnableSaveActions(TEditor *editor);
+    // Connects a new editor's signals, before it is set up, to the tabs' own that pass them on.
+    void Relay(TEditor *editor);
+    void EnableSaveActions(TEditor *editor) override;
     // Save File and Save All for the active editor's modified state and any other's.
     void UpdateSaveActions();
-    // Reads the editor's file again and brings the parser and the Globals page up to date.
-    void ReloadEditor(TEditor *editor);
+    void ReloadEditor(TEditor *editor) override;
     void EditorShown(TEditor *editor);
     void EditorSetUp(TEditor *editor);
     // The options, then the window's keys taken back from the control's key table.
@@ -164,11 +170,5 @@ private:
     HighlighterSettings m_highlighterSettings;
     EditorOptions m_options;
 };
-
-// Existence and read-only check before opening: false when the file is missing (after telling the
-// user); a read-only file is offered to be made writable and opens either way.
-bool CheckOnOpen(const QString &path);
-// Read-only check before writing: true when the file may be written.
-bool CheckWritable(const QString &path);
 
 } // namespace Quilor

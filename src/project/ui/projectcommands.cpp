@@ -1,7 +1,8 @@
 #include "project/ui/projectcommands.h"
 
 #include "editor/ui/editor.h"
-#include "editor/ui/editortabs.h"
+#include "editor/ui/filechecks.h"
+#include "editor/ui/projecteditors.h"
 #include "project/captions.h"
 #include "project/parserlink.h"
 #include "project/project.h"
@@ -48,7 +49,7 @@ QString withProjectExtension(const QString &path)
 
 } // namespace
 
-ProjectCommands::ProjectCommands(TProject &project, EditorTabs &editors, ParserLink &parser,
+ProjectCommands::ProjectCommands(TProject &project, ProjectEditors &editors, ParserLink &parser,
                                  QObject *parent)
     : QObject(parent), m_project(project), m_editors(editors), m_parser(parser)
 {}
@@ -159,8 +160,7 @@ bool ProjectCommands::LoadProjectFile(const QString &path)
             m_parser.QueueFile(entry->Path, true);
     }
     for (ProjectFileEntry *entry : *reopen) {
-        if (TEditor *editor =
-                TEditor::Init(m_editors, true, FileNamePart(entry->Path), entry->Path, true))
+        if (TEditor *editor = m_editors.OpenProjectFile(entry->Path))
             entry->OpenEditor = editor->Id;
     }
     emit projectPagesVisible(true);
@@ -308,10 +308,10 @@ bool ProjectCommands::EnsureProjectSaved(const QString &message)
 
 bool ProjectCommands::FormCloseQuery()
 {
-    return QueryCloseModified(m_project, CloseHooks());
+    return QueryCloseModified(m_project, closeHooks());
 }
 
-CloseQueryHooks ProjectCommands::CloseHooks()
+CloseQueryHooks ProjectCommands::closeHooks()
 {
     CloseQueryHooks hooks;
     hooks.modifiedEditors = [this] {
@@ -332,7 +332,7 @@ CloseQueryHooks ProjectCommands::CloseHooks()
             // A text that still has no file afterwards would go with the window.
             item.saveAs = [this, editor] {
                 m_editors.SetActive(editor);
-                m_editors.SaveFileAsExecute();
+                m_editors.SaveFileAs();
                 return !editor->IsNew;
             };
             editors.append(item);

@@ -11,8 +11,8 @@ class QMenu;
 
 namespace Quilor {
 
-class EditorTabs;
 class ParserLink;
+class ProjectEditors;
 class ProjectNode;
 class TProject;
 
@@ -25,14 +25,14 @@ struct ProjectActions
 };
 
 // The commands that create, open, save and close projects, the recent-projects list, and the
-// project services other parts call. The main window creates it and connects its signals to its
-// pages and panels.
+// project services other parts call. The composition root creates it and connects its signals to
+// the window's pages and panels.
 class ProjectCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    ProjectCommands(TProject &project, EditorTabs &editors, ParserLink &parser,
+    ProjectCommands(TProject &project, ProjectEditors &editors, ParserLink &parser,
                     QObject *parent = nullptr);
 
     void SetActions(const ProjectActions &actions);
@@ -63,8 +63,6 @@ public:
     // "Save Modified Items": lists the modified project and editors and saves what is ticked.
     // False when the user cancels or a ticked item could not be saved.
     bool FormCloseQuery();
-    // What that question needs of the project and the editors (the main window asks it too).
-    CloseQueryHooks CloseHooks();
 
     void ProjectTreeViewDblClick(ProjectNode *selected);
 
@@ -83,6 +81,8 @@ signals:
     void globalsRefreshRequested();
 
 private:
+    // What the "Save Modified Items" question needs of the project and the editors.
+    CloseQueryHooks closeHooks();
     void takeSavedName(const QString &fileName);
     // Writes the project under the chosen name; on failure it keeps its old names.
     bool saveUnderName(const QString &chosen);
@@ -90,7 +90,7 @@ private:
     void enableProjectActions(bool on);
 
     TProject &m_project;
-    EditorTabs &m_editors;
+    ProjectEditors &m_editors;
     ParserLink &m_parser;
     ProjectActions m_actions;
     QPointer<QMenu> m_recentMenu;

@@ -12,7 +12,8 @@ class ChoiceMenu;
 class TProject;
 struct TreeMenuPlan;
 
-// The project tree's pop-up menus. The main window owns them; the tree editor shows them.
+// The project tree's pop-up menus. The tree editor makes them, owned by the window it is given,
+// and shows them.
 struct TreeMenus
 {
     QHash<const ChoiceMenu *, QMenu *> choice; // radio items following the model's checked item

@@ -1,7 +1,7 @@
 #include "tools/ui/findform.h"
 
 #include "editor/ui/editor.h"
-#include "editor/ui/editortabs.h"
+#include "editor/ui/editorlist.h"
 #include "shell/htmltext.h"
 #include "shell/ui/asker.h"
 #include "shell/ui/scaling.h"
@@ -88,7 +88,7 @@ Widget *control(QWidget *parent, const char *name, const QString &caption)
 
 } // namespace
 
-TFindForm::TFindForm(EditorTabs &editors, QWidget *mainWindow)
+TFindForm::TFindForm(EditorList &editors, QWidget *mainWindow)
     : QDialog(mainWindow,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_editors(editors)
@@ -284,7 +284,7 @@ void TFindForm::open(Mode mode)
 {
     m_mode = mode;
     if (mode != Mode::ProjectFiles)
-        m_target = m_editors.EditorAt(-1);
+        m_target = m_editors.ActiveEditor();
     if (mode == Mode::Replace && m_target)
         m_savedCaret = m_target->Edit->CaretXY();
     layOut();
@@ -317,7 +317,7 @@ void TFindForm::FindAgain()
     if (isVisible())
         return;
     m_mode = Mode::Find;
-    m_target = m_editors.EditorAt(-1);
+    m_target = m_editors.ActiveEditor();
     if (FindBox->count() == 0) {
         ShowFind();
         return;
@@ -427,7 +427,7 @@ void TFindForm::RegExpBtnClick()
 TEditor *TFindForm::currentTarget()
 {
     if (!m_target)
-        m_target = m_editors.EditorAt(-1);
+        m_target = m_editors.ActiveEditor();
     return m_target;
 }
 

@@ -20,7 +20,7 @@ class QRadioButton;
 
 namespace Quilor {
 
-class EditorTabs;
+class EditorList;
 class TEditor;
 
 // The one find and replace window of the editor tabs. It is made once, stays on top of the main
@@ -37,7 +37,7 @@ class TFindForm : public QDialog
     Q_OBJECT
 
 public:
-    TFindForm(EditorTabs &editors, QWidget *mainWindow);
+    TFindForm(EditorList &editors, QWidget *mainWindow);
     ~TFindForm() override;
 
     // The main window's actions Find, Replace and Find Next; each does nothing while the window is
@@ -137,7 +137,7 @@ private:
     void comeBack();
     void showPatternError(const QString &error, qsizetype offset);
 
-    EditorTabs &m_editors;
+    EditorList &m_editors;
     int m_findSelLength = 0;
     int m_findSelStart = 0;
     Mode m_mode = Mode::Find;

@@ -28,8 +28,8 @@ public:
     explicit PrintComponent(QWidget *window);
     ~PrintComponent() override;
 
-    // Read from and written to the settings file by the main window (ReadPrintSettings,
-    // WritePrintSettings).
+    // Read from and written to the settings file with the program's other settings
+    // (ReadPrintSettings, WritePrintSettings).
     PrintSettings Settings;
 
     SourcePrinter &Printer() const { return *m_printer; }

@@ -17,6 +17,7 @@
 #include "shell/ui/colors.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
+#include "support/ui/workbenchprobe.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -105,15 +106,15 @@ void TestBuildWiring::makeFromTheWindow()
     form->resize(1000, 700);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    QVERIFY(wb->Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
-    QVERIFY(wb->Project().IsOpen);
-    EditorTabs &editors = wb->Editors();
+    QVERIFY(Test::Probe(*wb).Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
+    QVERIFY(Test::Probe(*wb).Project().IsOpen);
+    EditorTabs &editors = Test::Probe(*wb).Editors();
     TEditor *mainEditor = editors.FindEditor(mainC);
     QVERIFY(mainEditor);
 
     // The error is typed into the editor: Make saves it first.
     textOf(mainEditor)->insertAt(QStringLiteral("    count = no_such_thing;\n"), 19, 0);
-    QSignalSpy ended(&wb->Builds(), &BuildView::buildEnded);
+    QSignalSpy ended(&Test::Probe(*wb).Builds(), &BuildView::buildEnded);
     // The pointer rests on the button: its hint shows, and the build keeps the caret and path
     // panels of the status bar.
     QToolButton *makeButton = form->findChild<QToolButton *>("MakeBtn");
@@ -126,41 +127,42 @@ void TestBuildWiring::makeFromTheWindow()
         return form->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(n));
     };
     QVERIFY(panel(1)->isVisible() && panel(1)->text().startsWith(u" Ln "));
-    const QString activeFile = editors.EditorAt(-1)->FullPath;
+    const QString activeFile = editors.ActiveEditor()->FullPath;
     QVERIFY2(panel(2)->isVisible() && panel(2)->text().endsWith(activeFile),
              qPrintable(panel(2)->text()));
     QCOMPARE(panel(0)->text(), QStringLiteral("Make (make all)"));
 
-    TCompileProgressForm *progress = wb->Builds().ProgressForm();
+    TCompileProgressForm *progress = Test::Probe(*wb).Builds().ProgressForm();
     QVERIFY(progress && progress->isVisible());
     QCOMPARE(progress->lblStatus->text(), QStringLiteral("Done, with errors."));
     QCOMPARE(progress->lblStatus->palette().color(QPalette::Window), QColor(255, 191, 191));
-    QVERIFY(wb->Panel().Controller().IsExpanded());
-    QCOMPARE(wb->Panel().Panel()->currentWidget(), form->findChild<QWidget *>("CompileSheet"));
+    QVERIFY(Test::Probe(*wb).Panel().Controller().IsExpanded());
+    QCOMPARE(Test::Probe(*wb).Panel().Panel()->currentWidget(),
+             form->findChild<QWidget *>("CompileSheet"));
     int errorRow = 0;
-    for (int row = 1; row < wb->Panel().Grid().RowCount() - 1 && !errorRow; ++row) {
-        const BuildMessage m = wb->Panel().Grid().Message(row);
+    for (int row = 1; row < Test::Probe(*wb).Panel().Grid().RowCount() - 1 && !errorRow; ++row) {
+        const BuildMessage m = Test::Probe(*wb).Panel().Grid().Message(row);
         if (m.Kind == MessageKind::Error && m.File == u"main.c" && m.Line == 20)
             errorRow = row;
     }
-    QVERIFY2(errorRow, qPrintable(wb->Panel().Log().text()));
+    QVERIFY2(errorRow, qPrintable(Test::Probe(*wb).Panel().Log().text()));
     shoot(form, "build-failed-window", progress);
 
     // The click opens main.c anew (its tab was closed) and marks the line in the error colour.
     editors.SetActive(mainEditor);
-    wb->Actions().CloseFile->trigger();
+    Test::Probe(*wb).Actions().CloseFile->trigger();
     QVERIFY(!editors.FindEditor(mainC));
-    QTableView *grid = wb->Panel().Grid().Table();
+    QTableView *grid = Test::Probe(*wb).Panel().Grid().Table();
     QTest::mouseClick(
         grid->viewport(), Qt::LeftButton, {},
         QPoint(grid->columnViewportPosition(2) + 4, grid->rowViewportPosition(errorRow - 1) + 8));
-    QVERIFY(!wb->Builds().ProgressForm());
-    mainEditor = editors.EditorAt(-1);
+    QVERIFY(!Test::Probe(*wb).Builds().ProgressForm());
+    mainEditor = editors.ActiveEditor();
     QVERIFY(mainEditor && mainEditor->FullPath == mainC);
     QCOMPARE(mainEditor->Edit->CaretXY().line, 20);
     const auto colours = mainEditor->Edit->SpecialLineColors(20);
     QVERIFY(colours);
-    QCOMPARE(colours->background, ColorFromValue(wb->Config().ErrorLineColor));
+    QCOMPARE(colours->background, ColorFromValue(Test::Probe(*wb).Config().ErrorLineColor));
     shoot(form, "build-failed-jump");
 
     // Fixed in the editor, made again: a clean run with its flash size and the panel collapsed.
@@ -169,30 +171,30 @@ void TestBuildWiring::makeFromTheWindow()
     text->removeSelectedText();
     form->findChild<QToolButton *>("MakeBtn")->click();
     QVERIFY(ended.wait(60000));
-    progress = wb->Builds().ProgressForm();
+    progress = Test::Probe(*wb).Builds().ProgressForm();
     QVERIFY(progress);
     QCOMPARE(progress->lblStatus->text(), QStringLiteral("Done."));
     QVERIFY(QRegularExpression(QStringLiteral("^[1-9][0-9]+ bytes$"))
                 .match(progress->lblFile->text())
                 .hasMatch());
-    QVERIFY(!wb->Panel().Controller().IsExpanded());
-    QCOMPARE(wb->Panel().Grid().RowCount(), 2);
+    QVERIFY(!Test::Probe(*wb).Panel().Controller().IsExpanded());
+    QCOMPARE(Test::Probe(*wb).Panel().Grid().RowCount(), 2);
     // A click in an editor closes the finished build's window.
     QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
-    QVERIFY(!wb->Builds().ProgressForm());
+    QVERIFY(!Test::Probe(*wb).Builds().ProgressForm());
 
     // Opening a project empties the build output and collapses the panel (expanded here with
     // a click on its " Log " tab).
-    QVERIFY(!wb->Panel().Log().text().isEmpty());
-    QTabBar *tabs = wb->Panel().Panel()->tabBar();
-    QTest::mouseClick(
-        tabs, Qt::LeftButton, {},
-        tabs->tabRect(wb->Panel().Panel()->indexOf(form->findChild<QWidget *>("LogSheet")))
-            .center());
-    QVERIFY(wb->Panel().Controller().IsExpanded());
-    QVERIFY(wb->Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
-    QVERIFY(wb->Panel().Log().text().isEmpty());
-    QVERIFY(!wb->Panel().Controller().IsExpanded());
+    QVERIFY(!Test::Probe(*wb).Panel().Log().text().isEmpty());
+    QTabBar *tabs = Test::Probe(*wb).Panel().Panel()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {},
+                      tabs->tabRect(Test::Probe(*wb).Panel().Panel()->indexOf(
+                                        form->findChild<QWidget *>("LogSheet")))
+                          .center());
+    QVERIFY(Test::Probe(*wb).Panel().Controller().IsExpanded());
+    QVERIFY(Test::Probe(*wb).Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
+    QVERIFY(Test::Probe(*wb).Panel().Log().text().isEmpty());
+    QVERIFY(!Test::Probe(*wb).Panel().Controller().IsExpanded());
     wb.reset();
 }
 
@@ -210,8 +212,8 @@ void TestBuildWiring::compileSavesTheActiveEditorOnly()
     TMainForm *form = &wb->Window();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    QVERIFY(wb->Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
-    EditorTabs &editors = wb->Editors();
+    QVERIFY(Test::Probe(*wb).Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
+    EditorTabs &editors = Test::Probe(*wb).Editors();
     TEditor *mainEditor = editors.FindEditor(mainC);
     TEditor *headerEditor = editors.FindEditor(blinkH);
     QVERIFY(mainEditor && headerEditor);
@@ -219,17 +221,18 @@ void TestBuildWiring::compileSavesTheActiveEditorOnly()
     textOf(mainEditor)->insertAt(QStringLiteral("    count = no_such_thing;\n"), 19, 0);
     editors.SetActive(mainEditor);
 
-    QSignalSpy ended(&wb->Builds(), &BuildView::buildEnded);
+    QSignalSpy ended(&Test::Probe(*wb).Builds(), &BuildView::buildEnded);
     form->findChild<QToolButton *>("CompileBtn")->click();
     QVERIFY(ended.wait(60000));
-    QCOMPARE(wb->Compiler().CurrentFile, QStringLiteral("main.c"));
+    QCOMPARE(Test::Probe(*wb).Compiler().CurrentFile, QStringLiteral("main.c"));
     QVERIFY(Test::readBytes(mainC).contains("no_such_thing"));
     QCOMPARE(Test::readBytes(blinkH), header);
     QVERIFY(headerEditor->IsModified());
-    QCOMPARE(wb->Builds().ProgressForm()->lblStatus->text(), QStringLiteral("Done, with errors."));
-    QCOMPARE(wb->Panel().Grid().Message(1).File, QStringLiteral("main.c"));
+    QCOMPARE(Test::Probe(*wb).Builds().ProgressForm()->lblStatus->text(),
+             QStringLiteral("Done, with errors."));
+    QCOMPARE(Test::Probe(*wb).Panel().Grid().Message(1).File, QStringLiteral("main.c"));
     // No link, so no flash size.
-    QCOMPARE(wb->Builds().ProgressForm()->Label5->text(), QStringLiteral("File:"));
+    QCOMPARE(Test::Probe(*wb).Builds().ProgressForm()->Label5->text(), QStringLiteral("File:"));
     QVERIFY(asker.questions.isEmpty());
 }
 
@@ -240,16 +243,16 @@ void TestBuildWiring::newProjectNotSavedBuildsNothing()
     QDir::setCurrent(dir.path());
     Test::ScriptedAsker asker;
     auto wb = std::make_unique<Workbench>();
-    wb->Actions().NewProject->trigger();
-    QVERIFY(wb->Project().IsNew);
+    Test::Probe(*wb).Actions().NewProject->trigger();
+    QVERIFY(Test::Probe(*wb).Project().IsNew);
     // The build commands are offered at once; pressing one asks for the first save.
-    QVERIFY(wb->Actions().Make->isEnabled());
+    QVERIFY(Test::Probe(*wb).Actions().Make->isEnabled());
     asker.answers = {MsgResult::No};
-    QVERIFY(!wb->Compiler().StartBuild(BuildKind::Make));
+    QVERIFY(!Test::Probe(*wb).Compiler().StartBuild(BuildKind::Make));
     QCOMPARE(asker.questions.size(), 1);
     QVERIFY(asker.questions[0].text.startsWith(u"First, you have to save this New Project."));
-    QVERIFY(!wb->Compiler().IsBusy());
-    QVERIFY(!wb->Builds().ProgressForm());
+    QVERIFY(!Test::Probe(*wb).Compiler().IsBusy());
+    QVERIFY(!Test::Probe(*wb).Builds().ProgressForm());
     QVERIFY(QDir(dir.path()).isEmpty());
     wb.reset();
     QDir::setCurrent(before);
@@ -301,14 +304,14 @@ void TestBuildWiring::exitDuringABuildEndsItAndQuits()
     TMainForm *form = &wb->Window();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    QVERIFY(wb->Commands().LoadProjectFile(projectFile));
-    TMainActions &a = wb->Actions();
+    QVERIFY(Test::Probe(*wb).Commands().LoadProjectFile(projectFile));
+    TMainActions &a = Test::Probe(*wb).Actions();
     const QList<QAction *> builds = {a.Compile, a.Make, a.Build, a.Clean};
     for (QAction *action : builds)
         QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
 
     a.Make->trigger();
-    QVERIFY(wb->Compiler().IsBusy());
+    QVERIFY(Test::Probe(*wb).Compiler().IsBusy());
     QTRY_VERIFY(!processesIn(folder).isEmpty());
     // A second build cannot be asked for while this one runs.
     for (QAction *action : builds)
@@ -320,15 +323,15 @@ void TestBuildWiring::exitDuringABuildEndsItAndQuits()
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
 
     // The window's keys work while the progress window has the focus: Ctrl+S saves.
-    TCompileProgressForm *progress = wb->Builds().ProgressForm();
+    TCompileProgressForm *progress = Test::Probe(*wb).Builds().ProgressForm();
     QVERIFY(progress);
     progress->activateWindow();
     QTRY_VERIFY(progress->isActiveWindow());
-    TEditor *editor = wb->Editors().EditorAt(-1);
+    TEditor *editor = Test::Probe(*wb).Editors().ActiveEditor();
     textOf(editor)->insertAt(QStringLiteral("/* saved */"), 0, 0);
     QTest::keyClick(progress->btnClose, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(Test::readBytes(editor->FullPath).startsWith("/* saved */"));
-    QVERIFY(wb->Compiler().IsBusy());
+    QVERIFY(Test::Probe(*wb).Compiler().IsBusy());
 
     // An unsaved editor asks on Exit (its changes not kept here) and is kept aside by a signal;
     // the program ends in seconds.
@@ -352,9 +355,9 @@ void TestBuildWiring::exitDuringABuildEndsItAndQuits()
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
     QCOMPARE(asker.questions.size(), bySignal ? 0 : 1);
-    QVERIFY(!wb->Compiler().IsBusy());
+    QVERIFY(!Test::Probe(*wb).Compiler().IsBusy());
     QVERIFY(processesIn(folder).isEmpty());
-    QVERIFY(!wb->Builds().ProgressForm());
+    QVERIFY(!Test::Probe(*wb).Builds().ProgressForm());
     if (!bySignal) {
         for (QWidget *window : QApplication::topLevelWidgets())
             QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));

@@ -11,6 +11,7 @@
 #include "shell/ui/colors.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
+#include "support/ui/workbenchprobe.h"
 #include "tools/projectsearch.h"
 #include "tools/ui/findform.h"
 
@@ -66,11 +67,11 @@ void TestFindWiring::actionsOpenTheWindowFromTheEditor()
     TMainForm &form = wb.Window();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    wb.Actions().NewSource->trigger();
-    EditControl &edit = *wb.Editors().EditorAt(-1)->Edit;
+    Test::Probe(wb).Actions().NewSource->trigger();
+    EditControl &edit = *Test::Probe(wb).Editors().ActiveEditor()->Edit;
     edit.SetText(QStringLiteral("int PORTB;\n"));
     wb.UpdateActions();
-    TFindForm &find = wb.FindForm();
+    TFindForm &find = Test::Probe(wb).FindForm();
 
     // The keys reach the window's actions while the editor has the focus.
     const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -97,11 +98,11 @@ void TestFindWiring::actionsOpenTheWindowFromTheEditor()
     QCOMPARE(edit.SelectionIndices(), (std::pair<qsizetype, qsizetype>(4, 9)));
     QCOMPARE(form.findChild<QLabel *>(QStringLiteral("StatusPanel0"))->text(),
              QStringLiteral("Search wrapped to the top"));
-    wb.Actions().Replace->trigger();
+    Test::Probe(wb).Actions().Replace->trigger();
     QVERIFY(find.isVisible() && find.ReplaceMode());
     find.hide();
     // Without a project there is nothing to search in.
-    QVERIFY(!wb.Actions().FindInFiles->isEnabled());
+    QVERIFY(!Test::Probe(wb).Actions().FindInFiles->isEnabled());
     QVERIFY(asker.questions.isEmpty());
 }
 
@@ -117,8 +118,8 @@ void TestFindWiring::projectFilesSearchFillsTheGrid()
     form.resize(1000, 700);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(wb.Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
-    EditorTabs &editors = wb.Editors();
+    QVERIFY(Test::Probe(wb).Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
+    EditorTabs &editors = Test::Probe(wb).Editors();
     TEditor *mainEditor = editors.FindEditor(folder + QStringLiteral("/main.c"));
     QVERIFY(mainEditor);
     // An edit that is not saved is searched in the tab.
@@ -128,8 +129,8 @@ void TestFindWiring::projectFilesSearchFillsTheGrid()
     QVERIFY(mainEditor->IsModified());
     wb.UpdateActions();
 
-    TFindForm &find = wb.FindForm();
-    QVERIFY(wb.Actions().FindInFiles->isEnabled());
+    TFindForm &find = Test::Probe(wb).FindForm();
+    QVERIFY(Test::Probe(wb).Actions().FindInFiles->isEnabled());
     form.activateWindow();
     mainEditor->Edit->TakeFocus();
     QTRY_VERIFY(mainEditor->Edit->TextArea()->hasFocus());
@@ -138,8 +139,8 @@ void TestFindWiring::projectFilesSearchFillsTheGrid()
     QVERIFY(find.isVisible() && find.ProjectMode());
     QVERIFY(find.ForwardRad->isHidden() && find.ReplaceBox->isHidden());
 
-    QSignalSpy progress(&wb.ProjectFinder(), &ProjectSearch::progress);
-    QSignalSpy finished(&wb.ProjectFinder(), &ProjectSearch::finished);
+    QSignalSpy progress(&Test::Probe(wb).ProjectFinder(), &ProjectSearch::progress);
+    QSignalSpy finished(&Test::Probe(wb).ProjectFinder(), &ProjectSearch::finished);
     find.FindBox->setEditText(QStringLiteral("uart_putc"));
     find.NextBtn->click();
     QVERIFY(find.ProjectSearchRunning() && !find.NextBtn->isEnabled());
@@ -147,30 +148,31 @@ void TestFindWiring::projectFilesSearchFillsTheGrid()
     QCOMPARE(progress.last(), (QVariantList{4, 4}));
     QVERIFY(!find.isVisible());
 
-    const MessageGrid &grid = wb.Panel().Grid();
+    const MessageGrid &grid = Test::Probe(wb).Panel().Grid();
     QCOMPARE(gridRows(grid), QStringList({"F|20|main.c|uart_putc('!');",
                                           "F|15|drivers/uart.c|void uart_putc(char c)",
                                           "F|25|drivers/uart.c|uart_putc(*text++);",
                                           "F|7|drivers/uart.h|void uart_putc(char c);"}));
     QVERIFY(!grid.KindIcon(MessageKind::Found).isNull());
-    QVERIFY(wb.Panel().Controller().IsExpanded());
-    QCOMPARE(wb.Panel().Panel()->currentWidget(), form.findChild<QWidget *>("CompileSheet"));
+    QVERIFY(Test::Probe(wb).Panel().Controller().IsExpanded());
+    QCOMPARE(Test::Probe(wb).Panel().Panel()->currentWidget(),
+             form.findChild<QWidget *>("CompileSheet"));
 
     // A click opens the file (not open yet) at the line, in the jump colour.
     QTableView *table = grid.Table();
     QTest::mouseClick(
         table->viewport(), Qt::LeftButton, {},
         QPoint(table->columnViewportPosition(2) + 4, table->rowViewportPosition(2) + 8));
-    TEditor *uart = editors.EditorAt(-1);
+    TEditor *uart = editors.ActiveEditor();
     QVERIFY(uart && uart->FullPath == QDir::cleanPath(folder + QStringLiteral("/drivers/uart.c")));
     QCOMPARE(uart->Edit->CaretXY(), (TextPosition{9, 25})); // on "uart_putc", not before it
     const auto colours = uart->Edit->SpecialLineColors(25);
     QVERIFY(colours);
-    QCOMPARE(colours->background, ColorFromValue(wb.Config().JumpToLineColor));
+    QCOMPARE(colours->background, ColorFromValue(Test::Probe(wb).Config().JumpToLineColor));
 
     // A pattern that does not compile is reported and leaves the grid alone; Cancel during a run
     // stops the run, not the window.
-    wb.Actions().FindInFiles->trigger();
+    Test::Probe(wb).Actions().FindInFiles->trigger();
     find.RegExpChk->setChecked(true);
     find.FindBox->setEditText(QStringLiteral("uart_(putc"));
     asker.answers << MsgResult::Ok;

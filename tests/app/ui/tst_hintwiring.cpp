@@ -14,6 +14,7 @@
 #include "shell/apppaths.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
+#include "support/ui/workbenchprobe.h"
 
 #include <QDir>
 #include <QTabWidget>
@@ -65,10 +66,10 @@ void TestHintWiring::hintAndListInTheWindow()
     form.resize(1000, 700);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(wb.Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
-    TEditor *editor = wb.Editors().FindEditor(folder + QStringLiteral("/main.c"));
+    QVERIFY(Test::Probe(wb).Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
+    TEditor *editor = Test::Probe(wb).Editors().FindEditor(folder + QStringLiteral("/main.c"));
     QVERIFY(editor && editor->InProject);
-    wb.Editors().SetActive(editor);
+    Test::Probe(wb).Editors().SetActive(editor);
     QWidget *text = editor->Edit->TextArea();
     editor->Edit->SetCaretXY({1, 20});
     form.activateWindow();
@@ -78,7 +79,7 @@ void TestHintWiring::hintAndListInTheWindow()
     // A library call inside a project call.
     QTest::keyClicks(text, QStringLiteral("uart_puts(strchr("));
     QApplication::processEvents();
-    const CodeHintBox &box = wb.HintsAndCompletion().HintBox();
+    const CodeHintBox &box = Test::Probe(wb).HintsAndCompletion().HintBox();
     QVERIFY(box.isVisible());
     QVERIFY2(box.HintHtml().contains(QStringLiteral(" strchr ( </FONT><b>")),
              qPrintable(box.HintHtml()));
@@ -94,7 +95,7 @@ void TestHintWiring::hintAndListInTheWindow()
     QTest::keyClick(text, Qt::Key_End);
     QTest::keyClick(text, Qt::Key_Return);
     QTest::keyClick(text, Qt::Key_Space, Qt::ControlModifier);
-    const CompletionPopup &list = wb.HintsAndCompletion().Popup();
+    const CompletionPopup &list = Test::Probe(wb).HintsAndCompletion().Popup();
     QVERIFY(list.isVisible());
     QCOMPARE(list.ShownCount(), engine.Statements().size());
     QVERIFY(form.rect().contains(list.geometry()));

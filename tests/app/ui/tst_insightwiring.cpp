@@ -19,6 +19,7 @@
 #include "shell/ui/colors.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
+#include "support/ui/workbenchprobe.h"
 
 #include <QDir>
 #include <QLabel>
@@ -104,13 +105,13 @@ void TestInsightWiring::blinkOnTheGlobalsPage()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(asker.questions.isEmpty()); // the cache is there: no offer
 
-    QVERIFY(wb.Commands().LoadProjectFile(folder + u"/blink.qlr"_s));
+    QVERIFY(Test::Probe(wb).Commands().LoadProjectFile(folder + u"/blink.qlr"_s));
     QCOMPARE(cachedCount(engine), cached);
     auto *leftPages = form.findChild<QTabWidget *>(u"PageControl1"_s);
     QWidget *globalsSheet = form.findChild<QWidget *>(u"GlobalsSheet"_s);
     QVERIFY(leftPages->isTabVisible(leftPages->indexOf(globalsSheet)));
     leftPages->setCurrentWidget(globalsSheet);
-    GlobalsPage &globals = wb.Globals();
+    GlobalsPage &globals = Test::Probe(wb).Globals();
     QVERIFY(globals.isVisible());
 
     // The project's functions with their arguments, none of the library's.
@@ -122,9 +123,9 @@ void TestInsightWiring::blinkOnTheGlobalsPage()
     QCOMPARE(globals.findChild<QLabel *>(u"ProjectLabel"_s)->text(), u"Project"_s);
 
     // The file browser follows the active tab.
-    EditorTabs &editors = wb.Editors();
+    EditorTabs &editors = Test::Probe(wb).Editors();
     auto *fileLabel = globals.findChild<QLabel *>(u"FileLabel"_s);
-    QCOMPARE(fileLabel->text(), FileNamePart(editors.EditorAt(-1)->FullPath));
+    QCOMPARE(fileLabel->text(), FileNamePart(editors.ActiveEditor()->FullPath));
     QVERIFY(editors.ShowFile(folder + u"/main.c"_s));
     QCOMPARE(fileLabel->text(), u"main.c"_s);
     QCOMPARE(topNames(file), QStringList({u"led_init"_s, u"led_toggle"_s, u"main"_s}));
@@ -138,10 +139,10 @@ void TestInsightWiring::blinkOnTheGlobalsPage()
     project.scrollTo(project.IndexOfNode(putc));
     QTest::mouseClick(project.viewport(), Qt::LeftButton, {},
                       project.visualRect(project.IndexOfNode(putc)).center());
-    TEditor *uart = editors.EditorAt(-1);
+    TEditor *uart = editors.ActiveEditor();
     QCOMPARE(uart->FullPath, folder + u"/drivers/uart.c"_s);
     QCOMPARE(uart->MarkedLine, 15);
-    QCOMPARE(uart->MarkColor, ColorFromValue(wb.Config().JumpToLineColor));
+    QCOMPARE(uart->MarkColor, ColorFromValue(Test::Probe(wb).Config().JumpToLineColor));
     QCOMPARE(fileLabel->text(), u"uart.c"_s);
 
     // A function added and saved shows in both browsers; the others stay.
@@ -164,17 +165,17 @@ void TestInsightWiring::blinkOnTheGlobalsPage()
     QVERIFY(topNames(file).contains(u"uart_drain"_s));
 
     // Opening the project again leaves one copy of the cache.
-    QVERIFY(wb.Commands().LoadProjectFile(folder + u"/blink.qlr"_s));
+    QVERIFY(Test::Probe(wb).Commands().LoadProjectFile(folder + u"/blink.qlr"_s));
     QCOMPARE(cachedCount(engine), cached);
 
     // Closing it drops every statement and empties both browsers.
     asker.answers = {QVariantList{}};
-    wb.Commands().CloseProjectExecute();
+    Test::Probe(wb).Commands().CloseProjectExecute();
     QVERIFY(engine.Statements().isEmpty());
     QVERIFY(project.Tree().Nodes.empty() && file.Tree().Nodes.empty());
 
     // A new project starts from the cache too; without files only the file browser is there.
-    wb.Commands().NewProjectExecute();
+    Test::Probe(wb).Commands().NewProjectExecute();
     QCOMPARE(cachedCount(engine), cached);
     leftPages->setCurrentWidget(globalsSheet);
     QVERIFY(globals.isVisible());
@@ -201,10 +202,10 @@ void TestInsightWiring::projectFilesNotParsedAreWarningRows()
     ScriptedAsker asker;
     ParserEngine engine;
     Workbench wb({}, &engine);
-    QVERIFY(wb.Commands().LoadProjectFile(project));
+    QVERIFY(Test::Probe(wb).Commands().LoadProjectFile(project));
     QCoreApplication::processEvents();
     QStringList rows;
-    const MessageGrid &grid = wb.Panel().Grid();
+    const MessageGrid &grid = Test::Probe(wb).Panel().Grid();
     for (int row = 1; row < grid.RowCount() - 1; ++row) {
         const BuildMessage m = grid.Message(row);
         rows << m.KindText() + u'|' + m.LineText() + u'|' + m.File + u'|' + m.Message;

@@ -14,6 +14,7 @@
 #include "support/pseudoterminal.h"
 #include "support/stk500device.h"
 #include "support/ui/scriptedasker.h"
+#include "support/ui/workbenchprobe.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -68,15 +69,15 @@ private:
         wb->Window().resize(1000, 700);
         wb->Window().show();
         if (!QTest::qWaitForWindowExposed(&wb->Window()) ||
-            !wb->Commands().LoadProjectFile(project))
+            !Test::Probe(*wb).Commands().LoadProjectFile(project))
             return nullptr;
         return wb;
     }
     // Presses Program Device and waits for the run to end.
     static bool program(Workbench &wb, int timeoutMs = 60000)
     {
-        QSignalSpy ended(&wb.Programmer(), &ProgramView::programEnded);
-        wb.Actions().ProgramDevice->trigger();
+        QSignalSpy ended(&Test::Probe(wb).Programmer(), &ProgramView::programEnded);
+        Test::Probe(wb).Actions().ProgramDevice->trigger();
         // A refusal ends it before trigger() returns.
         return !ended.isEmpty() || ended.wait(timeoutMs);
     }
@@ -91,41 +92,43 @@ void TestProgramWiring::programsAndReleasesTheMonitorPort()
     QVERIFY(wb);
     Test::Stk500Device device;
     QVERIFY2(!device.portName().isEmpty(), qPrintable(device.error()));
-    StoreProgrammerSettings(wb->Config(), {"arduino", device.portName(), 0, {}});
+    StoreProgrammerSettings(Test::Probe(*wb).Config(), {"arduino", device.portName(), 0, {}});
 
     // The Terminal page listens to another device.
     Test::PseudoTerminal monitored;
     QVERIFY(monitored.holdFarEnd());
-    SerialMonitorPage &serial = wb->Terminal().Serial();
+    SerialMonitorPage &serial = Test::Probe(*wb).Terminal().Serial();
     serial.SetPortName(monitored.farName());
     QVERIFY2(serial.OpenPort(), qPrintable(serial.Message()));
     QList<std::pair<bool, bool>> changes; // connected, avrdude running
     connect(&serial, &SerialMonitorPage::ConnectionChanged, this, [&](bool connected) {
-        changes.append({connected, wb->Programmer().IsBusy()});
+        changes.append({connected, Test::Probe(*wb).Programmer().IsBusy()});
     });
 
     // Nothing builds the images again, nor programs them twice, while avrdude writes them.
     QList<bool> buildable;
-    connect(&wb->Programmer(), &ProgramView::programStarted, this, [&] {
-        buildable << wb->Actions().Make->isEnabled() << wb->Actions().ProgramDevice->isEnabled();
+    connect(&Test::Probe(*wb).Programmer(), &ProgramView::programStarted, this, [&] {
+        buildable << Test::Probe(*wb).Actions().Make->isEnabled()
+                  << Test::Probe(*wb).Actions().ProgramDevice->isEnabled();
     });
 
     QVERIFY(program(*wb));
     QVERIFY2(asker.questions.isEmpty(), qPrintable(asker.questions.value(0).text));
     QCOMPARE(buildable, (QList<bool>{false, false}));
-    QVERIFY(wb->Actions().Make->isEnabled() && wb->Actions().ProgramDevice->isEnabled());
+    QVERIFY(Test::Probe(*wb).Actions().Make->isEnabled() &&
+            Test::Probe(*wb).Actions().ProgramDevice->isEnabled());
     const QByteArray hex =
         Test::parseIntelHex(Test::readBytes(dir.filePath(QStringLiteral("blink.hex"))));
     QVERIFY(hex.size() > 400);
     QCOMPARE(device.flash().left(hex.size()), hex);
 
-    TCompileProgressForm *form = wb->Programmer().ProgressForm();
+    TCompileProgressForm *form = Test::Probe(*wb).Programmer().ProgressForm();
     QVERIFY(form && form->isVisible());
     QCOMPARE(form->lblStatus->text(), QStringLiteral("Done."));
     QVERIFY(form->ProgressBar->isVisible() && !form->lblErr->isVisible());
     QCOMPARE(form->ProgressBar->value(), 100);
     QCOMPARE(form->ProgressBar->text(), QStringLiteral("Reading 100%"));
-    const QString log = wb->Panel().Log().text();
+    const QString log = Test::Probe(*wb).Panel().Log().text();
     QVERIFY2(log.contains(u"Writing | ##################################################") &&
                  log.endsWith(u" 0"),
              qPrintable(log));
@@ -163,20 +166,21 @@ void TestProgramWiring::eepromIsWrittenWhenAsked()
     auto wb = open(project.project());
     QVERIFY(wb);
     Test::Stk500Device device;
-    StoreProgrammerSettings(wb->Config(), {"arduino", device.portName(), 0, {}});
+    StoreProgrammerSettings(Test::Probe(*wb).Config(), {"arduino", device.portName(), 0, {}});
     QVERIFY(program(*wb));
     QCOMPARE(asker.questions.size(), 1);
     QCOMPARE(asker.questions[0].text,
              QStringLiteral("<b>firmware_eeprom.hex</b> holds EEPROM data.\r\nWrite it to the "
                             "device's EEPROM too?"));
     if (eepromStart.isEmpty()) {
-        QVERIFY(!wb->Programmer().ProgressForm());
+        QVERIFY(!Test::Probe(*wb).Programmer().ProgressForm());
         QCOMPARE(device.flashBytesReceived(), 0);
         return;
     }
     QVERIFY(device.flashBytesReceived() > 0);
     QCOMPARE(device.eeprom().left(1), eepromStart);
-    QCOMPARE(wb->Panel().Log().text().contains(u"firmware_eeprom.hex"), answer == MsgResult::Yes);
+    QCOMPARE(Test::Probe(*wb).Panel().Log().text().contains(u"firmware_eeprom.hex"),
+             answer == MsgResult::Yes);
 }
 
 void TestProgramWiring::silentDeviceFails()
@@ -188,16 +192,16 @@ void TestProgramWiring::silentDeviceFails()
     Test::Stk500Device::Options options;
     options.answerCommands = 20;
     Test::Stk500Device device(options);
-    StoreProgrammerSettings(wb->Config(), {"arduino", device.portName(), 0, {}});
+    StoreProgrammerSettings(Test::Probe(*wb).Config(), {"arduino", device.portName(), 0, {}});
     QVERIFY(program(*wb));
-    TCompileProgressForm *form = wb->Programmer().ProgressForm();
+    TCompileProgressForm *form = Test::Probe(*wb).Programmer().ProgressForm();
     QVERIFY(form);
     QCOMPARE(form->lblStatus->text(), QStringLiteral("Programming failed."));
     QCOMPARE(form->lblMemoryNote->text(),
              QStringLiteral("avrdude error: programmer is not responding"));
     // The log is shown on avrdude's error line.
-    QsciScintilla &log = wb->Panel().Log();
-    QVERIFY(wb->Panel().Controller().IsExpanded());
+    QsciScintilla &log = Test::Probe(*wb).Panel().Log();
+    QVERIFY(Test::Probe(*wb).Panel().Controller().IsExpanded());
     int line = 0, index = 0;
     log.getCursorPosition(&line, &index);
     QCOMPARE(log.text(line).trimmed(), form->lblMemoryNote->text());
@@ -216,12 +220,12 @@ void TestProgramWiring::cancelEndsAvrdude()
     Test::Stk500Device::Options options;
     options.answerCommands = 0;
     Test::Stk500Device device(options);
-    StoreProgrammerSettings(wb->Config(), {"arduino", device.portName(), 0, {}});
-    QSignalSpy started(&wb->Programmer(), &ProgramView::programStarted);
-    QSignalSpy ended(&wb->Programmer(), &ProgramView::programEnded);
-    wb->Actions().ProgramDevice->trigger();
+    StoreProgrammerSettings(Test::Probe(*wb).Config(), {"arduino", device.portName(), 0, {}});
+    QSignalSpy started(&Test::Probe(*wb).Programmer(), &ProgramView::programStarted);
+    QSignalSpy ended(&Test::Probe(*wb).Programmer(), &ProgramView::programEnded);
+    Test::Probe(*wb).Actions().ProgramDevice->trigger();
     QVERIFY(started.wait(60000));
-    TCompileProgressForm *form = wb->Programmer().ProgressForm();
+    TCompileProgressForm *form = Test::Probe(*wb).Programmer().ProgressForm();
     QVERIFY(form && form->isVisible());
     QCOMPARE(form->btnClose->text(), QStringLiteral("Cancel"));
     QVERIFY(QTest::qWaitFor([&] { return !Test::processesNaming(device.portName()).isEmpty(); }));
@@ -258,12 +262,12 @@ void TestProgramWiring::refusedBeforeTheBuild()
     asker.answers = {MsgResult::Ok};
     auto wb = open(project.project());
     QVERIFY(wb);
-    StoreProgrammerSettings(wb->Config(), programmer);
+    StoreProgrammerSettings(Test::Probe(*wb).Config(), programmer);
     QVERIFY(program(*wb));
     QCOMPARE(asker.questions.size(), 1);
     QCOMPARE(asker.questions[0].msgKind, MsgKind::Error);
     QCOMPARE(asker.questions[0].text, message);
-    QVERIFY(!wb->Programmer().ProgressForm());
+    QVERIFY(!Test::Probe(*wb).Programmer().ProgressForm());
     // Said before the build: nothing was made.
     QVERIFY(!QFile::exists(project.elf()));
 }
@@ -288,19 +292,19 @@ void TestProgramWiring::programmerDialogChoosesTheSettings()
             dialog->PortBox->setCurrentText(QStringLiteral("/dev/ttyUSB7"));
             dialog->accept();
         });
-        wb->Actions().ProgrammerOptions->trigger();
+        Test::Probe(*wb).Actions().ProgrammerOptions->trigger();
         QVERIFY(shown);
-        QCOMPARE(ProgrammerSettingsOf(wb->Config()),
+        QCOMPARE(ProgrammerSettingsOf(Test::Probe(*wb).Config()),
                  (ProgrammerSettings{"usbasp", "/dev/ttyUSB7", 0, {}}));
         // The monitor follows the programmer's port.
-        QCOMPARE(wb->Terminal().Serial().PortName(), QStringLiteral("/dev/ttyUSB7"));
+        QCOMPARE(Test::Probe(*wb).Terminal().Serial().PortName(), QStringLiteral("/dev/ttyUSB7"));
         QVERIFY(wb->Window().close());
     }
     Test::ScriptedAsker asker;
     Workbench again;
-    QCOMPARE(ProgrammerSettingsOf(again.Config()),
+    QCOMPARE(ProgrammerSettingsOf(Test::Probe(again).Config()),
              (ProgrammerSettings{"usbasp", "/dev/ttyUSB7", 0, {}}));
-    QCOMPARE(again.Terminal().Serial().PortName(), QStringLiteral("/dev/ttyUSB7"));
+    QCOMPARE(Test::Probe(again).Terminal().Serial().PortName(), QStringLiteral("/dev/ttyUSB7"));
 }
 
 // The Terminal page is hidden until something uses it; the command brings it up on the serial
@@ -311,10 +315,10 @@ void TestProgramWiring::serialMonitorCommandShowsThePage()
     Workbench wb;
     wb.Window().show();
     QVERIFY(QTest::qWaitForWindowActive(&wb.Window()));
-    TerminalPage &terminal = wb.Terminal();
+    TerminalPage &terminal = Test::Probe(wb).Terminal();
     SerialMonitorPage &serial = terminal.Serial();
     QVERIFY(!terminal.isVisible());
-    wb.Actions().SerialMonitor->trigger();
+    Test::Probe(wb).Actions().SerialMonitor->trigger();
     QVERIFY(terminal.isVisible());
     QCOMPARE(terminal.CurrentView(), TerminalPage::View::SerialPort);
     QVERIFY(serial.PortBox->hasFocus());
@@ -326,7 +330,7 @@ void TestProgramWiring::serialMonitorCommandShowsThePage()
     QVERIFY2(serial.IsConnected(), qPrintable(serial.Message()));
     QVERIFY(serial.Input->hasFocus());
     terminal.ShowView(TerminalPage::View::Simulator);
-    wb.Actions().SerialMonitor->trigger();
+    Test::Probe(wb).Actions().SerialMonitor->trigger();
     QCOMPARE(terminal.CurrentView(), TerminalPage::View::SerialPort);
     QVERIFY(serial.Input->hasFocus());
     QTest::keyClicks(serial.Input, QStringLiteral("hello"));

@@ -9,6 +9,7 @@
 #include "shell/settings.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
+#include "support/ui/workbenchprobe.h"
 
 #include <QAction>
 #include <QLabel>
@@ -44,16 +45,16 @@ void TstProjectWiring::commandsReachTheWindow()
     ScriptedAsker asker;
     auto wb = std::make_unique<Workbench>();
     TMainForm &form = wb->Window();
-    TMainActions &a = wb->Actions();
-    QVERIFY(form.findChild<QWidget *>("ProjectSheet")->isAncestorOf(&wb->Tree()));
+    TMainActions &a = Test::Probe(*wb).Actions();
+    QVERIFY(form.findChild<QWidget *>("ProjectSheet")->isAncestorOf(&Test::Probe(*wb).Tree()));
     auto *leftPages = form.findChild<QTabWidget *>("PageControl1");
     QTabWidget *editorPages = form.EditorPages();
 
-    QVERIFY(wb->Commands().LoadProjectFile(project));
-    QVERIFY(wb->Project().IsOpen);
+    QVERIFY(Test::Probe(*wb).Commands().LoadProjectFile(project));
+    QVERIFY(Test::Probe(*wb).Project().IsOpen);
     QVERIFY(leftPages->isVisibleTo(&form));
     QCOMPARE(editorPages->count(), 2);
-    QCOMPARE(wb->Tree().projectModel()->rowCount(), 1);
+    QCOMPARE(Test::Probe(*wb).Tree().projectModel()->rowCount(), 1);
     QCOMPARE(form.RecentProjectsMenu()->actions().size(), 1);
     QVERIFY(a.SaveProject->isEnabled() && a.CloseFile->isEnabled());
     QVERIFY(a.Compile->isEnabled());
@@ -83,7 +84,7 @@ void TstProjectWiring::commandsReachTheWindow()
     QCOMPARE(written.RecentFiles.size(), 2);
 
     // Destroying the window with a project open closes it first.
-    QVERIFY(wb->Commands().LoadProjectFile(project));
+    QVERIFY(Test::Probe(*wb).Commands().LoadProjectFile(project));
     wb.reset();
 }
 

@@ -10,6 +10,7 @@
 #include "project/ui/projectcommands.h"
 #include "shell/apppaths.h"
 #include "support/ui/scriptedasker.h"
+#include "support/ui/workbenchprobe.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -46,7 +47,7 @@ private:
         wb->Window().resize(1000, 700);
         wb->Window().show();
         if (!QTest::qWaitForWindowExposed(&wb->Window()) ||
-            !wb->Commands().LoadProjectFile(project.project()))
+            !Test::Probe(*wb).Commands().LoadProjectFile(project.project()))
             return nullptr;
         return wb;
     }
@@ -58,17 +59,17 @@ void TestSimulatorWiring::runShowsOutputOnTerminalPage()
     Test::ScriptedAsker asker;
     auto wb = open(project);
     QVERIFY(wb);
-    TerminalPage &terminal = wb->Terminal();
-    QTabWidget *panel = wb->Panel().Panel();
+    TerminalPage &terminal = Test::Probe(*wb).Terminal();
+    QTabWidget *panel = Test::Probe(*wb).Panel().Panel();
     QVERIFY(!panel->isTabVisible(panel->indexOf(terminal.parentWidget())));
 
-    QSignalSpy ended(&wb->Simulator(), &SimulatorView::runEnded);
-    wb->Actions().RunSimulator->trigger();
+    QSignalSpy ended(&Test::Probe(*wb).Simulator(), &SimulatorView::runEnded);
+    Test::Probe(*wb).Actions().RunSimulator->trigger();
     QVERIFY(ended.wait(60000));
     // The build came first: its image is what ran.
     QVERIFY(QFile::exists(project.elf()));
     QCOMPARE(panel->currentWidget(), terminal.parentWidget());
-    QVERIFY(wb->Panel().Controller().IsExpanded());
+    QVERIFY(Test::Probe(*wb).Panel().Controller().IsExpanded());
     const QStringList lines = terminal.Text().split(u'\n');
     QCOMPARE(lines.first(), QStringLiteral("simavr -m atmega328p -f 16000000 firmware.elf"));
     QVERIFY2(lines.contains(QStringLiteral("Hello from the simulator")),
@@ -84,24 +85,24 @@ void TestSimulatorWiring::runAgainAsksAndStopEndsLoop()
     Test::ScriptedAsker asker;
     auto wb = open(project);
     QVERIFY(wb);
-    TerminalPage &terminal = wb->Terminal();
-    SimulatorView &simulator = wb->Simulator();
+    TerminalPage &terminal = Test::Probe(*wb).Terminal();
+    SimulatorView &simulator = Test::Probe(*wb).Simulator();
     const auto looping = [&] {
         return terminal.Text().contains(QStringLiteral("\nlooping\n"));
     };
-    wb->Actions().RunSimulator->trigger();
+    Test::Probe(*wb).Actions().RunSimulator->trigger();
     QVERIFY(QTest::qWaitFor(looping, 60000));
     QCOMPARE(Test::processesNaming(project.elf()).size(), 1);
 
     // A second Run asks; "No" leaves the first running, "Yes" starts it anew.
     QSignalSpy ended(&simulator, &SimulatorView::runEnded);
     asker.answers = {MsgResult::No};
-    wb->Actions().RunSimulator->trigger();
+    Test::Probe(*wb).Actions().RunSimulator->trigger();
     QCOMPARE(asker.questions.size(), 1);
     QVERIFY(asker.questions[0].text.startsWith(u"The firmware is running in the simulator."));
     QVERIFY(simulator.IsRunning());
     asker.answers = {MsgResult::Yes};
-    wb->Actions().RunSimulator->trigger();
+    Test::Probe(*wb).Actions().RunSimulator->trigger();
     QVERIFY(ended.wait(10000));
     QVERIFY(QTest::qWaitFor([&] { return simulator.IsRunning() && looping(); }, 60000));
     QVERIFY(!terminal.Text().contains(QStringLiteral("Stopped: ")));
@@ -124,8 +125,8 @@ void TestSimulatorWiring::refusedProcessorIsReported()
     asker.answers = {MsgResult::Ok};
     auto wb = open(project);
     QVERIFY(wb);
-    QSignalSpy ended(&wb->Simulator(), &SimulatorView::runEnded);
-    wb->Actions().RunSimulator->trigger();
+    QSignalSpy ended(&Test::Probe(*wb).Simulator(), &SimulatorView::runEnded);
+    Test::Probe(*wb).Actions().RunSimulator->trigger();
     QVERIFY(ended.wait(60000));
     const QString message = QStringLiteral(
         "simavr cannot simulate the processor atmega8515. \"simavr --list-cores\" lists the "
@@ -133,7 +134,7 @@ void TestSimulatorWiring::refusedProcessorIsReported()
     QCOMPARE(asker.questions.size(), 1);
     QCOMPARE(asker.questions[0].msgKind, MsgKind::Error);
     QCOMPARE(asker.questions[0].text, message.toHtmlEscaped());
-    QVERIFY(wb->Terminal().Text().endsWith(message + u'\n'));
+    QVERIFY(Test::Probe(*wb).Terminal().Text().endsWith(message + u'\n'));
 }
 
 // F7 while the firmware runs: the build's clean outcome would collapse the panel, hiding the
@@ -144,24 +145,24 @@ void TestSimulatorWiring::makeWhileRunningKeepsTheTerminal()
     Test::ScriptedAsker asker;
     auto wb = open(project);
     QVERIFY(wb);
-    TerminalPage &terminal = wb->Terminal();
-    wb->Actions().RunSimulator->trigger();
+    TerminalPage &terminal = Test::Probe(*wb).Terminal();
+    Test::Probe(*wb).Actions().RunSimulator->trigger();
     QVERIFY(QTest::qWaitFor([&] { return terminal.Text().contains(u"\nlooping\n"); }, 60000));
 
-    QSignalSpy built(&wb->Builds(), &BuildView::buildEnded);
-    wb->Actions().Make->trigger();
+    QSignalSpy built(&Test::Probe(*wb).Builds(), &BuildView::buildEnded);
+    Test::Probe(*wb).Actions().Make->trigger();
     QVERIFY(built.wait(60000));
-    QVERIFY(wb->Simulator().IsRunning());
-    BottomPanelController &panel = wb->Panel().Controller();
+    QVERIFY(Test::Probe(*wb).Simulator().IsRunning());
+    BottomPanelController &panel = Test::Probe(*wb).Panel().Controller();
     QVERIFY(panel.IsExpanded());
-    QCOMPARE(wb->Panel().Panel()->currentWidget(), terminal.parentWidget());
+    QCOMPARE(Test::Probe(*wb).Panel().Panel()->currentWidget(), terminal.parentWidget());
     QVERIFY(terminal.StopButton()->isVisible() && terminal.StopButton()->isEnabled());
 
     // Once the run has ended, a clean build collapses the panel again.
-    QSignalSpy ended(&wb->Simulator(), &SimulatorView::runEnded);
+    QSignalSpy ended(&Test::Probe(*wb).Simulator(), &SimulatorView::runEnded);
     QTest::mouseClick(terminal.StopButton(), Qt::LeftButton);
     QVERIFY(ended.wait(5000));
-    wb->Actions().Make->trigger();
+    Test::Probe(*wb).Actions().Make->trigger();
     QVERIFY(built.wait(60000));
     QVERIFY(!panel.IsExpanded());
     QVERIFY(asker.questions.isEmpty());

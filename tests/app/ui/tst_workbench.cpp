@@ -19,6 +19,7 @@
 #include "shell/ui/helpwindow.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
+#include "support/ui/workbenchprobe.h"
 #include "tools/editoroptions.h"
 #include "tools/ui/findform.h"
 
@@ -67,8 +68,8 @@ TEditor *openInActiveWindow(Workbench &wb, const QString &path)
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form))
         return nullptr;
-    wb.Editors().OpenFileByPath(path);
-    return wb.Editors().EditorAt(-1);
+    Test::Probe(wb).Editors().OpenFileByPath(path);
+    return Test::Probe(wb).Editors().ActiveEditor();
 }
 
 QStringList enabledNames(const TMainActions &actions, bool enabled)
@@ -123,10 +124,10 @@ private slots:
         TMainForm &form = wb.Window();
         showAndSettle(form);
         QCOMPARE(
-            enabledNames(wb.Actions(), true),
+            enabledNames(Test::Probe(wb).Actions(), true),
             QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
                          "NewProject", "NewSource", "OpenFile", "OpenProject", "SerialMonitor"}));
-        QCOMPARE(enabledNames(wb.Actions(), false),
+        QCOMPARE(enabledNames(Test::Probe(wb).Actions(), false),
                  QStringList({"Backup",      "Build",        "Clean",
                               "CloseFile",   "CloseProject", "Compile",
                               "EditCopy",    "EditCut",      "EditDelete",
@@ -137,18 +138,19 @@ private slots:
                               "Replace",     "Restore",      "RunSimulator",
                               "SaveAll",     "SaveFile",     "SaveFileAs",
                               "SaveProject", "SaveProjectAs"}));
-        QVERIFY(wb.Actions().Exit->isEnabled() && wb.Actions().About->isEnabled());
+        QVERIFY(Test::Probe(wb).Actions().Exit->isEnabled() &&
+                Test::Probe(wb).Actions().About->isEnabled());
         // The wide toolbar buttons follow their actions.
         QVERIFY(!form.findChild<QToolButton *>("CompileBtn")->isEnabled());
         QVERIFY(!form.findChild<QToolButton *>("MakeBtn")->isEnabled());
         // Layout at start: no left pages, collapsed bottom panel without Compile and Close tabs.
         QVERIFY(form.findChild<QTabWidget *>("PageControl1")->isHidden());
-        QTabWidget *bottom = wb.Panel().Panel();
+        QTabWidget *bottom = Test::Probe(wb).Panel().Panel();
         QVERIFY(!bottom->isTabVisible(bottom->indexOf(form.findChild<QWidget *>("CompileSheet"))));
         QVERIFY(!bottom->isTabVisible(bottom->indexOf(form.findChild<QWidget *>("CloseSheet"))));
         QCOMPARE(bottom->height(), bottom->minimumHeight());
         QCOMPARE(form.findChildren<QLabel *>(QRegularExpression("^StatusPanel\\d$")).size(), 6);
-        QCOMPARE(wb.Panel().Controller().RememberedHeight(), 126);
+        QCOMPARE(Test::Probe(wb).Panel().Controller().RememberedHeight(), 126);
     }
 
     void editorStates_data()
@@ -197,13 +199,14 @@ private slots:
         Workbench wb;
         TMainForm &form = wb.Window();
         showAndSettle(form);
-        TMainActions &a = wb.Actions();
+        TMainActions &a = Test::Probe(wb).Actions();
         QVERIFY(form.findChild<QMenu *>(QStringLiteral("GutterPopupMenu")));
         QVERIFY(form.findChild<QMenu *>(QStringLiteral("EditorPopupMenu")));
-        QCOMPARE(wb.Panel().LogMenu().Menu()->objectName(), QStringLiteral("LogPopupMenu"));
+        QCOMPARE(Test::Probe(wb).Panel().LogMenu().Menu()->objectName(),
+                 QStringLiteral("LogPopupMenu"));
 
-        wb.Editors().OpenFileByPath(path);
-        TEditor *editor = wb.Editors().EditorAt(-1);
+        Test::Probe(wb).Editors().OpenFileByPath(path);
+        TEditor *editor = Test::Probe(wb).Editors().ActiveEditor();
         QVERIFY(editor);
         a.ColumnMode->trigger();
         QVERIFY(editor->Edit->ColumnMode());
@@ -217,6 +220,13 @@ private slots:
         wb.UpdateActions();
         a.EditUndo->trigger();
         QCOMPARE(editor->Edit->LineCount(), 4);
+        // The special-characters switch follows the option wherever it is set (the options
+        // dialog sets it on the tabs).
+        EditorOptions options = Test::Probe(wb).Editors().Options();
+        options.options.set(EditorOption::ShowSpecialChars,
+                            !options.has(EditorOption::ShowSpecialChars));
+        Test::Probe(wb).Editors().SetEditorOptions(options);
+        QCOMPARE(a.ShowSpecialChars->isChecked(), options.has(EditorOption::ShowSpecialChars));
 
         // The Insert key switches to overwriting; the panel shows the whole word.
         QTest::keyClick(editor->Edit->TextArea(), Qt::Key_Insert);
@@ -236,14 +246,14 @@ private slots:
         QVERIFY(a.SaveFile->isEnabled());
 
         // The mouse over the editor leaves the keys to the open find window.
-        QWidget *log = &wb.Panel().Log();
+        QWidget *log = &Test::Probe(wb).Panel().Log();
         log->setFocus();
         a.Find->trigger();
-        QVERIFY(QTest::qWaitForWindowActive(&wb.FindForm()));
+        QVERIFY(QTest::qWaitForWindowActive(&Test::Probe(wb).FindForm()));
         QWidget *viewport = qobject_cast<QsciScintilla *>(editor->Edit->TextArea())->viewport();
         QTest::mouseMove(viewport, QPoint(viewport->width() / 2, 5));
         QCOMPARE(form.focusWidget(), log);
-        wb.FindForm().close();
+        Test::Probe(wb).FindForm().close();
         QTest::mouseMove(viewport, QPoint(viewport->width() / 2, 8));
         QCOMPARE(form.focusWidget(), editor->Edit->TextArea());
     }
@@ -253,9 +263,10 @@ private slots:
         {
             Test::ScriptedAsker asker;
             Workbench wb;
-            QVERIFY(wb.Config().ScanAvrLibc && wb.Config().RecentFiles.isEmpty());
+            QVERIFY(Test::Probe(wb).Config().ScanAvrLibc &&
+                    Test::Probe(wb).Config().RecentFiles.isEmpty());
             showAndSettle(wb.Window());
-            wb.Config().ScanAvrLibc = false;
+            Test::Probe(wb).Config().ScanAvrLibc = false;
             QVERIFY(wb.Window().close()); // nothing modified: no question
             QVERIFY(asker.questions.isEmpty());
         }
@@ -266,8 +277,8 @@ private slots:
 
         Test::ScriptedAsker asker;
         Workbench again;
-        QVERIFY(!again.Config().ScanAvrLibc);
-        QCOMPARE(again.ToolChainFolder().Folder, QStringLiteral("/usr"));
+        QVERIFY(!Test::Probe(again).Config().ScanAvrLibc);
+        QCOMPARE(Test::Probe(again).ToolChainFolder().Folder, QStringLiteral("/usr"));
     }
 
     void highlighterColoursAndEditorOptionsSurviveARestart()
@@ -277,22 +288,22 @@ private slots:
         {
             Test::ScriptedAsker asker;
             Workbench wb;
-            HighlightAttributes &c = *wb.Editors().Highlighters().avrC;
+            HighlightAttributes &c = *Test::Probe(wb).Editors().Highlighters().avrC;
             HighlightAttribute comment = c.at(AvrCAttr::Comment);
             comment.foreground = kCommentColour;
             c.setAttribute(AvrCAttr::Comment, comment);
-            EditorOptions options = wb.Editors().Options();
+            EditorOptions options = Test::Probe(wb).Editors().Options();
             options.tabWidth = 3;
-            wb.Editors().SetEditorOptions(options);
+            Test::Probe(wb).Editors().SetEditorOptions(options);
             showAndSettle(wb.Window());
             QVERIFY(wb.Window().close());
             written = Test::readBytes(SettingsFilePath());
         }
         Test::ScriptedAsker asker;
         Workbench again;
-        QCOMPARE(again.Editors().Highlighters().avrC->at(AvrCAttr::Comment).foreground,
+        QCOMPARE(Test::Probe(again).Editors().Highlighters().avrC->at(AvrCAttr::Comment).foreground,
                  std::optional<int>(kCommentColour));
-        QCOMPARE(again.Editors().Options().tabWidth, 3);
+        QCOMPARE(Test::Probe(again).Editors().Options().tabWidth, 3);
         showAndSettle(again.Window());
         QVERIFY(again.Window().close());
         // Read and written back unchanged.
@@ -317,7 +328,7 @@ private slots:
         QTemporaryDir dir;
         Test::ScriptedAsker asker;
         Workbench wb;
-        TProject &project = wb.Project();
+        TProject &project = Test::Probe(wb).Project();
         openModifiedProject(project, QStringLiteral("blink"),
                             dir.filePath(QStringLiteral("blink.qlr")));
         showAndSettle(wb.Window());
@@ -351,13 +362,14 @@ private slots:
         Test::ScriptedAsker asker;
         Workbench wb;
         showAndSettle(wb.Window());
-        QVERIFY(wb.Commands().LoadProjectFile(dir.filePath(QStringLiteral("blink.qlr"))));
-        TEditor *main = wb.Editors().FindEditor(mainFile);
+        QVERIFY(
+            Test::Probe(wb).Commands().LoadProjectFile(dir.filePath(QStringLiteral("blink.qlr"))));
+        TEditor *main = Test::Probe(wb).Editors().FindEditor(mainFile);
         QVERIFY(main);
         main->Edit->SetText(main->Edit->Text() + QStringLiteral("// typed\n"));
-        wb.Editors().NewSourceExecute();
-        wb.Editors().EditorAt(-1)->Edit->SetText(QStringLiteral("int fresh;\n"));
-        wb.Project().MarkModified();
+        Test::Probe(wb).Editors().NewSourceExecute();
+        Test::Probe(wb).Editors().ActiveEditor()->Edit->SetText(QStringLiteral("int fresh;\n"));
+        Test::Probe(wb).Project().MarkModified();
 
         QTemporaryFile err;
         QVERIFY(err.open());
@@ -401,7 +413,7 @@ private slots:
         QTemporaryDir dir;
         Test::ScriptedAsker asker;
         Workbench wb;
-        TProject &project = wb.Project();
+        TProject &project = Test::Probe(wb).Project();
         openModifiedProject(project, QStringLiteral("a<b"),
                             dir.filePath(QStringLiteral("gone/a<b.qlr")));
         showAndSettle(wb.Window());
@@ -419,9 +431,10 @@ private slots:
         Test::ScriptedAsker asker;
         Workbench wb;
         showAndSettle(wb.Window());
-        QVERIFY(wb.ToolChainFolder().Located);
-        QCOMPARE(wb.ToolChainFolder().Folder, QStringLiteral("/usr"));
-        QVERIFY(wb.ToolChainFolder().IncludeFolders.contains(QStringLiteral("/usr/lib/avr/include/")));
+        QVERIFY(Test::Probe(wb).ToolChainFolder().Located);
+        QCOMPARE(Test::Probe(wb).ToolChainFolder().Folder, QStringLiteral("/usr"));
+        QVERIFY(Test::Probe(wb).ToolChainFolder().IncludeFolders.contains(
+            QStringLiteral("/usr/lib/avr/include/")));
         const QByteArray path = qgetenv("PATH");
         QCOMPARE(path, "/usr/bin:/usr/utils/bin:" + m_path);
 
@@ -443,7 +456,8 @@ private slots:
         QCOMPARE(asker.questions.size(), 1);
         QCOMPARE(asker.questions[0].kind, QStringLiteral("folder"));
         QVERIFY(asker.questions[0].text.contains(QLatin1StringView("<b>WinAVR</b> folder")));
-        QVERIFY(wb.ToolChainFolder().Located && wb.ToolChainFolder().Folder.isEmpty());
+        QVERIFY(Test::Probe(wb).ToolChainFolder().Located &&
+                Test::Probe(wb).ToolChainFolder().Folder.isEmpty());
         QCOMPARE(qgetenv("PATH"), "/nowhere");
     }
 
@@ -455,8 +469,8 @@ private slots:
         Test::ScriptedAsker asker;
         Workbench wb({project});
         showAndSettle(wb.Window());
-        QTRY_VERIFY(wb.Project().IsOpen);
-        QCOMPARE(wb.Project().FileName, project);
+        QTRY_VERIFY(Test::Probe(wb).Project().IsOpen);
+        QCOMPARE(Test::Probe(wb).Project().FileName, project);
         // File dialogs start in the project's folder.
         QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
         QVERIFY(asker.questions.isEmpty());
@@ -477,7 +491,7 @@ private slots:
         asker.answers << MsgResult::Ok;
         Workbench wb(arguments);
         showAndSettle(wb.Window());
-        QVERIFY(!wb.Project().IsOpen);
+        QVERIFY(!Test::Probe(wb).Project().IsOpen);
         QCOMPARE(asker.questions.size(), questions);
         if (questions) {
             QCOMPARE(asker.questions[0].text,
@@ -514,12 +528,12 @@ private slots:
         Test::writeBytes(path, "int x;\n");
         Test::ScriptedAsker asker;
         Workbench wb;
-        EditorOptions options = wb.Editors().Options();
+        EditorOptions options = Test::Probe(wb).Editors().Options();
         options.keyBindings = {
             {QsciScintillaBase::SCI_SELECTALL, (Qt::CTRL | Qt::Key_S).toCombined(), 0},
             {QsciScintillaBase::SCI_LINEDELETE, (Qt::ALT | Qt::Key_F).toCombined(),
              (Qt::ALT | Qt::Key_P).toCombined()}};
-        wb.Editors().SetEditorOptions(options);
+        Test::Probe(wb).Editors().SetEditorOptions(options);
         TEditor *editor = openInActiveWindow(wb, path);
         QVERIFY(editor);
         QWidget *text = editor->Edit->TextArea();
@@ -646,15 +660,16 @@ private slots:
         TMainForm &form = wb.Window();
         showAndSettle(form);
         QCOMPARE(form.windowTitle(), QStringLiteral("Quilor"));
-        QVERIFY(wb.Commands().LoadProjectFile(dir.filePath(QStringLiteral("blink.qlr"))));
-        wb.Editors().OpenFileByPath(dir.filePath(QStringLiteral("main.c")));
+        QVERIFY(
+            Test::Probe(wb).Commands().LoadProjectFile(dir.filePath(QStringLiteral("blink.qlr"))));
+        Test::Probe(wb).Editors().OpenFileByPath(dir.filePath(QStringLiteral("main.c")));
         QCOMPARE(form.windowTitle(), QStringLiteral("blink \u2014 main.c \u2014 Quilor"));
-        wb.Editors().OpenFileByPath(dir.filePath(QStringLiteral("blink.h")));
+        Test::Probe(wb).Editors().OpenFileByPath(dir.filePath(QStringLiteral("blink.h")));
         QCOMPARE(form.windowTitle(), QStringLiteral("blink \u2014 blink.h \u2014 Quilor"));
-        while (wb.Editors().Count() > 0)
-            wb.Actions().CloseFile->trigger();
+        while (Test::Probe(wb).Editors().Count() > 0)
+            Test::Probe(wb).Actions().CloseFile->trigger();
         QCOMPARE(form.windowTitle(), QStringLiteral("blink \u2014 Quilor"));
-        wb.Actions().CloseProject->trigger();
+        Test::Probe(wb).Actions().CloseProject->trigger();
         QCOMPARE(form.windowTitle(), QStringLiteral("Quilor"));
     }
 
@@ -668,37 +683,38 @@ private slots:
         Workbench wb;
         TMainForm &form = wb.Window();
         showAndSettle(form);
-        QVERIFY(wb.Commands().LoadProjectFile(dir.filePath(QStringLiteral("blink.qlr"))));
-        TProject &project = wb.Project();
+        QVERIFY(
+            Test::Probe(wb).Commands().LoadProjectFile(dir.filePath(QStringLiteral("blink.qlr"))));
+        TProject &project = Test::Probe(wb).Project();
         const auto shownByTheTree = [&](const QString &path, TEditor *editor) {
-            const int tabs = wb.Editors().Count();
+            const int tabs = Test::Probe(wb).Editors().Count();
             const int entry = project.IndexOfFile(path);
             QVERIFY(entry >= 0);
             QCOMPARE(project.FileList[size_t(entry)]->OpenEditor, editor->Id);
             QVERIFY(editor->InProject);
-            wb.Editors().SetActive(wb.Editors().EditorAt(0));
-            wb.Commands().ProjectTreeViewDblClick(project.FindFileNode(entry));
-            QCOMPARE(wb.Editors().EditorAt(-1), editor);
-            QCOMPARE(wb.Editors().Count(), tabs);
+            Test::Probe(wb).Editors().SetActive(Test::Probe(wb).Editors().EditorAt(0));
+            Test::Probe(wb).Commands().ProjectTreeViewDblClick(project.FindFileNode(entry));
+            QCOMPARE(Test::Probe(wb).Editors().ActiveEditor(), editor);
+            QCOMPARE(Test::Probe(wb).Editors().Count(), tabs);
         };
 
-        wb.Actions().NewSource->trigger();
-        TEditor *created = wb.Editors().EditorAt(-1);
+        Test::Probe(wb).Actions().NewSource->trigger();
+        TEditor *created = Test::Probe(wb).Editors().ActiveEditor();
         QTest::keyClicks(created->Edit->TextArea(), QStringLiteral("int extra;"));
         const QString extra = dir.filePath(QStringLiteral("extra.c"));
         asker.answers = {extra, MsgResult::Yes};
-        wb.Actions().SaveFile->trigger();
+        Test::Probe(wb).Actions().SaveFile->trigger();
         QCOMPARE(asker.questions.last().text, QStringLiteral("Add extra.c to the project?"));
         QVERIFY(form.findChild<QLabel *>(QStringLiteral("StatusPanel2"))->text().contains(extra));
         shownByTheTree(extra, created);
 
         const QString other = dir.filePath(QStringLiteral("other.c"));
         Test::writeBytes(other, "int other;\n");
-        wb.Editors().OpenFileByPath(other);
-        TEditor *opened = wb.Editors().EditorAt(-1);
+        Test::Probe(wb).Editors().OpenFileByPath(other);
+        TEditor *opened = Test::Probe(wb).Editors().ActiveEditor();
         asker.answers = {QStringList{other}};
-        wb.TreeEditor().ContextNode = project.FilesNode;
-        wb.TreeEditor().AddFileMnuClick();
+        Test::Probe(wb).TreeEditor().ContextNode = project.FilesNode;
+        Test::Probe(wb).TreeEditor().AddFileMnuClick();
         shownByTheTree(other, opened);
     }
 
@@ -719,14 +735,14 @@ private slots:
         showAndSettle(form);
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        wb.Actions().NewProject->trigger();
+        Test::Probe(wb).Actions().NewProject->trigger();
         help->hide();
-        wb.Tree().setFocus();
-        QTest::keyClick(&wb.Tree(), Qt::Key_F1);
+        Test::Probe(wb).Tree().setFocus();
+        QTest::keyClick(&Test::Probe(wb).Tree(), Qt::Key_F1);
         QVERIFY(help->isVisible());
         QCOMPARE(help->Browser->source().fragment(), QStringLiteral("project-tree"));
-        wb.Editors().NewSourceExecute();
-        QWidget *text = wb.Editors().EditorAt(-1)->Edit->TextArea();
+        Test::Probe(wb).Editors().NewSourceExecute();
+        QWidget *text = Test::Probe(wb).Editors().ActiveEditor()->Edit->TextArea();
         text->setFocus();
         QTest::keyClick(text, Qt::Key_F1);
         QCOMPARE(help->Browser->source().fragment(), QStringLiteral("contents"));

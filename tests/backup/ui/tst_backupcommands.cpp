@@ -12,6 +12,7 @@
 #include "shell/ui/scaling.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
+#include "support/ui/workbenchprobe.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -38,7 +39,7 @@ struct OpenBlink
     OpenBlink()
     {
         Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), folder);
-        if (!wb->Commands().LoadProjectFile(project))
+        if (!Test::Probe(*wb).Commands().LoadProjectFile(project))
             qFatal("examples/blink did not open");
     }
 
@@ -49,7 +50,7 @@ struct OpenBlink
     }
     TEditor *editorOf(const QString &name) const
     {
-        return wb->Editors().FindEditor(folder + u'/' + name);
+        return Test::Probe(*wb).Editors().FindEditor(folder + u'/' + name);
     }
 
     QTemporaryDir dir;
@@ -215,7 +216,7 @@ void TstBackupCommands::backupStoresTheFilesAsOnDisk()
     ScriptedAsker asker;
     asker.answers = {MsgResult::Ok};
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    blink.wb->Actions().Backup->trigger();
+    Test::Probe(*blink.wb).Actions().Backup->trigger();
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
     QCOMPARE(asker.questions.size(), 1);
@@ -234,8 +235,8 @@ void TstBackupCommands::backupStoresTheFilesAsOnDisk()
     // The archive holds the file on disk; the editor and the project are left alone.
     QCOMPARE(entryOf(blink.backups() + u'/' + archives.first(), QStringLiteral("main.c")), onDisk);
     QVERIFY(main->IsModified());
-    QVERIFY(!blink.wb->Project().IsModified);
-    QVERIFY(blink.wb->Backups().ProgressWindow().isHidden());
+    QVERIFY(!Test::Probe(*blink.wb).Project().IsModified);
+    QVERIFY(Test::Probe(*blink.wb).Backups().ProgressWindow().isHidden());
 }
 
 void TstBackupCommands::newProjectIsSavedBeforeItsBackup()
@@ -243,12 +244,12 @@ void TstBackupCommands::newProjectIsSavedBeforeItsBackup()
     QTemporaryDir dir;
     ScriptedAsker asker;
     Workbench wb;
-    wb.Actions().NewProject->trigger();
-    QVERIFY(wb.Project().IsNew);
+    Test::Probe(wb).Actions().NewProject->trigger();
+    QVERIFY(Test::Probe(wb).Project().IsNew);
 
     const QString project = dir.filePath(QStringLiteral("fresh.qlr"));
     asker.answers = {MsgResult::Yes, project, MsgResult::Ok, MsgResult::Ok};
-    wb.Actions().Backup->trigger();
+    Test::Probe(wb).Actions().Backup->trigger();
 
     QCOMPARE(asker.questions.size(), 4);
     QCOMPARE(asker.questions[0].msgKind, MsgKind::Confirmation);
@@ -260,12 +261,12 @@ void TstBackupCommands::newProjectIsSavedBeforeItsBackup()
 
     // Not saving it stops the command before anything is written.
     asker.questions.clear();
-    wb.Actions().NewProject->trigger();
+    Test::Probe(wb).Actions().NewProject->trigger();
     asker.answers = {MsgResult::No};
-    wb.Actions().Backup->trigger();
+    Test::Probe(wb).Actions().Backup->trigger();
     QCOMPARE(asker.questions.size(), 1);
     QCOMPARE(asker.questions.first().msgKind, MsgKind::Confirmation);
-    QVERIFY(wb.Project().IsNew);
+    QVERIFY(Test::Probe(wb).Project().IsNew);
     QCOMPARE(QDir(BackupFolderPath(dir.path())).entryList({"*.zip"}).size(), 1);
 }
 
@@ -289,7 +290,7 @@ void TstBackupCommands::restore()
     const QByteArray mainBefore = Test::readBytes(blink.folder + "/main.c");
     const QByteArray headerBefore = Test::readBytes(blink.folder + "/blink.h");
     const BackupResult first =
-        RunBackup(wb.Project(), QDateTime(QDate(2007, 3, 5), QTime(14, 3, 27)));
+        RunBackup(Test::Probe(wb).Project(), QDateTime(QDate(2007, 3, 5), QTime(14, 3, 27)));
     QVERIFY2(first.Ok, qPrintable(first.MessageHtml));
 
     // main.c edited and saved, blink.h edited and left unsaved.
@@ -303,9 +304,9 @@ void TstBackupCommands::restore()
     asker.answers = {QStringList{first.ArchivePath}, backupFirst ? MsgResult::Yes : MsgResult::No};
     if (backupFirst)
         asker.answers.append(MsgResult::Ok);
-    TRestPrjFrm &progress = wb.Backups().ProgressWindow();
+    TRestPrjFrm &progress = Test::Probe(wb).Backups().ProgressWindow();
     PaintRecorder recorder(progress);
-    wb.Actions().Restore->trigger();
+    Test::Probe(wb).Actions().Restore->trigger();
 
     QCOMPARE(asker.questions.first().kind, QStringLiteral("open"));
     QCOMPARE(asker.questions.first().folder, blink.backups());
@@ -317,10 +318,10 @@ void TstBackupCommands::restore()
 
     QCOMPARE(Test::readBytes(blink.folder + "/main.c"), mainBefore);
     QCOMPARE(Test::readBytes(blink.folder + "/blink.h"), headerBefore);
-    QVERIFY(wb.Project().IsOpen);
-    QVERIFY(!wb.Project().IsModified);
-    QCOMPARE(wb.Project().FileName, blink.project);
-    QCOMPARE(wb.Editors().Count(), 2);
+    QVERIFY(Test::Probe(wb).Project().IsOpen);
+    QVERIFY(!Test::Probe(wb).Project().IsModified);
+    QCOMPARE(Test::Probe(wb).Project().FileName, blink.project);
+    QCOMPARE(Test::Probe(wb).Editors().Count(), 2);
     QVERIFY(!blink.editorOf(QStringLiteral("main.c"))->IsModified());
 
     QVERIFY(progress.isHidden());
@@ -371,8 +372,8 @@ void TstBackupCommands::refusedArchiveChangesNothing()
     asker.answers = {chosen ? QStringList{junk} : QStringList{}};
     if (chosen)
         asker.answers.append(MsgResult::Ok);
-    PaintRecorder recorder(blink.wb->Backups().ProgressWindow());
-    blink.wb->Actions().Restore->trigger();
+    PaintRecorder recorder(Test::Probe(*blink.wb).Backups().ProgressWindow());
+    Test::Probe(*blink.wb).Actions().Restore->trigger();
 
     // Without a backup folder the chooser starts in the project folder.
     QCOMPARE(asker.questions.first().folder, blink.folder);
@@ -380,7 +381,7 @@ void TstBackupCommands::refusedArchiveChangesNothing()
     if (chosen)
         QCOMPARE(asker.questions.last().msgKind, MsgKind::Error);
     QVERIFY(recorder.painted.isEmpty());
-    QVERIFY(blink.wb->Project().IsOpen);
+    QVERIFY(Test::Probe(*blink.wb).Project().IsOpen);
     QCOMPARE(blink.editorOf(QStringLiteral("main.c")), main);
     QVERIFY(main->IsModified());
     QVERIFY(!QFileInfo::exists(blink.backups()));
@@ -390,7 +391,7 @@ void TstBackupCommands::failedBackupStopsTheRestore()
 {
     OpenBlink blink;
     const BackupResult first =
-        RunBackup(blink.wb->Project(), QDateTime(QDate(2007, 3, 5), QTime(14, 3, 27)));
+        RunBackup(Test::Probe(*blink.wb).Project(), QDateTime(QDate(2007, 3, 5), QTime(14, 3, 27)));
     QVERIFY2(first.Ok, qPrintable(first.MessageHtml));
     TEditor *main = blink.editorOf(QStringLiteral("main.c"));
     main->Edit->SetText(QStringLiteral("edited"));
@@ -402,17 +403,17 @@ void TstBackupCommands::failedBackupStopsTheRestore()
 
     ScriptedAsker asker;
     asker.answers = {QStringList{first.ArchivePath}, MsgResult::Yes, MsgResult::Ok};
-    PaintRecorder recorder(blink.wb->Backups().ProgressWindow());
-    blink.wb->Actions().Restore->trigger();
+    PaintRecorder recorder(Test::Probe(*blink.wb).Backups().ProgressWindow());
+    Test::Probe(*blink.wb).Actions().Restore->trigger();
 
     QCOMPARE(asker.questions.size(), 3);
     QCOMPARE(asker.questions.last().msgKind, MsgKind::Error);
     QCOMPARE(recorder.runningSteps(), QList<int>({1, 2}));
-    QVERIFY(blink.wb->Backups().ProgressWindow().isHidden());
+    QVERIFY(Test::Probe(*blink.wb).Backups().ProgressWindow().isHidden());
     // The state the user wanted kept is saved and still open, not replaced.
     QCOMPARE(Test::readBytes(main->FullPath), QByteArray("edited"));
     QCOMPARE(blink.editorOf(QStringLiteral("main.c")), main);
-    QVERIFY(blink.wb->Project().IsOpen);
+    QVERIFY(Test::Probe(*blink.wb).Project().IsOpen);
 }
 
 void TstBackupCommands::restoreNeverWritesOutsideTheProject_data()
@@ -432,10 +433,10 @@ void TstBackupCommands::restoreNeverWritesOutsideTheProject()
     int restores = 1;
     if (kind == "linked folder") {
         // The project's drivers folder is a link to a folder outside; the archive holds its files.
-        blink.wb->Commands().Unload();
+        Test::Probe(*blink.wb).Commands().Unload();
         QVERIFY(QFile::rename(blink.folder + "/drivers", outside));
         QVERIFY(QFile::link(outside, blink.folder + "/drivers"));
-        QVERIFY(blink.wb->Commands().LoadProjectFile(blink.project));
+        QVERIFY(Test::Probe(*blink.wb).Commands().LoadProjectFile(blink.project));
         writeArchive(archive, {{"main.c", "restored main\n"},
                                {"drivers/uart.c", "overwritten\n"},
                                {"drivers/uart.h", "overwritten\n"}});
@@ -458,14 +459,14 @@ void TstBackupCommands::restoreNeverWritesOutsideTheProject()
     for (int round = 0; round < restores; ++round) {
         ScriptedAsker asker;
         asker.answers = {QStringList{archive}, MsgResult::No, MsgResult::Ok};
-        blink.wb->Actions().Restore->trigger();
+        Test::Probe(*blink.wb).Actions().Restore->trigger();
         QCOMPARE(asker.questions.size(), 3);
         QCOMPARE(asker.questions.last().msgKind, MsgKind::Warning);
         QVERIFY2(asker.questions.last().text.contains(refused),
                  qPrintable(asker.questions.last().text));
         QCOMPARE(Test::readBytes(blink.folder + "/main.c"), QByteArray("restored main\n"));
         QCOMPARE(snapshot(outside), outsideBefore);
-        QVERIFY(blink.wb->Project().IsOpen);
+        QVERIFY(Test::Probe(*blink.wb).Project().IsOpen);
     }
 }
 
@@ -484,7 +485,7 @@ void TstBackupCommands::cancelStopsTheRestoreBetweenFiles()
 
     ScriptedAsker asker;
     asker.answers = {QStringList{archive}, MsgResult::No, MsgResult::Ok};
-    TRestPrjFrm &progress = blink.wb->Backups().ProgressWindow();
+    TRestPrjFrm &progress = Test::Probe(*blink.wb).Backups().ProgressWindow();
     bool clicked = false;
     // A click queued from the first move of the bar is handled only when the window's thread
     // runs its event loop while the archive is written.
@@ -497,7 +498,7 @@ void TstBackupCommands::cancelStopsTheRestoreBetweenFiles()
             });
         }
     });
-    blink.wb->Actions().Restore->trigger();
+    Test::Probe(*blink.wb).Actions().Restore->trigger();
 
     QVERIFY(clicked);
     QCOMPARE(asker.questions.size(), 3);
@@ -517,8 +518,8 @@ void TstBackupCommands::cancelStopsTheRestoreBetweenFiles()
     QCOMPARE(progress.StatusLabel(RestoreStep::Restore)->text(), QStringLiteral("Cancelled"));
     QVERIFY(progress.isHidden());
     QVERIFY(progress.CancelButton()->isHidden());
-    QVERIFY(blink.wb->Project().IsOpen);
-    QCOMPARE(blink.wb->Project().FileName, blink.project);
+    QVERIFY(Test::Probe(*blink.wb).Project().IsOpen);
+    QCOMPARE(Test::Probe(*blink.wb).Project().FileName, blink.project);
 }
 
 QTEST_MAIN(TstBackupCommands)

@@ -87,7 +87,7 @@ struct Watched
     {
         tabs.SetActions({&saveFile, &saveAll, &saveFileAs, &closeFile});
         tabs.OpenFileByPath(path);
-        editor = tabs.EditorAt(-1);
+        editor = tabs.ActiveEditor();
         monitor = std::make_unique<ChangeMonitor>(tabs);
     }
 };
@@ -157,7 +157,7 @@ void TstChangeMonitor::outsideChange()
     // A New File tab is never looked at: the monitor passes it on every round.
     tabs.NewSourceExecute();
     tabs.OpenFileByPath(path);
-    TEditor *editor = tabs.EditorAt(-1);
+    TEditor *editor = tabs.ActiveEditor();
     QVERIFY(editor && editor->FullPath == path);
     editor->Edit->SetCaretXY({3, 3});
     ChangeMonitor monitor(tabs);

@@ -47,6 +47,8 @@ struct Window
 
     Window()
     {
+        QObject::connect(&tabs, &EditorTabs::editorOpened, &aids, &EditingAids::Attach);
+        QObject::connect(&tabs, &EditorTabs::optionsChanged, &aids, &EditingAids::ShowOptions);
         columnMode.setCheckable(true);
         specialChars.setCheckable(true);
         selectAll.setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
@@ -65,7 +67,7 @@ struct Window
         const QString path = dir.filePath(name);
         Test::writeBytes(path, text);
         tabs.OpenFileByPath(path);
-        TEditor *editor = tabs.EditorAt(-1);
+        TEditor *editor = tabs.ActiveEditor();
         return editor && editor->FullPath == path ? editor : nullptr;
     }
 };

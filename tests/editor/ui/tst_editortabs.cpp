@@ -50,7 +50,7 @@ struct Window
         pages.resize(600, 400);
         pages.show();
     }
-    TEditor *active() const { return tabs.EditorAt(-1); }
+    TEditor *active() const { return tabs.ActiveEditor(); }
     void type(const QString &text) const { QTest::keyClicks(active()->Edit->TextArea(), text); }
 };
 

@@ -72,13 +72,13 @@ struct Window
         const QString path = dir.filePath(name);
         Test::writeBytes(path, text);
         tabs.OpenFileByPath(path);
-        TEditor *editor = tabs.EditorAt(-1);
+        TEditor *editor = tabs.ActiveEditor();
         editor->InProject = inProject;
         editor->Edit->SetCaretXY({1, editor->Edit->LineCount()});
         editor->Edit->TakeFocus();
         return editor;
     }
-    QWidget *text() const { return tabs.EditorAt(-1)->Edit->TextArea(); }
+    QWidget *text() const { return tabs.ActiveEditor()->Edit->TextArea(); }
     void type(const QString &keys) const
     {
         for (QChar c : keys) {

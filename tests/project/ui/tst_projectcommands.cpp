@@ -69,7 +69,7 @@ struct Window
         tree.resize(300, 500);
         tree.show();
     }
-    TEditor *active() const { return tabs.EditorAt(-1); }
+    TEditor *active() const { return tabs.ActiveEditor(); }
     // Add File's services and the offer of a new text to the project, as the main window
     // connects them.
     AddFileServices addFileServices()

@@ -12,6 +12,7 @@
 #include "shell/apppaths.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
+#include "support/ui/workbenchprobe.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -62,9 +63,9 @@ class tst_ProjectTreeEditor : public QObject
     Test::ScriptedAsker *m_asker = nullptr;
     Workbench *m_workbench = nullptr;
 
-    TProject &project() { return m_workbench->Project(); }
-    ProjectTreeView &tree() { return m_workbench->Tree(); }
-    ProjectTreeEditor &editor() { return m_workbench->TreeEditor(); }
+    TProject &project() { return Test::Probe(*m_workbench).Project(); }
+    ProjectTreeView &tree() { return Test::Probe(*m_workbench).Tree(); }
+    ProjectTreeEditor &editor() { return Test::Probe(*m_workbench).TreeEditor(); }
     const TreeMenus &menus() { return editor().Menus(); }
     QWidget *viewport() { return tree().viewport(); }
 
@@ -125,7 +126,9 @@ void tst_ProjectTreeEditor::init()
     Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), folder);
     m_asker = new Test::ScriptedAsker;
     m_workbench = new Workbench;
-    QVERIFY(m_workbench->Commands().LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
+    QVERIFY(Test::Probe(*m_workbench)
+                .Commands()
+                .LoadProjectFile(folder + QStringLiteral("/blink.qlr")));
     QVERIFY(project().IsOpen);
     TMainForm &window = m_workbench->Window();
     window.resize(1000, 900);

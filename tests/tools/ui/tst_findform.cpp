@@ -46,11 +46,11 @@ struct Window
     EditControl &open(const QString &text)
     {
         tabs.NewSourceExecute();
-        EditControl &edit = *tabs.EditorAt(-1)->Edit;
+        EditControl &edit = *tabs.ActiveEditor()->Edit;
         edit.SetText(text);
         return edit;
     }
-    EditControl &edit() const { return *tabs.EditorAt(-1)->Edit; }
+    EditControl &edit() const { return *tabs.ActiveEditor()->Edit; }
     QString selected() const { return edit().SelText(); }
     // Types the pattern into the search box and presses Enter there.
     void search(const QString &pattern)
@@ -534,9 +534,9 @@ void TstFindForm::closedTargetGivesWayToTheActiveEditor()
 {
     Window w;
     w.open(QStringLiteral("kept PORTB"));
-    TEditor *first = w.tabs.EditorAt(-1);
+    TEditor *first = w.tabs.ActiveEditor();
     w.open(QStringLiteral("closed PORTB"));
-    TEditor *closing = w.tabs.EditorAt(-1);
+    TEditor *closing = w.tabs.ActiveEditor();
     TFindForm &f = w.form;
     f.ShowReplace();
     QCOMPARE(f.Target(), closing);

@@ -7,8 +7,8 @@
 #include "support/testsupport.h"
 #include "tools/ui/pagesetupdialog.h"
 #include "tools/ui/printcomponent.h"
-#include "tools/ui/sourceprinter.h"
 #include "tools/ui/printpreviewdialog.h"
+#include "tools/ui/sourceprinter.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -53,7 +53,7 @@ struct Window
     TEditor *open(const QString &path)
     {
         tabs.OpenFileByPath(path);
-        return tabs.EditorAt(-1);
+        return tabs.ActiveEditor();
     }
     void printTo(const QString &pdf)
     {
