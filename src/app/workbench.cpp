@@ -13,6 +13,7 @@
 #include "builder/ui/serialmonitorpage.h"
 #include "builder/ui/simulatorview.h"
 #include "builder/ui/terminalpage.h"
+#include "editor/filechange.h"
 #include "editor/textfile.h"
 #include "editor/ui/capslock.h"
 #include "editor/ui/changemonitor.h"
@@ -21,7 +22,6 @@
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
 #include "editor/ui/gotolinedialog.h"
-#include "editor/unsavedtexts.h"
 #include "insight/headerscan.h"
 #include "insight/parserengine.h"
 #include "insight/ui/codeinsight.h"
@@ -31,7 +31,11 @@
 #include "project/ui/projecttreeeditor.h"
 #include "project/ui/projecttreeview.h"
 #include "project/ui/treeeditcommands.h"
+#include "recovery/journalsession.h"
+#include "recovery/ui/journalkeeper.h"
+#include "recovery/ui/recoveryoffer.h"
 #include "shell/apppaths.h"
+#include "shell/regularfile.h"
 #include "shell/ui/asker.h"
 #include "shell/ui/colors.h"
 #include "shell/ui/helpwindow.h"
@@ -113,6 +117,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     createOptionsParts();
     createFindParts();
     createEditingAids();
+    createJournal();
     connectCommands();
 }
 
@@ -358,6 +363,26 @@ void Workbench::createEditingAids()
     m_window->SetStatusPanel(StatusPanel::CapsLock, capsLock->PanelText());
 }
 
+void Workbench::createJournal()
+{
+    QString error;
+    std::unique_ptr<JournalSession> session = JournalSession::Create(RecoveryFolder(), &error);
+    if (!session)
+        m_window->SetStatusPanel(StatusPanel::Hint,
+                                 QStringLiteral("Unsaved changes are not journaled: ") +
+                                     error.toHtmlEscaped());
+    m_journal = new JournalKeeper(std::move(session), this);
+    m_journal->ProjectFile = [this] {
+        return m_project.IsOpen ? m_project.FileName : QString();
+    };
+    connect(m_editors, &EditorTabs::editorOpened, m_journal, &JournalKeeper::Watch);
+    connect(m_journal, &JournalKeeper::writeFailed, m_window.get(), [this](const QString &why) {
+        m_window->SetStatusPanel(StatusPanel::Hint,
+                                 QStringLiteral("The recovery journal cannot be written: ") +
+                                     why.toHtmlEscaped());
+    });
+}
+
 void Workbench::connectCommands()
 {
     TMainActions &a = *m_actions;
@@ -384,8 +409,9 @@ void Workbench::connectCommands()
                                                       {a.Make, BuildKind::Make},
                                                       {a.Build, BuildKind::Build},
                                                       {a.Clean, BuildKind::Clean}};
+    // The init-capture copies the binding: clang before 16 cannot capture a binding by name.
     for (const auto &[action, kind] : builds)
-        connect(action, &QAction::triggered, m_compiler.get(), [this, kind] {
+        connect(action, &QAction::triggered, m_compiler.get(), [this, kind = kind] {
             m_compiler->StartBuild(kind);
             UpdateActions();
         });
@@ -516,16 +542,22 @@ void Workbench::FormActivated()
     if (m_scanner)
         m_scanner->OfferHeaderScan(m_toolChain.IncludeFolders, m_config.ScanAvrLibc);
 
-    if (m_arguments.size() != 1)
-        return;
-    const QFileInfo file(m_arguments.constFirst());
-    if (file.isFile()) {
-        m_commands->LoadProjectFile(file.absoluteFilePath());
-    } else {
-        asker().ShowBox(QStringLiteral("File: <b>") + m_arguments.constFirst().toHtmlEscaped() +
-                            QStringLiteral("</b> not found!"),
-                        MsgKind::Error, MsgButton::Ok);
+    if (m_arguments.size() == 1) {
+        const QFileInfo file(m_arguments.constFirst());
+        if (file.isFile()) {
+            m_commands->LoadProjectFile(file.absoluteFilePath());
+        } else {
+            asker().ShowBox(QStringLiteral("File: <b>") + m_arguments.constFirst().toHtmlEscaped() +
+                                QStringLiteral("</b> not found!"),
+                            MsgKind::Error, MsgButton::Ok);
+        }
     }
+    // After the project asked for, so that recovered texts land in its editors.
+    OfferRecovery(RecoveryFolder(), *m_editors, *m_journal,
+                  {[this] { return m_commands->RecentProjects.value(0); },
+                   [this](const QString &project) {
+                       return m_commands->LoadProjectFile(project);
+                   }});
 }
 
 void Workbench::Terminate()
@@ -539,25 +571,39 @@ void Workbench::Terminate()
 
 void Workbench::keepUnsavedEdits()
 {
-    QList<UnsavedText> texts;
+    QStringList names;
     for (int i = 0; i < m_editors->Count(); ++i) {
         const TEditor *editor = m_editors->EditorAt(i);
-        if (!editor->IsModified())
-            continue;
-        TextFormat format = editor->Edit->Format();
-        texts.append({editor->IsNew ? editor->GetCaption() : editor->FullPath,
-                      EncodeText(editor->Edit->Text(), format)});
+        if (editor->IsModified())
+            names << (editor->IsNew ? editor->GetCaption() : editor->FullPath);
     }
+    // The project's text joins the journal too; the next start offers it as a text to save.
+    std::optional<JournalEntry> project;
     if (m_project.IsOpen && m_project.IsModified) {
-        texts.append({m_project.FileName.isEmpty() ? m_project.Name + QStringLiteral(".qlr")
-                                                   : m_project.FileName,
-                      m_project.ProjectFileText()});
+        const QString file = m_project.FileName;
+        JournalEntry entry{file.isEmpty() ? UnnamedEntryName(QStringLiteral("file0")) : file,
+                           m_project.ProjectFileText(),
+                           {TextFormat::Encoding::Utf8, false, true},
+                           {},
+                           QDateTime::currentDateTime(),
+                           {}};
+        if (const FileBytes disk = ReadRegularFile(file, kMaxTextFileBytes); !disk.Failure)
+            entry.BasedOn = MakeSnapshot(StampOf(file), disk.Bytes).digest;
+        project = entry;
+        names << entry.Name;
     }
-    if (texts.isEmpty())
+    if (names.isEmpty())
         return;
-    const QList<KeptText> kept =
-        KeepUnsavedTexts(UnsavedTextsFolder(), texts, QDateTime::currentDateTime());
-    QTextStream(stderr) << KeptTextsNote(kept);
+    const QStringList errors = m_journal->KeepForNextStart(project);
+    QTextStream err(stderr);
+    for (const QString &name : names) {
+        err << (errors.isEmpty() ? QStringLiteral("quilor: unsaved changes to %1 are kept in the "
+                                                  "recovery journal for the next start\n")
+                                 : QStringLiteral("quilor: unsaved changes to %1 may be lost\n"))
+                   .arg(name);
+    }
+    for (const QString &error : errors)
+        err << QStringLiteral("quilor: the recovery journal cannot be written: ") << error << u'\n';
 }
 
 bool Workbench::QueryClose()

@@ -26,6 +26,7 @@ class EditingAids;
 class EditorTabs;
 class GlobalsPage;
 class HeaderScanner;
+class JournalKeeper;
 class ParserEngine;
 class PrintComponent;
 class ProgramView;
@@ -62,8 +63,8 @@ public:
     void UpdateActions() override;
     // Ends the program as Exit does, but without its questions (a signal asked for it): a
     // running build is ended, the settings are written and the event loop returns 0. Texts and a
-    // project with unsaved changes are written aside (UnsavedTextsFolder), never over their
-    // files, and stderr names them.
+    // project with unsaved changes go into the recovery journal, never over their files, so the
+    // next start offers them; stderr names them.
     void Terminate();
 
 private:
@@ -83,6 +84,7 @@ private:
     void createPrintParts();
     void createOptionsParts();
     void createFindParts();
+    void createJournal();
     void connectCommands();
 
     // MainFormHost
@@ -134,6 +136,7 @@ private:
     BackupCommands *m_backups = nullptr;
     TFindForm *m_find = nullptr;
     ProjectSearch *m_projectSearch = nullptr;
+    JournalKeeper *m_journal = nullptr;
 };
 
 } // namespace Quilor

@@ -3,7 +3,8 @@
 namespace Quilor {
 
 // The four build commands, as the main window's actions start them.
-enum class BuildKind {
+enum class BuildKind
+{
     Compile, // the active file: make -f NAME.qlm FILE.o
     Make,    // make -f NAME.qlm all
     Build,   // make -f NAME.qlm rebuild
@@ -11,6 +12,11 @@ enum class BuildKind {
 };
 
 // What a run is expected to produce, which decides whether a size report follows.
-enum class BuildMode { Clean, Compile, Link };
+enum class BuildMode
+{
+    Clean,
+    Compile,
+    Link
+};
 
 } // namespace Quilor

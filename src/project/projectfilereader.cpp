@@ -1,7 +1,7 @@
 #include "project/captions.h"
 #include "project/project.h"
-#include "shell/htmltext.h"
 #include "shell/filenames.h"
+#include "shell/htmltext.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -36,7 +36,8 @@ QString normalizedText(QStringView text)
     return result;
 }
 
-QString label(const QString &value, std::initializer_list<std::pair<const char *, const char *>> map,
+QString label(const QString &value,
+              std::initializer_list<std::pair<const char *, const char *>> map,
               const char *otherwise)
 {
     for (const auto &[from, to] : map) {
@@ -135,7 +136,8 @@ private:
             m_current = p.RootNode;
         } else if (name == u"Settings") {
             m_current = p.RootNode;
-        } else if (name == u"CPU" || name == u"Memory" || name == u"Flags" || name == u"gen_files") {
+        } else if (name == u"CPU" || name == u"Memory" || name == u"Flags" ||
+                   name == u"gen_files") {
             m_current = p.SettingsNode;
         } else if (name == u"Flash" || name == u"EEPROM" || name == u"RAM") {
             m_current = p.MemoryNode;
@@ -216,7 +218,8 @@ private:
         };
         if (name == u"optim") {
             choose(p.OptimMenu, p.OptimNode,
-                   label(text, {{"s", "Size"}, {"1", "Level I"}, {"2", "Level II"}, {"3", "Level III"}},
+                   label(text,
+                         {{"s", "Size"}, {"1", "Level I"}, {"2", "Level II"}, {"3", "Level III"}},
                          "None"));
         } else if (name == u"unsign_char") {
             choose(p.CharSignedMenu, p.CharNode, label(text, {{"0", "Signed"}}, "Unsigned"));
@@ -248,8 +251,8 @@ private:
                 QStringLiteral("<IMG src=\"idx:80\"> Debug Format: <a href=\"DbgFormat\">") +
                 HtmlEscaped(text) + QStringLiteral("</A><BR>");
         } else {
-            ProjectNode *box = is("list") ? p.ListNode
-                               : is("map") ? p.MapNode
+            ProjectNode *box = is("list")       ? p.ListNode
+                               : is("map")      ? p.MapNode
                                : is("makefile") ? p.MakefileNode
                                                 : nullptr;
             if (box)

@@ -6,8 +6,7 @@ namespace Quilor {
 
 ProjectNode::ProjectNode(QString captionHtml, int imageTag, ProjectFileEntry *entry)
     : CaptionHtml(std::move(captionHtml)), ImageIndex(imageTag), Entry(entry)
-{
-}
+{}
 
 ProjectNode::~ProjectNode()
 {

@@ -2,6 +2,7 @@
 
 #include "shell/msgkind.h"
 
+#include <QDateTime>
 #include <QFlags>
 #include <QList>
 #include <QString>
@@ -45,6 +46,19 @@ struct SaveModifiedItem
     bool checked = true;
 };
 
+// One line of "Recover Unsaved Changes": a file (or "unnamed N") and the time of its last change.
+struct RecoverableText
+{
+    QString name;
+    QDateTime changed;
+};
+enum class RecoveryChoice
+{
+    Recover = 1,
+    Discard,
+    Later
+};
+
 // Every question the program puts to the user goes through here, so that tests can answer them.
 class Asker
 {
@@ -62,6 +76,8 @@ public:
     virtual QString ChooseFolder(const QString &html, const QString &startFolder) = 0;
     // The "Save Modified Items" list; false when cancelled, else `items` hold the ticks.
     virtual bool SaveModified(QList<SaveModifiedItem> &items) = 0;
+    // "Recover Unsaved Changes" with the texts a Quilor left behind; closing it is Later.
+    virtual RecoveryChoice RecoverUnsaved(const QList<RecoverableText> &texts) = 0;
 };
 
 // The asker in force. The main window installs the dialog asker; tests install a scripted one.
