@@ -77,15 +77,15 @@ QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QStr
     const QDir dir(folder);
     QList<BuildMessage> rows;
     for (const ProjectSearchHit &hit : result.hits)
-        rows.append({QStringLiteral("F"), hit.line, dir.relativeFilePath(hit.file),
-                     hit.lineText.trimmed()});
+        rows.append(
+            {MessageKind::Found, hit.line, dir.relativeFilePath(hit.file), hit.lineText.trimmed()});
     for (const SkippedFile &skipped : result.skipped) {
         if (skipped.reason == SkipReason::Binary)
             continue;
         const QString why = skipped.reason == SkipReason::TooLarge
                                 ? QStringLiteral("the file is too large")
                                 : skipped.error;
-        rows.append({QStringLiteral("W"), std::nullopt, dir.relativeFilePath(skipped.file),
+        rows.append({MessageKind::Warning, std::nullopt, dir.relativeFilePath(skipped.file),
                      QStringLiteral("Not searched: ") + why});
     }
     return rows;
@@ -268,7 +268,7 @@ void Workbench::createInsightParts()
         [this](const QString &file, const QString &reason) {
             const QString shown =
                 m_project.IsOpen ? QDir(m_project.Folder).relativeFilePath(file) : file;
-            m_buildPanel->Grid().AddMessage({QStringLiteral("W"), std::nullopt, shown,
+            m_buildPanel->Grid().AddMessage({MessageKind::Warning, std::nullopt, shown,
                                              QStringLiteral("Not parsed: ") + reason});
             m_buildPanel->Controller().ShowPage(BottomPage::Compile);
         },
@@ -340,7 +340,7 @@ void Workbench::createFindParts()
             &TFindForm::SetProjectSearchProgress);
     connect(m_projectSearch, &ProjectSearch::finished, this, &Workbench::showProjectSearchResult);
     connect(m_find, &TFindForm::statusMessage, m_window.get(),
-            [this](const QString &text) { m_window->SetStatusPanel(0, text); });
+            [this](const QString &text) { m_window->SetStatusPanel(StatusPanel::Hint, text); });
 }
 
 void Workbench::createEditingAids()
@@ -360,8 +360,8 @@ void Workbench::createEditingAids()
     m_monitor = new ChangeMonitor(*m_editors, this);
     auto *capsLock = new CapsLockWatcher(this);
     connect(capsLock, &CapsLockWatcher::panelTextChanged, m_window.get(),
-            [this](const QString &text) { m_window->SetStatusPanel(3, text); });
-    m_window->SetStatusPanel(3, capsLock->PanelText());
+            [this](const QString &text) { m_window->SetStatusPanel(StatusPanel::CapsLock, text); });
+    m_window->SetStatusPanel(StatusPanel::CapsLock, capsLock->PanelText());
 }
 
 void Workbench::createJournal()
@@ -369,16 +369,18 @@ void Workbench::createJournal()
     QString error;
     std::unique_ptr<JournalSession> session = JournalSession::Create(RecoveryFolder(), &error);
     if (!session)
-        m_window->SetStatusPanel(0, QStringLiteral("Unsaved changes are not journaled: ") +
-                                        error.toHtmlEscaped());
+        m_window->SetStatusPanel(StatusPanel::Hint,
+                                 QStringLiteral("Unsaved changes are not journaled: ") +
+                                     error.toHtmlEscaped());
     m_journal = new JournalKeeper(std::move(session), this);
     m_journal->ProjectFile = [this] {
         return m_project.IsOpen ? m_project.FileName : QString();
     };
     connect(m_editors, &EditorTabs::editorOpened, m_journal, &JournalKeeper::Watch);
     connect(m_journal, &JournalKeeper::writeFailed, m_window.get(), [this](const QString &why) {
-        m_window->SetStatusPanel(0, QStringLiteral("The recovery journal cannot be written: ") +
-                                        why.toHtmlEscaped());
+        m_window->SetStatusPanel(StatusPanel::Hint,
+                                 QStringLiteral("The recovery journal cannot be written: ") +
+                                     why.toHtmlEscaped());
     });
 }
 
@@ -477,14 +479,14 @@ void Workbench::jumpToMessage(const BuildMessage &message)
     const QString path = QDir(m_project.Folder).filePath(message.File);
     if (!m_editors->ShowFile(QDir::cleanPath(path)))
         return;
-    const int colour = message.Kind == u"E"   ? m_config.ErrorLineColor
-                       : message.Kind == u"F" ? m_config.JumpToLineColor
-                                              : m_config.WarningLineColor;
+    const int colour = message.Kind == MessageKind::Error   ? m_config.ErrorLineColor
+                       : message.Kind == MessageKind::Found ? m_config.JumpToLineColor
+                                                            : m_config.WarningLineColor;
     TEditor *active = m_editors->ActiveEditor();
     if (!active)
         return;
     active->MarkLine(*message.Line, ColorFromValue(colour));
-    if (message.Kind != u"F")
+    if (message.Kind != MessageKind::Found)
         return;
     // A search row puts the caret on its match.
     if (const ProjectSearchHit *hit = HitAt(m_find->LastProjectSearch(), path, *message.Line))

@@ -367,7 +367,7 @@ RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress,
     return outcome;
 }
 
-QString RestoreReportText(const RestoreOutcome &outcome)
+QString RestoreReportHtml(const RestoreOutcome &outcome)
 {
     QString text;
     if (outcome.NotReached > 0)

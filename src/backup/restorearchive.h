@@ -143,6 +143,6 @@ private:
 
 // The warning to show after a restore: the entries skipped and the files not written, or an
 // empty text when everything was restored.
-QString RestoreReportText(const RestoreOutcome &outcome);
+QString RestoreReportHtml(const RestoreOutcome &outcome);
 
 } // namespace Quilor

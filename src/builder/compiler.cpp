@@ -223,8 +223,8 @@ void TCompiler::startWorker(const QStringList &command, const QString &directory
             m_leftOut.AddLine(line);
         };
     }
-    worker->CheckAbort = [this](bool &abort) {
-        QueryAbort(abort);
+    worker->CheckAbort = [this] {
+        return QueryAbort();
     };
     worker->OnError = [this](const QString &text) {
         if (!m_closing)
@@ -238,9 +238,9 @@ void TCompiler::startWorker(const QStringList &command, const QString &directory
         m_currentFilePoll.start();
 }
 
-void TCompiler::QueryAbort(bool &abort) const
+bool TCompiler::QueryAbort() const
 {
-    abort = AbortRequested.load(std::memory_order_relaxed);
+    return AbortRequested.load(std::memory_order_relaxed);
 }
 
 void TCompiler::ShowCurrentFile()

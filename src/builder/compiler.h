@@ -78,7 +78,7 @@ public:
 
     void Run(const QStringList &command, const QString &directory);
     void RunSizeReport(const QString &elfPath);
-    void QueryAbort(bool &abort) const;
+    bool QueryAbort() const;
 
 signals:
     // Right after the observer's BuildEnded: the driver is idle again and Outcome is the run's.

@@ -179,10 +179,7 @@ int waitForExit(KeeperHandle &keeper, const CheckAbortCallback &checkAbort, bool
     // A child that has closed the pipe is normally about to end: look again soon, then less often.
     int pauseMs = 1;
     while (!keeper.childEnded()) {
-        bool abort = false;
-        if (checkAbort && !aborted)
-            checkAbort(abort);
-        if (abort) {
+        if (!aborted && checkAbort && checkAbort()) {
             keeper.stop();
             aborted = true;
         } else {
@@ -386,10 +383,7 @@ bool readOutput(int output, KeeperHandle &keeper, const CheckAbortCallback &chec
     qsizetype readSize = kFirstReadSize;
     QByteArray replaced;
     for (;;) {
-        bool abort = false;
-        if (checkAbort)
-            checkAbort(abort);
-        if (abort) {
+        if (checkAbort && checkAbort()) {
             keeper.stop();
             aborted = true;
             break;
@@ -456,17 +450,30 @@ QString exitCodeLine(const QString &output, int exitCode)
 
 } // namespace
 
+int CapturedRun::ShownExitCode() const
+{
+    switch (End) {
+    case RunEnd::NotStarted:
+        return -1;
+    case RunEnd::Cancelled:
+        return 1;
+    case RunEnd::Exited:
+        break;
+    }
+    return ExitCode < 0 ? 1 : ExitCode;
+}
+
 QString CapturedRun::TextWithExitCode() const &
 {
     if (!Started())
         return Output;
-    return Output + exitCodeLine(Output, ExitCode);
+    return Output + exitCodeLine(Output, ShownExitCode());
 }
 
 QString CapturedRun::TextWithExitCode() &&
 {
     if (Started())
-        Output += exitCodeLine(Output, ExitCode);
+        Output += exitCodeLine(Output, ShownExitCode());
     return std::move(Output);
 }
 
@@ -492,10 +499,8 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     bool aborted =
         readOutput(spawned.output.get(), keeper, checkAbort, onPiece, onError, extras, kept);
 
-    const int exitCode = waitForExit(keeper, checkAbort, aborted);
-    // A child whose end could not be read counts as failed.
-    run.ExitCode = aborted || exitCode < 0 ? 1 : exitCode;
-    run.ChildExitCode = exitCode;
+    run.ExitCode = waitForExit(keeper, checkAbort, aborted);
+    run.End = aborted ? RunEnd::Cancelled : RunEnd::Exited;
     run.Output = kept.takeText();
     return run;
 }

@@ -515,7 +515,7 @@ bool OutputBoxTicked(const TProject &project, QStringView name)
     for (qsizetype row = 2; project.OutputFilesNode && row < project.OutputFilesNode->childCount();
          ++row) {
         const ProjectNode *box = project.OutputFilesNode->child(row);
-        if (box->ImageIndex == ImageTag::Checked && box->Caption.trimmed() == name)
+        if (box->ImageIndex == ImageTag::Checked && box->CaptionHtml.trimmed() == name)
             return true;
     }
     return false;

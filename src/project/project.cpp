@@ -82,24 +82,24 @@ ProjectNode *TProject::NodeForKey(const QString &key) const
 
 QString TProject::GetAnchorValue(const ProjectNode *node, const QString &key)
 {
-    return node ? AnchorValue(node->Caption, key) : QString();
+    return node ? AnchorValue(node->CaptionHtml, key) : QString();
 }
 
 void TProject::SetAnchorValue(ProjectNode *node, const QString &key, const QString &value)
 {
-    SetCaption(node, WithAnchorValue(node->Caption, key, value));
+    SetCaption(node, WithAnchorValue(node->CaptionHtml, key, value));
 }
 
 QString TProject::GetNodeLabel(const ProjectNode *node)
 {
-    return CaptionLabel(node->Caption);
+    return CaptionLabel(node->CaptionHtml);
 }
 
-void TProject::SetCaption(ProjectNode *node, const QString &caption)
+void TProject::SetCaption(ProjectNode *node, const QString &captionHtml)
 {
-    if (node->Caption == caption)
+    if (node->CaptionHtml == captionHtml)
         return;
-    node->Caption = caption;
+    node->CaptionHtml = captionHtml;
     emit nodeChanged(node);
 }
 
@@ -277,14 +277,14 @@ void TProject::ApplyNewProjectDefaults()
     emit treeAboutToBeReset();
     Name = QStringLiteral("_NewProject");
     MakefileName = Name + QStringLiteral(".qlm");
-    RootNode->Caption += QStringLiteral("<b> ") + HtmlEscaped(Name) + QStringLiteral("</b>");
-    FilesNode->appendChild(
-        std::make_unique<ProjectNode>(FolderCaption(QStringLiteral("Include")), ImageTag::Folder));
-    CpuTypeNode->Caption += QStringLiteral("atmega128</A>");
-    ClockNode->Caption += QStringLiteral("8000000</A> Hz");
-    OptimNode->Caption += QStringLiteral("Size</A><BR>");
-    CharNode->Caption += QStringLiteral("Unsigned</A><BR>");
-    BitfieldsNode->Caption += QStringLiteral("Unsigned</A><BR>");
+    RootNode->CaptionHtml += QStringLiteral("<b> ") + HtmlEscaped(Name) + QStringLiteral("</b>");
+    FilesNode->appendChild(std::make_unique<ProjectNode>(
+        FolderCaptionHtml(QStringLiteral("Include")), ImageTag::Folder));
+    CpuTypeNode->CaptionHtml += QStringLiteral("atmega128</A>");
+    ClockNode->CaptionHtml += QStringLiteral("8000000</A> Hz");
+    OptimNode->CaptionHtml += QStringLiteral("Size</A><BR>");
+    CharNode->CaptionHtml += QStringLiteral("Unsigned</A><BR>");
+    BitfieldsNode->CaptionHtml += QStringLiteral("Unsigned</A><BR>");
     for (ProjectNode *box : {ListNode, MapNode, MakefileNode})
         box->ImageIndex = ImageTag::Checked;
     // The whole tree is expanded.

@@ -172,7 +172,7 @@ private:
         ProjectFileEntry *added = entry.get();
         m_p.FileList.push_back(std::move(entry));
         m_current->appendChild(
-            std::make_unique<ProjectNode>(FileCaption(path), ImageTag::Plain, added));
+            std::make_unique<ProjectNode>(FileCaptionHtml(path), ImageTag::Plain, added));
         if (sorted[0].qualifiedName() == u"open" && sorted[0].value() != u"0")
             m_reopen.append(added);
     }
@@ -181,7 +181,7 @@ private:
     {
         const QString name = attributes.value(QLatin1String("name")).toString();
         const QString address = attributes.value(QLatin1String("address")).toString();
-        m_current->appendChild(std::make_unique<ProjectNode>(SegmentCaption(name, address)));
+        m_current->appendChild(std::make_unique<ProjectNode>(SegmentCaptionHtml(name, address)));
     }
 
     void textAfter(const QString &name, const QString &text)
@@ -190,18 +190,18 @@ private:
         if (name == u"Project") {
             p.Name = text;
             p.MakefileName = text + QStringLiteral(".qlm");
-            p.RootNode->Caption +=
+            p.RootNode->CaptionHtml +=
                 QStringLiteral("<b> ") + HtmlEscaped(text) + QStringLiteral("</b>");
         } else if (name == u"Folder") {
             if (m_inFiles) {
                 m_current = m_current->appendChild(
-                    std::make_unique<ProjectNode>(FolderCaption(text), ImageTag::Folder));
+                    std::make_unique<ProjectNode>(FolderCaptionHtml(text), ImageTag::Folder));
             }
         } else if (m_current == p.CpuNode) {
             if (name == u"type")
-                p.CpuTypeNode->Caption += HtmlEscaped(text) + QStringLiteral("</A>");
+                p.CpuTypeNode->CaptionHtml += HtmlEscaped(text) + QStringLiteral("</A>");
             else if (name == u"clock")
-                p.ClockNode->Caption += HtmlEscaped(text) + QStringLiteral("</A> Hz");
+                p.ClockNode->CaptionHtml += HtmlEscaped(text) + QStringLiteral("</A> Hz");
         } else if (m_current == p.BuildFlagsNode) {
             buildFlag(name, text);
         } else if (m_current == p.OutputFilesNode) {
@@ -213,7 +213,7 @@ private:
     {
         TProject &p = m_p;
         auto choose = [&p](ChoiceMenu &menu, ProjectNode *node, const QString &value) {
-            node->Caption += HtmlEscaped(value) + QStringLiteral("</A><BR>");
+            node->CaptionHtml += HtmlEscaped(value) + QStringLiteral("</A><BR>");
             p.CheckMenuItem(menu, menu.indexOf(value));
         };
         if (name == u"optim") {
@@ -226,11 +226,11 @@ private:
         } else if (name == u"unsign_bit") {
             choose(p.BitfSignedMenu, p.BitfieldsNode, label(text, {{"0", "Signed"}}, "Unsigned"));
         } else if (name == u"printf") {
-            p.PrintfNode->Caption =
+            p.PrintfNode->CaptionHtml =
                 QStringLiteral("<IMG src=\"idx:75\"> printf: <a href=\"printf\">") +
                 HtmlEscaped(text) + QStringLiteral("</A><BR>");
         } else if (name == u"scanf") {
-            p.ScanfNode->Caption =
+            p.ScanfNode->CaptionHtml =
                 QStringLiteral("<IMG src=\"idx:76\"> scanf: <a href=\"scanf\">") +
                 HtmlEscaped(text) + QStringLiteral("</A><BR>");
         }
@@ -243,11 +243,11 @@ private:
             return name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
         };
         if (is("OutFormat")) {
-            p.OutFormatNode->Caption =
+            p.OutFormatNode->CaptionHtml =
                 QStringLiteral("<IMG src=\"idx:79\"> Output Format: <a href=\"OutFormat\">") +
                 HtmlEscaped(text) + QStringLiteral("</A><BR>");
         } else if (is("DbgFormat")) {
-            p.DbgFormatNode->Caption =
+            p.DbgFormatNode->CaptionHtml =
                 QStringLiteral("<IMG src=\"idx:80\"> Debug Format: <a href=\"DbgFormat\">") +
                 HtmlEscaped(text) + QStringLiteral("</A><BR>");
         } else {

@@ -207,9 +207,9 @@ private:
             element(QStringLiteral("DbgFormat"), value(p.DbgFormatNode, "DbgFormat"));
             for (qsizetype row = 2; row < p.OutputFilesNode->childCount(); ++row) {
                 const ProjectNode *box = p.OutputFilesNode->child(row);
-                element(TrimmedText(box->Caption), box->ImageIndex == ImageTag::Checked
-                                                       ? QStringLiteral("1")
-                                                       : QStringLiteral("0"));
+                element(TrimmedText(box->CaptionHtml), box->ImageIndex == ImageTag::Checked
+                                                           ? QStringLiteral("1")
+                                                           : QStringLiteral("0"));
             }
         });
         line(QStringLiteral("</gen_files>"));

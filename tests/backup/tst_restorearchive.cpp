@@ -162,7 +162,7 @@ void TestRestoreArchive::restoreBringsBackTheBackedUpFiles()
 {
     BlinkCopy blink;
     const BackupResult backup = RunBackup(blink.project, kMoment);
-    QVERIFY2(backup.Ok, qPrintable(backup.Message));
+    QVERIFY2(backup.Ok, qPrintable(backup.MessageHtml));
     const QMap<QString, QByteArray> backedUp = snapshot(blink.folder);
 
     Test::writeBytes(blink.path("main.c"), "edited and saved\n");
@@ -183,7 +183,7 @@ void TestRestoreArchive::restoreBringsBackTheBackedUpFiles()
     QCOMPARE(outcome.Written, expected);
     QVERIFY(outcome.Skipped.empty());
     QVERIFY(outcome.Failed.empty());
-    QCOMPARE(RestoreReportText(outcome), QString());
+    QCOMPARE(RestoreReportHtml(outcome), QString());
     QCOMPARE(progress.first(), 0);
     QCOMPARE(progress.last(), 100);
     QVERIFY(progress.size() > 2);
@@ -194,7 +194,7 @@ void TestRestoreArchive::fileBesideTheProjectComesBackToItsPlace()
 {
     BlinkCopy blink;
     const BackupResult backup = RunBackup(blink.project, kMoment);
-    QVERIFY2(backup.Ok, qPrintable(backup.Message));
+    QVERIFY2(backup.Ok, qPrintable(backup.MessageHtml));
     QVERIFY(backup.StoredNames.contains("../common/util.c"));
     QVERIFY(QDir(blink.root.filePath("work/common")).removeRecursively());
 
@@ -213,7 +213,7 @@ void TestRestoreArchive::extractsTheArchiveAsChecked()
     BlinkCopy blink;
     const QByteArray original = Test::readBytes(blink.path("main.c"));
     const BackupResult backup = RunBackup(blink.project, kMoment);
-    QVERIFY2(backup.Ok, qPrintable(backup.Message));
+    QVERIFY2(backup.Ok, qPrintable(backup.MessageHtml));
     const RestoreOpenResult opened =
         RestoreArchive::Open(backup.ArchivePath, RestoreTargetsOf(blink.project));
     QVERIFY2(opened.Archive, qPrintable(opened.Error));
@@ -528,7 +528,7 @@ void TestRestoreArchive::reportListsWhatWasNotRestored()
     RestoreOutcome outcome;
     outcome.Skipped = {{"../<evil>", "outside the project folder"}};
     outcome.Failed = {{"/p/a&b.c", "No space left on device"}};
-    QCOMPARE(RestoreReportText(outcome),
+    QCOMPARE(RestoreReportHtml(outcome),
              QStringLiteral("These archive entries have not been restored:\r\n\r\n"
                             "<FONT color=\"clMaroon\">../&lt;evil&gt; (outside the project "
                             "folder)\r\n</FONT>\r\n"

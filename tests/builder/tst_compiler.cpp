@@ -720,8 +720,9 @@ void TestCompiler::workerHandsOverOnUiThread()
         QCOMPARE(QThread::currentThread(), ui);
         pieces << text;
     };
-    worker->CheckAbort = [&](bool &) {
+    worker->CheckAbort = [&] {
         checkedOnWorker &= QThread::currentThread() != ui;
+        return false;
     };
     connect(worker, &TDevRun::Terminated, this, [&](TDevRun *sender) {
         terminatedOnUi = QThread::currentThread() == ui;

@@ -202,7 +202,7 @@ void tst_ProjectModel::newProjectDefaults()
     TProject project;
     project.BuildProjectSkeleton();
     project.ApplyNewProjectDefaults();
-    QCOMPARE(project.RootNode->Caption, "<IMG src=\"idx:0\"><b> _NewProject</b>");
+    QCOMPARE(project.RootNode->CaptionHtml, "<IMG src=\"idx:0\"><b> _NewProject</b>");
     QCOMPARE(project.MakefileName, "_NewProject.qlm");
     QCOMPARE(project.FilesNode->childCount(), 1);
     QCOMPARE(project.FilesNode->child(0)->ImageIndex, ImageTag::Folder);

@@ -33,12 +33,12 @@ Settings changedSettings()
     s.AvrC.children = {{QStringLiteral("Comment"), QStringLiteral("green"), {}}};
     s.AvrAsm.children = {{QStringLiteral("Register"), QStringLiteral("navy"), {}}};
     s.PrintHeader = QStringLiteral(R"(Header\.1/$TITLE$)");
-    s.PrintHeaderFrames = {FrameKind::Line | FrameKind::Shaded};
+    s.PrintHeaderFrames = FrameKind::Line | FrameKind::Shaded;
     s.PrintHeaderLineColor = 255;
     s.PrintHeaderShadedColor = 4;
     s.PrintHeaderMirrorPosition = true;
     s.PrintFooter = QStringLiteral("Footer");
-    s.PrintFooterFrames = {FrameKind::Box};
+    s.PrintFooterFrames = FrameKind::Box;
     s.PrintFooterLineColor = 5;
     s.PrintFooterShadedColor = 6;
     s.PrintFooterMirrorPosition = true;
@@ -83,12 +83,12 @@ void compareAll(const Settings &a, const Settings &b)
     QVERIFY(sameTree(a.AvrC, b.AvrC));
     QVERIFY(sameTree(a.AvrAsm, b.AvrAsm));
     QCOMPARE(a.PrintHeader, b.PrintHeader);
-    QCOMPARE(a.PrintHeaderFrames.bits, b.PrintHeaderFrames.bits);
+    QCOMPARE(a.PrintHeaderFrames, b.PrintHeaderFrames);
     QCOMPARE(a.PrintHeaderLineColor, b.PrintHeaderLineColor);
     QCOMPARE(a.PrintHeaderShadedColor, b.PrintHeaderShadedColor);
     QCOMPARE(a.PrintHeaderMirrorPosition, b.PrintHeaderMirrorPosition);
     QCOMPARE(a.PrintFooter, b.PrintFooter);
-    QCOMPARE(a.PrintFooterFrames.bits, b.PrintFooterFrames.bits);
+    QCOMPARE(a.PrintFooterFrames, b.PrintFooterFrames);
     QCOMPARE(a.PrintFooterLineColor, b.PrintFooterLineColor);
     QCOMPARE(a.PrintFooterShadedColor, b.PrintFooterShadedColor);
     QCOMPARE(a.PrintFooterMirrorPosition, b.PrintFooterMirrorPosition);
@@ -143,8 +143,8 @@ private slots:
         QCOMPARE(s.JumpToLineColor, 235 | 255 << 8 | 215 << 16);
         QCOMPARE(s.ErrorLineColor, 255 | 225 << 8 | 225 << 16);
         QCOMPARE(s.WarningLineColor, 255 | 241 << 8 | 191 << 16);
-        QCOMPARE(s.PrintHeaderFrames.bits, 0);
-        QCOMPARE(s.PrintFooterFrames.bits, 0);
+        QCOMPARE(s.PrintHeaderFrames, FrameSet());
+        QCOMPARE(s.PrintFooterFrames, FrameSet());
         QCOMPARE(s.PrintHeaderShadedColor, 12632256);
         QVERIFY(s.PrintHighlight && s.PrintWrap && !s.PrintColors && !s.PrintLineNumbers);
         QVERIFY(s.PrintHeader.startsWith(
@@ -270,8 +270,8 @@ private slots:
                               "</RecentFiles></Configuration>",
                               s));
         QCOMPARE(s.JumpToLineColor, 14155755);
-        QCOMPARE(s.PrintHeaderFrames.bits, 0);
-        QCOMPARE(s.PrintFooterFrames.bits, FrameKind::Box | FrameKind::Shaded);
+        QCOMPARE(s.PrintHeaderFrames, FrameSet());
+        QCOMPARE(s.PrintFooterFrames, FrameKind::Box | FrameKind::Shaded);
         QCOMPARE(s.RecentFiles, QStringList({"/a.c", "/b.c"}));
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/msgkind.h"
+
 #include <QDateTime>
 #include <QFlags>
 #include <QList>
@@ -7,14 +9,6 @@
 #include <QStringList>
 
 namespace Quilor {
-
-enum class MsgKind
-{
-    Warning = 0,
-    Error = 1,
-    Information = 2,
-    Confirmation = 3
-};
 
 // The buttons a message box shows, and the one that closed it (the close box counts as Cancel).
 enum class MsgButton

@@ -43,7 +43,7 @@ TMyMsgBox::TMyMsgBox(QWidget *parent)
     for (int kind = 0; kind < 4; ++kind) {
         QLabel *pic = new QLabel(this);
         pic->setObjectName(QLatin1StringView(names[kind]));
-        pic->setPixmap(MessageIcon(kind).pixmap(QSize(picture, picture)));
+        pic->setPixmap(MessageIcon(MsgKind(kind)).pixmap(QSize(picture, picture)));
         pic->setGeometry(Scaled(8, this), Scaled(14, this), picture, picture);
         pic->hide();
         *pictures[kind] = pic;

@@ -143,7 +143,7 @@ void TestBuildWiring::makeFromTheWindow()
     int errorRow = 0;
     for (int row = 1; row < Test::Probe(*wb).Panel().Grid().RowCount() - 1 && !errorRow; ++row) {
         const BuildMessage m = Test::Probe(*wb).Panel().Grid().Message(row);
-        if (m.Kind == u"E" && m.File == u"main.c" && m.Line == 20)
+        if (m.Kind == MessageKind::Error && m.File == u"main.c" && m.Line == 20)
             errorRow = row;
     }
     QVERIFY2(errorRow, qPrintable(Test::Probe(*wb).Panel().Log().text()));
