@@ -399,8 +399,9 @@ void TestCompiler::errorsOfCompilesAtOnceKeepFileAndLine()
         Test::writeBytes(tree.path(name), "int f(void)\n{\n    return missing1;\n}\n\n"
                                           "int g(void)\n{\n    return missing2;\n}\n");
         tree.add(name);
-        expected << BuildMessage{"E", 3, name, "'missing1' undeclared (first use in this function)"}
-                 << BuildMessage{"E", 8, name,
+        expected << BuildMessage{MessageKind::Error, 3, name,
+                                 "'missing1' undeclared (first use in this function)"}
+                 << BuildMessage{MessageKind::Error, 8, name,
                                  "'missing2' undeclared (first use in this function)"};
     }
     RecordingObserver observer;
@@ -411,7 +412,7 @@ void TestCompiler::errorsOfCompilesAtOnceKeepFileAndLine()
     QList<BuildMessage> errors;
     QStringList fileOrder;
     for (const BuildMessage &row : std::as_const(observer.messages)) {
-        if (row.Kind != u"E" || !row.File.contains(u"bad"))
+        if (row.Kind != MessageKind::Error || !row.File.contains(u"bad"))
             continue;
         errors << row;
         // gcc quotes as the locale has it.
