@@ -1,5 +1,7 @@
 #include "app/commands.h"
 
+#include "app/instancerequest.h"
+#include "app/singleinstance.h"
 #include "app/terminationsignals.h"
 #include "app/workbench.h"
 #include "insight/parserengine.h"
@@ -7,6 +9,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 
 #include <csignal>
@@ -18,6 +22,7 @@
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr char kNewWindow[] = "--new-window";
 
 int unknownOption(const char *option)
 {
@@ -42,10 +47,27 @@ std::optional<int> answerWithoutWindow(int argc, char *argv[])
         }
     }
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--", 2) == 0)
+        if (std::strncmp(argv[i], "--", 2) == 0 && std::strcmp(argv[i], kNewWindow) != 0)
             return unknownOption(argv[i]);
     }
     return std::nullopt;
+}
+
+// What this start asks a window that runs already: to come forward, or to open the project
+// named. None (open a window of its own) for --new-window, and for names that are not one
+// existing project file: this window then says what is wrong with them.
+std::optional<Quilor::InstanceRequest> handOffRequest(const QStringList &arguments, bool newWindow)
+{
+    if (newWindow || arguments.size() > 1)
+        return std::nullopt;
+    if (arguments.isEmpty())
+        return Quilor::InstanceRequest{};
+    // The running window has another current folder: the path goes as an absolute one.
+    const QString projectFile =
+        QDir::cleanPath(QFileInfo(arguments.constFirst()).absoluteFilePath());
+    if (!Quilor::IsHandOffProject(projectFile))
+        return std::nullopt;
+    return Quilor::InstanceRequest{projectFile};
 }
 
 } // namespace
@@ -63,13 +85,29 @@ int main(int argc, char *argv[])
         return *answered;
     QApplication app(argc, argv);
     // Qt has taken its own options out; any other left is unknown.
-    const QStringList arguments = QApplication::arguments().mid(1);
+    QStringList arguments = QApplication::arguments().mid(1);
+    const bool newWindow = arguments.removeAll(QLatin1String(kNewWindow)) > 0;
     for (const QString &argument : arguments) {
         if (argument.startsWith(u'-'))
             return unknownOption(qPrintable(argument));
     }
     QApplication::setApplicationName(QStringLiteral("Quilor"));
     QApplication::setApplicationVersion(QStringLiteral(QUILOR_VERSION));
+
+    Quilor::SingleInstance instance;
+    switch (instance.Start(handOffRequest(arguments, newWindow))) {
+    case Quilor::SingleInstance::Outcome::HandedOff:
+        return 0;
+    case Quilor::SingleInstance::Outcome::NoAnswer:
+        std::fprintf(stderr,
+                     "quilor: the running Quilor does not answer; %s opens a window of its "
+                     "own\n",
+                     kNewWindow);
+        return 1;
+    case Quilor::SingleInstance::Outcome::Listening:
+    case Quilor::SingleInstance::Outcome::Alone:
+        break;
+    }
 
     // The parser outlives the window, whose parts hold on to it until the end.
     Quilor::ParserEngine insight;
@@ -82,6 +120,8 @@ int main(int argc, char *argv[])
         mainForm.resize(screen->availableGeometry().size());
     mainForm.showMaximized();
     // A closed terminal or a kill ends the program as Exit would, without its questions.
+    QObject::connect(&instance, &Quilor::SingleInstance::projectRequested, workbench.get(),
+                     &Quilor::Workbench::OpenRequested, Qt::QueuedConnection);
     Quilor::TerminationSignals termination;
     QObject::connect(&termination, &Quilor::TerminationSignals::received, workbench.get(),
                      &Quilor::Workbench::Terminate);

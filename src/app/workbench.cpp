@@ -35,6 +35,7 @@
 #include "recovery/ui/journalkeeper.h"
 #include "recovery/ui/recoveryoffer.h"
 #include "shell/apppaths.h"
+#include "shell/filenames.h"
 #include "shell/regularfile.h"
 #include "shell/ui/asker.h"
 #include "shell/ui/colors.h"
@@ -47,6 +48,7 @@
 #include "tools/ui/printcomponent.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -54,6 +56,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QTimer>
 
 #include <utility>
 
@@ -568,6 +571,45 @@ void Workbench::Terminate()
     // about unsaved edits. Every loop ends, a modal question's too.
     FormClosing();
     QCoreApplication::exit(0);
+}
+
+void Workbench::OpenRequested(const QString &projectFile)
+{
+    // Coming forward adds nothing to a project still waiting.
+    if (!projectFile.isEmpty() || !m_request)
+        m_request = projectFile;
+    if (!m_requestRetry) {
+        m_requestRetry = new QTimer(this);
+        m_requestRetry->setSingleShot(true);
+        m_requestRetry->setInterval(200);
+        connect(m_requestRetry, &QTimer::timeout, this, &Workbench::serveRequest);
+    }
+    serveRequest();
+}
+
+void Workbench::serveRequest()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    QWidget *front = modal ? modal : m_window.get();
+    front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
+    front->show();
+    front->raise();
+    front->activateWindow();
+    if (!m_request)
+        return;
+    // Opening now would pull the project from under the question, the dialog or the build.
+    if (m_servingRequest || modal || !m_actions->OpenProject->isEnabled()) {
+        m_requestRetry->start();
+        return;
+    }
+    const QString projectFile = *std::exchange(m_request, std::nullopt);
+    if (projectFile.isEmpty() ||
+        (m_project.IsOpen && SameFileName(projectFile, m_project.FileName)))
+        return;
+    m_servingRequest = true;
+    if (m_commands->FormCloseQuery())
+        m_commands->OpenProjectFile(projectFile);
+    m_servingRequest = false;
 }
 
 void Workbench::keepUnsavedEdits()

@@ -11,6 +11,9 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
+
+class QTimer;
 
 namespace Quilor {
 
@@ -66,6 +69,10 @@ public:
     // project with unsaved changes go into the recovery journal, never over their files, so the
     // next start offers them; stderr names them.
     void Terminate();
+    // A later start's request: the window comes forward and opens `projectFile`, when one is
+    // named, as Open Project does, its question about unsaved changes included. It waits while a
+    // question, a dialog or a build is in the way; a newer request replaces one still waiting.
+    void OpenRequested(const QString &projectFile);
 
 private:
     // Tests reach the parts through it; the program does not.
@@ -106,6 +113,7 @@ private:
     void showSymbol(const QString &fileName, int line);
     void searchProjectFiles(const SearchPattern &pattern);
     void showProjectSearchResult(const ProjectSearchResult &result);
+    void serveRequest();
 
     QStringList m_arguments;
     NullParserLink m_noParser;
@@ -137,6 +145,9 @@ private:
     TFindForm *m_find = nullptr;
     ProjectSearch *m_projectSearch = nullptr;
     JournalKeeper *m_journal = nullptr;
+    std::optional<QString> m_request; // a later start's project ("" for none), still waiting
+    bool m_servingRequest = false;
+    QTimer *m_requestRetry = nullptr;
 };
 
 } // namespace Quilor
