@@ -32,8 +32,10 @@ constexpr char kUsageEnd[] =
     "       quilor --help | --version\n"
     "\n"
     "Without an option Quilor opens its window, with the project when one is named; the other\n"
-    "modes work without a window. Qt's own options (such as -platform NAME or -style NAME) go\n"
-    "to Qt.\n";
+    "modes work without a window. While a Quilor window runs for the same user, display and\n"
+    "settings folder, it comes forward and opens the project instead, and this start ends;\n"
+    "--new-window opens a window of its own. Qt's own options (such as -platform NAME or\n"
+    "-style NAME) go to Qt.\n";
 
 const ModeEntry &entryOf(Mode mode)
 {
@@ -68,7 +70,7 @@ int RunMode(Mode mode, const QStringList &args)
 
 QString UsageText()
 {
-    QString text = QStringLiteral("Usage: quilor [PROJECT.qlr]\n");
+    QString text = QStringLiteral("Usage: quilor [--new-window] [PROJECT.qlr]\n");
     for (const ModeEntry &entry : kModes)
         text += QStringLiteral("       ") + synopsis(entry) + u'\n';
     return text + QLatin1String(kUsageEnd);

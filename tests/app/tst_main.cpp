@@ -45,7 +45,8 @@ void tst_Main::optionsWithoutDisplay_data()
     QTest::addColumn<QString>("out"); // a pattern for the whole of stdout
     QTest::addColumn<QString>("err"); // and of stderr
 
-    const QString usage = QStringLiteral("Usage: quilor \\[PROJECT\\.qlr\\]\n(.*\n)+");
+    const QString usage =
+        QStringLiteral("Usage: quilor \\[--new-window\\] \\[PROJECT\\.qlr\\]\n(.*\n)+");
     QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << "";
     QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << "";
     QTest::newRow("--help after a project")
