@@ -189,6 +189,8 @@ void TMainForm::createToolBar()
     m_showSpecialChar->setObjectName(QStringLiteral("ShowSpecialChar"));
     m_showSpecialChar->setDefaultAction(a.ShowSpecialChars);
     m_showSpecialChar->setAutoRaise(true);
+    // The action has a picture and a rich-text hint, no caption.
+    m_showSpecialChar->setAccessibleName(QStringLiteral("Show special characters"));
     m_toolBar->addWidget(m_showSpecialChar);
 }
 
