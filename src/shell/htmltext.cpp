@@ -233,7 +233,13 @@ QString HtmlToPlainText(const QString &html)
         text += QStringView(html).mid(last, m.capturedStart() - last);
         last = m.capturedEnd();
         if (m.capturedView().startsWith(u'<')) {
-            text += u' ';
+            // Inline tags join their neighbours ("<b>int</b>(" reads "int("); a tag that starts
+            // a line or a cell separates them.
+            static const QRegularExpression separating(
+                QString::fromLatin1(R"re(^</?\s*(?:br|p|div|li|tr|td|th|table|ind|h[1-6])\b)re"),
+                QRegularExpression::CaseInsensitiveOption);
+            if (separating.match(m.capturedView()).hasMatch())
+                text += u' ';
             continue;
         }
         const QStringView entity = m.capturedView(1);

@@ -67,7 +67,7 @@ private slots:
         QTest::newRow("stray < and & stay text") << "x < y & z, a<b, &unknown;"
                                                  << "x < y & z, a<b, &unknown;";
         QTest::newRow("comment and indent tag dropped") << "a<!-- note -->b<ind=\"100\">c"
-                                                        << "a b c";
+                                                        << "ab c";
         QTest::newRow("invalid code point dropped") << "a&#xD800;&#1114112;b"
                                                     << "ab";
     }
