@@ -11,7 +11,7 @@ namespace Quilor {
 
 QuickOpenQuery ParseQuickOpenText(const QString &text)
 {
-    static const QRegularExpression withLine(QStringLiteral("^(.*):(\\d{1,9})$"));
+    static const QRegularExpression withLine(QStringLiteral("^(.*?)\\s*:\\s*(\\d{1,9})$"));
     const QString trimmed = text.trimmed();
     if (const QRegularExpressionMatch m = withLine.match(trimmed); m.hasMatch())
         return {m.captured(1).trimmed(), m.captured(2).toInt()};
