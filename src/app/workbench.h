@@ -7,6 +7,7 @@
 #include "project/project.h"
 #include "shell/settings.h"
 #include "shell/toolchain.h"
+#include "tools/projectsearch.h"
 
 #include <QObject>
 
@@ -39,8 +40,8 @@ class TEditor;
 class TFindForm;
 class TMainActions;
 class ProjectSearch;
+class NavigationCommands;
 struct BuildMessage;
-struct ProjectSearchResult;
 struct SearchPattern;
 
 // The composition root: creates the main window and every subsystem's part, places their panes
@@ -83,6 +84,7 @@ private:
     void createPrintParts();
     void createOptionsParts();
     void createFindParts();
+    void createNavigationParts();
     void connectCommands();
 
     // MainFormHost
@@ -104,6 +106,7 @@ private:
     void showSymbol(const QString &fileName, int line);
     void searchProjectFiles(const SearchPattern &pattern);
     void showProjectSearchResult(const ProjectSearchResult &result);
+    void findUsages(const QString &name);
 
     QStringList m_arguments;
     NullParserLink m_noParser;
@@ -134,6 +137,11 @@ private:
     BackupCommands *m_backups = nullptr;
     TFindForm *m_find = nullptr;
     ProjectSearch *m_projectSearch = nullptr;
+    NavigationCommands *m_navigation = nullptr;
+    // The name Find Usages searches for while its search runs; empty for the find window's.
+    QString m_usagesOf;
+    // The rows of the last project search put the caret on their match.
+    ProjectSearchResult m_lastProjectSearch;
 };
 
 } // namespace Quilor

@@ -71,6 +71,18 @@ NavigationCommands::NavigationCommands(NavigatedEditors &editors, ParserEngine *
     updateHistoryActions();
 }
 
+NavigationCommands::~NavigationCommands() = default;
+
+SymbolChooser *NavigationCommands::Chooser() const
+{
+    return m_chooser;
+}
+
+QuickOpenWindow *NavigationCommands::QuickOpen() const
+{
+    return m_quickOpen;
+}
+
 EditControl *NavigationCommands::activeControl() const
 {
     const TEditor *active = m_editors.ActiveEditor();
@@ -134,27 +146,30 @@ bool NavigationCommands::eventFilter(QObject *watched, QEvent *event)
                            (mouse->modifiers() & Qt::ControlModifier) &&
                            !(mouse->modifiers() & (Qt::ShiftModifier | Qt::AltModifier));
     const QPoint at = mouse->position().toPoint();
+    EditControl *edit = activeControl();
+    if (!edit || watched != static_cast<QAbstractScrollArea *>(edit->TextArea())->viewport())
+        return false;
     if (type == QEvent::MouseButtonPress) {
-        m_pressedViewport = ctrlClick ? watched : nullptr;
+        // The word is taken before the control handles the press: a press with Ctrl may
+        // select or scroll.
+        m_pressedWord.clear();
         m_pressedAt = at;
+        if (!ctrlClick || edit->ColumnMode())
+            return false;
+        const QPoint pixel = static_cast<QWidget *>(watched)->mapTo(edit->TextArea(), at);
+        if (const std::optional<TextPosition> position = edit->PositionAtPixel(pixel)) {
+            if (const QString word = edit->WordAt(*position); isName(word))
+                m_pressedWord = word;
+        }
         return false;
     }
     // A click, not the start of a drag (Ctrl with a drag selects a rectangle).
-    const bool sameClick = ctrlClick && m_pressedViewport == watched &&
-                           (at - m_pressedAt).manhattanLength() < QApplication::startDragDistance();
-    m_pressedViewport = nullptr;
-    EditControl *edit = activeControl();
-    if (!sameClick || !edit || edit->ColumnMode() ||
-        watched != static_cast<QAbstractScrollArea *>(edit->TextArea())->viewport())
-        return false;
-    const QPoint pixel = static_cast<QWidget *>(watched)->mapTo(edit->TextArea(), at);
-    if (const std::optional<TextPosition> position = edit->PositionAtPixel(pixel)) {
-        const QString word = edit->WordAt(*position);
-        if (isName(word)) {
-            // After the control has put its caret at the click, so Back returns there.
-            QMetaObject::invokeMethod(
-                this, [this, word] { GoTo(word, SymbolGoal::Definition); }, Qt::QueuedConnection);
-        }
+    const QString word = std::exchange(m_pressedWord, QString());
+    if (ctrlClick && !word.isEmpty() &&
+        (at - m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
+        // After the control has finished with the click, so that Back returns to it.
+        QMetaObject::invokeMethod(
+            this, [this, word] { GoTo(word, SymbolGoal::Definition); }, Qt::QueuedConnection);
     }
     return false;
 }

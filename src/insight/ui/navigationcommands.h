@@ -50,6 +50,7 @@ public:
     // `insight` may be null: then only macros and files are found.
     NavigationCommands(NavigatedEditors &editors, ParserEngine *insight,
                        const NavigationActions &actions, QWidget *window);
+    ~NavigationCommands() override;
 
     // The project's files (full paths), its folder (empty without a project) and the colour a
     // jump marks its line in.
@@ -81,8 +82,8 @@ public:
     void ForgetHistory();
 
     // The chooser or Quick Open while it is open, else null.
-    SymbolChooser *Chooser() const { return m_chooser; }
-    QuickOpenWindow *QuickOpen() const { return m_quickOpen; }
+    SymbolChooser *Chooser() const;
+    QuickOpenWindow *QuickOpen() const;
 
 signals:
     // Find Usages: a whole-word, case-sensitive search of the project's files for the name.
@@ -120,8 +121,8 @@ private:
     QAction *m_menuDefinition = nullptr;
     QAction *m_menuDeclaration = nullptr;
     QAction *m_menuUsages = nullptr;
-    // Where Ctrl went down with the left button, in the viewport of that editor.
-    QPointer<QObject> m_pressedViewport;
+    // The name under a press of the left button with Ctrl, and where it was (in the viewport).
+    QString m_pressedWord;
     QPoint m_pressedAt;
 };
 
