@@ -312,8 +312,16 @@ void Workbench::createOptionsParts()
     });
     connect(a.KeyboardShortcuts, &QAction::triggered, this, [this] {
         EditorOptions options = m_editors->Options();
-        if (RunKeyBindingEditor(m_window.get(), options.keyBindings, m_editors->WindowShortcuts))
-            m_editors->SetEditorOptions(options);
+        // The navigation commands' keys are edited in the list, not refused as the window's.
+        QList<int> reserved = m_editors->WindowShortcuts;
+        for (int key : WindowCommandKeys(m_windowKeys))
+            reserved.removeAll(key);
+        if (!RunKeyBindingEditor(m_window.get(), options.keyBindings, reserved,
+                                 KeyEditorRows(m_windowKeys)))
+            return;
+        ApplyWindowKeys(m_windowKeys, options.keyBindings);
+        m_editors->WindowShortcuts = reserved + WindowCommandKeys(m_windowKeys);
+        m_editors->SetEditorOptions(options);
     });
 }
 
@@ -357,6 +365,8 @@ void Workbench::createNavigationParts()
         return m_project.IsOpen ? m_project.Folder : QString();
     };
     m_navigation->JumpColor = [this] { return ColorFromValue(m_config.JumpToLineColor); };
+    m_windowKeys = NavigationKeyCommands(a);
+    ApplyWindowKeys(m_windowKeys, m_editors->Options().keyBindings);
     m_navigation->AddToEditorMenu(m_aids->EditorPopupMenu());
     connect(m_editors, &EditorTabs::editorOpened, m_navigation, &NavigationCommands::Attach);
     connect(m_navigation, &NavigationCommands::findUsagesRequested, this, &Workbench::findUsages);

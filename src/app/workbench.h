@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/settingsbinding.h"
+#include "app/ui/navigationkeys.h"
 #include "app/ui/mainform.h"
 #include "builder/ui/buildview.h"
 #include "project/parserlink.h"
@@ -138,6 +139,8 @@ private:
     TFindForm *m_find = nullptr;
     ProjectSearch *m_projectSearch = nullptr;
     NavigationCommands *m_navigation = nullptr;
+    // The navigation commands, whose keys the key-binding editor edits.
+    QList<WindowKeyCommand> m_windowKeys;
     // The name Find Usages searches for while its search runs; empty for the find window's.
     QString m_usagesOf;
     // The rows of the last project search put the caret on their match.

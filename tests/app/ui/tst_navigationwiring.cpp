@@ -16,6 +16,7 @@
 #include "project/ui/projectcommands.h"
 #include "shell/apppaths.h"
 #include "tools/projectsearch.h"
+#include "tools/ui/keystrokeeditor.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 #include "support/ui/workbenchprobe.h"
@@ -27,7 +28,9 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace Quilor;
@@ -113,6 +116,7 @@ private slots:
     void quickOpen();
     void toggleCommentIsOneUndoStep();
     void findUsagesTakesTheEditorsKey();
+    void keysAreEditable();
 };
 
 void TestNavigationWiring::definitionBackAndForward()
@@ -328,6 +332,39 @@ void TestNavigationWiring::findUsagesTakesTheEditorsKey()
     }
     QCOMPARE(rows, QStringList({"23|main.c", "28|main.c", "22|drivers/uart.c",
                                 "8|drivers/uart.h"}));
+}
+
+void TestNavigationWiring::keysAreEditable()
+{
+    Blink blink;
+    QVERIFY(blink.load());
+    TEditor *main = blink.show("main.c", {1, 17});
+    const int ctrlAltU = QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_U)
+                             .toCombined();
+    QTimer::singleShot(0, &blink.wb->Window(), [&] {
+        auto *editor = blink.wb->Window().findChild<KeystrokeEditor *>();
+        QVERIFY(editor);
+        const QList<QTableWidgetItem *> rows =
+            editor->Table()->findItems(QStringLiteral("Find Usages"), Qt::MatchExactly);
+        QCOMPARE(rows.size(), 1);
+        editor->Table()->setCurrentCell(rows[0]->row(), 0);
+        QVERIFY(editor->AssignKey(false, ctrlAltU));
+        editor->accept();
+    });
+    blink.actions().KeyboardShortcuts->trigger();
+    QCOMPARE(blink.actions().FindUsages->shortcut(), QKeySequence(ctrlAltU));
+    QVERIFY(std::any_of(blink.editors().Options().keyBindings.begin(),
+                        blink.editors().Options().keyBindings.end(),
+                        [&](const KeyBinding &b) { return b.key == ctrlAltU; }));
+
+    // Ctrl+Shift+U is the editing control's upper case again.
+    blink.wb->Window().activateWindow();
+    main->Edit->TakeFocus();
+    QTRY_VERIFY(main->Edit->TextArea()->hasFocus());
+    main->Edit->SetSelectionIndices(main->Edit->Text().indexOf(QStringLiteral("int main")),
+                                    main->Edit->Text().indexOf(QStringLiteral("int main")) + 3);
+    QTest::keyClick(main->Edit->TextArea(), Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(main->Edit->Line(17), QStringLiteral("INT main(void)"));
 }
 
 QTEST_MAIN(TestNavigationWiring)
