@@ -4,7 +4,6 @@
 #include "shell/filenames.h"
 
 #include <QFile>
-#include <QSet>
 #include <QStringDecoder>
 
 namespace Quilor {
@@ -87,30 +86,13 @@ QList<MacroDefinition> SourceTexts::Macros(const QStringList &files, bool fromLi
     return macros;
 }
 
-QStringList ReachableIncludes(const QList<TIncludesRec> &includes, const QString &file,
-                              qsizetype limit)
+QStringList DirectIncludes(const QList<TIncludesRec> &includes, const QString &file)
 {
-    QHash<QString, const QString *> byFile;
-    for (const TIncludesRec &rec : includes)
-        byFile.insert(rec.FileName, &rec.IncludeList);
-    QStringList reached;
-    QSet<QString> seen{file};
-    QStringList pending{file};
-    for (qsizetype next = 0; next < pending.size() && reached.size() < limit; ++next) {
-        const QString *list = byFile.value(pending[next]);
-        if (!list)
-            continue;
-        for (const QString &path : quotedList(*list)) {
-            if (seen.contains(path))
-                continue;
-            seen.insert(path);
-            pending << path;
-            reached << path;
-            if (reached.size() == limit)
-                break;
-        }
+    for (const TIncludesRec &rec : includes) {
+        if (rec.FileName == file)
+            return quotedList(rec.IncludeList);
     }
-    return reached;
+    return {};
 }
 
 } // namespace Quilor

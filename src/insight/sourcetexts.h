@@ -31,9 +31,8 @@ private:
     QHash<QString, QString> m_texts;
 };
 
-// Every file `file` includes, directly or through other files, as the parser's include records
-// name them, nearest first, at most `limit` of them.
-QStringList ReachableIncludes(const QList<TIncludesRec> &includes, const QString &file,
-                              qsizetype limit);
+// The files `file` includes itself, as the parser's include records name them: a full path where
+// the parser found the file, else the name as written ("avr/io.h").
+QStringList DirectIncludes(const QList<TIncludesRec> &includes, const QString &file);
 
 } // namespace Quilor

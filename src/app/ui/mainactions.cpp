@@ -56,7 +56,7 @@ const ActionRow kRows[] = {
     {&TMainActions::NavigateForward, "NavigateForward", "Search", "F&orward", "Forward", "Goes again where Back came from", "Alt+Right", false, kCommandPicture},
     {&TMainActions::SwitchHeaderSource, "SwitchHeaderSource", "Search", "&Switch Header/Source", "Switch Header/Source", "Opens the header of a source file, or the source of a header", "F4", false, kCommandPicture},
     {&TMainActions::FindUsages, "FindUsages", "Search", "Find &Usages", "Find Usages", "Searches the project's files for the name at the caret", "Ctrl+Shift+U", false, kCommandPicture},
-    {&TMainActions::QuickOpen, "QuickOpen", "Search", "&Quick Open...", "Quick Open", "Opens a project file, or jumps to a symbol, by a few of its letters", "Ctrl+K", true, kCommandPicture},
+    {&TMainActions::QuickOpen, "QuickOpen", "Search", "&Quick Open...", "Quick Open", "Opens a project file, or jumps to a symbol, by a few of its letters", "Ctrl+K", false, kCommandPicture},
     {&TMainActions::ToggleComment, "ToggleComment", "Edit", "T&oggle Comment", "Toggle Comment", "Comments out the selected lines, or uncomments them", "Ctrl+/", false, kCommandPicture},
     {&TMainActions::ColumnMode, "ColumnMode", "Edit", "Column Mode", "", "", "", true, Picture::ColumnMode},
     {&TMainActions::Compile, "Compile", "Build", "Compile", "Compile File", "", "Ctrl+F7", true, Picture::Compile},
@@ -175,6 +175,7 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
         action->setEnabled(projectOpen && !buildRunning);
     for (QAction *action : {Backup, Restore, FindInFiles})
         action->setEnabled(projectOpen);
+    QuickOpen->setEnabled(projectOpen || editor);
     // A project is not opened, closed or replaced under a running build.
     OpenProject->setEnabled(!buildRunning);
     NewProject->setEnabled(!buildRunning);

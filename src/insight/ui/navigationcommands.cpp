@@ -20,14 +20,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
-#include <QSet>
 
 namespace Quilor {
 
 namespace {
-
-// Library headers read for their macros at most: a miss must not read the whole library.
-constexpr qsizetype kMaxLibraryHeaders = 400;
 
 bool isName(const QString &word)
 {
@@ -259,14 +255,18 @@ void NavigationCommands::GoTo(const QString &name, SymbolGoal goal)
     QList<SymbolTarget> targets =
         FindSymbolTargets(statements, name, goal, current, macros, lines);
     if (targets.isEmpty() && m_insight && !current.isEmpty()) {
-        // The parser keeps no macros: the library headers the file reaches are read for them.
-        const QStringList &cached = m_insight->Parser().CacheContents();
-        const QSet<QString> library(cached.begin(), cached.end());
+        // The parser keeps no macros: the library headers the file includes itself are read
+        // for them. Not those they include in turn: <avr/io.h> leads to every device's header.
         QStringList headers;
-        for (const QString &header :
-             ReachableIncludes(m_insight->Parser().Includes(), current, kMaxLibraryHeaders)) {
-            if (library.contains(header))
-                headers << header;
+        const QStringList &cached = m_insight->Parser().CacheContents();
+        for (const QString &included :
+             DirectIncludes(m_insight->Parser().Includes(), current)) {
+            const QString suffix = u'/' + included;
+            const auto header = std::find_if(cached.begin(), cached.end(), [&](const QString &c) {
+                return SameFileName(c, included) || c.endsWith(suffix);
+            });
+            if (header != cached.end())
+                headers << *header;
         }
         macros = texts.Macros(headers, true);
         targets = FindSymbolTargets(statements, name, goal, current, macros, lines);

@@ -128,16 +128,19 @@ private slots:
             QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
                          "NewProject", "NewSource", "OpenFile", "OpenProject", "SerialMonitor"}));
         QCOMPARE(enabledNames(Test::Probe(wb).Actions(), false),
-                 QStringList({"Backup",      "Build",        "Clean",
-                              "CloseFile",   "CloseProject", "Compile",
-                              "EditCopy",    "EditCut",      "EditDelete",
-                              "EditPaste",   "EditRedo",     "EditSelectAll",
-                              "EditUndo",    "FilePrintCmd", "FilePrintPreviewCmd",
-                              "Find",        "FindInFiles",  "FindNext",
-                              "GotoLine",    "Make",         "ProgramDevice",
-                              "Replace",     "Restore",      "RunSimulator",
-                              "SaveAll",     "SaveFile",     "SaveFileAs",
-                              "SaveProject", "SaveProjectAs"}));
+                 QStringList({"Backup",          "Build",           "Clean",
+                              "CloseFile",       "CloseProject",    "Compile",
+                              "EditCopy",        "EditCut",         "EditDelete",
+                              "EditPaste",       "EditRedo",        "EditSelectAll",
+                              "EditUndo",        "FilePrintCmd",    "FilePrintPreviewCmd",
+                              "Find",            "FindInFiles",     "FindNext",
+                              "FindUsages",      "GoToDeclaration", "GoToDefinition",
+                              "GotoLine",        "Make",            "NavigateBack",
+                              "NavigateForward", "ProgramDevice",   "QuickOpen",
+                              "Replace",         "Restore",         "RunSimulator",
+                              "SaveAll",         "SaveFile",        "SaveFileAs",
+                              "SaveProject",     "SaveProjectAs",   "SwitchHeaderSource",
+                              "ToggleComment"}));
         QVERIFY(Test::Probe(wb).Actions().Exit->isEnabled() &&
                 Test::Probe(wb).Actions().About->isEnabled());
         // The wide toolbar buttons follow their actions.
