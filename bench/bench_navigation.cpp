@@ -166,9 +166,15 @@ int main(int argc, char *argv[])
                              &actions.QuickOpen, &actions.ToggleComment})
         *action = new QAction(&frame);
     NavigationCommands navigation(tabs, &engine, actions, &frame);
-    navigation.ProjectFiles = [&files] { return files; };
-    navigation.ProjectFolder = [&folder] { return folder; };
-    navigation.JumpColor = [] { return QColor(Qt::yellow); };
+    navigation.ProjectFiles = [&files] {
+        return files;
+    };
+    navigation.ProjectFolder = [&folder] {
+        return folder;
+    };
+    navigation.JumpColor = [] {
+        return QColor(Qt::yellow);
+    };
     frame.resize(1000, 700);
     pages->setGeometry(0, 0, 1000, 700);
     frame.show();

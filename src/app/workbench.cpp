@@ -350,11 +350,11 @@ void Workbench::createFindParts()
 void Workbench::createNavigationParts()
 {
     TMainActions &a = *m_actions;
-    m_navigation = new NavigationCommands(
-        *m_editors, m_insight,
-        {a.GoToDefinition, a.GoToDeclaration, a.NavigateBack, a.NavigateForward,
-         a.SwitchHeaderSource, a.FindUsages, a.QuickOpen, a.ToggleComment},
-        m_window.get());
+    m_navigation = new NavigationCommands(*m_editors, m_insight,
+                                          {a.GoToDefinition, a.GoToDeclaration, a.NavigateBack,
+                                           a.NavigateForward, a.SwitchHeaderSource, a.FindUsages,
+                                           a.QuickOpen, a.ToggleComment},
+                                          m_window.get());
     m_navigation->ProjectFiles = [this] {
         QStringList files;
         for (const auto &entry : m_project.FileList)
@@ -364,7 +364,9 @@ void Workbench::createNavigationParts()
     m_navigation->ProjectFolder = [this] {
         return m_project.IsOpen ? m_project.Folder : QString();
     };
-    m_navigation->JumpColor = [this] { return ColorFromValue(m_config.JumpToLineColor); };
+    m_navigation->JumpColor = [this] {
+        return ColorFromValue(m_config.JumpToLineColor);
+    };
     m_windowKeys = NavigationKeyCommands(a);
     ApplyWindowKeys(m_windowKeys, m_editors->Options().keyBindings);
     m_navigation->AddToEditorMenu(m_aids->EditorPopupMenu());

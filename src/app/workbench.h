@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/settingsbinding.h"
-#include "app/ui/navigationkeys.h"
 #include "app/ui/mainform.h"
+#include "app/ui/navigationkeys.h"
 #include "builder/ui/buildview.h"
 #include "project/parserlink.h"
 #include "project/project.h"

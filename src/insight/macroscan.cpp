@@ -56,8 +56,7 @@ bool endsInComment(QStringView line, bool inComment)
 
 } // namespace
 
-QList<MacroDefinition> ScanMacroDefinitions(QStringView text, const QString &file,
-                                            bool fromLibrary)
+QList<MacroDefinition> ScanMacroDefinitions(QStringView text, const QString &file, bool fromLibrary)
 {
     QList<MacroDefinition> found;
     bool inComment = false;
@@ -75,7 +74,8 @@ QList<MacroDefinition> ScanMacroDefinitions(QStringView text, const QString &fil
             continue;
         const QStringView name = definedName(line);
         if (!name.isEmpty())
-            found.append({name.toString(), file, lineNumber, line.trimmed().toString(), fromLibrary});
+            found.append(
+                {name.toString(), file, lineNumber, line.trimmed().toString(), fromLibrary});
     }
     return found;
 }

@@ -11,8 +11,8 @@ struct MacroDefinition
 {
     QString name;
     QString file;
-    int line = 0;    // from 1
-    QString text;    // the line, trimmed
+    int line = 0; // from 1
+    QString text; // the line, trimmed
     bool fromLibrary = false;
     friend bool operator==(const MacroDefinition &, const MacroDefinition &) = default;
 };

@@ -11,8 +11,8 @@ QString PartnerFile(const QString &file, const QStringList &projectFiles)
 {
     const bool isSource = TCppParser::IsSourceFile(file);
     // A file without an extension counts as a header to the parser, but has no partner here.
-    const bool isHeader = !isSource && TCppParser::IsHeaderFile(file) &&
-                          !QFileInfo(file).suffix().isEmpty();
+    const bool isHeader =
+        !isSource && TCppParser::IsHeaderFile(file) && !QFileInfo(file).suffix().isEmpty();
     if (!isSource && !isHeader)
         return {};
     const auto [source, header] = TCppParser::SourcePair(file);
@@ -21,9 +21,9 @@ QString PartnerFile(const QString &file, const QStringList &projectFiles)
         return beside;
     const QString baseName = QFileInfo(file).completeBaseName();
     for (const QString &candidate : projectFiles) {
-        const bool otherKind = isSource ? TCppParser::IsHeaderFile(candidate) &&
-                                              !TCppParser::IsSourceFile(candidate)
-                                        : TCppParser::IsSourceFile(candidate);
+        const bool otherKind =
+            isSource ? TCppParser::IsHeaderFile(candidate) && !TCppParser::IsSourceFile(candidate)
+                     : TCppParser::IsSourceFile(candidate);
         if (otherKind && SameFileName(QFileInfo(candidate).completeBaseName(), baseName) &&
             !SameFileName(candidate, file))
             return candidate;

@@ -111,17 +111,15 @@ QList<SymbolTarget> FindSymbolTargets(const TStatementList &statements, const QS
         if (macro.name != name)
             continue;
         const int tier = macro.fromLibrary ? 2 : goal == SymbolGoal::Definition ? 0 : 1;
-        candidates.append({{macro.name, macro.file, macro.line, macro.text, macro.fromLibrary},
-                           tier,
-                           false});
+        candidates.append(
+            {{macro.name, macro.file, macro.line, macro.text, macro.fromLibrary}, tier, false});
     }
 
     // The current file's own static is the one its code means.
     if (std::any_of(candidates.begin(), candidates.end(),
                     [](const Candidate &c) { return c.ownStatic; })) {
-        candidates.removeIf([&](const Candidate &c) {
-            return !SameFileName(c.target.file, currentFile);
-        });
+        candidates.removeIf(
+            [&](const Candidate &c) { return !SameFileName(c.target.file, currentFile); });
     }
     const bool anyVisible = std::any_of(candidates.begin(), candidates.end(),
                                         [](const Candidate &c) { return !c.hidden; });

@@ -66,28 +66,48 @@ void TestCommentToggle::toggle_data()
     QTest::addColumn<QString>("marker");
     QTest::addColumn<QString>("after"); // empty: nothing to do
 
-    QTest::newRow("caret line") << "a;\nb|;\nc;\n" << "//" << "a;\n// b|;\nc;\n";
-    QTest::newRow("three lines, selection kept")
-        << "[a;\nb;\nc|;\nd;\n" << "//" << "[// a;\n// b;\n// c|;\nd;\n";
-    QTest::newRow("whole lines: the line after is not touched")
-        << "[a;\nb;\n|c;\n" << "//" << "[// a;\n// b;\n|c;\n";
-    QTest::newRow("indented: at the smallest indentation")
-        << "[    a;\n        b;|\n" << "//" << "[    // a;\n    //     b;|\n";
-    QTest::newRow("empty lines stay empty")
-        << "[a;\n\n  \nb;|" << "//" << "[// a;\n\n  \n// b;|";
-    QTest::newRow("all commented: uncommented")
-        << "[// a;\n  //b;\n\n// c;|\n" << "//" << "[a;\n  b;\n\nc;|\n";
-    QTest::newRow("some commented: all commented")
-        << "[// a;\nb;|\n" << "//" << "[// // a;\n// b;|\n";
-    QTest::newRow("caret inside the removed marker")
-        << "  /|/ a;\n" << "//" << "  |a;\n";
-    QTest::newRow("selection from the end up") << "|a;\nb;[\n" << "//" << "|// a;\n// b;[\n";
-    QTest::newRow("CR LF lines") << "[a;\r\nb;|\r\n" << "//" << "[// a;\r\n// b;|\r\n";
-    QTest::newRow("assembler") << "[  ldi r16, 1\n  out 0x05, r16|\n" << ";"
+    QTest::newRow("caret line") << "a;\nb|;\nc;\n"
+                                << "//"
+                                << "a;\n// b|;\nc;\n";
+    QTest::newRow("three lines, selection kept") << "[a;\nb;\nc|;\nd;\n"
+                                                 << "//"
+                                                 << "[// a;\n// b;\n// c|;\nd;\n";
+    QTest::newRow("whole lines: the line after is not touched") << "[a;\nb;\n|c;\n"
+                                                                << "//"
+                                                                << "[// a;\n// b;\n|c;\n";
+    QTest::newRow("indented: at the smallest indentation") << "[    a;\n        b;|\n"
+                                                           << "//"
+                                                           << "[    // a;\n    //     b;|\n";
+    QTest::newRow("empty lines stay empty") << "[a;\n\n  \nb;|"
+                                            << "//"
+                                            << "[// a;\n\n  \n// b;|";
+    QTest::newRow("all commented: uncommented") << "[// a;\n  //b;\n\n// c;|\n"
+                                                << "//"
+                                                << "[a;\n  b;\n\nc;|\n";
+    QTest::newRow("some commented: all commented") << "[// a;\nb;|\n"
+                                                   << "//"
+                                                   << "[// // a;\n// b;|\n";
+    QTest::newRow("caret inside the removed marker") << "  /|/ a;\n"
+                                                     << "//"
+                                                     << "  |a;\n";
+    QTest::newRow("selection from the end up") << "|a;\nb;[\n"
+                                               << "//"
+                                               << "|// a;\n// b;[\n";
+    QTest::newRow("CR LF lines") << "[a;\r\nb;|\r\n"
+                                 << "//"
+                                 << "[// a;\r\n// b;|\r\n";
+    QTest::newRow("assembler") << "[  ldi r16, 1\n  out 0x05, r16|\n"
+                               << ";"
                                << "[  ; ldi r16, 1\n  ; out 0x05, r16|\n";
-    QTest::newRow("assembler uncommented") << "; nop|\n" << ";" << "nop|\n";
-    QTest::newRow("only blank lines") << "[\n  \n|" << "//" << "";
-    QTest::newRow("empty text") << "|" << "//" << "";
+    QTest::newRow("assembler uncommented") << "; nop|\n"
+                                           << ";"
+                                           << "nop|\n";
+    QTest::newRow("only blank lines") << "[\n  \n|"
+                                      << "//"
+                                      << "";
+    QTest::newRow("empty text") << "|"
+                                << "//"
+                                << "";
 }
 
 void TestCommentToggle::toggle()
@@ -102,8 +122,8 @@ void TestCommentToggle::toggle()
         return;
     }
     QVERIFY(edit);
-    const QString result = QString(m.text).replace(edit->start, edit->end - edit->start,
-                                                   edit->replacement);
+    const QString result =
+        QString(m.text).replace(edit->start, edit->end - edit->start, edit->replacement);
     QCOMPARE(mark(result, edit->anchor, edit->caret), after);
 }
 
@@ -127,10 +147,14 @@ void TestCommentToggle::marker_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("marker");
-    QTest::newRow("C") << "/p/main.c" << "//";
-    QTest::newRow("header") << "/p/uart.h" << "//";
-    QTest::newRow("assembler") << "/p/start.S" << ";";
-    QTest::newRow("new text") << "" << "//";
+    QTest::newRow("C") << "/p/main.c"
+                       << "//";
+    QTest::newRow("header") << "/p/uart.h"
+                            << "//";
+    QTest::newRow("assembler") << "/p/start.S"
+                               << ";";
+    QTest::newRow("new text") << ""
+                              << "//";
 }
 
 void TestCommentToggle::marker()

@@ -24,19 +24,31 @@ void TestFuzzyMatch::tiers_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("tier"); // -1: no match
 
-    QTest::newRow("prefix") << "uart" << "uart_init" << int(FuzzyTier::Prefix);
-    QTest::newRow("prefix ignores case") << "UART_I" << "uart_init" << int(FuzzyTier::Prefix);
-    QTest::newRow("word starts") << "ui" << "uart_init" << int(FuzzyTier::WordStarts);
-    QTest::newRow("runs at word starts") << "uputs" << "uart_puts" << int(FuzzyTier::WordStarts);
-    QTest::newRow("camel humps") << "gv" << "getValue" << int(FuzzyTier::WordStarts);
-    QTest::newRow("digit starts a word") << "t2" << "timer2" << int(FuzzyTier::WordStarts);
-    QTest::newRow("path parts") << "drua" << "drivers/uart.c" << int(FuzzyTier::WordStarts);
+    QTest::newRow("prefix") << "uart"
+                            << "uart_init" << int(FuzzyTier::Prefix);
+    QTest::newRow("prefix ignores case") << "UART_I"
+                                         << "uart_init" << int(FuzzyTier::Prefix);
+    QTest::newRow("word starts") << "ui"
+                                 << "uart_init" << int(FuzzyTier::WordStarts);
+    QTest::newRow("runs at word starts") << "uputs"
+                                         << "uart_puts" << int(FuzzyTier::WordStarts);
+    QTest::newRow("camel humps") << "gv"
+                                 << "getValue" << int(FuzzyTier::WordStarts);
+    QTest::newRow("digit starts a word") << "t2"
+                                         << "timer2" << int(FuzzyTier::WordStarts);
+    QTest::newRow("path parts") << "drua"
+                                << "drivers/uart.c" << int(FuzzyTier::WordStarts);
     QTest::newRow("a run that must give back characters")
-        << "uai" << "uart_init" << int(FuzzyTier::WordStarts);
-    QTest::newRow("scattered") << "art" << "uart_init" << int(FuzzyTier::Scattered);
-    QTest::newRow("out of order") << "iu" << "uart_init" << -1;
-    QTest::newRow("missing character") << "uartx" << "uart_init" << -1;
-    QTest::newRow("longer than the name") << "uart_init_all" << "uart_init" << -1;
+        << "uai"
+        << "uart_init" << int(FuzzyTier::WordStarts);
+    QTest::newRow("scattered") << "art"
+                               << "uart_init" << int(FuzzyTier::Scattered);
+    QTest::newRow("out of order") << "iu"
+                                  << "uart_init" << -1;
+    QTest::newRow("missing character") << "uartx"
+                                       << "uart_init" << -1;
+    QTest::newRow("longer than the name") << "uart_init_all"
+                                          << "uart_init" << -1;
 }
 
 void TestFuzzyMatch::tiers()
@@ -55,12 +67,10 @@ void TestFuzzyMatch::ordering_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("prefix, then word starts, then any")
-        << "ui"
-        << QStringList{"build", "uart_init", "uint8_t", "quick_io"}
+        << "ui" << QStringList{"build", "uart_init", "uint8_t", "quick_io"}
         << QStringList{"uint8_t", "uart_init", "build", "quick_io"};
-    QTest::newRow("fewer words first")
-        << "uputs" << QStringList{"usb_put_status", "uart_puts"}
-        << QStringList{"uart_puts", "usb_put_status"};
+    QTest::newRow("fewer words first") << "uputs" << QStringList{"usb_put_status", "uart_puts"}
+                                       << QStringList{"uart_puts", "usb_put_status"};
     QTest::newRow("shorter name first within a tier")
         << "led" << QStringList{"led_toggle", "led_init", "led"}
         << QStringList{"led", "led_init", "led_toggle"};
@@ -90,11 +100,16 @@ void TestFuzzyMatch::quickOpenText_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<int>("line"); // 0: none
 
-    QTest::newRow("name") << "uputs" << "uputs" << 0;
-    QTest::newRow("file and line") << "uart.c:12" << "uart.c" << 12;
-    QTest::newRow("line alone") << ":7" << "" << 7;
-    QTest::newRow("spaces") << "  main.c : 3 " << "main.c" << 3;
-    QTest::newRow("colon without a number") << "a:b" << "a:b" << 0;
+    QTest::newRow("name") << "uputs"
+                          << "uputs" << 0;
+    QTest::newRow("file and line") << "uart.c:12"
+                                   << "uart.c" << 12;
+    QTest::newRow("line alone") << ":7"
+                                << "" << 7;
+    QTest::newRow("spaces") << "  main.c : 3 "
+                            << "main.c" << 3;
+    QTest::newRow("colon without a number") << "a:b"
+                                            << "a:b" << 0;
 }
 
 void TestFuzzyMatch::quickOpenText()

@@ -86,30 +86,40 @@ void TestSymbolLookup::targets_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("function: the source's body, not the header's prototype")
-        << "helper" << false << "main.c" << "util.c:5";
-    QTest::newRow("function: the prototype on Go to Declaration")
-        << "helper" << true << "main.c" << "util.h:13";
+        << "helper" << false << "main.c"
+        << "util.c:5";
+    QTest::newRow("function: the prototype on Go to Declaration") << "helper" << true << "main.c"
+                                                                  << "util.h:13";
     QTest::newRow("another file's static is not seen from a header")
-        << "helper" << false << "util.h" << "util.c:5";
-    QTest::newRow("the file's own static wins") << "helper" << false << "other.c" << "other.c:3";
+        << "helper" << false << "util.h"
+        << "util.c:5";
+    QTest::newRow("the file's own static wins") << "helper" << false << "other.c"
+                                                << "other.c:3";
     QTest::newRow("the file's own static has no prototype elsewhere")
-        << "helper" << true << "other.c" << "other.c:3";
-    QTest::newRow("macro") << "LIMIT" << false << "main.c" << "util.h:4";
-    QTest::newRow("macro on Go to Declaration") << "LIMIT" << true << "main.c" << "util.h:4";
-    QTest::newRow("struct type") << "point" << false << "main.c" << "util.h:6";
-    QTest::newRow("variable: the definition, not the extern")
-        << "counter" << false << "main.c" << "util.c:3";
-    QTest::newRow("variable: the extern on Go to Declaration")
-        << "counter" << true << "main.c" << "util.h:11";
-    QTest::newRow("only declared: the declaration")
-        << "only_declared" << false << "main.c" << "util.h:14";
-    QTest::newRow("library function after the project's")
-        << "lib_write" << false << "main.c" << "lib/libio.h:3 (library)";
-    QTest::newRow("library macro") << "LIB_PORT" << false << "main.c" << "lib/libio.h:1 (library)";
-    QTest::newRow("two definitions: both to choose from")
-        << "twin" << false << "main.c" << "util.c:10;other.c:13";
-    QTest::newRow("unknown name") << "nowhere" << false << "main.c" << "";
-    QTest::newRow("case matters") << "Helper" << false << "main.c" << "";
+        << "helper" << true << "other.c"
+        << "other.c:3";
+    QTest::newRow("macro") << "LIMIT" << false << "main.c"
+                           << "util.h:4";
+    QTest::newRow("macro on Go to Declaration") << "LIMIT" << true << "main.c"
+                                                << "util.h:4";
+    QTest::newRow("struct type") << "point" << false << "main.c"
+                                 << "util.h:6";
+    QTest::newRow("variable: the definition, not the extern") << "counter" << false << "main.c"
+                                                              << "util.c:3";
+    QTest::newRow("variable: the extern on Go to Declaration") << "counter" << true << "main.c"
+                                                               << "util.h:11";
+    QTest::newRow("only declared: the declaration") << "only_declared" << false << "main.c"
+                                                    << "util.h:14";
+    QTest::newRow("library function after the project's") << "lib_write" << false << "main.c"
+                                                          << "lib/libio.h:3 (library)";
+    QTest::newRow("library macro") << "LIB_PORT" << false << "main.c"
+                                   << "lib/libio.h:1 (library)";
+    QTest::newRow("two definitions: both to choose from") << "twin" << false << "main.c"
+                                                          << "util.c:10;other.c:13";
+    QTest::newRow("unknown name") << "nowhere" << false << "main.c"
+                                  << "";
+    QTest::newRow("case matters") << "Helper" << false << "main.c"
+                                  << "";
 }
 
 void TestSymbolLookup::targets()
@@ -119,17 +129,17 @@ void TestSymbolLookup::targets()
     QFETCH(QString, from);
     QFETCH(QString, expected);
     const Project project;
-    QCOMPARE(project.lookUp(name, declaration ? SymbolGoal::Declaration : SymbolGoal::Definition,
-                            from),
-             expected);
+    QCOMPARE(
+        project.lookUp(name, declaration ? SymbolGoal::Declaration : SymbolGoal::Definition, from),
+        expected);
 }
 
 void TestSymbolLookup::chooserShowsDeclarations()
 {
     const Project project;
-    const QList<SymbolTarget> targets = FindSymbolTargets(
-        project.parser.Statements(), QStringLiteral("twin"), SymbolGoal::Definition,
-        project.path("main.c"), project.macros, {});
+    const QList<SymbolTarget> targets =
+        FindSymbolTargets(project.parser.Statements(), QStringLiteral("twin"),
+                          SymbolGoal::Definition, project.path("main.c"), project.macros, {});
     QCOMPARE(targets.size(), 2);
     for (const SymbolTarget &t : targets) {
         QCOMPARE(t.name, QStringLiteral("twin"));
@@ -147,15 +157,20 @@ void TestSymbolLookup::macroScan_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected"); // name@line, joined by ','
 
-    QTest::newRow("plain and function-like") << "#define A 1\n#define B(x) x\n" << "A@1,B@2";
-    QTest::newRow("spaces around the hash") << "  #  define  C\n" << "C@1";
-    QTest::newRow("CR LF lines") << "int a;\r\n#define D 4\r\n" << "D@2";
-    QTest::newRow("inside a block comment") << "/*\n#define E\n*/\n#define F\n" << "F@4";
-    QTest::newRow("comment opener in a string")
-        << "char *s = \"/*\";\n#define G\n" << "G@2";
-    QTest::newRow("continued line")
-        << "#define H \\\n#define NOT_ONE\n#define I\n" << "H@1,I@3";
-    QTest::newRow("not a define") << "#undef J\n#defined K\n#include <x>\n# define 9X\n" << "";
+    QTest::newRow("plain and function-like") << "#define A 1\n#define B(x) x\n"
+                                             << "A@1,B@2";
+    QTest::newRow("spaces around the hash") << "  #  define  C\n"
+                                            << "C@1";
+    QTest::newRow("CR LF lines") << "int a;\r\n#define D 4\r\n"
+                                 << "D@2";
+    QTest::newRow("inside a block comment") << "/*\n#define E\n*/\n#define F\n"
+                                            << "F@4";
+    QTest::newRow("comment opener in a string") << "char *s = \"/*\";\n#define G\n"
+                                                << "G@2";
+    QTest::newRow("continued line") << "#define H \\\n#define NOT_ONE\n#define I\n"
+                                    << "H@1,I@3";
+    QTest::newRow("not a define") << "#undef J\n#defined K\n#include <x>\n# define 9X\n"
+                                  << "";
 }
 
 void TestSymbolLookup::macroScan()
@@ -173,12 +188,18 @@ void TestSymbolLookup::partner_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("source to the header beside it") << "util.c" << "util.h";
-    QTest::newRow("header to the source beside it") << "util.h" << "util.c";
-    QTest::newRow("source to a project header elsewhere") << "src/led.c" << "include/led.h";
-    QTest::newRow("header to a project source elsewhere") << "include/led.h" << "src/led.c";
-    QTest::newRow("no partner") << "other.c" << "";
-    QTest::newRow("neither source nor header") << "notes.txt" << "";
+    QTest::newRow("source to the header beside it") << "util.c"
+                                                    << "util.h";
+    QTest::newRow("header to the source beside it") << "util.h"
+                                                    << "util.c";
+    QTest::newRow("source to a project header elsewhere") << "src/led.c"
+                                                          << "include/led.h";
+    QTest::newRow("header to a project source elsewhere") << "include/led.h"
+                                                          << "src/led.c";
+    QTest::newRow("no partner") << "other.c"
+                                << "";
+    QTest::newRow("neither source nor header") << "notes.txt"
+                                               << "";
 }
 
 void TestSymbolLookup::partner()
@@ -187,8 +208,8 @@ void TestSymbolLookup::partner()
     QFETCH(QString, expected);
     const Project project;
     QStringList files;
-    for (const char *name : {"main.c", "other.c", "util.c", "util.h", "src/led.c",
-                             "include/led.h", "notes.txt"})
+    for (const char *name :
+         {"main.c", "other.c", "util.c", "util.h", "src/led.c", "include/led.h", "notes.txt"})
         files << project.path(QString::fromLatin1(name));
     const QString partner = PartnerFile(project.path(file), files);
     QCOMPARE(partner.isEmpty() ? QString() : QDir(project.dir.path()).relativeFilePath(partner),

@@ -149,8 +149,8 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
                                  bool buildRunning)
 {
     if (editor) {
-        for (QAction *action : {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace, GotoLine,
-                                GoToDefinition, GoToDeclaration, SwitchHeaderSource})
+        for (QAction *action : {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace,
+                                GotoLine, GoToDefinition, GoToDeclaration, SwitchHeaderSource})
             action->setEnabled(true);
         const bool writable = !editor->readOnly;
         ToggleComment->setEnabled(writable);

@@ -17,9 +17,8 @@ QList<WindowKeyCommand> NavigationKeyCommands(const TMainActions &a)
 {
     QList<WindowKeyCommand> commands;
     int command = kFirstWindowCommand;
-    for (QAction *action : {a.GoToDefinition, a.GoToDeclaration, a.NavigateBack,
-                            a.NavigateForward, a.SwitchHeaderSource, a.FindUsages, a.QuickOpen,
-                            a.ToggleComment}) {
+    for (QAction *action : {a.GoToDefinition, a.GoToDeclaration, a.NavigateBack, a.NavigateForward,
+                            a.SwitchHeaderSource, a.FindUsages, a.QuickOpen, a.ToggleComment}) {
         const QKeySequence key = action->shortcut();
         commands.append({++command, action, key.isEmpty() ? 0 : key[0].toCombined()});
     }
@@ -39,10 +38,12 @@ void ApplyWindowKeys(const QList<WindowKeyCommand> &commands, const QList<KeyBin
 {
     for (const WindowKeyCommand &c : commands) {
         QList<QKeySequence> keys;
-        const auto binding = std::find_if(bindings.begin(), bindings.end(),
-                                          [&](const KeyBinding &b) { return b.command == c.command; });
-        for (int key : binding == bindings.end() ? QList<int>{c.defaultKey}
-                                                 : QList<int>{binding->key, binding->alternateKey}) {
+        const auto binding =
+            std::find_if(bindings.begin(), bindings.end(),
+                         [&](const KeyBinding &b) { return b.command == c.command; });
+        for (int key : binding == bindings.end()
+                           ? QList<int>{c.defaultKey}
+                           : QList<int>{binding->key, binding->alternateKey}) {
             if (key)
                 keys << QKeySequence(QKeyCombination::fromCombined(key));
         }

@@ -50,8 +50,7 @@ int columnOf(const QString &line, const QString &name)
 
 NavigationCommands::NavigationCommands(NavigatedEditors &editors, ParserEngine *insight,
                                        const NavigationActions &actions, QWidget *window)
-    : QObject(window), m_editors(editors), m_insight(insight), m_actions(actions),
-      m_window(window)
+    : QObject(window), m_editors(editors), m_insight(insight), m_actions(actions), m_window(window)
 {
     const std::pair<QAction *, void (NavigationCommands::*)()> commands[] = {
         {actions.GoToDefinition, &NavigationCommands::GoToDefinitionExecute},
@@ -252,15 +251,13 @@ void NavigationCommands::GoTo(const QString &name, SymbolGoal goal)
     const SourceLineReader lines = [&texts](const QString &file, int line) {
         return texts.Line(file, line);
     };
-    QList<SymbolTarget> targets =
-        FindSymbolTargets(statements, name, goal, current, macros, lines);
+    QList<SymbolTarget> targets = FindSymbolTargets(statements, name, goal, current, macros, lines);
     if (targets.isEmpty() && m_insight && !current.isEmpty()) {
         // The parser keeps no macros: the library headers the file includes itself are read
         // for them. Not those they include in turn: <avr/io.h> leads to every device's header.
         QStringList headers;
         const QStringList &cached = m_insight->Parser().CacheContents();
-        for (const QString &included :
-             DirectIncludes(m_insight->Parser().Includes(), current)) {
+        for (const QString &included : DirectIncludes(m_insight->Parser().Includes(), current)) {
             const QString suffix = u'/' + included;
             const auto header = std::find_if(cached.begin(), cached.end(), [&](const QString &c) {
                 return SameFileName(c, included) || c.endsWith(suffix);
@@ -271,8 +268,8 @@ void NavigationCommands::GoTo(const QString &name, SymbolGoal goal)
         macros = texts.Macros(headers, true);
         targets = FindSymbolTargets(statements, name, goal, current, macros, lines);
     }
-    const QString kind =
-        goal == SymbolGoal::Definition ? QStringLiteral("definition") : QStringLiteral("declaration");
+    const QString kind = goal == SymbolGoal::Definition ? QStringLiteral("definition")
+                                                        : QStringLiteral("declaration");
     if (targets.isEmpty()) {
         emit statusMessage(QStringLiteral("No ") + kind + QStringLiteral(" of <b>") +
                            name.toHtmlEscaped() + QStringLiteral("</b> found"));
@@ -284,9 +281,10 @@ void NavigationCommands::GoTo(const QString &name, SymbolGoal goal)
     }
     if (m_chooser)
         m_chooser->close();
-    const QString caption = (goal == SymbolGoal::Definition ? QStringLiteral("Go to Definition of '")
-                                                            : QStringLiteral("Go to Declaration of '")) +
-                            name + u'\'';
+    const QString caption =
+        (goal == SymbolGoal::Definition ? QStringLiteral("Go to Definition of '")
+                                        : QStringLiteral("Go to Declaration of '")) +
+        name + u'\'';
     m_chooser =
         new SymbolChooser(caption, targets, ProjectFolder ? ProjectFolder() : QString(), m_window);
     connect(m_chooser, &SymbolChooser::chosen, this, &NavigationCommands::jumpTo);
@@ -326,8 +324,7 @@ bool NavigationCommands::open(const NavigationPlace &place, bool readOnly, bool 
 void NavigationCommands::BackExecute()
 {
     const std::optional<NavigationPlace> current = here();
-    std::optional<NavigationPlace> place =
-        m_history.Back(current ? *current : NavigationPlace{});
+    std::optional<NavigationPlace> place = m_history.Back(current ? *current : NavigationPlace{});
     if (place)
         open(*place, false, false);
     updateHistoryActions();

@@ -34,14 +34,14 @@ SymbolChooser::SymbolChooser(const QString &caption, const QList<SymbolTarget> &
 
     m_list->setObjectName(QStringLiteral("Places"));
     m_list->setColumnCount(4);
-    m_list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("File"),
-                             QStringLiteral("Line"), QStringLiteral("Declaration")});
+    m_list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("File"), QStringLiteral("Line"),
+                             QStringLiteral("Declaration")});
     m_list->setRootIsDecorated(false);
     m_list->setAllColumnsShowFocus(true);
     m_list->header()->setStretchLastSection(true);
     for (const SymbolTarget &t : targets) {
-        auto *row = new QTreeWidgetItem(m_list, {t.name, shownPath(t.file, folder),
-                                                 QString::number(t.line), t.declText});
+        auto *row = new QTreeWidgetItem(
+            m_list, {t.name, shownPath(t.file, folder), QString::number(t.line), t.declText});
         row->setToolTip(1, t.file);
     }
     for (int column = 0; column < 3; ++column)

@@ -18,8 +18,8 @@ class SymbolChooser : public QDialog
 
 public:
     // Files are shown relative to `folder` when they lie below it.
-    SymbolChooser(const QString &caption, const QList<SymbolTarget> &targets,
-                  const QString &folder, QWidget *parent);
+    SymbolChooser(const QString &caption, const QList<SymbolTarget> &targets, const QString &folder,
+                  QWidget *parent);
 
     QTreeWidget *List() const { return m_list; }
     // Takes the current row, as Enter does.

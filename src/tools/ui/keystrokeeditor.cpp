@@ -36,9 +36,8 @@ KeystrokeEditor::KeystrokeEditor(const QList<KeyBinding> &bindings,
                                  const QList<int> &windowShortcuts,
                                  const QList<EditCommandInfo> &windowCommands, QWidget *parent)
     : QDialog(parent), m_windowShortcuts(windowShortcuts), m_windowCommands(windowCommands),
-      m_filter(new QLineEdit(this)),
-      m_table(new QTableWidget(this)), m_key(new QKeySequenceEdit(this)),
-      m_alternate(new QKeySequenceEdit(this)),
+      m_filter(new QLineEdit(this)), m_table(new QTableWidget(this)),
+      m_key(new QKeySequenceEdit(this)), m_alternate(new QKeySequenceEdit(this)),
       m_reset(new QPushButton(QStringLiteral("Reset to defaults"), this))
 {
     setObjectName(QStringLiteral("KeystrokeEditor"));
@@ -47,7 +46,7 @@ KeystrokeEditor::KeystrokeEditor(const QList<KeyBinding> &bindings,
 
     const auto addRows = [&](const QList<EditCommandInfo> &commands, bool ofWindow) {
         for (const EditCommandInfo &info : commands) {
-            Row row{info.command, info.description, info.key,         info.alternateKey,
+            Row row{info.command, info.description,  info.key, info.alternateKey,
                     info.key,     info.alternateKey, ofWindow};
             for (const KeyBinding &b : bindings) {
                 if (b.command == info.command) {
@@ -282,9 +281,9 @@ QList<KeyBinding> KeystrokeEditor::Bindings() const
     QList<KeyBinding> changed;
     for (const QList<EditCommandInfo> *commands : {&EditCommands(), &m_windowCommands}) {
         for (const EditCommandInfo &info : *commands) {
-            const auto r =
-                std::find_if(m_rows.begin(), m_rows.end(),
-                             [&](const Row &row) { return row.command == info.command; });
+            const auto r = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row &row) {
+                return row.command == info.command;
+            });
             if (r != m_rows.end() &&
                 (r->key != r->defaultKey || r->alternateKey != r->defaultAlternateKey))
                 changed.append({r->command, r->key, r->alternateKey});

@@ -15,11 +15,11 @@
 #include "insight/ui/symbolchooser.h"
 #include "project/ui/projectcommands.h"
 #include "shell/apppaths.h"
-#include "tools/projectsearch.h"
-#include "tools/ui/keystrokeeditor.h"
 #include "support/testsupport.h"
 #include "support/ui/scriptedasker.h"
 #include "support/ui/workbenchprobe.h"
+#include "tools/projectsearch.h"
+#include "tools/ui/keystrokeeditor.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>
@@ -27,8 +27,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -180,8 +180,7 @@ void TestNavigationWiring::ctrlClickAndTheContextMenu()
     // The context menu names the word at the caret (the mouse is elsewhere) and acts on it.
     TEditor *back = blink.show("main.c", {10, 23});
     QVERIFY(back);
-    QMenu *menu = blink.wb->Window().findChild<QMenu *>(
-        QStringLiteral("EditorPopupMenu"));
+    QMenu *menu = blink.wb->Window().findChild<QMenu *>(QStringLiteral("EditorPopupMenu"));
     QVERIFY(menu);
     menu->popup(QPoint(0, 0));
     auto *entry = menu->findChild<QAction *>(QStringLiteral("GoToDefinitionOfWord"));
@@ -248,12 +247,21 @@ void TestNavigationWiring::quickOpen_data()
     QTest::addColumn<QString>("firstRow");
     QTest::addColumn<QString>("where");
 
-    QTest::newRow("symbol by word starts")
-        << "uputs" << "uart_puts" << "drivers/uart.c:22:6";
-    QTest::newRow("file by name") << "uart.h" << "drivers/uart.h" << "drivers/uart.h:1:1";
-    QTest::newRow("file at a line") << "uart.c:15" << "drivers/uart.c" << "drivers/uart.c:15:1";
-    QTest::newRow("line of the file in front") << ":19" << "" << "main.c:19:1";
-    QTest::newRow("macro") << "BLINK_P" << "BLINK_PERIOD_MS" << "blink.h:11:9";
+    QTest::newRow("symbol by word starts") << "uputs"
+                                           << "uart_puts"
+                                           << "drivers/uart.c:22:6";
+    QTest::newRow("file by name") << "uart.h"
+                                  << "drivers/uart.h"
+                                  << "drivers/uart.h:1:1";
+    QTest::newRow("file at a line") << "uart.c:15"
+                                    << "drivers/uart.c"
+                                    << "drivers/uart.c:15:1";
+    QTest::newRow("line of the file in front") << ":19"
+                                               << ""
+                                               << "main.c:19:1";
+    QTest::newRow("macro") << "BLINK_P"
+                           << "BLINK_PERIOD_MS"
+                           << "blink.h:11:9";
 }
 
 void TestNavigationWiring::quickOpen()
@@ -299,8 +307,8 @@ void TestNavigationWiring::toggleCommentIsOneUndoStep()
     QCOMPARE(main->Edit->Line(23), QStringLiteral("    // uart_puts(\"blink\\r\\n\");"));
     QCOMPARE(main->Edit->Line(24), QString());
     // The same lines stay selected: again takes the comments off.
-    QCOMPARE(main->Edit->SelectionIndices(), (std::pair<qsizetype, qsizetype>(lineStart(21),
-                                                                              lineStart(24))));
+    QCOMPARE(main->Edit->SelectionIndices(),
+             (std::pair<qsizetype, qsizetype>(lineStart(21), lineStart(24))));
     blink.actions().ToggleComment->trigger();
     QCOMPARE(main->Edit->Text(), before);
     blink.actions().ToggleComment->trigger();
@@ -330,8 +338,8 @@ void TestNavigationWiring::findUsagesTakesTheEditorsKey()
         const BuildMessage m = grid.Message(row);
         rows << m.LineText() + u'|' + m.File;
     }
-    QCOMPARE(rows, QStringList({"23|main.c", "28|main.c", "22|drivers/uart.c",
-                                "8|drivers/uart.h"}));
+    QCOMPARE(rows,
+             QStringList({"23|main.c", "28|main.c", "22|drivers/uart.c", "8|drivers/uart.h"}));
 }
 
 void TestNavigationWiring::keysAreEditable()
@@ -339,8 +347,8 @@ void TestNavigationWiring::keysAreEditable()
     Blink blink;
     QVERIFY(blink.load());
     TEditor *main = blink.show("main.c", {1, 17});
-    const int ctrlAltU = QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_U)
-                             .toCombined();
+    const int ctrlAltU =
+        QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_U).toCombined();
     QTimer::singleShot(0, &blink.wb->Window(), [&] {
         auto *editor = blink.wb->Window().findChild<KeystrokeEditor *>();
         QVERIFY(editor);

@@ -212,8 +212,9 @@ private slots:
         const int f12 = combined(Qt::NoModifier, Qt::Key_F12);
         constexpr int findUsages = 0x40006;
         constexpr int definition = 0x40001;
-        Editor e({}, {}, {{definition, QStringLiteral("Go to Definition"), f2, 0},
-                          {findUsages, QStringLiteral("Find Usages"), ctrlShiftU, 0}});
+        Editor e({}, {},
+                 {{definition, QStringLiteral("Go to Definition"), f2, 0},
+                  {findUsages, QStringLiteral("Find Usages"), ctrlShiftU, 0}});
         const auto rowOf = [&](const QString &description) {
             return e.editor.Table()->findItems(description, Qt::MatchExactly).value(0)->row();
         };
