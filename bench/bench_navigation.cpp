@@ -40,25 +40,6 @@ using namespace Quilor;
 
 namespace {
 
-struct Figures
-{
-    std::vector<double> ms;
-    double median() const { return Median(ms); }
-    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
-
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // Milliseconds from `act` until `counter` has seen a paint.
 template <class Act> double untilPainted(PaintCounter &counter, Act act)
 {

@@ -3,6 +3,8 @@
 #include "insight/headerscan.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QObject>
 #include <QStringList>
 
 #include <algorithm>
@@ -28,3 +30,24 @@ inline double Median(std::vector<double> values)
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+// Timings in milliseconds, for their median and worst.
+struct Figures
+{
+    std::vector<double> ms;
+    double median() const { return Median(ms); }
+    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
