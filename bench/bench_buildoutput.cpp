@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
         clock.start();
         qsizetype pieces = 0;
         run = RunCaptured(
-            cat, dir.path(), [](bool &) {}, [&](const QString &) { ++pieces; },
+            cat, dir.path(), [] { return false; }, [&](const QString &) { ++pieces; },
             [](const QString &) {});
         runnerNs = std::min(runnerNs, clock.nsecsElapsed());
     }

@@ -14,6 +14,7 @@
 #   (defaults: build, the avr-libc beside the avr-gcc on PATH, 11, "1000 10000 30000", 100;
 #   ROUNDS counts for the headers, the series runs each side 3 times; an empty SERIES_COUNTS
 #   leaves the series out, COPIES 0 the copies)
+#   BUILD_DIR must be configured with -DQUILOR_BENCH=ON (the benchmarks build only when asked).
 #
 # Targets: headers parse <= 0.2 x ctags; at 30 000 files, <= 0.5 x ctags' time and no more
 # memory than ctags, with either kind of names.
@@ -25,7 +26,8 @@ counts=${4-1000 10000 30000}
 copies=${5:-100}
 command -v ctags >/dev/null || { echo "ctags not found (apt-get install universal-ctags)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time not found (apt-get install time)" >&2; exit 1; }
-cmake --build "$build" --target bench_insight >/dev/null
+. "$(dirname "$0")/benchtargets.sh"
+bench_target "$build" bench_insight
 bench="$build/bench/bench_insight"
 
 status=0

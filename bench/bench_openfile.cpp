@@ -36,6 +36,10 @@ public:
     QString SaveFile(const FileDialogRequest &) override { return {}; }
     QString ChooseFolder(const QString &, const QString &) override { return {}; }
     bool SaveModified(QList<SaveModifiedItem> &) override { return false; }
+    RecoveryChoice RecoverUnsaved(const QList<RecoverableText> &) override
+    {
+        return RecoveryChoice::Later;
+    }
 };
 
 // Notes the first paint of any widget inside `area` after it is armed.

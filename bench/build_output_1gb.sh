@@ -7,12 +7,15 @@
 # peak memory.
 #
 # usage: bench/build_output_1gb.sh [BUILD_DIR] [MEBIBYTES]   (defaults: build, 1024)
+# BUILD_DIR must be configured with -DQUILOR_BENCH=ON (the benchmarks build only when asked).
 set -eu
 . "$(dirname "$0")/benchproject.sh"
 . "$(dirname "$0")/quilortime.sh"
+. "$(dirname "$0")/benchtargets.sh"
 build=$(cd "${1:-build}" && pwd)
 mebibytes=${2:-1024}
 quilor_in "$build"
+bench_target "$build" bench_buildwindow
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -70,8 +73,6 @@ echo "wall $wall, user $user s, sys $sys s, max RSS $((rss / 1024)) MiB"
 echo "message rows: $rows (from the kept output)"
 awk -v r="$rss" 'BEGIN { printf "max RSS / kept size (64 MiB): %.2f (target < 4)\n", r / 65536 }'
 
-window="$build/bench/bench_buildwindow"
-if [ -x "$window" ]; then
-    /usr/bin/time -f '%e s wall, %U s user, %S s sys' "$window" flood.qlr 2> window.txt || true
-    grep -v '^This plugin\|^QStandardPaths' window.txt
-fi
+/usr/bin/time -f '%e s wall, %U s user, %S s sys' "$build/bench/bench_buildwindow" flood.qlr \
+    2> window.txt || true
+grep -v '^This plugin\|^QStandardPaths' window.txt

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Overhead of `quilor --build` over running the same `make -f NAME.qlm all` directly, on a
-# generated project of 50 C files (and main.c). Each build starts from a clean tree; the two
+# generated project of 50 C files (and main.c), both serial (--jobs 1; bench/build_parallel.sh
+# measures the parallel build). Each build starts from a clean tree; the two
 # ways alternate.
 # Prints both medians and their ratio (target: under 1.05).
 #
@@ -67,7 +68,7 @@ time_make() {
 }
 time_quilor() {
     make -f bench.qlm clean >/dev/null 2>&1
-    t0=$(now); "$quilor" --build bench.qlr >/dev/null 2>&1; t1=$(now)
+    t0=$(now); "$quilor" --build bench.qlr --jobs 1 >/dev/null 2>&1; t1=$(now)
     quilor_times="$quilor_times $(( (t1 - t0) / 1000000 ))"
 }
 # Alternating which goes first spreads the machine's drift over both.
@@ -88,6 +89,6 @@ awk -v q="$q" -v m="$m" 'BEGIN { printf "ratio quilor/make: %.3f (target < 1.05)
 # The fixed cost alone: both ways on the built tree, where make has nothing to do.
 make -f bench.qlm all >/dev/null 2>&1
 t0=$(now); i=0; while [ $i -lt 20 ]; do make -f bench.qlm all >/dev/null 2>&1; i=$((i + 1)); done; t1=$(now)
-t2=$(now); i=0; while [ $i -lt 20 ]; do "$quilor" --build bench.qlr >/dev/null 2>&1; i=$((i + 1)); done; t3=$(now)
+t2=$(now); i=0; while [ $i -lt 20 ]; do "$quilor" --build bench.qlr --jobs 1 >/dev/null 2>&1; i=$((i + 1)); done; t3=$(now)
 awk -v m=$(( (t1 - t0) / 20000 )) -v q=$(( (t3 - t2) / 20000 )) 'BEGIN {
     printf "up-to-date tree, mean of 20: make %.1f ms, quilor %.1f ms (fixed cost %.1f ms)\n", m / 1000, q / 1000, (q - m) / 1000 }'

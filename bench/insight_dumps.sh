@@ -5,6 +5,7 @@
 #   bench/insight_dumps.sh BUILD_DIR OUT_DIR [INCLUDE_DIR]
 #   bench/insight_dumps.sh build-old /tmp/old && bench/insight_dumps.sh build /tmp/new &&
 #   diff -r /tmp/old /tmp/new
+#   BUILD_DIR must be configured with -DQUILOR_BENCH=ON (the benchmarks build only when asked).
 #
 # INCLUDE_DIR defaults to the avr-libc beside the avr-gcc on PATH. The dumps run with a log
 # handler, which the program does not set; where the tool can drop it (`nolog`), each corpus run
@@ -19,7 +20,8 @@ out=$2
 prefix=$(dirname "$(dirname "$(command -v avr-gcc)")")
 include=${3:-$([ -d "$prefix/avr/include" ] && echo "$prefix/avr/include" || echo "$prefix/lib/avr/include")}
 dump="$build/bench/insight_dump"
-[ -x "$dump" ] || { echo "no $dump: build the insight_dump target first" >&2; exit 1; }
+. "$here/benchtargets.sh"
+bench_target "$build" insight_dump
 mkdir -p "$out"
 corpus=/tmp/insight-corpus
 rm -rf "$corpus"

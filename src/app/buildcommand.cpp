@@ -7,13 +7,36 @@
 #include "make/makegen.h"
 #include "project/project.h"
 #include "project/projectloader.h"
+#include "shell/apppaths.h"
 #include "shell/filenames.h"
+#include "shell/settings.h"
 #include "shell/toolchain.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
 namespace Quilor::CommandLine {
+
+namespace {
+
+// The jobs a build runs at once: --jobs N (0 to kMostBuildJobs, 0 for one per core), else the
+// BuildJobs setting the window keeps. A settings file that cannot be read is the window's to set
+// aside; the build takes the default then. None for a --jobs that is no such number.
+std::optional<int> jobsWanted(const QString &given)
+{
+    if (given.isEmpty()) {
+        const std::optional<Settings> settings = LoadSettingsFile(SettingsFilePath());
+        return settings ? settings->BuildJobs : Settings().BuildJobs;
+    }
+    bool ok = false;
+    const int jobs = given.toInt(&ok);
+    if (!ok || jobs < 0 || jobs > kMostBuildJobs)
+        return std::nullopt;
+    return jobs;
+}
+
+} // namespace
 
 bool OpenProjectForBuild(TProject &project, const QString &path)
 {
@@ -34,23 +57,19 @@ bool OpenProjectForBuild(TProject &project, const QString &path)
 
 int BuildCommand(const QStringList &args)
 {
-    QTextStream err(stderr);
-    const auto usage = [&] {
-        err << "usage: quilor --build PROJECT.qlr [--target all|rebuild|clean|FILE.o]\n";
+    QCommandLineParser parser;
+    const QCommandLineOption targetOption(QStringLiteral("target"), QString(),
+                                          QStringLiteral("target"), QStringLiteral("all"));
+    const QCommandLineOption jobsOption(QStringLiteral("jobs"), QString(), QStringLiteral("N"));
+    parser.addOption(targetOption);
+    parser.addOption(jobsOption);
+    if (!ReadModeArguments(parser, Mode::Build, args, Names::One))
         return kCannotOpen;
-    };
-    QString projectPath;
-    QString target = QStringLiteral("all");
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--target" && i + 1 < args.size())
-            target = args[++i];
-        else if (projectPath.isEmpty() && !args[i].startsWith(u"--"))
-            projectPath = args[i];
-        else
-            return usage();
-    }
-    if (projectPath.isEmpty())
-        return usage();
+    const QString projectPath = parser.positionalArguments().constFirst();
+    const QString target = parser.value(targetOption);
+    const std::optional<int> jobs = jobsWanted(parser.value(jobsOption));
+    if (!jobs)
+        return RefuseArguments(Mode::Build);
 
     BuildKind kind = BuildKind::Compile;
     if (target == u"all")
@@ -60,7 +79,7 @@ int BuildCommand(const QStringList &args)
     else if (target == u"clean")
         kind = BuildKind::Clean;
     else if (!HasExtension(target, u".o"))
-        return usage();
+        return RefuseArguments(Mode::Build);
 
     TProject project;
     if (!OpenProjectForBuild(project, projectPath))
@@ -70,6 +89,7 @@ int BuildCommand(const QStringList &args)
         kind == BuildKind::Compile ? ExpandPath(project.Folder, target) : QString(), stdout,
         [](bool failed) { QCoreApplication::exit(failed ? kFailed : kOk); });
     TCompiler compiler(project, &console);
+    compiler.Jobs = *jobs;
     // The tool chain as the window finds it: the avr-gcc on PATH.
     compiler.ToolChainFolder = ToolChainOnPath(qEnvironmentVariable("PATH"));
     // Ctrl+C, kill or a closed terminal does what the progress window's Cancel button does.

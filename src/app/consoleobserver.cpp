@@ -10,7 +10,8 @@ ConsoleObserver::ConsoleObserver(QString activeFile, std::FILE *out,
 void ConsoleObserver::MessagesReady(const QList<BuildMessage> &messages, QString log)
 {
     for (const BuildMessage &m : messages)
-        m_out << m.Kind << '\t' << m.LineText() << '\t' << m.File << '\t' << m.Message << '\n';
+        m_out << m.KindText() << '\t' << m.LineText() << '\t' << m.File << '\t' << m.Message
+              << '\n';
     m_log = std::move(log);
 }
 

@@ -17,40 +17,12 @@
 
 namespace {
 
-using Command = int (*)(const QStringList &);
-
-struct Mode
-{
-    const char *option;
-    Command run;
-};
-
-constexpr Mode kModes[] = {
-    {"--makefile", Quilor::CommandLine::WriteMakefileCommand},
-    {"--build", Quilor::CommandLine::BuildCommand},
-    {"--symbols", Quilor::CommandLine::ListSymbolsCommand},
-    {"--run", Quilor::CommandLine::RunCommand},
-    {"--program", Quilor::CommandLine::ProgramCommand},
-};
-
-constexpr char kUsage[] =
-    "Usage: quilor [PROJECT.qlr]\n"
-    "       quilor --makefile PROJECT.qlr\n"
-    "       quilor --build PROJECT.qlr [--target all|rebuild|clean|FILE.o]\n"
-    "       quilor --run PROJECT.qlr [--seconds N]\n"
-    "       quilor --program PROJECT.qlr [--programmer ID] [--port PORT] [--baud N] [--eeprom]\n"
-    "       quilor --symbols FILE...\n"
-    "       quilor --help | --version\n"
-    "\n"
-    "Without an option Quilor opens its window, with the project when one is named; the other\n"
-    "modes work without a window. Qt's own options (such as -platform NAME or -style NAME) go\n"
-    "to Qt.\n";
-
 constexpr int kUsageError = 2;
 
 int unknownOption(const char *option)
 {
-    std::fprintf(stderr, "quilor: unknown option %s\n%s", option, kUsage);
+    std::fprintf(stderr, "quilor: unknown option %s\n%s", option,
+                 qPrintable(Quilor::CommandLine::UsageText()));
     return kUsageError;
 }
 
@@ -61,7 +33,7 @@ std::optional<int> answerWithoutWindow(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
+            std::fputs(qPrintable(Quilor::CommandLine::UsageText()), stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -83,13 +55,9 @@ int main(int argc, char *argv[])
     // A write past the file-size limit then fails with an error the atomic writes report, instead
     // of killing the program with the user's unsaved edits.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (argc > 1) {
-        for (const Mode &mode : kModes) {
-            if (std::strcmp(argv[1], mode.option) == 0) {
-                QCoreApplication app(argc, argv);
-                return mode.run(QCoreApplication::arguments().mid(2));
-            }
-        }
+    if (const auto mode = argc > 1 ? Quilor::CommandLine::ModeOfSwitch(argv[1]) : std::nullopt) {
+        QCoreApplication app(argc, argv);
+        return Quilor::CommandLine::RunMode(*mode, QCoreApplication::arguments().mid(2));
     }
     if (const std::optional<int> answered = answerWithoutWindow(argc, argv))
         return *answered;

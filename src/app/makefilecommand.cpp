@@ -5,6 +5,7 @@
 #include "project/project.h"
 #include "project/projectloader.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QTextStream>
 
@@ -12,14 +13,13 @@ namespace Quilor::CommandLine {
 
 int WriteMakefileCommand(const QStringList &args)
 {
-    QTextStream err(stderr);
-    if (args.size() != 1) {
-        err << "usage: quilor --makefile PROJECT.qlr\n";
+    QCommandLineParser parser;
+    if (!ReadModeArguments(parser, Mode::Makefile, args, Names::One))
         return kCannotOpen;
-    }
+    QTextStream err(stderr);
     TProject project;
     QString error;
-    if (!LoadProject(project, args.first(), &error)) {
+    if (!LoadProject(project, parser.positionalArguments().constFirst(), &error)) {
         err << "quilor: " << error << '\n';
         return kCannotOpen;
     }

@@ -10,6 +10,7 @@
 #include "shell/settings.h"
 #include "shell/toolchain.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -78,38 +79,30 @@ std::optional<ProgrammerSettings> storedProgrammerSettings()
 
 int ProgramCommand(const QStringList &args)
 {
-    QTextStream err(stderr);
-    const auto usage = [&] {
-        err << "usage: quilor --program PROJECT.qlr [--programmer ID] [--port PORT] [--baud N] "
-               "[--eeprom]\n";
+    QCommandLineParser parser;
+    const QCommandLineOption idOption(QStringLiteral("programmer"), QString(),
+                                      QStringLiteral("ID"));
+    const QCommandLineOption portOption(QStringLiteral("port"), QString(), QStringLiteral("PORT"));
+    const QCommandLineOption baudOption(QStringLiteral("baud"), QString(), QStringLiteral("N"));
+    const QCommandLineOption eepromOption(QStringLiteral("eeprom"));
+    parser.addOptions({idOption, portOption, baudOption, eepromOption});
+    if (!ReadModeArguments(parser, Mode::Program, args, Names::One))
         return kCannotOpen;
+    const QString projectPath = parser.positionalArguments().constFirst();
+    const auto given = [&](const QCommandLineOption &option) {
+        return parser.isSet(option) ? std::optional(parser.value(option)) : std::nullopt;
     };
-    QString projectPath;
-    std::optional<QString> id;
-    std::optional<QString> port;
+    const std::optional<QString> id = given(idOption);
+    const std::optional<QString> port = given(portOption);
     std::optional<int> baud;
-    bool eeprom = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const bool valued = i + 1 < args.size();
-        if (args[i] == u"--programmer" && valued) {
-            id = args[++i];
-        } else if (args[i] == u"--port" && valued) {
-            port = args[++i];
-        } else if (args[i] == u"--baud" && valued) {
-            bool ok = false;
-            baud = args[++i].toInt(&ok);
-            if (!ok || *baud <= 0)
-                return usage();
-        } else if (args[i] == u"--eeprom") {
-            eeprom = true;
-        } else if (projectPath.isEmpty() && !args[i].startsWith(u"--")) {
-            projectPath = args[i];
-        } else {
-            return usage();
-        }
+    for (const QString &value : parser.values(baudOption)) {
+        bool ok = false;
+        baud = value.toInt(&ok);
+        if (!ok || *baud <= 0)
+            return RefuseArguments(Mode::Program);
     }
-    if (projectPath.isEmpty())
-        return usage();
+    const bool eeprom = parser.isSet(eepromOption);
+    QTextStream err(stderr);
 
     const std::optional<ProgrammerSettings> stored = storedProgrammerSettings();
     if (!stored)

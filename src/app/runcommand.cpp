@@ -8,6 +8,7 @@
 #include "project/project.h"
 #include "shell/toolchain.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -50,28 +51,21 @@ private:
 
 int RunCommand(const QStringList &args)
 {
-    QTextStream err(stderr);
-    const auto usage = [&] {
-        err << "usage: quilor --run PROJECT.qlr [--seconds N]\n";
+    QCommandLineParser parser;
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"), QString(),
+                                           QStringLiteral("N"));
+    parser.addOption(secondsOption);
+    if (!ReadModeArguments(parser, Mode::Run, args, Names::One))
         return kCannotOpen;
-    };
-    QString projectPath;
+    const QString projectPath = parser.positionalArguments().constFirst();
     int seconds = 0;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--seconds" && i + 1 < args.size()) {
-            bool ok = false;
-            // The deadline is counted in the steady clock's units: keep it far from overflow.
-            seconds = args[++i].toInt(&ok);
-            if (!ok || seconds <= 0 || seconds > std::numeric_limits<int>::max() / 1000)
-                return usage();
-        } else if (projectPath.isEmpty() && !args[i].startsWith(u"--")) {
-            projectPath = args[i];
-        } else {
-            return usage();
-        }
+    for (const QString &value : parser.values(secondsOption)) {
+        bool ok = false;
+        // The deadline is counted in the steady clock's units: keep it far from overflow.
+        seconds = value.toInt(&ok);
+        if (!ok || seconds <= 0 || seconds > std::numeric_limits<int>::max() / 1000)
+            return RefuseArguments(Mode::Run);
     }
-    if (projectPath.isEmpty())
-        return usage();
 
     TProject project;
     if (!OpenProjectForBuild(project, projectPath))

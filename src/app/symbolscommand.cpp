@@ -3,6 +3,7 @@
 #include "insight/cppparser.h"
 #include "insight/cpptokenizer.h"
 
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -10,11 +11,10 @@ namespace Quilor::CommandLine {
 
 int ListSymbolsCommand(const QStringList &args)
 {
-    QTextStream err(stderr);
-    if (args.isEmpty()) {
-        err << "usage: quilor --symbols FILE...\n";
+    QCommandLineParser arguments;
+    if (!ReadModeArguments(arguments, Mode::Symbols, args, Names::OneOrMore))
         return kCannotOpen;
-    }
+    QTextStream err(stderr);
     int result = kOk;
     TCppTokenizer tokenizer;
     TCppParser parser;
@@ -22,7 +22,7 @@ int ListSymbolsCommand(const QStringList &args)
     parser.OnFileSkipped = [&](const QString &file, const QString &reason) {
         err << "quilor: warning: " << file << " not parsed: " << reason << '\n';
     };
-    for (const QString &file : args) {
+    for (const QString &file : arguments.positionalArguments()) {
         if (!QFileInfo(file).isFile()) {
             err << "quilor: cannot read " << file << '\n';
             result = kCannotOpen;

@@ -13,6 +13,7 @@
 #include "builder/ui/serialmonitorpage.h"
 #include "builder/ui/simulatorview.h"
 #include "builder/ui/terminalpage.h"
+#include "editor/filechange.h"
 #include "editor/textfile.h"
 #include "editor/ui/capslock.h"
 #include "editor/ui/changemonitor.h"
@@ -21,7 +22,6 @@
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
 #include "editor/ui/gotolinedialog.h"
-#include "editor/unsavedtexts.h"
 #include "insight/headerscan.h"
 #include "insight/parserengine.h"
 #include "insight/ui/codeinsight.h"
@@ -32,7 +32,11 @@
 #include "project/ui/projecttreeeditor.h"
 #include "project/ui/projecttreeview.h"
 #include "project/ui/treeeditcommands.h"
+#include "recovery/journalsession.h"
+#include "recovery/ui/journalkeeper.h"
+#include "recovery/ui/recoveryoffer.h"
 #include "shell/apppaths.h"
+#include "shell/regularfile.h"
 #include "shell/ui/asker.h"
 #include "shell/ui/colors.h"
 #include "shell/ui/helpwindow.h"
@@ -74,15 +78,15 @@ QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QStr
     const QDir dir(folder);
     QList<BuildMessage> rows;
     for (const ProjectSearchHit &hit : result.hits)
-        rows.append({QStringLiteral("F"), hit.line, dir.relativeFilePath(hit.file),
-                     hit.lineText.trimmed()});
+        rows.append(
+            {MessageKind::Found, hit.line, dir.relativeFilePath(hit.file), hit.lineText.trimmed()});
     for (const SkippedFile &skipped : result.skipped) {
         if (skipped.reason == SkipReason::Binary)
             continue;
         const QString why = skipped.reason == SkipReason::TooLarge
                                 ? QStringLiteral("the file is too large")
                                 : skipped.error;
-        rows.append({QStringLiteral("W"), std::nullopt, dir.relativeFilePath(skipped.file),
+        rows.append({MessageKind::Warning, std::nullopt, dir.relativeFilePath(skipped.file),
                      QStringLiteral("Not searched: ") + why});
     }
     return rows;
@@ -98,6 +102,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     m_settings.LoadInto(m_toolChain);
 
     m_compiler = std::make_unique<TCompiler>(m_project);
+    m_compiler->Jobs = m_config.BuildJobs;
     m_actions = std::make_unique<TMainActions>();
     MainFormHost &host = *this;
     m_window = std::make_unique<TMainForm>(*m_actions, host);
@@ -115,6 +120,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     createFindParts();
     createEditingAids();
     createNavigationParts();
+    createJournal();
     connectCommands();
 }
 
@@ -264,7 +270,7 @@ void Workbench::createInsightParts()
         [this](const QString &file, const QString &reason) {
             const QString shown =
                 m_project.IsOpen ? QDir(m_project.Folder).relativeFilePath(file) : file;
-            m_buildPanel->Grid().AddMessage({QStringLiteral("W"), std::nullopt, shown,
+            m_buildPanel->Grid().AddMessage({MessageKind::Warning, std::nullopt, shown,
                                              QStringLiteral("Not parsed: ") + reason});
             m_buildPanel->Controller().ShowPage(BottomPage::Compile);
         },
@@ -344,7 +350,7 @@ void Workbench::createFindParts()
             &TFindForm::SetProjectSearchProgress);
     connect(m_projectSearch, &ProjectSearch::finished, this, &Workbench::showProjectSearchResult);
     connect(m_find, &TFindForm::statusMessage, m_window.get(),
-            [this](const QString &text) { m_window->SetStatusPanel(0, text); });
+            [this](const QString &text) { m_window->SetStatusPanel(StatusPanel::Hint, text); });
 }
 
 void Workbench::createNavigationParts()
@@ -373,7 +379,7 @@ void Workbench::createNavigationParts()
     connect(m_editors, &EditorTabs::editorOpened, m_navigation, &NavigationCommands::Attach);
     connect(m_navigation, &NavigationCommands::findUsagesRequested, this, &Workbench::findUsages);
     connect(m_navigation, &NavigationCommands::statusMessage, m_window.get(),
-            [this](const QString &text) { m_window->SetStatusPanel(0, text); });
+            [this](const QString &text) { m_window->SetStatusPanel(StatusPanel::Hint, text); });
     // The places jumped from belong to the project's files.
     connect(m_commands, &ProjectCommands::browsersCleared, m_navigation,
             &NavigationCommands::ForgetHistory);
@@ -396,8 +402,28 @@ void Workbench::createEditingAids()
     m_monitor = new ChangeMonitor(*m_editors, this);
     auto *capsLock = new CapsLockWatcher(this);
     connect(capsLock, &CapsLockWatcher::panelTextChanged, m_window.get(),
-            [this](const QString &text) { m_window->SetStatusPanel(3, text); });
-    m_window->SetStatusPanel(3, capsLock->PanelText());
+            [this](const QString &text) { m_window->SetStatusPanel(StatusPanel::CapsLock, text); });
+    m_window->SetStatusPanel(StatusPanel::CapsLock, capsLock->PanelText());
+}
+
+void Workbench::createJournal()
+{
+    QString error;
+    std::unique_ptr<JournalSession> session = JournalSession::Create(RecoveryFolder(), &error);
+    if (!session)
+        m_window->SetStatusPanel(StatusPanel::Hint,
+                                 QStringLiteral("Unsaved changes are not journaled: ") +
+                                     error.toHtmlEscaped());
+    m_journal = new JournalKeeper(std::move(session), this);
+    m_journal->ProjectFile = [this] {
+        return m_project.IsOpen ? m_project.FileName : QString();
+    };
+    connect(m_editors, &EditorTabs::editorOpened, m_journal, &JournalKeeper::Watch);
+    connect(m_journal, &JournalKeeper::writeFailed, m_window.get(), [this](const QString &why) {
+        m_window->SetStatusPanel(StatusPanel::Hint,
+                                 QStringLiteral("The recovery journal cannot be written: ") +
+                                     why.toHtmlEscaped());
+    });
 }
 
 void Workbench::connectCommands()
@@ -426,8 +452,9 @@ void Workbench::connectCommands()
                                                       {a.Make, BuildKind::Make},
                                                       {a.Build, BuildKind::Build},
                                                       {a.Clean, BuildKind::Clean}};
+    // The init-capture copies the binding: clang before 16 cannot capture a binding by name.
     for (const auto &[action, kind] : builds)
-        connect(action, &QAction::triggered, m_compiler.get(), [this, kind] {
+        connect(action, &QAction::triggered, m_compiler.get(), [this, kind = kind] {
             m_compiler->StartBuild(kind);
             UpdateActions();
         });
@@ -494,14 +521,14 @@ void Workbench::jumpToMessage(const BuildMessage &message)
     const QString path = QDir(m_project.Folder).filePath(message.File);
     if (!m_editors->ShowFile(QDir::cleanPath(path)))
         return;
-    const int colour = message.Kind == u"E"   ? m_config.ErrorLineColor
-                       : message.Kind == u"F" ? m_config.JumpToLineColor
-                                              : m_config.WarningLineColor;
+    const int colour = message.Kind == MessageKind::Error   ? m_config.ErrorLineColor
+                       : message.Kind == MessageKind::Found ? m_config.JumpToLineColor
+                                                            : m_config.WarningLineColor;
     TEditor *active = m_editors->ActiveEditor();
     if (!active)
         return;
     active->MarkLine(*message.Line, ColorFromValue(colour));
-    if (message.Kind != u"F")
+    if (message.Kind != MessageKind::Found)
         return;
     // A search row puts the caret on its match.
     if (const ProjectSearchHit *hit = HitAt(m_lastProjectSearch, path, *message.Line))
@@ -533,8 +560,9 @@ void Workbench::showProjectSearchResult(const ProjectSearchResult &result)
     if (usagesOf.isEmpty()) {
         m_find->ProjectSearchFinished(result);
     } else if (result.hits.isEmpty()) {
-        m_window->SetStatusPanel(0, QStringLiteral("No usages of <b>") + usagesOf.toHtmlEscaped() +
-                                        QStringLiteral("</b> found"));
+        m_window->SetStatusPanel(StatusPanel::Hint, QStringLiteral("No usages of <b>") +
+                                                        usagesOf.toHtmlEscaped() +
+                                                        QStringLiteral("</b> found"));
     }
 }
 
@@ -574,16 +602,22 @@ void Workbench::FormActivated()
     if (m_scanner)
         m_scanner->OfferHeaderScan(m_toolChain.IncludeFolders, m_config.ScanAvrLibc);
 
-    if (m_arguments.size() != 1)
-        return;
-    const QFileInfo file(m_arguments.constFirst());
-    if (file.isFile()) {
-        m_commands->LoadProjectFile(file.absoluteFilePath());
-    } else {
-        asker().ShowBox(QStringLiteral("File: <b>") + m_arguments.constFirst().toHtmlEscaped() +
-                            QStringLiteral("</b> not found!"),
-                        MsgKind::Error, MsgButton::Ok);
+    if (m_arguments.size() == 1) {
+        const QFileInfo file(m_arguments.constFirst());
+        if (file.isFile()) {
+            m_commands->LoadProjectFile(file.absoluteFilePath());
+        } else {
+            asker().ShowBox(QStringLiteral("File: <b>") + m_arguments.constFirst().toHtmlEscaped() +
+                                QStringLiteral("</b> not found!"),
+                            MsgKind::Error, MsgButton::Ok);
+        }
     }
+    // After the project asked for, so that recovered texts land in its editors.
+    OfferRecovery(RecoveryFolder(), *m_editors, *m_journal,
+                  {[this] { return m_commands->RecentProjects.value(0); },
+                   [this](const QString &project) {
+                       return m_commands->LoadProjectFile(project);
+                   }});
 }
 
 void Workbench::Terminate()
@@ -597,25 +631,39 @@ void Workbench::Terminate()
 
 void Workbench::keepUnsavedEdits()
 {
-    QList<UnsavedText> texts;
+    QStringList names;
     for (int i = 0; i < m_editors->Count(); ++i) {
         const TEditor *editor = m_editors->EditorAt(i);
-        if (!editor->IsModified())
-            continue;
-        TextFormat format = editor->Edit->Format();
-        texts.append({editor->IsNew ? editor->GetCaption() : editor->FullPath,
-                      EncodeText(editor->Edit->Text(), format)});
+        if (editor->IsModified())
+            names << (editor->IsNew ? editor->GetCaption() : editor->FullPath);
     }
+    // The project's text joins the journal too; the next start offers it as a text to save.
+    std::optional<JournalEntry> project;
     if (m_project.IsOpen && m_project.IsModified) {
-        texts.append({m_project.FileName.isEmpty() ? m_project.Name + QStringLiteral(".qlr")
-                                                   : m_project.FileName,
-                      m_project.ProjectFileText()});
+        const QString file = m_project.FileName;
+        JournalEntry entry{file.isEmpty() ? UnnamedEntryName(QStringLiteral("file0")) : file,
+                           m_project.ProjectFileText(),
+                           {TextFormat::Encoding::Utf8, false, true},
+                           {},
+                           QDateTime::currentDateTime(),
+                           {}};
+        if (const FileBytes disk = ReadRegularFile(file, kMaxTextFileBytes); !disk.Failure)
+            entry.BasedOn = MakeSnapshot(StampOf(file), disk.Bytes).digest;
+        project = entry;
+        names << entry.Name;
     }
-    if (texts.isEmpty())
+    if (names.isEmpty())
         return;
-    const QList<KeptText> kept =
-        KeepUnsavedTexts(UnsavedTextsFolder(), texts, QDateTime::currentDateTime());
-    QTextStream(stderr) << KeptTextsNote(kept);
+    const QStringList errors = m_journal->KeepForNextStart(project);
+    QTextStream err(stderr);
+    for (const QString &name : names) {
+        err << (errors.isEmpty() ? QStringLiteral("quilor: unsaved changes to %1 are kept in the "
+                                                  "recovery journal for the next start\n")
+                                 : QStringLiteral("quilor: unsaved changes to %1 may be lost\n"))
+                   .arg(name);
+    }
+    for (const QString &error : errors)
+        err << QStringLiteral("quilor: the recovery journal cannot be written: ") << error << u'\n';
 }
 
 bool Workbench::QueryClose()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/navigationkeys.h"
 #include "app/settingsbinding.h"
 #include "app/ui/mainform.h"
-#include "app/ui/navigationkeys.h"
 #include "builder/ui/buildview.h"
 #include "project/parserlink.h"
 #include "project/project.h"
@@ -28,6 +28,7 @@ class EditingAids;
 class EditorTabs;
 class GlobalsPage;
 class HeaderScanner;
+class JournalKeeper;
 class ParserEngine;
 class PrintComponent;
 class ProgramView;
@@ -64,8 +65,8 @@ public:
     void UpdateActions() override;
     // Ends the program as Exit does, but without its questions (a signal asked for it): a
     // running build is ended, the settings are written and the event loop returns 0. Texts and a
-    // project with unsaved changes are written aside (UnsavedTextsFolder), never over their
-    // files, and stderr names them.
+    // project with unsaved changes go into the recovery journal, never over their files, so the
+    // next start offers them; stderr names them.
     void Terminate();
 
 private:
@@ -86,6 +87,7 @@ private:
     void createOptionsParts();
     void createFindParts();
     void createNavigationParts();
+    void createJournal();
     void connectCommands();
 
     // MainFormHost
@@ -145,6 +147,7 @@ private:
     QString m_usagesOf;
     // The rows of the last project search put the caret on their match.
     ProjectSearchResult m_lastProjectSearch;
+    JournalKeeper *m_journal = nullptr;
 };
 
 } // namespace Quilor

@@ -134,13 +134,13 @@ BackupResult RunBackup(const TProject &project, const QDateTime &when,
 {
     BackupResult result;
     if (project.IsNew || !QFileInfo(project.FileName).isAbsolute()) {
-        result.Message = QStringLiteral("The project has not been saved yet.");
+        result.MessageHtml = QStringLiteral("The project has not been saved yet.");
         return result;
     }
     const BackupPlan plan = MakeBackupPlan(project, when);
     result.ArchivePath = plan.ArchivePath;
     if (!QDir().mkpath(plan.BackupFolder) || !QFileInfo(plan.BackupFolder).isDir()) {
-        result.Message = BackupFolderErrorText();
+        result.MessageHtml = BackupFolderErrorHtml();
         return result;
     }
     BackupFolderLock lock(plan.BackupFolder);
@@ -149,23 +149,23 @@ BackupResult RunBackup(const TProject &project, const QDateTime &when,
     lock.Shared();
     const ArchiveWriteResult written = WriteArchive(plan.ArchivePath, plan.Items, progress);
     if (!written.Ok) {
-        result.Message = QStringLiteral("Unable to write the archive <b>") +
-                         plan.ArchiveName.toHtmlEscaped() + QStringLiteral("</b>:\r\n") +
-                         written.Error.toHtmlEscaped();
+        result.MessageHtml = QStringLiteral("Unable to write the archive <b>") +
+                             plan.ArchiveName.toHtmlEscaped() + QStringLiteral("</b>:\r\n") +
+                             written.Error.toHtmlEscaped();
         return result;
     }
     result.Ok = true;
     result.StoredNames = written.StoredNames;
-    result.Message = BackupDoneText(written.StoredNames, plan.ArchiveName);
+    result.MessageHtml = BackupDoneHtml(written.StoredNames, plan.ArchiveName);
     return result;
 }
 
-QString BackupFolderErrorText()
+QString BackupFolderErrorHtml()
 {
     return QStringLiteral("Unable to create <b>.\\PrjBcks</b> folder");
 }
 
-QString BackupDoneText(const QStringList &storedNames, const QString &archiveName)
+QString BackupDoneHtml(const QStringList &storedNames, const QString &archiveName)
 {
     QString names;
     for (const QString &name : storedNames)

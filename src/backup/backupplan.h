@@ -38,7 +38,7 @@ struct BackupResult
 {
     bool Ok = false;
     // On success the information message listing what was stored; otherwise the error message.
-    QString Message;
+    QString MessageHtml;
     QString ArchivePath;
     QStringList StoredNames;
 };
@@ -51,7 +51,7 @@ struct BackupResult
 BackupResult RunBackup(const TProject &project, const QDateTime &when,
                        const ArchiveProgress &progress = {});
 
-QString BackupFolderErrorText();
-QString BackupDoneText(const QStringList &storedNames, const QString &archiveName);
+QString BackupFolderErrorHtml();
+QString BackupDoneHtml(const QStringList &storedNames, const QString &archiveName);
 
 } // namespace Quilor

@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include <functional>
+#include <optional>
 
 namespace Quilor {
 
@@ -18,42 +19,34 @@ using Internal::ZipErrorText;
 
 namespace {
 
-enum class EntryKind
-{
-    File,
-    Folder,
-    SymLink,
-    Special
-};
-
 // The kind an entry claims: Unix archivers keep the file mode in the high half of the external
 // attributes, DOS-style ones mark folders with attribute bit 0x10; a name ending in "/" is a
 // folder everywhere.
-EntryKind kindOf(zip_t *archive, zip_uint64_t index, const QString &name)
+ArchiveEntryKind kindOf(zip_t *archive, zip_uint64_t index, const QString &name)
 {
     const bool folderName = name.endsWith(u'/') || name.endsWith(u'\\');
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
-        return folderName ? EntryKind::Folder : EntryKind::File;
+        return folderName ? ArchiveEntryKind::Folder : ArchiveEntryKind::File;
     if (system == ZIP_OPSYS_UNIX) {
         switch ((attributes >> 16) & 0170000) {
         case 0:
         case 0100000:
             break;
         case 0040000:
-            return EntryKind::Folder;
+            return ArchiveEntryKind::Folder;
         case 0120000:
-            return EntryKind::SymLink;
+            return ArchiveEntryKind::SymLink;
         default:
-            return EntryKind::Special;
+            return ArchiveEntryKind::Special;
         }
     }
     if (system == ZIP_OPSYS_DOS || system == ZIP_OPSYS_WINDOWS_NTFS || system == ZIP_OPSYS_VFAT) {
         if (attributes & 0x10)
-            return EntryKind::Folder;
+            return ArchiveEntryKind::Folder;
     }
-    return folderName ? EntryKind::Folder : EntryKind::File;
+    return folderName ? ArchiveEntryKind::Folder : ArchiveEntryKind::File;
 }
 
 // The form of a path under which the platform's file names compare equal.
@@ -144,7 +137,67 @@ QString listLines(const QStringList &lines)
     return text;
 }
 
+zip_t *openArchive(const QString &path, int &error)
+{
+    const QByteArray encodedPath = QFile::encodeName(path);
+    zip_t *opened = zip_open(encodedPath.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // The consistency check refuses an archive with two entries of one name outright. Such an
+    // archive is read without it: every entry is still read whole and checksummed, and the
+    // later entries of a name are skipped.
+    if (!opened && error == ZIP_ER_EXISTS)
+        opened = zip_open(encodedPath.constData(), ZIP_RDONLY, &error);
+    return opened;
+}
+
+// None when the archive's directory cannot be read at `index`.
+std::optional<StoredEntry> storedEntry(zip_t *archive, zip_uint64_t index)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) != 0 || !stat.name)
+        return std::nullopt;
+    const QString name = QString::fromUtf8(stat.name);
+    return StoredEntry{name, kindOf(archive, index, name), stat.encryption_method != ZIP_EM_NONE,
+                       zip_compression_method_supported(stat.comp_method, 0) != 0, stat.size};
+}
+
 } // namespace
+
+bool AcceptedEntries::Holds(const QString &target) const
+{
+    return m_places.contains(fileKey(target));
+}
+
+void AcceptedEntries::Add(const QString &target, qint64 size)
+{
+    m_places.insert(fileKey(target));
+    m_bytes += size;
+}
+
+QString SkipReasonFor(const StoredEntry &entry, const TargetVerdict &verdict,
+                      const AcceptedEntries &accepted)
+{
+    const bool isFolder = entry.Kind == ArchiveEntryKind::Folder;
+    if (entry.Kind == ArchiveEntryKind::SymLink)
+        return QStringLiteral("symbolic link");
+    if (entry.Kind == ArchiveEntryKind::Special)
+        return QStringLiteral("device or other special file");
+    if (entry.Encrypted)
+        return QStringLiteral("encrypted");
+    if (!isFolder && !entry.KnownCompression)
+        return QStringLiteral("compressed by an unknown method");
+    if (isFolder && entry.Size != 0)
+        return QStringLiteral("a folder entry that holds data");
+    if (entry.Size > quint64(RestoreArchive::MaxEntryBytes))
+        return QStringLiteral("larger than 256 MB");
+    if (!verdict.SkipReason.isEmpty())
+        return verdict.SkipReason;
+    if (accepted.Holds(verdict.Target))
+        return QStringLiteral("an earlier entry has the same place");
+    if (accepted.Bytes() + qint64(entry.Size) > RestoreArchive::MaxTotalBytes)
+        return QStringLiteral("past 1 GB of restored data");
+    return {};
+}
 
 RestoreArchive::RestoreArchive(zip *archive, QString path, RestoreTargets targets)
     : m_zip(archive), m_path(std::move(path)), m_targets(std::move(targets))
@@ -159,98 +212,70 @@ RestoreOpenResult RestoreArchive::Open(const QString &archivePath, const Restore
 {
     if (!QFileInfo(targets.Folder).isAbsolute())
         return {nullptr, QStringLiteral("The project has not been saved yet.")};
-    const QByteArray encodedPath = QFile::encodeName(archivePath);
     int openError = 0;
-    zip_t *opened = zip_open(encodedPath.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError);
-    // The consistency check refuses an archive with two entries of one name outright. Such an
-    // archive is read without it: every entry is still read whole and checksummed below, and the
-    // later entries of a name are skipped.
-    if (!opened && openError == ZIP_ER_EXISTS)
-        opened = zip_open(encodedPath.constData(), ZIP_RDONLY, &openError);
+    zip_t *opened = openArchive(archivePath, openError);
     if (!opened)
         return {nullptr, openErrorText(archivePath, openError)};
     std::unique_ptr<RestoreArchive> archive(new RestoreArchive(opened, archivePath, targets));
+    if (QString error = archive->screenEntries(); !error.isEmpty())
+        return {nullptr, error};
+    archive->yieldFilesToFolders();
+    if (QString error = archive->checkData(); !error.isEmpty())
+        return {nullptr, error};
+    return {std::move(archive), QString()};
+}
 
-    QSet<QString> claimed;
-    auto skip = [&](const QString &name, const QString &reason) {
-        archive->m_skipped.push_back({name, reason});
-    };
-    const zip_int64_t count = zip_get_num_entries(opened, 0);
+QString RestoreArchive::screenEntries()
+{
+    AcceptedEntries accepted;
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(opened, zip_uint64_t(i), 0, &stat) != 0 || !stat.name)
-            return {nullptr, damagedText(archivePath, QString::number(i), ZipErrorText(opened))};
-        const QString name = QString::fromUtf8(stat.name);
-        const EntryKind kind = kindOf(opened, zip_uint64_t(i), name);
-        if (kind == EntryKind::SymLink) {
-            skip(name, QStringLiteral("symbolic link"));
+        const std::optional<StoredEntry> entry = storedEntry(m_zip, zip_uint64_t(i));
+        if (!entry)
+            return damagedText(m_path, QString::number(i), ZipErrorText(m_zip));
+        const bool isFolder = entry->Kind == ArchiveEntryKind::Folder;
+        const TargetVerdict verdict = JudgeEntryName(entry->Name, isFolder, m_targets);
+        if (const QString reason = SkipReasonFor(*entry, verdict, accepted); !reason.isEmpty()) {
+            m_skipped.push_back({entry->Name, reason});
             continue;
         }
-        if (kind == EntryKind::Special) {
-            skip(name, QStringLiteral("device or other special file"));
-            continue;
-        }
-        const bool isFolder = kind == EntryKind::Folder;
-        if (stat.encryption_method != ZIP_EM_NONE) {
-            skip(name, QStringLiteral("encrypted"));
-            continue;
-        }
-        if (!isFolder && !zip_compression_method_supported(stat.comp_method, 0)) {
-            skip(name, QStringLiteral("compressed by an unknown method"));
-            continue;
-        }
-        if (isFolder && stat.size != 0) {
-            skip(name, QStringLiteral("a folder entry that holds data"));
-            continue;
-        }
-        if (stat.size > zip_uint64_t(MaxEntryBytes)) {
-            skip(name, QStringLiteral("larger than 256 MB"));
-            continue;
-        }
-        const TargetVerdict verdict = JudgeEntryName(name, isFolder, targets);
-        if (!verdict.SkipReason.isEmpty()) {
-            skip(name, verdict.SkipReason);
-            continue;
-        }
-        const QString key = fileKey(verdict.Target);
-        if (claimed.contains(key)) {
-            skip(name, QStringLiteral("an earlier entry has the same place"));
-            continue;
-        }
-        if (archive->m_totalBytes + qint64(stat.size) > MaxTotalBytes) {
-            skip(name, QStringLiteral("past 1 GB of restored data"));
-            continue;
-        }
-        claimed.insert(key);
-        archive->m_totalBytes += qint64(stat.size);
-        archive->m_entries.push_back(
-            {zip_uint64_t(i), name, verdict.Target, verdict.Place, qint64(stat.size), isFolder});
+        accepted.Add(verdict.Target, qint64(entry->Size));
+        m_entries.push_back({zip_uint64_t(i), entry->Name, verdict.Target, verdict.Place,
+                             qint64(entry->Size), isFolder});
     }
+    m_totalBytes = accepted.Bytes();
+    return {};
+}
 
-    // A file whose place another entry needs as a folder ("drivers" beside "drivers/uart.c")
-    // would make one of them fail half-way; the file gives way.
+// A file whose place another entry needs as a folder ("drivers" beside "drivers/uart.c") would
+// make one of them fail half-way; the file gives way.
+void RestoreArchive::yieldFilesToFolders()
+{
     QSet<QString> neededFolders;
-    for (const RestoreEntry &entry : archive->m_entries) {
-        for (QString folder = QFileInfo(entry.Target).path(); IsBelowFolder(targets.Folder, folder);
-             folder = QFileInfo(folder).path())
+    for (const RestoreEntry &entry : m_entries) {
+        for (QString folder = QFileInfo(entry.Target).path();
+             IsBelowFolder(m_targets.Folder, folder); folder = QFileInfo(folder).path())
             neededFolders.insert(fileKey(folder));
     }
-    std::erase_if(archive->m_entries, [&](const RestoreEntry &entry) {
+    std::erase_if(m_entries, [&](const RestoreEntry &entry) {
         if (entry.IsFolder || !neededFolders.contains(fileKey(entry.Target)))
             return false;
-        archive->m_totalBytes -= entry.Size;
-        skip(entry.StoredName, QStringLiteral("other entries need a folder of that name"));
+        m_totalBytes -= entry.Size;
+        m_skipped.push_back(
+            {entry.StoredName, QStringLiteral("other entries need a folder of that name")});
         return true;
     });
+}
 
-    for (const RestoreEntry &entry : archive->m_entries) {
+QString RestoreArchive::checkData() const
+{
+    for (const RestoreEntry &entry : m_entries) {
         if (entry.IsFolder)
             continue;
-        if (const QString error = readEntry(opened, entry, {}); !error.isEmpty())
-            return {nullptr, damagedText(archivePath, entry.StoredName, error)};
+        if (const QString error = readEntry(m_zip, entry, {}); !error.isEmpty())
+            return damagedText(m_path, entry.StoredName, error);
     }
-    return {std::move(archive), QString()};
+    return {};
 }
 
 RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress,
@@ -342,7 +367,7 @@ RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress,
     return outcome;
 }
 
-QString RestoreReportText(const RestoreOutcome &outcome)
+QString RestoreReportHtml(const RestoreOutcome &outcome)
 {
     QString text;
     if (outcome.NotReached > 0)

@@ -3,6 +3,7 @@
 #include "backup/archivewriter.h"
 #include "backup/restoretarget.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,44 @@ struct RestoreOutcome
     std::vector<RestoreFailure> Failed; // each such file is left as it was
     qsizetype NotReached = 0;           // entries not written because the restore was cancelled
 };
+
+// The kind an archive entry claims to be.
+enum class ArchiveEntryKind
+{
+    File,
+    Folder,
+    SymLink,
+    Special // a device, a FIFO, a socket
+};
+
+// What the archive's directory says of an entry, before any of its data is read.
+struct StoredEntry
+{
+    QString Name;
+    ArchiveEntryKind Kind = ArchiveEntryKind::File;
+    bool Encrypted = false;
+    bool KnownCompression = true; // libzip can decompress it
+    quint64 Size = 0;             // uncompressed, as declared
+};
+
+// The places the entries accepted so far will write, and how many bytes.
+class AcceptedEntries
+{
+public:
+    bool Holds(const QString &target) const;
+    qint64 Bytes() const { return m_bytes; }
+    void Add(const QString &target, qint64 size);
+
+private:
+    QSet<QString> m_places; // as the platform compares file names
+    qint64 m_bytes = 0;
+};
+
+// Why an entry is not restored, or an empty text when it is. The entry's kind, encryption,
+// compression and size come first, then `verdict`, the judgement of its name (JudgeEntryName),
+// then what the entries accepted before it take: its place, and the total size.
+QString SkipReasonFor(const StoredEntry &entry, const TargetVerdict &verdict,
+                      const AcceptedEntries &accepted);
 
 class RestoreArchive;
 
@@ -87,6 +126,12 @@ public:
 
 private:
     RestoreArchive(zip *archive, QString path, RestoreTargets targets);
+    // Each entry is accepted or skipped; an error text when the archive's directory cannot be
+    // read.
+    QString screenEntries();
+    void yieldFilesToFolders();
+    // Reads every accepted file whole; an error text for the first that is damaged.
+    QString checkData() const;
 
     zip *m_zip;
     QString m_path;
@@ -98,6 +143,6 @@ private:
 
 // The warning to show after a restore: the entries skipped and the files not written, or an
 // empty text when everything was restored.
-QString RestoreReportText(const RestoreOutcome &outcome);
+QString RestoreReportHtml(const RestoreOutcome &outcome);
 
 } // namespace Quilor

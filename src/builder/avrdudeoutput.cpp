@@ -97,7 +97,7 @@ QString AvrdudeErrorLine(QStringView output, int *lineNumber)
 ProgramOutcome ProgramOutcomeOf(const CapturedRun &run, bool cancelled, bool deviceSilent)
 {
     const QString output = run.TextWithExitCode();
-    const int exitCode = deviceSilent ? 1 : run.ExitCode;
+    const int exitCode = deviceSilent ? 1 : run.ShownExitCode();
     const int logLines = int(SplitOutputLines(output).size());
     ProgramOutcome result;
     result.Outcome = OutcomeOf(cancelled && !deviceSilent, 0, 0, exitCode, logLines);

@@ -77,7 +77,7 @@ BeforeMake CheckBeforeMake(const TProject &project, const QStringList &processor
                     .Message();
             return result;
         }
-        result.Warnings.append({QStringLiteral("W"), std::nullopt, name,
+        result.Warnings.append({MessageKind::Warning, std::nullopt, name,
                                 QStringLiteral("Deleted before make read it: it held more than "
                                                "the header list the compiler writes.")});
     }

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <utility>
 
@@ -24,7 +25,16 @@ QString LinkedImagePath(const TProject &project)
     return QDir(project.Folder).filePath(project.Name + QStringLiteral(".elf"));
 }
 
+int BuildJobCount(int setting)
+{
+    const int jobs = setting > 0 ? setting : QThread::idealThreadCount();
+    return qBound(1, jobs, kMostBuildJobs);
+}
+
 namespace {
+
+// While make runs, the processes below it are looked at this often for the file being compiled.
+constexpr int kCurrentFilePollMs = 50;
 
 // Compile builds one object the makefile knows: that of a C or assembler source of the project.
 // `file` is that source, or (from the command line's target) its object.
@@ -42,7 +52,10 @@ bool isCompiledSource(const TProject &project, const QString &file)
 
 TCompiler::TCompiler(TProject &project, BuildObserver *observer, QObject *parent)
     : QObject(parent), m_project(project), m_observer(observer)
-{}
+{
+    m_currentFilePoll.setInterval(kCurrentFilePollMs);
+    connect(&m_currentFilePoll, &QTimer::timeout, this, [this] { ShowCurrentFile(); });
+}
 
 TCompiler::~TCompiler()
 {
@@ -57,6 +70,8 @@ void TCompiler::Abandon()
     // see m_closing) until the child has been ended.
     m_closing = true;
     AbortRequested = true;
+    m_currentFilePoll.stop();
+    m_nextRuns.clear();
     TDevRun *worker = std::exchange(Worker, nullptr);
     worker->disconnect(this);
     while (!worker->wait(10))
@@ -117,7 +132,7 @@ bool TCompiler::StartBuild(BuildKind kind)
     QStringList names;
     for (const auto &entry : m_project.FileList)
         names.append(FileNamePart(entry->Path));
-    m_fileNames = FileNameMatcher(names);
+    m_compiles = CompileWatch(FileNameMatcher(names));
 
     OpenProgress(kind == BuildKind::Clean ? QStringLiteral("Cleaning...")
                                           : QStringLiteral("Compiling..."));
@@ -126,32 +141,37 @@ bool TCompiler::StartBuild(BuildKind kind)
            : kind == BuildKind::Compile ? BuildMode::Compile
                                         : BuildMode::Link;
     m_mapBefore = QFileInfo(MapFilePath()).lastModified();
-    Run(BuildCommand(kind), m_project.Folder);
+    m_nextRuns = BuildCommands(kind);
+    Run(m_nextRuns.takeFirst(), m_project.Folder);
     return true;
 }
 
-QStringList TCompiler::BuildCommand(BuildKind kind) const
+QList<QStringList> TCompiler::BuildCommands(BuildKind kind) const
 {
-    QString target;
-    switch (kind) {
-    case BuildKind::Compile: {
-        target = ObjectPathOf(CurrentFile);
+    const QStringList make{QStringLiteral("make"), QStringLiteral("-f"), m_project.MakefileName};
+    if (kind == BuildKind::Compile) {
+        QString target = ObjectPathOf(CurrentFile);
         // A file name starting with '-' would reach make as an option; make drops the "./".
         if (target.startsWith(u'-'))
             target.prepend(QStringLiteral("./"));
-        break;
+        return {make + QStringList{target}};
     }
+    // Output sync hands on each target's output whole, so a compiler's "In function" line stays
+    // with its messages although several compilers run at once.
+    const QStringList parallel =
+        make + QStringList{QStringLiteral("-j"), QString::number(BuildJobCount(Jobs)),
+                           QStringLiteral("--output-sync=target")};
+    const QString all = QStringLiteral("all");
+    const QString clean = QStringLiteral("clean");
+    switch (kind) {
     case BuildKind::Make:
-        target = QStringLiteral("all");
-        break;
+        return {parallel + QStringList{all}};
     case BuildKind::Build:
-        target = QStringLiteral("rebuild");
-        break;
+        // Not the makefile's "rebuild: clean all": under -j make runs clean and all at once.
+        return {parallel + QStringList{clean}, parallel + QStringList{all}};
     default:
-        target = QStringLiteral("clean");
-        break;
+        return {parallel + QStringList{clean}};
     }
-    return {QStringLiteral("make"), QStringLiteral("-f"), m_project.MakefileName, target};
 }
 
 void TCompiler::CancelClick()
@@ -164,11 +184,20 @@ void TCompiler::CancelClick()
 
 void TCompiler::Run(const QStringList &command, const QString &directory)
 {
+    // The second run of a rebuild adds to what the first left in m_digested.
     startWorker(command, directory, true, &TCompiler::BuildTerminated,
                 [this, folder = m_project.Folder](CapturedRun &run) {
-                    m_digested.Parsed = ParseBuildOutput(run, folder, std::exchange(m_leftOut, {}));
-                    m_digested.Log = std::move(run).TextWithExitCode();
-                    m_digested.LogLines = CountOutputLines(m_digested.Log);
+                    ParsedOutput parsed =
+                        ParseBuildOutput(run, folder, std::exchange(m_leftOut, {}));
+                    DigestedRun &digested = m_digested;
+                    digested.Parsed.Messages += std::move(parsed.Messages);
+                    digested.Parsed.ErrorCount += parsed.ErrorCount;
+                    digested.Parsed.WarningCount += parsed.WarningCount;
+                    digested.Parsed.ExitCode = parsed.ExitCode;
+                    const qsizetype outputChars = run.Output.size();
+                    digested.OutputChars = digested.Log.size() + outputChars;
+                    digested.Log += std::move(run).TextWithExitCode();
+                    digested.LogLines = CountOutputLines(digested.Log);
                 });
 }
 
@@ -179,8 +208,8 @@ void TCompiler::RunSizeReport(const QString &elfPath)
                 QFileInfo(elfPath).absolutePath(), false, &TCompiler::SizeReportTerminated);
 }
 
-void TCompiler::startWorker(const QStringList &command, const QString &directory, bool withPieces,
-                            void (TCompiler::*terminated)(TDevRun *),
+void TCompiler::startWorker(const QStringList &command, const QString &directory,
+                            bool watchCompiles, void (TCompiler::*terminated)(TDevRun *),
                             std::function<void(CapturedRun &)> onRunEnded)
 {
     if (Worker)
@@ -189,17 +218,13 @@ void TCompiler::startWorker(const QStringList &command, const QString &directory
     auto *worker = new TDevRun;
     worker->CommandLine = command;
     worker->Directory = directory;
-    if (withPieces) {
-        worker->OnLine = [this](TDevRun *sender, const QString &text) {
-            if (!m_closing)
-                LineReceived(sender, text);
-        };
+    if (watchCompiles) {
         worker->OnLeftOutLine = [this](QByteArrayView line) {
             m_leftOut.AddLine(line);
         };
     }
-    worker->CheckAbort = [this](bool &abort) {
-        QueryAbort(abort);
+    worker->CheckAbort = [this] {
+        return QueryAbort();
     };
     worker->OnError = [this](const QString &text) {
         if (!m_closing)
@@ -209,26 +234,26 @@ void TCompiler::startWorker(const QStringList &command, const QString &directory
     connect(worker, &TDevRun::Terminated, this, terminated);
     Worker = worker;
     worker->start();
+    if (watchCompiles)
+        m_currentFilePoll.start();
 }
 
-void TCompiler::QueryAbort(bool &abort) const
+bool TCompiler::QueryAbort() const
 {
-    abort = AbortRequested.load(std::memory_order_relaxed);
+    return AbortRequested.load(std::memory_order_relaxed);
 }
 
-void TCompiler::LineReceived(TDevRun *sender, const QString &text)
+void TCompiler::ShowCurrentFile()
 {
-    Q_UNUSED(sender);
-    ShowCurrentFile(text);
-}
-
-void TCompiler::ShowCurrentFile(const QString &text)
-{
-    const QString name = m_fileNames.FirstIn(text);
-    if (!name.isEmpty())
-        observer().ShowCurrentFile(QStringLiteral("Compiling..."), name);
-    else
-        observer().ShowCurrentFile(QStringLiteral("..."), QString());
+    const qint64 root = Worker ? Worker->RunRoot.load() : -1;
+    if (root < 0)
+        return;
+    const QString name = m_compiles.LatestStarted(root);
+    if (m_shownFile == name)
+        return;
+    m_shownFile = name;
+    observer().ShowCurrentFile(
+        name.isEmpty() ? QStringLiteral("...") : QStringLiteral("Compiling..."), name);
 }
 
 void TCompiler::takeDigestedRun()
@@ -254,8 +279,18 @@ void TCompiler::takeDigestedRun()
 
 void TCompiler::BuildTerminated(TDevRun *)
 {
-    takeDigestedRun();
+    m_currentFilePoll.stop();
     Worker = nullptr;
+    if (!m_nextRuns.isEmpty()) {
+        // The next run follows only a run that went through, as make itself goes on only then.
+        if (!AbortRequested && m_digested.Parsed.ExitCode == 0) {
+            m_digested.Log.truncate(m_digested.OutputChars);
+            Run(m_nextRuns.takeFirst(), m_project.Folder);
+            return;
+        }
+        m_nextRuns.clear();
+    }
+    takeDigestedRun();
     ShowResult();
     if (ErrorCount == 0 && !AbortRequested && Mode == BuildMode::Link) {
         const QString elf = LinkedImagePath(m_project);
@@ -320,6 +355,7 @@ void TCompiler::OpenProgress(const QString &status)
 {
     ErrorCount = 0;
     WarningCount = 0;
+    m_shownFile.reset();
     observer().OpenProgress(status);
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "builder/buildobserver.h"
-#include "builder/filenamematcher.h"
+#include "builder/compilewatch.h"
 #include "builder/outputgrammar.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace Quilor {
 
@@ -20,10 +22,18 @@ class TProject;
 // The image a link of the project's makefile writes: <folder>/<name>.elf.
 QString LinkedImagePath(const TProject &project);
 
-// The build driver: runs make on the project's makefile on a worker, sorts the output into
-// messages when the run has ended, reports the outcome and, after a link, the flash size and how
-// full the device is, or which memory a failed link overflowed.
-// Idle -> build running -> (size report running ->) idle. At most one worker at a time.
+// The most jobs a build runs at once, whatever the setting asks for.
+constexpr int kMostBuildJobs = 256;
+// How many jobs make runs at once for the BuildJobs setting (or the command line's --jobs): that
+// many, one per processor core for 0 or less, at most kMostBuildJobs.
+int BuildJobCount(int setting);
+
+// The build driver: runs make on the project's makefile on a worker, several jobs at once, sorts
+// the output into messages when the run has ended, reports the outcome and, after a link, the
+// flash size and how full the device is, or which memory a failed link overflowed. A rebuild is
+// two make runs, clean then all, that give one outcome.
+// Idle -> build running (-> its second run) (-> size report running) -> idle. At most one worker
+// at a time.
 class TCompiler : public QObject
 {
     Q_OBJECT
@@ -45,8 +55,8 @@ public:
     // has ended (the runner ends it within a few seconds). Its end is not reported.
     void Abandon();
 
-    // The make target and command line StartBuild runs for `kind`, CurrentFile set.
-    QStringList BuildCommand(BuildKind kind) const;
+    // The make runs StartBuild runs for `kind`, one after the other, CurrentFile set.
+    QList<QStringList> BuildCommands(BuildKind kind) const;
 
     QString CurrentFile;
     int ErrorCount = 0;
@@ -56,6 +66,8 @@ public:
     // The one datum shared with the worker thread: set here, read there before every read.
     std::atomic<bool> AbortRequested = false;
     int ExitCode = -1;
+    // The BuildJobs setting: how many jobs make runs at once (see BuildJobCount).
+    int Jobs = 0;
     BuildOutcome Outcome; // the last run's, once it has ended
     // The tool chain's install prefix, where a failed link's device description is looked up;
     // empty while none was found.
@@ -66,7 +78,7 @@ public:
 
     void Run(const QStringList &command, const QString &directory);
     void RunSizeReport(const QString &elfPath);
-    void QueryAbort(bool &abort) const;
+    bool QueryAbort() const;
 
 signals:
     // Right after the observer's BuildEnded: the driver is idle again and Outcome is the run's.
@@ -80,28 +92,31 @@ private:
         ParsedOutput Parsed;
         QString Log;
         qsizetype LogLines = 0;
+        qsizetype OutputChars = 0; // of Log, before the line with the exit code
     };
     // Rows in the output a build run leaves out; only its worker thread touches it.
     MessageTally m_leftOut;
 
-    void startWorker(const QStringList &command, const QString &directory, bool withPieces,
+    void startWorker(const QStringList &command, const QString &directory, bool watchCompiles,
                      void (TCompiler::*terminated)(TDevRun *),
                      std::function<void(CapturedRun &)> onRunEnded = {});
     void BuildTerminated(TDevRun *worker);
     void takeDigestedRun();
-    void LineReceived(TDevRun *sender, const QString &text);
     void SizeReportTerminated(TDevRun *worker);
     QString MapFilePath() const;
     QString FreshMapText() const;
     void OpenProgress(const QString &status);
     void ShowResult();
-    void ShowCurrentFile(const QString &text);
+    void ShowCurrentFile();
     void CloseProgress();
     QStringList FlashSegmentNames() const;
     void EndBuild();
 
     TProject &m_project;
-    FileNameMatcher m_fileNames; // the project's file names, for the progress window
+    CompileWatch m_compiles; // the project's file names, for the progress window
+    QTimer m_currentFilePoll;
+    std::optional<QString> m_shownFile; // the current file last shown; none: nothing yet
+    QList<QStringList> m_nextRuns;      // of a build of more than one make run
     BuildObserver *m_observer;
     BuildObserver m_silent;
     bool m_closing = false;

@@ -25,6 +25,9 @@ void TDevRun::run()
             NotifyRead(text);
         };
     extras.onLeftOutLine = OnLeftOutLine;
+    extras.onStarted = [this](qint64 keeper) {
+        RunRoot = keeper;
+    };
     Result = RunCaptured(
         CommandLine, Directory, CheckAbort, [this](const QString &text) { NotifyLine(text); },
         [this](const QString &text) { ReportError(text); }, extras);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 
 namespace Quilor {
@@ -38,6 +39,8 @@ public:
     QStringList CommandLine;
     QString Directory;
     CapturedRun Result; // the output and the exit code, once the run has ended
+    // The process every process of the run is below, once the child has started; -1 before.
+    std::atomic<qint64> RunRoot = -1;
     // Called on the worker thread once the run has ended, before `Terminated`: work on the whole
     // output that would stall the UI thread goes here. May be left empty.
     std::function<void(CapturedRun &result)> OnRunEnded;

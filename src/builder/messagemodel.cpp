@@ -76,7 +76,7 @@ QString MessageCellText(const BuildMessage &message, int column)
 {
     switch (column) {
     case MessageModel::KindColumn:
-        return message.Kind;
+        return message.KindText();
     case MessageModel::LineColumn:
         return message.LineText();
     case MessageModel::FileColumn:

@@ -76,16 +76,16 @@ struct GrammarState
     QString regionBefore;
 };
 
-void add(GrammarState &state, QString kind, std::optional<int> line, QStringView file,
+void add(GrammarState &state, MessageKind kind, std::optional<int> line, QStringView file,
          QStringView message)
 {
     ParsedOutput &out = state.out;
-    if (kind == u"E")
+    if (kind == MessageKind::Error)
         ++out.ErrorCount;
     else
         ++out.WarningCount;
     if (state.keepRows)
-        out.Messages.append({std::move(kind), line, file.toString(), message.trimmed().toString()});
+        out.Messages.append({kind, line, file.toString(), message.trimmed().toString()});
 }
 
 // Errors that carry no line number: the linker's "FILE:(SECTION+0xOFF): undefined reference to"
@@ -99,7 +99,7 @@ bool addUnlocated(GrammarState &state, QStringView line)
             const QStringView message = line.sliced(close + 2).trimmed();
             if (message.startsWith(u"undefined reference to") ||
                 message.startsWith(u"multiple definition of")) {
-                add(state, QStringLiteral("E"), std::nullopt, line.first(open).trimmed(), message);
+                add(state, MessageKind::Error, std::nullopt, line.first(open).trimmed(), message);
                 return true;
             }
         }
@@ -116,7 +116,7 @@ bool addUnlocated(GrammarState &state, QStringView line)
         const QStringView message = (prefix < 0 ? line : line.sliced(prefix + 2)).trimmed();
         state.region = message.toString();
         if (state.region != state.regionBefore)
-            add(state, QStringLiteral("E"), std::nullopt, QStringLiteral("link"), message);
+            add(state, MessageKind::Error, std::nullopt, QStringLiteral("link"), message);
         return true;
     }
 
@@ -134,7 +134,7 @@ bool addUnlocated(GrammarState &state, QStringView line)
     const QStringView rest = line.sliced(colon + 2);
     for (QStringView kind : {QStringView(u"error:"), QStringView(u"fatal error:")}) {
         if (rest.startsWith(kind)) {
-            add(state, QStringLiteral("E"), std::nullopt, program, rest.sliced(kind.size()));
+            add(state, MessageKind::Error, std::nullopt, program, rest.sliced(kind.size()));
             return true;
         }
     }
@@ -147,22 +147,22 @@ void parseLine(GrammarState &state, QStringView line)
     if (line.first(qMin<qsizetype>(8, line.size()))
             .trimmed()
             .compare(u"Warning:", Qt::CaseInsensitive) == 0)
-        add(state, QStringLiteral("W"), std::nullopt, QStringLiteral("link"), line.sliced(8));
+        add(state, MessageKind::Warning, std::nullopt, QStringLiteral("link"), line.sliced(8));
 
     if (isIncludeChain(line))
         return;
     if (const auto at = locate(line)) {
         if (isNote(at->rest))
             return;
-        QString kind = QStringLiteral("E");
+        MessageKind kind = MessageKind::Error;
         QStringView message = at->rest;
         if (const qsizetype e = message.indexOf(u"rror:"); e >= 0) {
             message = message.sliced(e + 5);
         } else if (const qsizetype w = message.indexOf(u"arning:"); w >= 0) {
-            kind = QStringLiteral("W");
+            kind = MessageKind::Warning;
             message = message.sliced(w + 7);
         }
-        add(state, std::move(kind), at->line.toInt(), at->file, message);
+        add(state, kind, at->line.toInt(), at->file, message);
         return;
     }
     addUnlocated(state, line);
@@ -181,6 +181,21 @@ void MessageTally::AddLine(QByteArrayView utf8)
     GrammarState state{m_counts, false, std::move(m_region)};
     parseLine(state, line);
     m_region = std::move(state.region);
+}
+
+QString BuildMessage::KindText() const
+{
+    switch (Kind) {
+    case MessageKind::Error:
+        return QStringLiteral("E");
+    case MessageKind::Warning:
+        return QStringLiteral("W");
+    case MessageKind::Found:
+        return QStringLiteral("F");
+    case MessageKind::None:
+        break;
+    }
+    return {};
 }
 
 QString BuildMessage::LineText() const

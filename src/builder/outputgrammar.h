@@ -12,14 +12,24 @@
 
 namespace Quilor {
 
+enum class MessageKind
+{
+    None, // the grid's empty last row
+    Error,
+    Warning,
+    Found, // a line the project search found
+};
+
 // One row of the message grid.
 struct BuildMessage
 {
-    QString Kind;            // "E" or "W"; the project search adds "F"
+    MessageKind Kind = MessageKind::None;
     std::optional<int> Line; // above 0; none when the tool named no line
     QString File;            // the file as the tool wrote it, the program's name, or "link"
     QString Message;
 
+    // The kind as the grid and the command line show it: "E", "W" or "F"; empty for none.
+    QString KindText() const;
     // The line as the grid and the command line show it: the number, or "n/a".
     QString LineText() const;
 
@@ -31,7 +41,7 @@ struct ParsedOutput
     QList<BuildMessage> Messages;
     int ErrorCount = 0;
     int WarningCount = 0;
-    int ExitCode = -1; // the run's, -1 when the program could not be started
+    int ExitCode = -1; // the child's own (see CapturedRun::ExitCode)
 };
 
 // Counts the rows the output grammar finds in lines given one at a time (UTF-8, without their

@@ -138,8 +138,8 @@ bool TProgrammer::Start(const ProgramPlan &plan)
         if (!m_closing)
             PieceArrived(text);
     };
-    worker->CheckAbort = [this](bool &abort) {
-        abort = m_stop.load(std::memory_order_relaxed);
+    worker->CheckAbort = [this] {
+        return m_stop.load(std::memory_order_relaxed);
     };
     worker->OnError = [this](const QString &text) {
         if (!m_closing)

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -49,6 +50,7 @@ public:
     ~Fd() { close(); }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
+    Fd(Fd &&other) noexcept : m_fd(other.release()) {}
     void reset(int fd)
     {
         close();
@@ -112,6 +114,7 @@ public:
         ::fcntl(statusPipe, F_SETFL, ::fcntl(statusPipe, F_GETFL) | O_NONBLOCK);
     }
     ~KeeperHandle() { finish(); }
+    pid_t pid() const { return m_keeper; }
     KeeperHandle(const KeeperHandle &) = delete;
     KeeperHandle &operator=(const KeeperHandle &) = delete;
 
@@ -176,10 +179,7 @@ int waitForExit(KeeperHandle &keeper, const CheckAbortCallback &checkAbort, bool
     // A child that has closed the pipe is normally about to end: look again soon, then less often.
     int pauseMs = 1;
     while (!keeper.childEnded()) {
-        bool abort = false;
-        if (checkAbort && !aborted)
-            checkAbort(abort);
-        if (abort) {
+        if (!aborted && checkAbort && checkAbort()) {
             keeper.stop();
             aborted = true;
         } else {
@@ -309,51 +309,23 @@ QByteArrayView withoutZeros(QByteArrayView bytes, QByteArray &spare)
     return QByteArrayView(spare.constData(), out - spare.constData());
 }
 
-} // namespace
-
-namespace {
-
-QString exitCodeLine(const QString &output, int exitCode)
+// A run just started: its keeper, and the read end of the pipe its output comes on.
+struct Spawned
 {
-    const bool ownLine = output.isEmpty() || output.endsWith(u'\n') || output.endsWith(u'\r');
-    return (ownLine ? QStringLiteral(" ") : QStringLiteral("\n ")) +
-           QString::number(unsigned(exitCode));
-}
+    std::unique_ptr<KeeperHandle> keeper; // none when nothing runs
+    Fd output;
+    int error = 0; // why nothing runs
+};
 
-} // namespace
-
-QString CapturedRun::TextWithExitCode() const &
+// Starts the run's keeper, which starts the child, and waits until the child has been started
+// (its exec has succeeded) or could not be.
+Spawned spawn(const QByteArray &program, const QStringList &command, const QString &directory)
 {
-    if (!Started())
-        return Output;
-    return Output + exitCodeLine(Output, ExitCode);
-}
-
-QString CapturedRun::TextWithExitCode() &&
-{
-    if (Started())
-        Output += exitCodeLine(Output, ExitCode);
-    return std::move(Output);
-}
-
-CapturedRun RunCaptured(const QStringList &command, const QString &directory,
-                        const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
-                        const TextCallback &onError, const RunExtras &extras)
-{
-    CapturedRun run;
-    const QByteArray program = command.isEmpty() ? QByteArray() : resolveProgram(command.first());
-    if (program.isEmpty()) {
-        run.Output = unableToRun(ENOENT);
-        return run;
-    }
-
     Fd outRead, outWrite, errorRead, errorWrite, statusRead, statusWrite, controlRead, controlWrite;
     Fd input(aboveStandard(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
     if (input.get() < 0 || !makePipe(outRead, outWrite) || !makePipe(errorRead, errorWrite) ||
-        !makePipe(statusRead, statusWrite) || !makePipe(controlRead, controlWrite)) {
-        run.Output = unableToRun(errno);
-        return run;
-    }
+        !makePipe(statusRead, statusWrite) || !makePipe(controlRead, controlWrite))
+        return {nullptr, Fd(), errno};
 
     std::vector<QByteArray> argBytes;
     argBytes.reserve(size_t(command.size()));
@@ -366,10 +338,8 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     const QByteArray dir = directory.toLocal8Bit();
 
     const pid_t keeperPid = ::fork();
-    if (keeperPid < 0) {
-        run.Output = unableToRun(errno);
-        return run;
-    }
+    if (keeperPid < 0)
+        return {nullptr, Fd(), errno};
     if (keeperPid == 0)
         Internal::RunKeeper(
             program.constData(), argv.data(), dir.isEmpty() ? nullptr : dir.constData(),
@@ -382,22 +352,28 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     statusWrite.close();
     controlRead.close();
     input.close();
-    KeeperHandle keeper(keeperPid, statusRead.release(), controlWrite.release());
+    auto keeper =
+        std::make_unique<KeeperHandle>(keeperPid, statusRead.release(), controlWrite.release());
     int startError = 0;
     ssize_t got = 0;
     do
         got = ::read(errorRead.get(), &startError, sizeof startError);
     while (got < 0 && errno == EINTR);
-    if (got == sizeof startError) {
-        keeper.finish();
-        run.Output = unableToRun(startError);
-        return run;
-    }
+    if (got == sizeof startError)
+        return {nullptr, Fd(), startError}; // the keeper is reaped as its handle goes
+    return {std::move(keeper), std::move(outRead), 0};
+}
 
+// Reads the child's output from `output` into `kept` until every writer has closed the pipe, the
+// grace period after the child's end is over, a read fails or the run is cancelled; true when it
+// was cancelled (the run then has been stopped).
+bool readOutput(int output, KeeperHandle &keeper, const CheckAbortCallback &checkAbort,
+                const TextCallback &onPiece, const TextCallback &onError, const RunExtras &extras,
+                OutputKeeper &kept)
+{
     // Non-blocking reads: while output flows each read is one system call; only an empty pipe
     // waits in poll, which wakes now and then to look at the abort flag and the child.
-    ::fcntl(outRead.get(), F_SETFL, ::fcntl(outRead.get(), F_GETFL) | O_NONBLOCK);
-    OutputKeeper kept(extras.keptBytes, extras.onLeftOutLine);
+    ::fcntl(output, F_SETFL, ::fcntl(output, F_GETFL) | O_NONBLOCK);
     QStringDecoder decoder(QStringDecoder::Utf8);
     PieceCollector pieces(onPiece);
     bool aborted = false;
@@ -407,10 +383,7 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     qsizetype readSize = kFirstReadSize;
     QByteArray replaced;
     for (;;) {
-        bool abort = false;
-        if (checkAbort)
-            checkAbort(abort);
-        if (abort) {
+        if (checkAbort && checkAbort()) {
             keeper.stop();
             aborted = true;
             break;
@@ -423,7 +396,7 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
         }
         if (graceEnd >= 0 && now >= graceEnd)
             break; // what the child left running writes on; it is ended below
-        const ssize_t length = ::read(outRead.get(), buffer.data(), size_t(readSize));
+        const ssize_t length = ::read(output, buffer.data(), size_t(readSize));
         if (length == 0)
             break; // every writer has closed the pipe
         if (length < 0) {
@@ -436,7 +409,7 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
                 const int wait =
                     graceEnd < 0 ? kAbortPollMs
                                  : int(qBound(qint64(0), graceEnd - nowMs(), qint64(kAbortPollMs)));
-                pollfd ready{outRead.get(), POLLIN, 0};
+                pollfd ready{output, POLLIN, 0};
                 ::poll(&ready, 1, wait);
                 continue;
             }
@@ -461,11 +434,73 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     }
     if (onPiece)
         pieces.handOn();
+    return aborted;
+}
 
-    const int exitCode = waitForExit(keeper, checkAbort, aborted);
-    // A child whose end could not be read counts as failed.
-    run.ExitCode = aborted || exitCode < 0 ? 1 : exitCode;
-    run.ChildExitCode = exitCode;
+} // namespace
+
+namespace {
+
+QString exitCodeLine(const QString &output, int exitCode)
+{
+    const bool ownLine = output.isEmpty() || output.endsWith(u'\n') || output.endsWith(u'\r');
+    return (ownLine ? QStringLiteral(" ") : QStringLiteral("\n ")) +
+           QString::number(unsigned(exitCode));
+}
+
+} // namespace
+
+int CapturedRun::ShownExitCode() const
+{
+    switch (End) {
+    case RunEnd::NotStarted:
+        return -1;
+    case RunEnd::Cancelled:
+        return 1;
+    case RunEnd::Exited:
+        break;
+    }
+    return ExitCode < 0 ? 1 : ExitCode;
+}
+
+QString CapturedRun::TextWithExitCode() const &
+{
+    if (!Started())
+        return Output;
+    return Output + exitCodeLine(Output, ShownExitCode());
+}
+
+QString CapturedRun::TextWithExitCode() &&
+{
+    if (Started())
+        Output += exitCodeLine(Output, ShownExitCode());
+    return std::move(Output);
+}
+
+CapturedRun RunCaptured(const QStringList &command, const QString &directory,
+                        const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
+                        const TextCallback &onError, const RunExtras &extras)
+{
+    CapturedRun run;
+    const QByteArray program = command.isEmpty() ? QByteArray() : resolveProgram(command.first());
+    if (program.isEmpty()) {
+        run.Output = unableToRun(ENOENT);
+        return run;
+    }
+    Spawned spawned = spawn(program, command, directory);
+    if (!spawned.keeper) {
+        run.Output = unableToRun(spawned.error);
+        return run;
+    }
+    KeeperHandle &keeper = *spawned.keeper;
+    if (extras.onStarted)
+        extras.onStarted(keeper.pid());
+    OutputKeeper kept(extras.keptBytes, extras.onLeftOutLine);
+    bool aborted =
+        readOutput(spawned.output.get(), keeper, checkAbort, onPiece, onError, extras, kept);
+
+    run.ExitCode = waitForExit(keeper, checkAbort, aborted);
+    run.End = aborted ? RunEnd::Cancelled : RunEnd::Exited;
     run.Output = kept.takeText();
     return run;
 }

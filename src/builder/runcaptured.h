@@ -8,8 +8,17 @@
 
 namespace Quilor {
 
-using CheckAbortCallback = std::function<void(bool &abort)>;
+// True when the run is to stop.
+using CheckAbortCallback = std::function<bool()>;
 using TextCallback = std::function<void(const QString &text)>;
+
+// How a run came to its end.
+enum class RunEnd
+{
+    NotStarted, // the program could not be started
+    Exited,     // the child ended by itself (or a signal from outside the run ended it)
+    Cancelled,  // the abort callback asked for a stop
+};
 
 // What a run leaves behind.
 struct CapturedRun
@@ -18,15 +27,18 @@ struct CapturedRun
     // the kept size only its beginning and end, with one line saying how much was left out. For
     // a program that could not be started: "<errno>: unable to run program file.".
     QString Output;
-    // The child's exit code, 1 after a cancel; -1 when it could not be started.
+    RunEnd End = RunEnd::NotStarted;
+    // The child's own exit code (128 + N when signal N ended it), also after a cancel (a program
+    // that handles SIGTERM may end normally then); -1 when it was not started or its end could
+    // not be learnt.
     int ExitCode = -1;
-    // The child's own exit code, also when a cancel ended it (a program that handles SIGTERM may
-    // end normally then); -1 when it could not be started.
-    int ChildExitCode = -1;
 
-    bool Started() const { return ExitCode >= 0; }
-    // The output as the log shows it: followed by one space and the exit code on a line of its
-    // own; a run that never started shows its error alone.
+    bool Started() const { return End != RunEnd::NotStarted; }
+    // The exit code the log shows: the child's, but 1 after a cancel and when the child's end
+    // could not be learnt (such a run counts as failed); -1 when it was not started.
+    int ShownExitCode() const;
+    // The output as the log shows it: followed by one space and the shown exit code on a line of
+    // its own; a run that never started shows its error alone.
     QString TextWithExitCode() const &;
     // The same, built in the output's own storage instead of a copy of it.
     QString TextWithExitCode() &&;
@@ -46,6 +58,9 @@ struct RunExtras
     // Receives, on the running thread, each line the kept output leaves out, as UTF-8 (see
     // OutputKeeper): what reads lines for a count sees the whole output this way.
     std::function<void(QByteArrayView line)> onLeftOutLine;
+    // Told, on the running thread, the process id of the run's keeper once the child has
+    // started: every process of the run is below it.
+    std::function<void(qint64 keeper)> onStarted;
 };
 // How long the output of what the child left running is still read after the child has ended.
 constexpr int kOrphanOutputGraceMs = 1000;
@@ -61,11 +76,11 @@ constexpr int kOrphanOutputGraceMs = 1000;
 //
 // `checkAbort` (may be empty) is asked before every read, while the child is silent and while it
 // lives on after the pipe has broken; when it says stop, the child's process group gets SIGTERM,
-// then everything of the run is ended, and the exit code is 1. `onPiece` (may be empty) receives
-// the text read since its last call up to a line end, less that one character, as soon as a read
-// holds a line end; while output floods in, at most every 20 ms, and then only the last 16 Ki
-// characters of that text. `onError` is told of a failed read. A program that cannot be started
-// calls no callback.
+// then everything of the run is ended, and the run ends as RunEnd::Cancelled. `onPiece` (may be
+// empty) receives the text read since its last call up to a line end, less that one character, as
+// soon as a read holds a line end; while output floods in, at most every 20 ms, and then only the
+// last 16 Ki characters of that text. `onError` is told of a failed read. A program that cannot be
+// started calls no callback.
 CapturedRun RunCaptured(const QStringList &command, const QString &directory,
                         const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
                         const TextCallback &onError, const RunExtras &extras = {});

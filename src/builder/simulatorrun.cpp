@@ -100,8 +100,8 @@ void TSimulatorRun::startWorker(const QStringList &command, const QString &direc
                 Deliver(m_filter.Feed(text));
         };
     }
-    worker->CheckAbort = [this](bool &stop) {
-        QueryStop(stop);
+    worker->CheckAbort = [this] {
+        return QueryStop();
     };
     worker->OnError = [this](const QString &text) {
         if (!m_closing)
@@ -112,13 +112,15 @@ void TSimulatorRun::startWorker(const QStringList &command, const QString &direc
     worker->start();
 }
 
-void TSimulatorRun::QueryStop(bool &stop)
+bool TSimulatorRun::QueryStop()
 {
-    stop = m_stopRequested.load(std::memory_order_relaxed);
-    if (!stop && m_timed && std::chrono::steady_clock::now() >= m_deadline) {
+    if (m_stopRequested.load(std::memory_order_relaxed))
+        return true;
+    if (m_timed && std::chrono::steady_clock::now() >= m_deadline) {
         m_timedOut = true;
-        stop = true;
+        return true;
     }
+    return false;
 }
 
 void TSimulatorRun::CoresListed(TDevRun *worker)
@@ -157,7 +159,7 @@ void TSimulatorRun::SimulatorTerminated(TDevRun *worker)
     m_worker = nullptr;
     Deliver(m_filter.Finish());
     SimulatorResult result;
-    result.ExitCode = worker->Result.ChildExitCode;
+    result.ExitCode = worker->Result.ExitCode;
     result.Ending = m_stopRequested ? SimulatorEnding::Stopped
                     : m_timedOut    ? SimulatorEnding::TimeLimit
                                     : SimulatorEnding::Finished;

@@ -86,7 +86,7 @@ private:
     void StartSimulator();
     void SimulatorTerminated(TDevRun *worker);
     void Deliver(const QList<SimulatorOutput> &pieces);
-    void QueryStop(bool &stop);
+    bool QueryStop();
     SimulatorObserver &observer() { return m_observer ? *m_observer : m_silent; }
 
     SimulatorObserver *m_observer;

@@ -16,33 +16,33 @@ TchList OpenHint(const QString &typeText, const QString &name, const QString &ar
     if (inner.endsWith(u')'))
         inner[inner.size() - 1] = u' ';
     inner = inner.trimmed();
-    hint.Items << QStringLiteral("<FONT color=\"clBlue\">") + HtmlEscaped(typeText) + u' ' +
-                      HtmlEscaped(name) + QStringLiteral(" ( </FONT>");
+    hint.ItemsHtml << QStringLiteral("<FONT color=\"clBlue\">") + HtmlEscaped(typeText) + u' ' +
+                          HtmlEscaped(name) + QStringLiteral(" ( </FONT>");
     for (const QString &piece : inner.split(u','))
-        hint.Items << HtmlEscaped(piece.trimmed());
+        hint.ItemsHtml << HtmlEscaped(piece.trimmed());
     return hint;
 }
 
 bool StepHint(TchList &hint)
 {
-    if (hint.ParamIndex >= hint.Items.size() - 1)
+    if (hint.ParamIndex >= hint.ItemsHtml.size() - 1)
         return false;
     ++hint.ParamIndex;
     return true;
 }
 
-QString HintText(const TchList &hint)
+QString HintHtml(const TchList &hint)
 {
-    if (hint.Items.isEmpty())
+    if (hint.ItemsHtml.isEmpty())
         return {};
-    QString text = hint.Items.constFirst();
-    for (qsizetype i = 1; i < hint.Items.size(); ++i) {
+    QString text = hint.ItemsHtml.constFirst();
+    for (qsizetype i = 1; i < hint.ItemsHtml.size(); ++i) {
         if (i > 1)
             text += QStringLiteral(", ");
         if (i == hint.ParamIndex + 1)
-            text += QStringLiteral("<b>") + hint.Items[i] + QStringLiteral("</b>");
+            text += QStringLiteral("<b>") + hint.ItemsHtml[i] + QStringLiteral("</b>");
         else
-            text += hint.Items[i];
+            text += hint.ItemsHtml[i];
     }
     return text + QStringLiteral("<FONT color=\"clBlue\"> )</FONT>");
 }

@@ -11,12 +11,12 @@ namespace Quilor {
 // the hint's `(` was typed.
 struct TchList
 {
-    QStringList Items;
+    QStringList ItemsHtml;
     int ParamIndex = 0;
     int OpenOffset = 0;
     void Reset()
     {
-        Items.clear();
+        ItemsHtml.clear();
         ParamIndex = 0;
         OpenOffset = 0;
     }
@@ -30,6 +30,6 @@ TchList OpenHint(const QString &typeText, const QString &name, const QString &ar
 // none. False when nothing changed.
 bool StepHint(TchList &hint);
 // The box's HTML for the level.
-QString HintText(const TchList &hint);
+QString HintHtml(const TchList &hint);
 
 } // namespace Quilor

@@ -17,7 +17,7 @@ bool ShouldOfferHeaderScan(const QString &cacheFile, bool scanAvrLibc)
     return scanAvrLibc && !QFileInfo::exists(cacheFile);
 }
 
-QString HeaderScanOffer(const QStringList &includeFolders)
+QString HeaderScanOfferHtml(const QStringList &includeFolders)
 {
     QString html = QStringLiteral(
         "<p><b><FONT color=\"clNavy\">Quilor has found the following avr-libc include "

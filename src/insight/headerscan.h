@@ -13,7 +13,7 @@ QString HeaderCacheFileName();
 bool ShouldOfferHeaderScan(const QString &cacheFile, bool scanAvrLibc);
 
 // The question that offers the scan, listing the include folders.
-QString HeaderScanOffer(const QStringList &includeFolders);
+QString HeaderScanOfferHtml(const QStringList &includeFolders);
 
 // Every "*.h" directly in each existing folder of the list (not in its sub-folders), folders in
 // list order and files by name: the headers the scan queues.

@@ -50,6 +50,14 @@ struct Segment
     QString address;
 };
 
+// Where the linker puts the project's own segments: the ELF_FLAGS options so far, and the COFF
+// conversion's section addresses (each without its "--change-section-address .").
+struct SegmentPlacement
+{
+    QStringList linkerOptions;
+    QStringList coffSections;
+};
+
 QList<Segment> segments(const ProjectNode *list)
 {
     QList<Segment> result;
@@ -198,23 +206,36 @@ private:
 
     void flags()
     {
-        QStringList linkerOptions;
-        QStringList coffSections;
-        if (m_map)
-            linkerOptions << QStringLiteral("-Wl,-Map=$(PROJECT).map");
-
         banner(2, "FLAGS");
+        compilerFlags();
+        SegmentPlacement placement;
+        if (m_map)
+            placement.linkerOptions << QStringLiteral("-Wl,-Map=$(PROJECT).map");
+        eepromSegments(placement);
+        flashSegments(placement);
+        ramSegments(placement);
+        linkerFlags(placement.linkerOptions);
+        actions(placement.coffSections);
+    }
+
+    QChar optimisationLevel() const
+    {
         const QString optim = value(m_p.OptimNode, "optim");
-        QChar level = u'0';
         if (optim == u"Size")
-            level = u's';
-        else if (optim == u"Level I")
-            level = u'1';
-        else if (optim == u"Level II")
-            level = u'2';
-        else if (optim == u"Level III")
-            level = u'3';
-        QStringList common{QStringLiteral("-mmcu=$(CPU)"), QStringLiteral("-O") + level};
+            return u's';
+        if (optim == u"Level I")
+            return u'1';
+        if (optim == u"Level II")
+            return u'2';
+        if (optim == u"Level III")
+            return u'3';
+        return u'0';
+    }
+
+    void compilerFlags()
+    {
+        QStringList common{QStringLiteral("-mmcu=$(CPU)"),
+                           QStringLiteral("-O") + optimisationLevel()};
         if (value(m_p.CharNode, "schar") != u"Signed")
             common << QStringLiteral("-funsigned-char");
         if (value(m_p.BitfieldsNode, "sbitf") != u"Signed")
@@ -249,58 +270,88 @@ private:
                        listingOf(QStringLiteral(".S"), "$(<:.s=.lst)"));
         append(QStringLiteral("ASSEMBLE_FLAGS"), dependencies);
         line();
+    }
 
+    // EEPROM segments are copied into the EEPROM image; a segment whose address reads as hex
+    // is also placed, at that offset in the linker's EEPROM space.
+    void eepromSegments(SegmentPlacement &placement)
+    {
         QStringList eeprom{QStringLiteral("-j .eeprom"),
                            QStringLiteral("--change-section-lma .eeprom=0")};
         for (const Segment &s : segments(m_p.EepromSegmentsNode)) {
             eeprom << QStringLiteral("-j .") + s.name;
             eeprom << QStringLiteral("--change-section-lma .") + s.name + QStringLiteral("=0x") +
                           s.address;
-            if (const auto address = hexValue(s.address)) {
-                const QString start = upperHex(*address + 0x810000);
-                linkerOptions << QStringLiteral("-Wl,-section-start=.") + s.name +
-                                     QStringLiteral("=0x") + start;
-                coffSections << s.name + QStringLiteral("-0x") + start;
-            }
+            if (const auto address = hexValue(s.address))
+                place(placement, s.name, upperHex(*address + 0x810000));
         }
         list(QStringLiteral("EEPROM_FLAGS"), eeprom);
         line();
+    }
 
+    // Flash segments go into the flash image and start where the project says, as written.
+    void flashSegments(SegmentPlacement &placement)
+    {
         QStringList flash{QStringLiteral("-j .text"), QStringLiteral("-j .data")};
         for (const Segment &s : segments(m_p.FlashSegmentsNode)) {
             if (s.name != u"text" && s.name != u"data")
                 flash << QStringLiteral("-j .") + s.name;
-            linkerOptions << QStringLiteral("-Wl,-section-start=.") + s.name +
-                                 QStringLiteral("=0x") + s.address;
+            placement.linkerOptions << sectionStart(s.name, s.address);
         }
         list(QStringLiteral("FLASH_FLAGS"), flash);
         line();
+    }
 
+    // RAM segments are in no image; a segment whose address reads as hex is placed in the
+    // linker's RAM space.
+    void ramSegments(SegmentPlacement &placement) const
+    {
         for (const Segment &s : segments(m_p.RamSegmentsNode)) {
-            if (const auto address = hexValue(s.address)) {
-                const QString start = upperHex(*address + 0x800000);
-                linkerOptions << QStringLiteral("-Wl,-section-start=.") + s.name +
-                                     QStringLiteral("=0x") + start;
-                coffSections << s.name + QStringLiteral("-0x") + start;
-            }
+            if (const auto address = hexValue(s.address))
+                place(placement, s.name, upperHex(*address + 0x800000));
         }
+    }
 
+    static QString sectionStart(const QString &name, const QString &address)
+    {
+        return QStringLiteral("-Wl,-section-start=.") + name + QStringLiteral("=0x") + address;
+    }
+
+    static void place(SegmentPlacement &placement, const QString &name, const QString &start)
+    {
+        placement.linkerOptions << sectionStart(name, start);
+        placement.coffSections << name + QStringLiteral("-0x") + start;
+    }
+
+    void linkerFlags(QStringList linkerOptions)
+    {
         // avr-gcc 5.4 refuses a bare --cref; handed to the linker it still fills the map.
         linkerOptions << QStringLiteral("-Wl,--cref");
-        const QString printf = m_p.PrintfMenu.checkedText();
-        if (printf == u"Minimalistic")
-            linkerOptions << QStringLiteral("-Wl,-u,vfprintf -lprintf_min");
-        else if (printf == u"Floating Point")
-            linkerOptions << QStringLiteral("-Wl,-u,vfprintf -lprintf_flt");
-        const QString scanf = m_p.ScanfMenu.checkedText();
-        if (scanf == u"Minimalistic")
-            linkerOptions << QStringLiteral("-Wl,-u,vfscanf -lscanf_min");
-        else if (scanf == u"Floating Point")
-            linkerOptions << QStringLiteral("-Wl,-u,vfscanf -lscanf_flt");
+        linkerOptions << standardIoLibraries();
         linkerOptions << QStringLiteral("-lm");
         list(QStringLiteral("ELF_FLAGS"), linkerOptions);
         line();
+    }
 
+    // The printf and scanf flavours the project chose; the standard ones need no library.
+    QStringList standardIoLibraries() const
+    {
+        QStringList libraries;
+        const QString printf = m_p.PrintfMenu.checkedText();
+        if (printf == u"Minimalistic")
+            libraries << QStringLiteral("-Wl,-u,vfprintf -lprintf_min");
+        else if (printf == u"Floating Point")
+            libraries << QStringLiteral("-Wl,-u,vfprintf -lprintf_flt");
+        const QString scanf = m_p.ScanfMenu.checkedText();
+        if (scanf == u"Minimalistic")
+            libraries << QStringLiteral("-Wl,-u,vfscanf -lscanf_min");
+        else if (scanf == u"Floating Point")
+            libraries << QStringLiteral("-Wl,-u,vfscanf -lscanf_flt");
+        return libraries;
+    }
+
+    void actions(const QStringList &coffSections)
+    {
         banner(2, "ACTIONS");
         constexpr int column = 13;
         define(QStringLiteral("COMPILE"), QStringLiteral("$(COMPILER) $(COMPILE_FLAGS)"), column);
@@ -464,7 +515,7 @@ bool OutputBoxTicked(const TProject &project, QStringView name)
     for (qsizetype row = 2; project.OutputFilesNode && row < project.OutputFilesNode->childCount();
          ++row) {
         const ProjectNode *box = project.OutputFilesNode->child(row);
-        if (box->ImageIndex == ImageTag::Checked && box->Caption.trimmed() == name)
+        if (box->ImageIndex == ImageTag::Checked && box->CaptionHtml.trimmed() == name)
             return true;
     }
     return false;

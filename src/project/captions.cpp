@@ -33,54 +33,56 @@ QString TrimmedText(QStringView text)
     return text.mid(start, end - start).toString();
 }
 
-QString AnchorValue(const QString &caption, const QString &key)
+QString AnchorValue(const QString &captionHtml, const QString &key)
 {
     const QString marker = QStringLiteral("href=\"") + key + u'"';
-    const qsizetype at = caption.indexOf(marker);
+    const qsizetype at = captionHtml.indexOf(marker);
     if (at < 0)
         return {};
     // Skips the marker and the one character after it, the '>' that closes the tag.
-    const qsizetype count = caption.size() - (at + 1) - key.size() - 7;
+    const qsizetype count = captionHtml.size() - (at + 1) - key.size() - 7;
     if (count <= 0)
         return {};
-    QString rest = TrimmedLeft(QStringView(caption).right(count));
+    QString rest = TrimmedLeft(QStringView(captionHtml).right(count));
     const qsizetype lt = rest.indexOf(u'<');
     if (lt >= 0)
         rest.truncate(lt);
     return HtmlUnescaped(TrimmedText(rest));
 }
 
-QString WithAnchorValue(const QString &caption, const QString &key, const QString &value)
+QString WithAnchorValue(const QString &captionHtml, const QString &key, const QString &value)
 {
     const QString marker = QStringLiteral("href=\"") + key + QStringLiteral("\">");
-    const qsizetype at = caption.indexOf(marker);
+    const qsizetype at = captionHtml.indexOf(marker);
     if (at < 0)
-        return caption;
+        return captionHtml;
     const qsizetype headLength = at + marker.size();
-    const QString rest = TrimmedLeft(QStringView(caption).mid(headLength));
+    const QString rest = TrimmedLeft(QStringView(captionHtml).mid(headLength));
     const qsizetype lt = rest.indexOf(u'<');
     const QString tail = lt >= 0 ? rest.mid(lt) : QString();
-    return TrimmedText(QString(QStringView(caption).left(headLength) + HtmlEscaped(value) + tail));
+    return TrimmedText(
+        QString(QStringView(captionHtml).left(headLength) + HtmlEscaped(value) + tail));
 }
 
-QString CaptionLabel(const QString &caption)
+QString CaptionLabel(const QString &captionHtml)
 {
-    const qsizetype gt = caption.indexOf(u'>'); // -1 when absent: the first character is lost
-    const qsizetype count = caption.size() - gt - 2;
-    return count > 0 ? HtmlUnescaped(TrimmedText(QStringView(caption).right(count))) : QString();
+    const qsizetype gt = captionHtml.indexOf(u'>'); // -1 when absent: the first character is lost
+    const qsizetype count = captionHtml.size() - gt - 2;
+    return count > 0 ? HtmlUnescaped(TrimmedText(QStringView(captionHtml).right(count)))
+                     : QString();
 }
 
-QString FolderCaption(const QString &name)
+QString FolderCaptionHtml(const QString &name)
 {
     return QStringLiteral("<IMG src=\"idx:26\"> ") + HtmlEscaped(name);
 }
 
-QString FileCaption(const QString &path)
+QString FileCaptionHtml(const QString &path)
 {
     return FileIconPrefix(path) + HtmlEscaped(FileNamePart(path));
 }
 
-QString SegmentCaption(const QString &name, const QString &address)
+QString SegmentCaptionHtml(const QString &name, const QString &address)
 {
     return QStringLiteral("<IMG src=\"idx:19\"> <a href=\"name\">") + HtmlEscaped(name) +
            QStringLiteral("</A>  at  <a href=\"addr\">") + HtmlEscaped(address) +

@@ -10,16 +10,16 @@ namespace Quilor {
 // them to nodes.
 
 // The trimmed value text of the anchor with that key; "" when the caption has none.
-QString AnchorValue(const QString &caption, const QString &key);
+QString AnchorValue(const QString &captionHtml, const QString &key);
 // The caption with that anchor's value replaced (unchanged when the caption has no such anchor).
-QString WithAnchorValue(const QString &caption, const QString &key, const QString &value);
+QString WithAnchorValue(const QString &captionHtml, const QString &key, const QString &value);
 // The caption text after its picture tag: a folder's or a file's name.
-QString CaptionLabel(const QString &caption);
+QString CaptionLabel(const QString &captionHtml);
 
 // The caption of a folder node, of a file node and of a memory segment node.
-QString FolderCaption(const QString &name);
-QString FileCaption(const QString &path);
-QString SegmentCaption(const QString &name, const QString &address);
+QString FolderCaptionHtml(const QString &name);
+QString FileCaptionHtml(const QString &path);
+QString SegmentCaptionHtml(const QString &name, const QString &address);
 
 // The picture tag that starts a file node's caption, chosen by the file's extension.
 QString FileIconPrefix(const QString &path);

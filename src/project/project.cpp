@@ -1,8 +1,8 @@
 #include "project/project.h"
 
 #include "project/captions.h"
-#include "shell/htmltext.h"
 #include "shell/filenames.h"
+#include "shell/htmltext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,31 +28,32 @@ TProject::TProject(QObject *parent)
                  QStringLiteral("Level II"), QStringLiteral("Level III")},
                 {QStringLiteral("None1"), QStringLiteral("Size1"), QStringLiteral("LevelI1"),
                  QStringLiteral("LevelII1"), QStringLiteral("LevelIII1")}),
-      CharSignedMenu(QStringLiteral("schar"), {QStringLiteral("Unsigned"), QStringLiteral("Signed")},
+      CharSignedMenu(QStringLiteral("schar"),
+                     {QStringLiteral("Unsigned"), QStringLiteral("Signed")},
                      {QStringLiteral("Unsigned1"), QStringLiteral("Signed1")}),
-      BitfSignedMenu(QStringLiteral("sbitf"), {QStringLiteral("Unsigned"), QStringLiteral("Signed")},
+      BitfSignedMenu(QStringLiteral("sbitf"),
+                     {QStringLiteral("Unsigned"), QStringLiteral("Signed")},
                      {QStringLiteral("Unsigned2"), QStringLiteral("Signed2")}),
       PrintfMenu(QStringLiteral("printf"),
                  {QStringLiteral("Standard"), QStringLiteral("Minimalistic"),
                   QStringLiteral("Floating Point")},
                  {QStringLiteral("PrintfNone"), QStringLiteral("PrintfMin"),
                   QStringLiteral("PrintfFloat")}),
-      ScanfMenu(QStringLiteral("scanf"),
-                {QStringLiteral("Standard"), QStringLiteral("Minimalistic"),
-                 QStringLiteral("Floating Point")},
-                {QStringLiteral("ScanfNone"), QStringLiteral("ScanfMin"),
-                 QStringLiteral("ScanfFloat")}),
-      OutFormatMenu(QStringLiteral("OutFormat"),
-                    {QStringLiteral("ihex"), QStringLiteral("srec"), QStringLiteral("binary")},
-                    {QStringLiteral("ihexMnu"), QStringLiteral("srecMnu"),
-                     QStringLiteral("binaryMnu")}),
+      ScanfMenu(
+          QStringLiteral("scanf"),
+          {QStringLiteral("Standard"), QStringLiteral("Minimalistic"),
+           QStringLiteral("Floating Point")},
+          {QStringLiteral("ScanfNone"), QStringLiteral("ScanfMin"), QStringLiteral("ScanfFloat")}),
+      OutFormatMenu(
+          QStringLiteral("OutFormat"),
+          {QStringLiteral("ihex"), QStringLiteral("srec"), QStringLiteral("binary")},
+          {QStringLiteral("ihexMnu"), QStringLiteral("srecMnu"), QStringLiteral("binaryMnu")}),
       DbgFormatMenu(QStringLiteral("DbgFormat"),
                     {QStringLiteral("ELF/stabs"), QStringLiteral("AVR-COFF"),
                      QStringLiteral("AVR-ext-COFF"), QStringLiteral("ELF/DWARF-2")},
                     {QStringLiteral("DbgElfStabsMnu"), QStringLiteral("DbgAvrCofMnu"),
                      QStringLiteral("DbgAvrExtCofMnu"), QStringLiteral("DbgElfDwarfMnu")})
-{
-}
+{}
 
 TProject::~TProject() = default;
 
@@ -69,9 +70,9 @@ ChoiceMenu *TProject::MenuForKey(const QString &key)
 ProjectNode *TProject::NodeForKey(const QString &key) const
 {
     const std::pair<const char *, ProjectNode *> nodes[] = {
-        {"cpu", CpuTypeNode},     {"clock", ClockNode},   {"optim", OptimNode},
-        {"schar", CharNode},      {"sbitf", BitfieldsNode}, {"printf", PrintfNode},
-        {"scanf", ScanfNode},     {"OutFormat", OutFormatNode}, {"DbgFormat", DbgFormatNode}};
+        {"cpu", CpuTypeNode}, {"clock", ClockNode},         {"optim", OptimNode},
+        {"schar", CharNode},  {"sbitf", BitfieldsNode},     {"printf", PrintfNode},
+        {"scanf", ScanfNode}, {"OutFormat", OutFormatNode}, {"DbgFormat", DbgFormatNode}};
     for (const auto &[name, node] : nodes) {
         if (key == QLatin1String(name))
             return node;
@@ -81,24 +82,24 @@ ProjectNode *TProject::NodeForKey(const QString &key) const
 
 QString TProject::GetAnchorValue(const ProjectNode *node, const QString &key)
 {
-    return node ? AnchorValue(node->Caption, key) : QString();
+    return node ? AnchorValue(node->CaptionHtml, key) : QString();
 }
 
 void TProject::SetAnchorValue(ProjectNode *node, const QString &key, const QString &value)
 {
-    SetCaption(node, WithAnchorValue(node->Caption, key, value));
+    SetCaption(node, WithAnchorValue(node->CaptionHtml, key, value));
 }
 
 QString TProject::GetNodeLabel(const ProjectNode *node)
 {
-    return CaptionLabel(node->Caption);
+    return CaptionLabel(node->CaptionHtml);
 }
 
-void TProject::SetCaption(ProjectNode *node, const QString &caption)
+void TProject::SetCaption(ProjectNode *node, const QString &captionHtml)
 {
-    if (node->Caption == caption)
+    if (node->CaptionHtml == captionHtml)
         return;
-    node->Caption = caption;
+    node->CaptionHtml = captionHtml;
     emit nodeChanged(node);
 }
 
@@ -222,11 +223,14 @@ void TProject::ClearTree()
 void TProject::dropTree()
 {
     m_root.reset();
-    for (ProjectNode **node :
-         {&RootNode, &FilesNode, &SettingsNode, &CpuNode, &CpuTypeNode, &ClockNode, &MemoryNode,
-          &FlashSegmentsNode, &EepromSegmentsNode, &RamSegmentsNode, &BuildFlagsNode, &OptimNode,
-          &CharNode, &BitfieldsNode, &PrintfNode, &ScanfNode, &OutputFilesNode, &OutFormatNode,
-          &DbgFormatNode, &ListNode, &MapNode, &MakefileNode})
+    for (ProjectNode **node : {&RootNode,        &FilesNode,         &SettingsNode,
+                               &CpuNode,         &CpuTypeNode,       &ClockNode,
+                               &MemoryNode,      &FlashSegmentsNode, &EepromSegmentsNode,
+                               &RamSegmentsNode, &BuildFlagsNode,    &OptimNode,
+                               &CharNode,        &BitfieldsNode,     &PrintfNode,
+                               &ScanfNode,       &OutputFilesNode,   &OutFormatNode,
+                               &DbgFormatNode,   &ListNode,          &MapNode,
+                               &MakefileNode})
         *node = nullptr;
 }
 
@@ -253,9 +257,10 @@ void TProject::BuildProjectSkeleton()
     OptimNode = add(BuildFlagsNode, "<IMG src=\"idx:36\"> Optimization: <a href=\"optim\">");
     CharNode = add(BuildFlagsNode, "<IMG src=\"idx:37\"> char: <a href=\"schar\">");
     BitfieldsNode = add(BuildFlagsNode, "<IMG src=\"idx:38\"> Bitfields: <a href=\"sbitf\">");
-    PrintfNode = add(BuildFlagsNode,
-                     "<IMG src=\"idx:75\"> printf: <a href=\"printf\"> Standard</A><BR>");
-    ScanfNode = add(BuildFlagsNode, "<IMG src=\"idx:76\"> scanf: <a href=\"scanf\"> Standard</A><BR>");
+    PrintfNode =
+        add(BuildFlagsNode, "<IMG src=\"idx:75\"> printf: <a href=\"printf\"> Standard</A><BR>");
+    ScanfNode =
+        add(BuildFlagsNode, "<IMG src=\"idx:76\"> scanf: <a href=\"scanf\"> Standard</A><BR>");
     OutputFilesNode = add(SettingsNode, "<IMG src=\"idx:39\"> <b>Output Files</b>");
     OutFormatNode = add(OutputFilesNode,
                         "<IMG src=\"idx:79\"> Output Format: <a href=\"OutFormat\"> ihex</A><BR>");
@@ -272,14 +277,14 @@ void TProject::ApplyNewProjectDefaults()
     emit treeAboutToBeReset();
     Name = QStringLiteral("_NewProject");
     MakefileName = Name + QStringLiteral(".qlm");
-    RootNode->Caption += QStringLiteral("<b> ") + HtmlEscaped(Name) + QStringLiteral("</b>");
-    FilesNode->appendChild(
-        std::make_unique<ProjectNode>(FolderCaption(QStringLiteral("Include")), ImageTag::Folder));
-    CpuTypeNode->Caption += QStringLiteral("atmega128</A>");
-    ClockNode->Caption += QStringLiteral("8000000</A> Hz");
-    OptimNode->Caption += QStringLiteral("Size</A><BR>");
-    CharNode->Caption += QStringLiteral("Unsigned</A><BR>");
-    BitfieldsNode->Caption += QStringLiteral("Unsigned</A><BR>");
+    RootNode->CaptionHtml += QStringLiteral("<b> ") + HtmlEscaped(Name) + QStringLiteral("</b>");
+    FilesNode->appendChild(std::make_unique<ProjectNode>(
+        FolderCaptionHtml(QStringLiteral("Include")), ImageTag::Folder));
+    CpuTypeNode->CaptionHtml += QStringLiteral("atmega128</A>");
+    ClockNode->CaptionHtml += QStringLiteral("8000000</A> Hz");
+    OptimNode->CaptionHtml += QStringLiteral("Size</A><BR>");
+    CharNode->CaptionHtml += QStringLiteral("Unsigned</A><BR>");
+    BitfieldsNode->CaptionHtml += QStringLiteral("Unsigned</A><BR>");
     for (ProjectNode *box : {ListNode, MapNode, MakefileNode})
         box->ImageIndex = ImageTag::Checked;
     // The whole tree is expanded.

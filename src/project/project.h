@@ -72,7 +72,7 @@ public:
     static QString GetAnchorValue(const ProjectNode *node, const QString &key);
     void SetAnchorValue(ProjectNode *node, const QString &key, const QString &value);
     static QString GetNodeLabel(const ProjectNode *node);
-    void SetCaption(ProjectNode *node, const QString &caption);
+    void SetCaption(ProjectNode *node, const QString &captionHtml);
     void SetImageIndex(ProjectNode *node, int imageTag);
 
     int IndexOfFile(const QString &path) const;

@@ -1,7 +1,7 @@
 #include "project/captions.h"
 #include "project/project.h"
-#include "shell/htmltext.h"
 #include "shell/filenames.h"
+#include "shell/htmltext.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -36,7 +36,8 @@ QString normalizedText(QStringView text)
     return result;
 }
 
-QString label(const QString &value, std::initializer_list<std::pair<const char *, const char *>> map,
+QString label(const QString &value,
+              std::initializer_list<std::pair<const char *, const char *>> map,
               const char *otherwise)
 {
     for (const auto &[from, to] : map) {
@@ -135,7 +136,8 @@ private:
             m_current = p.RootNode;
         } else if (name == u"Settings") {
             m_current = p.RootNode;
-        } else if (name == u"CPU" || name == u"Memory" || name == u"Flags" || name == u"gen_files") {
+        } else if (name == u"CPU" || name == u"Memory" || name == u"Flags" ||
+                   name == u"gen_files") {
             m_current = p.SettingsNode;
         } else if (name == u"Flash" || name == u"EEPROM" || name == u"RAM") {
             m_current = p.MemoryNode;
@@ -169,8 +171,8 @@ private:
         entry->Path = ExpandPath(m_p.Folder, path);
         ProjectFileEntry *added = entry.get();
         m_p.FileList.push_back(std::move(entry));
-        m_current->appendChild(std::make_unique<ProjectNode>(
-            FileCaption(path), ImageTag::Plain, added));
+        m_current->appendChild(
+            std::make_unique<ProjectNode>(FileCaptionHtml(path), ImageTag::Plain, added));
         if (sorted[0].qualifiedName() == u"open" && sorted[0].value() != u"0")
             m_reopen.append(added);
     }
@@ -179,7 +181,7 @@ private:
     {
         const QString name = attributes.value(QLatin1String("name")).toString();
         const QString address = attributes.value(QLatin1String("address")).toString();
-        m_current->appendChild(std::make_unique<ProjectNode>(SegmentCaption(name, address)));
+        m_current->appendChild(std::make_unique<ProjectNode>(SegmentCaptionHtml(name, address)));
     }
 
     void textAfter(const QString &name, const QString &text)
@@ -188,17 +190,18 @@ private:
         if (name == u"Project") {
             p.Name = text;
             p.MakefileName = text + QStringLiteral(".qlm");
-            p.RootNode->Caption += QStringLiteral("<b> ") + HtmlEscaped(text) + QStringLiteral("</b>");
+            p.RootNode->CaptionHtml +=
+                QStringLiteral("<b> ") + HtmlEscaped(text) + QStringLiteral("</b>");
         } else if (name == u"Folder") {
             if (m_inFiles) {
                 m_current = m_current->appendChild(
-                    std::make_unique<ProjectNode>(FolderCaption(text), ImageTag::Folder));
+                    std::make_unique<ProjectNode>(FolderCaptionHtml(text), ImageTag::Folder));
             }
         } else if (m_current == p.CpuNode) {
             if (name == u"type")
-                p.CpuTypeNode->Caption += HtmlEscaped(text) + QStringLiteral("</A>");
+                p.CpuTypeNode->CaptionHtml += HtmlEscaped(text) + QStringLiteral("</A>");
             else if (name == u"clock")
-                p.ClockNode->Caption += HtmlEscaped(text) + QStringLiteral("</A> Hz");
+                p.ClockNode->CaptionHtml += HtmlEscaped(text) + QStringLiteral("</A> Hz");
         } else if (m_current == p.BuildFlagsNode) {
             buildFlag(name, text);
         } else if (m_current == p.OutputFilesNode) {
@@ -210,24 +213,26 @@ private:
     {
         TProject &p = m_p;
         auto choose = [&p](ChoiceMenu &menu, ProjectNode *node, const QString &value) {
-            node->Caption += HtmlEscaped(value) + QStringLiteral("</A><BR>");
+            node->CaptionHtml += HtmlEscaped(value) + QStringLiteral("</A><BR>");
             p.CheckMenuItem(menu, menu.indexOf(value));
         };
         if (name == u"optim") {
             choose(p.OptimMenu, p.OptimNode,
-                   label(text, {{"s", "Size"}, {"1", "Level I"}, {"2", "Level II"}, {"3", "Level III"}},
+                   label(text,
+                         {{"s", "Size"}, {"1", "Level I"}, {"2", "Level II"}, {"3", "Level III"}},
                          "None"));
         } else if (name == u"unsign_char") {
             choose(p.CharSignedMenu, p.CharNode, label(text, {{"0", "Signed"}}, "Unsigned"));
         } else if (name == u"unsign_bit") {
             choose(p.BitfSignedMenu, p.BitfieldsNode, label(text, {{"0", "Signed"}}, "Unsigned"));
         } else if (name == u"printf") {
-            p.PrintfNode->Caption =
-                QStringLiteral("<IMG src=\"idx:75\"> printf: <a href=\"printf\">") + HtmlEscaped(text) +
-                QStringLiteral("</A><BR>");
+            p.PrintfNode->CaptionHtml =
+                QStringLiteral("<IMG src=\"idx:75\"> printf: <a href=\"printf\">") +
+                HtmlEscaped(text) + QStringLiteral("</A><BR>");
         } else if (name == u"scanf") {
-            p.ScanfNode->Caption = QStringLiteral("<IMG src=\"idx:76\"> scanf: <a href=\"scanf\">") +
-                                   HtmlEscaped(text) + QStringLiteral("</A><BR>");
+            p.ScanfNode->CaptionHtml =
+                QStringLiteral("<IMG src=\"idx:76\"> scanf: <a href=\"scanf\">") +
+                HtmlEscaped(text) + QStringLiteral("</A><BR>");
         }
     }
 
@@ -238,18 +243,16 @@ private:
             return name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
         };
         if (is("OutFormat")) {
-            p.OutFormatNode->Caption =
+            p.OutFormatNode->CaptionHtml =
                 QStringLiteral("<IMG src=\"idx:79\"> Output Format: <a href=\"OutFormat\">") +
-                HtmlEscaped(text) +
-                QStringLiteral("</A><BR>");
+                HtmlEscaped(text) + QStringLiteral("</A><BR>");
         } else if (is("DbgFormat")) {
-            p.DbgFormatNode->Caption =
+            p.DbgFormatNode->CaptionHtml =
                 QStringLiteral("<IMG src=\"idx:80\"> Debug Format: <a href=\"DbgFormat\">") +
-                HtmlEscaped(text) +
-                QStringLiteral("</A><BR>");
+                HtmlEscaped(text) + QStringLiteral("</A><BR>");
         } else {
-            ProjectNode *box = is("list") ? p.ListNode
-                               : is("map") ? p.MapNode
+            ProjectNode *box = is("list")       ? p.ListNode
+                               : is("map")      ? p.MapNode
                                : is("makefile") ? p.MakefileNode
                                                 : nullptr;
             if (box)

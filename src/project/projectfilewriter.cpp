@@ -60,8 +60,7 @@ class ProjectFileWriter
 public:
     explicit ProjectFileWriter(TProject &project)
         : m_project(project), m_folder(QFileInfo(project.FileName).absolutePath())
-    {
-    }
+    {}
 
     QByteArray write()
     {
@@ -192,8 +191,9 @@ private:
             else if (optim == u"Level III")
                 letter = QStringLiteral("3");
             element(QStringLiteral("optim"), letter);
-            element(QStringLiteral("unsign_char"),
-                    value(p.CharNode, "schar") == u"Signed" ? QStringLiteral("0") : QStringLiteral("1"));
+            element(QStringLiteral("unsign_char"), value(p.CharNode, "schar") == u"Signed"
+                                                       ? QStringLiteral("0")
+                                                       : QStringLiteral("1"));
             element(QStringLiteral("unsign_bit"), value(p.BitfieldsNode, "sbitf") == u"Signed"
                                                       ? QStringLiteral("0")
                                                       : QStringLiteral("1"));
@@ -207,9 +207,9 @@ private:
             element(QStringLiteral("DbgFormat"), value(p.DbgFormatNode, "DbgFormat"));
             for (qsizetype row = 2; row < p.OutputFilesNode->childCount(); ++row) {
                 const ProjectNode *box = p.OutputFilesNode->child(row);
-                element(TrimmedText(box->Caption),
-                        box->ImageIndex == ImageTag::Checked ? QStringLiteral("1")
-                                                             : QStringLiteral("0"));
+                element(TrimmedText(box->CaptionHtml), box->ImageIndex == ImageTag::Checked
+                                                           ? QStringLiteral("1")
+                                                           : QStringLiteral("0"));
             }
         });
         line(QStringLiteral("</gen_files>"));

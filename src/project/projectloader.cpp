@@ -10,7 +10,7 @@
 namespace Quilor {
 
 std::optional<QList<ProjectFileEntry *>> LoadProject(TProject &project, const QString &path,
-                                                      QString *error)
+                                                     QString *error)
 {
     const QFileInfo info(path);
     auto fail = [&](const QString &message) -> std::optional<QList<ProjectFileEntry *>> {

@@ -18,6 +18,6 @@ constexpr qint64 kMaxProjectFileBytes = qint64(64) * 1024 * 1024;
 // Returns the entries to reopen, or nothing (with a message in `error`) when the file cannot be
 // opened, names no project or a name that is not a plain file name; the project is then closed.
 std::optional<QList<ProjectFileEntry *>> LoadProject(TProject &project, const QString &path,
-                                                      QString *error = nullptr);
+                                                     QString *error = nullptr);
 
 } // namespace Quilor

@@ -4,10 +4,9 @@
 
 namespace Quilor {
 
-ProjectNode::ProjectNode(QString caption, int imageTag, ProjectFileEntry *entry)
-    : Caption(std::move(caption)), ImageIndex(imageTag), Entry(entry)
-{
-}
+ProjectNode::ProjectNode(QString captionHtml, int imageTag, ProjectFileEntry *entry)
+    : CaptionHtml(std::move(captionHtml)), ImageIndex(imageTag), Entry(entry)
+{}
 
 ProjectNode::~ProjectNode()
 {

@@ -32,13 +32,13 @@ constexpr int Folder = 26;
 class ProjectNode
 {
 public:
-    explicit ProjectNode(QString caption = {}, int imageTag = ImageTag::Plain,
+    explicit ProjectNode(QString captionHtml = {}, int imageTag = ImageTag::Plain,
                          ProjectFileEntry *entry = nullptr);
     ~ProjectNode();
     ProjectNode(const ProjectNode &) = delete;
     ProjectNode &operator=(const ProjectNode &) = delete;
 
-    QString Caption;
+    QString CaptionHtml;
     int ImageIndex = ImageTag::Plain;
     ProjectFileEntry *Entry = nullptr;
     bool Expanded = false;

@@ -4,6 +4,7 @@
 #include "project/choicemenu.h"
 #include "project/project.h"
 #include "shell/filenames.h"
+#include "shell/htmltext.h"
 
 #include <algorithm>
 
@@ -141,7 +142,7 @@ ProjectNode *NewFolder(TProject &project, ProjectNode *context)
     ProjectNode *folder =
         project.InsertNode(parent, parent->childCount(),
                            std::make_unique<ProjectNode>(
-                               FolderCaption(QStringLiteral("New_Folder")), ImageTag::Folder));
+                               FolderCaptionHtml(QStringLiteral("New_Folder")), ImageTag::Folder));
     project.ExpandNode(parent);
     project.MarkModified();
     return folder;
@@ -151,7 +152,7 @@ bool RenameFolder(TProject &project, ProjectNode *folder, const QString &name)
 {
     if (!IsFolderNode(folder) || name.isEmpty())
         return false;
-    project.SetCaption(folder, FolderCaption(name));
+    project.SetCaption(folder, FolderCaptionHtml(name));
     project.MarkModified();
     return true;
 }
@@ -171,8 +172,8 @@ AddFilesResult AddFiles(TProject &project, ProjectNode *target, const QStringLis
                            FileBaseName(e->Path).compare(base, Qt::CaseInsensitive) == 0;
                 });
             if (taken) {
-                result.error = QStringLiteral("Name: ") + base +
-                               QStringLiteral("\n\ris already used by the project");
+                result.errorHtml = QStringLiteral("Name: ") + HtmlEscaped(base) +
+                                   QStringLiteral("\n\ris already used by the project");
                 return result;
             }
         }
@@ -180,9 +181,9 @@ AddFilesResult AddFiles(TProject &project, ProjectNode *target, const QStringLis
         entry->Path = path;
         ProjectFileEntry *added = entry.get();
         project.FileList.push_back(std::move(entry));
-        project.InsertNode(parent, parent->childCount(),
-                           std::make_unique<ProjectNode>(FileCaption(path),
-                                                         ImageTag::Plain, added));
+        project.InsertNode(
+            parent, parent->childCount(),
+            std::make_unique<ProjectNode>(FileCaptionHtml(path), ImageTag::Plain, added));
         project.MarkModified();
         project.ExpandNode(parent);
         result.added << path;
@@ -196,9 +197,9 @@ bool CanRemoveFromFiles(const TProject &project, const ProjectNode *node)
            !node->hasChildren();
 }
 
-QString RemoveFromFilesQuestion(const ProjectNode *node)
+QString RemoveFromFilesQuestionHtml(const ProjectNode *node)
 {
-    return QStringLiteral("Do you want to remove \"") + TProject::GetNodeLabel(node) +
+    return QStringLiteral("Do you want to remove \"") + HtmlEscaped(TProject::GetNodeLabel(node)) +
            QStringLiteral("\" from the Project?");
 }
 
@@ -241,8 +242,8 @@ ProjectNode *AddNewSegment(TProject &project, ProjectNode *listNode, const QStri
         return nullptr;
     ProjectNode *segment =
         project.InsertNode(listNode, listNode->childCount(),
-                           std::make_unique<ProjectNode>(
-                               SegmentCaption(name, StoredValue(InputRule::Hexadecimal, address))));
+                           std::make_unique<ProjectNode>(SegmentCaptionHtml(
+                               name, StoredValue(InputRule::Hexadecimal, address))));
     project.ExpandNode(listNode);
     project.MarkModified();
     return segment;
@@ -253,10 +254,10 @@ bool IsSegmentNode(const TProject &project, const ProjectNode *node)
     return node && isSegmentList(project, node->parent());
 }
 
-QString RemoveSegmentQuestion(const ProjectNode *segment)
+QString RemoveSegmentQuestionHtml(const ProjectNode *segment)
 {
     return QStringLiteral("Do you want to remove segment \"") +
-           TProject::GetAnchorValue(segment, QStringLiteral("name")) +
+           HtmlEscaped(TProject::GetAnchorValue(segment, QStringLiteral("name"))) +
            QStringLiteral("\" from the Project?");
 }
 

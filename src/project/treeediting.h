@@ -84,7 +84,7 @@ bool RenameFolder(TProject &project, ProjectNode *folder, const QString &name);
 struct AddFilesResult
 {
     QStringList added; // the paths added, in order; each is to be handed to the parser
-    QString error;     // the name message when a compiled source's base name was taken, else ""
+    QString errorHtml; // the name message when a compiled source's base name was taken, else ""
 };
 // Adds the chosen files, in order, under `target` (FilesNode or a folder) or under a file node's
 // parent. Two compiled sources (".c", ".s") may not share a base name; the first file that
@@ -93,7 +93,7 @@ AddFilesResult AddFiles(TProject &project, ProjectNode *target, const QStringLis
 
 // The Files menu's removal rule: a file, or a folder without children.
 bool CanRemoveFromFiles(const TProject &project, const ProjectNode *node);
-QString RemoveFromFilesQuestion(const ProjectNode *node);
+QString RemoveFromFilesQuestionHtml(const ProjectNode *node);
 // Deletes the node and, for a file, its FileList entry; the file on disk is not touched.
 bool RemoveFromFiles(TProject &project, ProjectNode *node);
 
@@ -107,7 +107,7 @@ QString NewSegmentTitle(const TProject &project, const ProjectNode *listNode);
 ProjectNode *AddNewSegment(TProject &project, ProjectNode *listNode, const QString &name,
                            const QString &address);
 bool IsSegmentNode(const TProject &project, const ProjectNode *node);
-QString RemoveSegmentQuestion(const ProjectNode *segment);
+QString RemoveSegmentQuestionHtml(const ProjectNode *segment);
 bool RemoveSegment(TProject &project, ProjectNode *segment);
 
 // ---- Drag and drop ----------------------------------------------------------------------------

@@ -54,9 +54,9 @@ QString SettingsFilePath()
     return SettingsFolder() + u'/' + kSettingsFileName;
 }
 
-QString UnsavedTextsFolder()
+QString RecoveryFolder()
 {
-    return CacheFolder() + QStringLiteral("/unsaved");
+    return CacheFolder() + QStringLiteral("/recovery");
 }
 
 } // namespace Quilor

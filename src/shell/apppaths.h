@@ -14,8 +14,7 @@ QString CacheFolder();
 // The full name of the settings file, "Quilor.xml" in SettingsFolder().
 QString SettingsFilePath();
 
-// Where texts with unsaved changes are written when a signal ends the program: "unsaved" in
-// CacheFolder().
-QString UnsavedTextsFolder();
+// The journal of unsaved edits, offered back after a crash: "recovery" in CacheFolder().
+QString RecoveryFolder();
 
 } // namespace Quilor

@@ -44,12 +44,13 @@ QList<int> PictureIndices()
     return indices();
 }
 
-QString MessagePicturePath(int kind)
+QString MessagePicturePath(MsgKind kind)
 {
     static const char *const names[] = {"warning", "error", "information", "confirmation"};
-    if (kind < 0 || kind > 3)
+    const int index = int(kind);
+    if (index < 0 || index > 3)
         return {};
-    return QStringLiteral(":/icons/message/%1.svg").arg(QLatin1StringView(names[kind]));
+    return QStringLiteral(":/icons/message/%1.svg").arg(QLatin1StringView(names[index]));
 }
 
 QString BookmarkPicturePath(int number)

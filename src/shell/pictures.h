@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/msgkind.h"
+
 #include <QList>
 #include <QString>
 
@@ -58,9 +60,8 @@ QString PicturePath(int index);
 // Every index that has a picture, ascending.
 QList<int> PictureIndices();
 
-// The pictures of the message box, 32 x 32: kind 0 warning, 1 error, 2 information,
-// 3 confirmation.
-QString MessagePicturePath(int kind);
+// The pictures of the message box, 32 x 32.
+QString MessagePicturePath(MsgKind kind);
 // The bookmark pictures 0 to 9 of the editor gutter.
 QString BookmarkPicturePath(int number);
 // The symbol browser's pictures: 0 the globals folder, 1 types, 2 functions, 3 variables.

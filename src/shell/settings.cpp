@@ -67,6 +67,7 @@ const QList<Key> &keys()
         {QStringLiteral("ProgrammerPort"), &Settings::ProgrammerPort},
         {QStringLiteral("ProgrammerBaudRate"), &Settings::ProgrammerBaudRate},
         {QStringLiteral("ProgrammerOptions"), &Settings::ProgrammerOptions},
+        {QStringLiteral("BuildJobs"), &Settings::BuildJobs},
     };
     return table;
 }
@@ -82,7 +83,7 @@ const Key *findKey(const QString &name)
 
 struct FrameName
 {
-    int bit;
+    FrameKind kind;
     QLatin1StringView name;
 };
 constexpr FrameName kFrameNames[] = {{FrameKind::Line, QLatin1StringView("Line")},
@@ -93,7 +94,7 @@ QString frameText(FrameSet frames)
 {
     QStringList names;
     for (const FrameName &f : kFrameNames) {
-        if (frames.bits & f.bit)
+        if (frames.testFlag(f.kind))
             names << QString(f.name);
     }
     return names.join(u',');
@@ -111,7 +112,7 @@ std::optional<FrameSet> parseFrames(const QString &text)
         bool known = false;
         for (const FrameName &f : kFrameNames) {
             if (word.compare(f.name, Qt::CaseInsensitive) == 0) {
-                frames.bits |= f.bit;
+                frames |= f.kind;
                 known = true;
             }
         }
@@ -359,6 +360,7 @@ const QStringList &SettingsReadOrder()
         QStringLiteral("ProgrammerPort"),
         QStringLiteral("ProgrammerBaudRate"),
         QStringLiteral("ProgrammerOptions"),
+        QStringLiteral("BuildJobs"),
     };
     return order;
 }
@@ -428,21 +430,21 @@ std::optional<Settings> LoadSettingsFile(const QString &path, QString *why)
     return settings;
 }
 
-Settings ReadSettingsFile(const QString &path, QString *notice)
+Settings ReadSettingsFile(const QString &path, QString *noticeHtml)
 {
     if (std::optional<Settings> settings = LoadSettingsFile(path))
         return std::move(*settings);
     const QString kept = path + QStringLiteral(".damaged");
     QFile::remove(kept);
     const bool moved = QFile::rename(path, kept);
-    if (notice) {
-        *notice = moved ? QStringLiteral("The settings file <b>%1</b> could not be read; the "
-                                         "defaults are in use.\r\nThe old file was kept as "
-                                         "<b>%2</b>.")
-                              .arg(path.toHtmlEscaped(), kept.toHtmlEscaped())
-                        : QStringLiteral("The settings file <b>%1</b> could not be read; the "
-                                         "defaults are in use.")
-                              .arg(path.toHtmlEscaped());
+    if (noticeHtml) {
+        *noticeHtml = moved ? QStringLiteral("The settings file <b>%1</b> could not be read; the "
+                                             "defaults are in use.\r\nThe old file was kept as "
+                                             "<b>%2</b>.")
+                                  .arg(path.toHtmlEscaped(), kept.toHtmlEscaped())
+                            : QStringLiteral("The settings file <b>%1</b> could not be read; the "
+                                             "defaults are in use.")
+                                  .arg(path.toHtmlEscaped());
     }
     return Settings();
 }

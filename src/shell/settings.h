@@ -3,6 +3,7 @@
 #include "shell/settingselement.h"
 
 #include <QByteArray>
+#include <QFlags>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,18 +12,15 @@
 
 namespace Quilor {
 
-// The frames a printed header or footer can have, as a set of bits.
-namespace FrameKind {
-constexpr int Line = 1;
-constexpr int Box = 2;
-constexpr int Shaded = 4;
-} // namespace FrameKind
-
-struct FrameSet
+// The frames a printed header or footer can have.
+enum class FrameKind
 {
-    int bits = 0;
-    friend bool operator==(const FrameSet &, const FrameSet &) = default;
+    Line = 1,
+    Box = 2,
+    Shaded = 4,
 };
+Q_DECLARE_FLAGS(FrameSet, FrameKind)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FrameSet)
 
 // Every program-wide setting, with its default. Colours are 24-bit integers with red in the low
 // byte. The object-valued keys are kept as element trees that their owners fill and read; an
@@ -64,6 +62,8 @@ struct Settings
     QString ProgrammerPort;
     int ProgrammerBaudRate = 0;
     QStringList ProgrammerOptions;
+    // How many jobs a build runs at once (make's -j); 0 or less: one per processor core.
+    int BuildJobs = 0;
 
     // Elements of the file that this version does not know, written back unchanged after the
     // known keys so that a later version's settings survive.
@@ -100,9 +100,9 @@ constexpr int kRecentListLimit = 10;
 std::optional<Settings> LoadSettingsFile(const QString &path, QString *why = nullptr);
 // The settings in the file at `path`, the defaults when there is none. A file that cannot be read
 // as settings (garbled, cut short, not a regular file, too large) is kept aside before anything
-// can replace it: it is renamed to `path` + ".damaged" (replacing an older one), and `notice`
-// (when given) gets one HTML line for the user saying so. No file at all is no damage.
-Settings ReadSettingsFile(const QString &path, QString *notice = nullptr);
+// can replace it: it is renamed to `path` + ".damaged" (replacing an older one), and
+// `noticeHtml` (when given) gets one line for the user saying so. No file at all is no damage.
+Settings ReadSettingsFile(const QString &path, QString *noticeHtml = nullptr);
 // Writes the file atomically; on failure the old file stays and `error` says why.
 bool WriteSettingsFile(const QString &path, const Settings &settings, QString *error = nullptr);
 

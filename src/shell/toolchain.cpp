@@ -1,5 +1,7 @@
 #include "shell/toolchain.h"
 
+#include "shell/htmltext.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -28,17 +30,17 @@ bool isProgram(const QString &path)
 
 } // namespace
 
-QString AskForToolChainMessage()
+QString AskForToolChainHtml()
 {
     return QStringLiteral("<p></p><p><FONT color=\"clRed\"><b> WARNING!</b></FONT></p><p> Unable "
                           "to find the location of the <b>WinAVR</b> folder.</p><p> Please, "
                           "select it manually.</p>");
 }
 
-QString ToolsMissingMessage(const QString &folder)
+QString ToolsMissingHtml(const QString &folder)
 {
-    return QStringLiteral("<p>Unable to find WinAVR tools</p><p>in the folder <b>") + folder +
-           QStringLiteral("</b></p><p>Quilor may not work.</p>");
+    return QStringLiteral("<p>Unable to find WinAVR tools</p><p>in the folder <b>") +
+           HtmlEscaped(folder) + QStringLiteral("</b></p><p>Quilor may not work.</p>");
 }
 
 QString ToolChainOnPath(const QString &searchPath)
@@ -104,11 +106,10 @@ bool LocateToolChain(ToolChain &state, const ToolChainQuestions &questions)
     if (IsToolChainFolder(candidate, searchPath)) {
         state.Folder = QDir::cleanPath(candidate);
     } else if (questions.askForFolder) {
-        if (const std::optional<QString> chosen =
-                questions.askForFolder(AskForToolChainMessage())) {
+        if (const std::optional<QString> chosen = questions.askForFolder(AskForToolChainHtml())) {
             state.Folder = QDir::cleanPath(*chosen);
             if (!IsToolChainFolder(state.Folder, searchPath) && questions.warn)
-                questions.warn(ToolsMissingMessage(state.Folder));
+                questions.warn(ToolsMissingHtml(state.Folder));
         }
     }
 

@@ -26,8 +26,8 @@ struct ToolChainQuestions
 };
 
 // The message of the folder chooser, and the warning for a folder without the tools.
-QString AskForToolChainMessage();
-QString ToolsMissingMessage(const QString &folder);
+QString AskForToolChainHtml();
+QString ToolsMissingHtml(const QString &folder);
 
 // The install prefix of the avr-gcc found on `searchPath` (':'-separated), "/usr" for
 // /usr/bin/avr-gcc; empty when there is none.

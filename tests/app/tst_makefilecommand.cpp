@@ -36,8 +36,8 @@ void tst_MakefileCommand::blinkBuildsWithTheRealToolChain()
     build.start(make, {"-f", "blink.qlm", "all"});
     QVERIFY(build.waitForFinished(120000));
     QVERIFY2(build.exitCode() == 0, build.readAll().constData());
-    for (const char *output : {"blink.elf", "blink.hex", "blink_eeprom.hex", "blink.map",
-                               "blink.lst", "drivers/uart.o"})
+    for (const char *output :
+         {"blink.elf", "blink.hex", "blink_eeprom.hex", "blink.map", "blink.lst", "drivers/uart.o"})
         QVERIFY2(QFileInfo(dir.filePath(output)).size() > 0, output);
 }
 

@@ -40,7 +40,7 @@ private slots:
     }
     void programs_data();
     void programs();
-    void silentDeviceFails();
+    void unopenablePortFails();
     void refused_data();
     void refused();
     void unreadableSettingsEndTheCommand_data();
@@ -96,22 +96,20 @@ void TestProgramCommand::programs()
     QCOMPARE(device.flash().left(hex.size()), hex);
 }
 
-void TestProgramCommand::silentDeviceFails()
+// avrdude gives up at once on a port it cannot open (a device that stops answering in mid-write
+// is the programmer test's): the command fails with avrdude's reason as its last line.
+void TestProgramCommand::unopenablePortFails()
 {
-    Test::Stk500Device::Options options;
-    options.answerCommands = 20; // stops answering in mid-write
-    Test::Stk500Device device(options);
-    QElapsedTimer clock;
-    clock.start();
-    const Test::ProcessResult run = Test::runQuilor(
-        {"--program", project(), "--programmer", "arduino", "--port", device.portName()});
-    qInfo("ended after %lld ms", clock.elapsed());
+    const QString port = m_dir->filePath(QStringLiteral("no-such-port"));
+    const Test::ProcessResult run =
+        Test::runQuilor({"--program", project(), "--programmer", "arduino", "--port", port});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(
-        run.out.endsWith("\nProgramming failed.\navrdude error: programmer is not responding\n"),
-        run.out.constData());
-    QVERIFY(clock.elapsed() < 60000);
-    QCOMPARE(Test::processesNaming(device.portName()), QList<qint64>());
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QVERIFY2(lines.size() > 2, run.out.constData());
+    QCOMPARE(lines[lines.size() - 2], "Programming failed.");
+    const QByteArray reason = "avrdude OS error: cannot open port " + port.toLocal8Bit() + ": ";
+    QVERIFY2(lines.last().startsWith(reason), run.out.constData());
+    QCOMPARE(Test::processesNaming(port), QList<qint64>());
 }
 
 void TestProgramCommand::refused_data()

@@ -172,7 +172,7 @@ void TestBackupPlan::backupOfBlink()
     QList<int> progress;
     const BackupResult result =
         RunBackup(blink.project, kMoment, [&](int percent) { progress.append(percent); });
-    QVERIFY2(result.Ok, qPrintable(result.Message));
+    QVERIFY2(result.Ok, qPrintable(result.MessageHtml));
     QCOMPARE(result.ArchivePath, blink.backups() + u'/' + kArchiveName);
     QCOMPARE(QDir(blink.backups()).entryList(QDir::Files | QDir::Hidden),
              QStringList{kArchiveName});
@@ -184,10 +184,10 @@ void TestBackupPlan::backupOfBlink()
     QCOMPARE(readWithPython(result.ArchivePath), onDisk);
     QCOMPARE(readWithLibzip(result.ArchivePath), onDisk);
     QCOMPARE(result.StoredNames, expected);
-    QCOMPARE(result.Message, QStringLiteral("Files:\r\n\r\n<FONT color=\"clNavy\">") +
-                                 expected.join("\r\n") +
-                                 QStringLiteral("\r\n</FONT>\r\nhave been zipped and put into\r\n"
-                                                ".\\PrjBcks\\<b>blink_20070305140327.zip</b>."));
+    QCOMPARE(result.MessageHtml,
+             QStringLiteral("Files:\r\n\r\n<FONT color=\"clNavy\">") + expected.join("\r\n") +
+                 QStringLiteral("\r\n</FONT>\r\nhave been zipped and put into\r\n"
+                                ".\\PrjBcks\\<b>blink_20070305140327.zip</b>."));
     QVERIFY(!blink.project.IsModified);
 }
 
@@ -235,7 +235,7 @@ void TestBackupPlan::storedNames()
     }
 
     const BackupResult result = RunBackup(blink.project, kMoment);
-    QVERIFY2(result.Ok, qPrintable(result.Message));
+    QVERIFY2(result.Ok, qPrintable(result.MessageHtml));
     QCOMPARE(result.StoredNames, expected);
     QCOMPARE(readWithPython(result.ArchivePath), filesOnDisk(blink.folder, expected));
 }
@@ -244,23 +244,23 @@ void TestBackupPlan::secondBackupInTheSameSecondAddsToTheArchive()
 {
     BlinkCopy blink;
     const BackupResult first = RunBackup(blink.project, kMoment);
-    QVERIFY2(first.Ok, qPrintable(first.Message));
+    QVERIFY2(first.Ok, qPrintable(first.MessageHtml));
 
     Test::writeBytes(blink.folder + "/main.c", "int main(void) { return 1; }\n");
     Test::writeBytes(blink.folder + "/extra.c", "int extra;\n");
     addToFileList(blink.project, blink.folder + "/extra.c");
     const BackupResult second = RunBackup(blink.project, kMoment);
-    QVERIFY2(second.Ok, qPrintable(second.Message));
+    QVERIFY2(second.Ok, qPrintable(second.MessageHtml));
     QCOMPARE(second.ArchivePath, first.ArchivePath);
 
     // One entry per name, the files as they are now, the new file after the first ones.
     const QStringList expected = first.StoredNames + QStringList{"extra.c"};
     QCOMPARE(second.StoredNames, expected);
     QCOMPARE(readWithPython(second.ArchivePath), filesOnDisk(blink.folder, expected));
-    QVERIFY(second.Message.contains("extra.c\r\n</FONT>"));
+    QVERIFY(second.MessageHtml.contains("extra.c\r\n</FONT>"));
 
     const BackupResult later = RunBackup(blink.project, kMoment.addSecs(1));
-    QVERIFY2(later.Ok, qPrintable(later.Message));
+    QVERIFY2(later.Ok, qPrintable(later.MessageHtml));
     QCOMPARE(QDir(blink.backups()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{kArchiveName, "blink_20070305140328.zip"}));
 }
@@ -289,7 +289,7 @@ void TestBackupPlan::archiveName()
 
 void TestBackupPlan::messageEscapesNames()
 {
-    QCOMPARE(BackupDoneText({"a<b>.c", "x&y.h"}, "<i>_20070305140327.zip"),
+    QCOMPARE(BackupDoneHtml({"a<b>.c", "x&y.h"}, "<i>_20070305140327.zip"),
              QStringLiteral("Files:\r\n\r\n<FONT color=\"clNavy\">a&lt;b&gt;.c\r\nx&amp;y.h\r\n"
                             "</FONT>\r\nhave been zipped and put into\r\n"
                             ".\\PrjBcks\\<b>&lt;i&gt;_20070305140327.zip</b>."));
@@ -301,7 +301,7 @@ void TestBackupPlan::backupFolderCannotBeCreated()
     Test::writeBytes(blink.backups(), "in the way");
     const BackupResult result = RunBackup(blink.project, kMoment);
     QVERIFY(!result.Ok);
-    QCOMPARE(result.Message, QStringLiteral("Unable to create <b>.\\PrjBcks</b> folder"));
+    QCOMPARE(result.MessageHtml, QStringLiteral("Unable to create <b>.\\PrjBcks</b> folder"));
     QCOMPARE(Test::readBytes(blink.backups()), QByteArray("in the way"));
 }
 
@@ -350,7 +350,9 @@ void TestBackupPlan::failedBackupLeavesNothing()
     const int exitCode = Test::runInChild(
         [&] {
             const BackupResult result = RunBackup(blink.project, kMoment);
-            return result.Ok ? 0 : result.Message.contains("Unable to write the archive") ? 1 : 2;
+            return result.Ok                                                    ? 0
+                   : result.MessageHtml.contains("Unable to write the archive") ? 1
+                                                                                : 2;
         },
         {sizeLimit, false});
     QCOMPARE(exitCode, 1);

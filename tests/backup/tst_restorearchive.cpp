@@ -137,6 +137,7 @@ QStringList skippedNames(const std::vector<SkippedEntry> &skipped)
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Entry>)
+Q_DECLARE_METATYPE(Quilor::ArchiveEntryKind)
 
 class TestRestoreArchive : public QObject
 {
@@ -148,6 +149,8 @@ private slots:
     void extractsTheArchiveAsChecked();
     void hostileEntries_data();
     void hostileEntries();
+    void skipReasons_data();
+    void skipReasons();
     void archivesProjectFileNeverWidensTheOwnFiles();
     void unusableArchiveChangesNothing_data();
     void unusableArchiveChangesNothing();
@@ -159,7 +162,7 @@ void TestRestoreArchive::restoreBringsBackTheBackedUpFiles()
 {
     BlinkCopy blink;
     const BackupResult backup = RunBackup(blink.project, kMoment);
-    QVERIFY2(backup.Ok, qPrintable(backup.Message));
+    QVERIFY2(backup.Ok, qPrintable(backup.MessageHtml));
     const QMap<QString, QByteArray> backedUp = snapshot(blink.folder);
 
     Test::writeBytes(blink.path("main.c"), "edited and saved\n");
@@ -180,7 +183,7 @@ void TestRestoreArchive::restoreBringsBackTheBackedUpFiles()
     QCOMPARE(outcome.Written, expected);
     QVERIFY(outcome.Skipped.empty());
     QVERIFY(outcome.Failed.empty());
-    QCOMPARE(RestoreReportText(outcome), QString());
+    QCOMPARE(RestoreReportHtml(outcome), QString());
     QCOMPARE(progress.first(), 0);
     QCOMPARE(progress.last(), 100);
     QVERIFY(progress.size() > 2);
@@ -191,7 +194,7 @@ void TestRestoreArchive::fileBesideTheProjectComesBackToItsPlace()
 {
     BlinkCopy blink;
     const BackupResult backup = RunBackup(blink.project, kMoment);
-    QVERIFY2(backup.Ok, qPrintable(backup.Message));
+    QVERIFY2(backup.Ok, qPrintable(backup.MessageHtml));
     QVERIFY(backup.StoredNames.contains("../common/util.c"));
     QVERIFY(QDir(blink.root.filePath("work/common")).removeRecursively());
 
@@ -210,7 +213,7 @@ void TestRestoreArchive::extractsTheArchiveAsChecked()
     BlinkCopy blink;
     const QByteArray original = Test::readBytes(blink.path("main.c"));
     const BackupResult backup = RunBackup(blink.project, kMoment);
-    QVERIFY2(backup.Ok, qPrintable(backup.Message));
+    QVERIFY2(backup.Ok, qPrintable(backup.MessageHtml));
     const RestoreOpenResult opened =
         RestoreArchive::Open(backup.ArchivePath, RestoreTargetsOf(blink.project));
     QVERIFY2(opened.Archive, qPrintable(opened.Error));
@@ -324,6 +327,81 @@ void TestRestoreArchive::hostileEntries()
     }
     QCOMPARE(outcome.Written, targets);
     QCOMPARE(snapshot(blink.root.path()), expected);
+}
+
+void TestRestoreArchive::skipReasons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<ArchiveEntryKind>("kind");
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<bool>("knownCompression");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("earlier"); // an entry accepted before, "" for none
+    QTest::addColumn<qint64>("earlierSize");
+    QTest::addColumn<QString>("reason");
+
+    using K = ArchiveEntryKind;
+    constexpr qint64 kEntryLimit = RestoreArchive::MaxEntryBytes;
+    constexpr qint64 kTotalLimit = RestoreArchive::MaxTotalBytes;
+    auto row = [](const char *caseName, const QString &name, K kind, bool encrypted,
+                  bool knownCompression, qint64 size, const QString &reason,
+                  const QString &earlier = {}, qint64 earlierSize = 0) {
+        QTest::newRow(caseName) << name << kind << encrypted << knownCompression << size << earlier
+                                << earlierSize << reason;
+    };
+    row("plain file", "main.c", K::File, false, true, 10, "");
+    row("empty folder", "sub/", K::Folder, false, true, 0, "");
+    row("encrypted", "main.c", K::File, true, true, 10, "encrypted");
+    row("unknown compression", "main.c", K::File, false, false, 10,
+        "compressed by an unknown method");
+    // A folder entry has nothing to decompress.
+    row("folder with an unknown compression", "sub/", K::Folder, false, false, 0, "");
+    row("folder entry holding data", "sub/", K::Folder, false, true, 1,
+        "a folder entry that holds data");
+    row("at the size limit", "big.c", K::File, false, true, kEntryLimit, "");
+    row("past the size limit", "big.c", K::File, false, true, kEntryLimit + 1,
+        "larger than 256 MB");
+    row("absolute", "/etc/evil", K::File, false, true, 10, "absolute name");
+    row("escaping", "../evil", K::File, false, true, 10, "outside the project folder");
+    row("link", "link", K::SymLink, false, true, 10, "symbolic link");
+    row("device", "tty", K::Special, false, true, 0, "device or other special file");
+    row("duplicate place under another name", "./main.c", K::File, false, true, 10,
+        "an earlier entry has the same place", "main.c", 10);
+    row("up to the total limit", "b.c", K::File, false, true, 10, "", "a.c", kTotalLimit - 10);
+    row("past the total limit", "b.c", K::File, false, true, 11, "past 1 GB of restored data",
+        "a.c", kTotalLimit - 10);
+    // The entry's own facts are judged before its name, its name before the earlier entries.
+    row("encrypted link", "link", K::SymLink, true, true, 10, "symbolic link");
+    row("escaping and past the size limit", "../big.c", K::File, false, true, kEntryLimit + 1,
+        "larger than 256 MB");
+    row("escaping and past the total limit", "../b.c", K::File, false, true, 11,
+        "outside the project folder", "a.c", kTotalLimit - 10);
+    row("duplicate and past the total limit", "main.c", K::File, false, true, 11,
+        "an earlier entry has the same place", "main.c", kTotalLimit - 10);
+}
+
+void TestRestoreArchive::skipReasons()
+{
+    QFETCH(QString, name);
+    QFETCH(ArchiveEntryKind, kind);
+    QFETCH(bool, encrypted);
+    QFETCH(bool, knownCompression);
+    QFETCH(qint64, size);
+    QFETCH(QString, earlier);
+    QFETCH(qint64, earlierSize);
+    QTemporaryDir root;
+    const QString folder = QDir::cleanPath(root.path());
+    const RestoreTargets targets{folder, folder + "/p.qlr", {folder + "/p.qlr"}};
+    const bool isFolder = kind == ArchiveEntryKind::Folder;
+
+    AcceptedEntries accepted;
+    if (!earlier.isEmpty()) {
+        const TargetVerdict first = JudgeEntryName(earlier, false, targets);
+        QVERIFY(first.SkipReason.isEmpty());
+        accepted.Add(first.Target, earlierSize);
+    }
+    const StoredEntry entry{name, kind, encrypted, knownCompression, quint64(size)};
+    QTEST(SkipReasonFor(entry, JudgeEntryName(name, isFolder, targets), accepted), "reason");
 }
 
 // The archive's blink.qlr lists a victim outside the project and the archive holds it: restored
@@ -450,7 +528,7 @@ void TestRestoreArchive::reportListsWhatWasNotRestored()
     RestoreOutcome outcome;
     outcome.Skipped = {{"../<evil>", "outside the project folder"}};
     outcome.Failed = {{"/p/a&b.c", "No space left on device"}};
-    QCOMPARE(RestoreReportText(outcome),
+    QCOMPARE(RestoreReportHtml(outcome),
              QStringLiteral("These archive entries have not been restored:\r\n\r\n"
                             "<FONT color=\"clMaroon\">../&lt;evil&gt; (outside the project "
                             "folder)\r\n</FONT>\r\n"

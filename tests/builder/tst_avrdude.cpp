@@ -322,7 +322,7 @@ private slots:
         QFETCH(int, logLine);
         // The rows hold the log's text: the output, then the exit code on a line of its own.
         const qsizetype cut = output.lastIndexOf(u'\n') + 1;
-        const CapturedRun run{output.left(cut), output.mid(cut).trimmed().toInt()};
+        const CapturedRun run{output.left(cut), RunEnd::Exited, output.mid(cut).trimmed().toInt()};
         const ProgramOutcome result = ProgramOutcomeOf(run, cancelled, deviceSilent);
         QCOMPARE(result.Outcome.Text, text);
         QCOMPARE(result.Outcome.Failed, text != u"Done.");

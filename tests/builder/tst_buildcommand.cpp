@@ -1,4 +1,6 @@
 #include "builder/processes.h"
+#include "shell/apppaths.h"
+#include "shell/settings.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 
@@ -99,6 +102,8 @@ private slots:
     void upperCaseExtensions();
     void cannotOpen_data();
     void cannotOpen();
+    void jobs_data();
+    void jobs();
     void interruptCancels_data();
     void interruptCancels();
     void makeMissing();
@@ -277,6 +282,55 @@ void TestBuildCommand::cannotOpen()
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.out.isEmpty());
     QVERIFY(!run.err.isEmpty());
+}
+
+void TestBuildCommand::jobs_data()
+{
+    QTest::addColumn<QString>("setting"); // the BuildJobs key's text; empty: no settings file
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("jobs"); // as make passes them on; empty: a usage error
+    const QString cores = QString::number(QThread::idealThreadCount());
+    QTest::newRow("no settings: one per core") << "" << QStringList{} << "-j" + cores;
+    QTest::newRow("the setting") << "3" << QStringList{} << "-j3";
+    QTest::newRow("setting 0: one per core") << "0" << QStringList{} << "-j" + cores;
+    QTest::newRow("--jobs over the setting") << "3" << QStringList{"--jobs", "2"} << "-j2";
+    QTest::newRow("--jobs 0: one per core") << "3" << QStringList{"--jobs", "0"} << "-j" + cores;
+    QTest::newRow("--jobs not a number") << "" << QStringList{"--jobs", "two"} << "";
+    QTest::newRow("--jobs negative") << "" << QStringList{"--jobs", "-1"} << "";
+    QTest::newRow("--jobs beyond the most") << "" << QStringList{"--jobs", "257"} << "";
+}
+
+// The jobs reach make with output sync, whatever the makefile.
+void TestBuildCommand::jobs()
+{
+    QFETCH(QString, setting);
+    QFETCH(QStringList, args);
+    QFETCH(QString, jobs);
+    // The settings file is written and removed: never the user's own.
+    QVERIFY(qEnvironmentVariableIsSet("QUILOR_HOME"));
+    BlinkCopy blink;
+    blink.replace(QStringLiteral("blink.qlr"), QStringLiteral("<makefile>1</makefile>"),
+                  QStringLiteral("<makefile>0</makefile>"));
+    Test::writeBytes(blink.path(QStringLiteral("blink.qlm")),
+                     "all:\n\t@echo main.c:1: warning: $(MAKEFLAGS)\n");
+    const QString settings = SettingsFilePath();
+    QFile::remove(settings);
+    if (!setting.isEmpty()) {
+        Settings stored;
+        stored.BuildJobs = setting.toInt();
+        QVERIFY(WriteSettingsFile(settings, stored));
+    }
+    const Test::ProcessResult run = Test::runQuilor(QStringList{"--build", blink.project()} + args);
+    QFile::remove(settings);
+    if (jobs.isEmpty()) {
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.err.contains("usage: quilor --build"));
+        return;
+    }
+    QCOMPARE(run.exitCode, 0);
+    const QStringList flags = QString::fromLocal8Bit(run.out).section(u'\t', 3).split(u' ');
+    QVERIFY2(flags.contains(jobs) && flags.contains(QStringLiteral("-Otarget")),
+             run.out.constData());
 }
 
 void TestBuildCommand::interruptCancels_data()

@@ -10,8 +10,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <tuple>
 
 using namespace Quilor;
 
@@ -31,7 +36,8 @@ public:
     MemoryReport memory;
     QList<MemoryOverflow> overflows;
     bool ended = false;
-    TCompiler *cancelOnFirstPiece = nullptr;
+    TCompiler *cancelOnCurrentFile = nullptr; // cancels at the first current file shown
+    bool cancelOnNamedFileOnly = false;       // ... that names a file
 
     bool PrepareBuild(BuildKind kind) override
     {
@@ -46,8 +52,8 @@ public:
         const QString call = u"file " + status + u' ' + file;
         if (calls.isEmpty() || calls.last() != call)
             calls << call;
-        if (cancelOnFirstPiece)
-            cancelOnFirstPiece->CancelClick();
+        if (cancelOnCurrentFile && (!cancelOnNamedFileOnly || !file.isEmpty()))
+            cancelOnCurrentFile->CancelClick();
     }
     void MessagesReady(const QList<BuildMessage> &rows, QString text) override
     {
@@ -98,9 +104,46 @@ public:
     TProject project;
 };
 
+// The example with `count` more C files, parts/partNN.c, each using the example's header.
+class ManyFiles : public Blink
+{
+public:
+    explicit ManyFiles(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("parts/part%1.c").arg(i, 2, 10, QChar(u'0'));
+            const QByteArray n = QByteArray::number(i);
+            Test::writeBytes(path(name), "#include \"../blink.h\"\n\nint part" + n +
+                                             "(int x)\n{\n    return x * BLINK_PERIOD_MS + " + n +
+                                             ";\n}\n");
+            add(name);
+        }
+    }
+    void add(const QString &relative)
+    {
+        project.FileList.push_back(
+            std::make_unique<ProjectFileEntry>(ProjectFileEntry{path(relative)}));
+    }
+};
+
 bool waitEnded(const RecordingObserver &observer)
 {
     return QTest::qWaitFor([&] { return observer.ended; }, 60000);
+}
+
+// The flash image a build of `kind` with `jobs` jobs leaves; empty when there is none or the
+// build did not end with "Done.".
+QByteArray builtImage(Blink &blink, BuildKind kind, int jobs)
+{
+    RecordingObserver observer;
+    TCompiler compiler(blink.project, &observer);
+    compiler.Jobs = jobs;
+    if (!compiler.StartBuild(kind) || !waitEnded(observer) || observer.outcome.Text != u"Done.") {
+        qWarning("%s", qPrintable(observer.log));
+        return {};
+    }
+    const QString image = blink.path(QStringLiteral("blink.hex"));
+    return QFileInfo::exists(image) ? Test::readBytes(image) : QByteArray();
 }
 
 } // namespace
@@ -114,6 +157,15 @@ private slots:
     void makeReportsInOrder();
     void buildCommand_data();
     void buildCommand();
+    void buildJobCount_data();
+    void buildJobCount();
+    void currentFileFollowsLatestStartedCompile();
+    void rebuildIsCleanThenAll_data();
+    void rebuildIsCleanThenAll();
+    void parallelImageEqualsSerial_data();
+    void parallelImageEqualsSerial();
+    void errorsOfCompilesAtOnceKeepFileAndLine();
+    void cancelUnderJobsLeavesNoHalfMadeObject();
     void compileRefusesWhatIsNoProjectSource_data();
     void compileRefusesWhatIsNoProjectSource();
     void makefileRewrite_data();
@@ -139,10 +191,8 @@ void TestCompiler::makeReportsInOrder()
     QVERIFY(waitEnded(observer));
     QVERIFY(!compiler.IsBusy());
 
-    // Each piece of output shows the first project file named in it (or "..."); the rest
-    // comes when make has ended.
-    const QStringList start{"prepare 1", "close", "open Compiling...", "file Compiling... main.c",
-                            "file Compiling... uart.c"};
+    // While make runs only the file being compiled is shown; the rest comes when it has ended.
+    const QStringList start{"prepare 1", "close", "open Compiling..."};
     const QStringList end{"messages 0", "result Done.", "flash", "memory", "ended"};
     QCOMPARE(observer.calls.first(start.size()), start);
     QCOMPARE(observer.calls.last(end.size()), end);
@@ -164,19 +214,24 @@ void TestCompiler::buildCommand_data()
 {
     QTest::addColumn<BuildKind>("kind");
     QTest::addColumn<QString>("active");
-    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QList<QStringList>>("commands");
     QTest::addColumn<BuildMode>("mode");
 
+    // Compile makes one object; the rest run 3 jobs at once (the compiler's Jobs below), each
+    // target's output kept together.
     const QStringList make{"make", "-f", "blink.qlm"};
+    const QStringList jobs = make + QStringList{"-j", "3", "--output-sync=target"};
+    using Runs = QList<QStringList>;
     QTest::newRow("compile") << BuildKind::Compile << "drivers/uart.c"
-                             << (make + QStringList{"drivers/uart.o"}) << BuildMode::Compile;
+                             << Runs{make + QStringList{"drivers/uart.o"}} << BuildMode::Compile;
     QTest::newRow("compile, name starting with a dash")
-        << BuildKind::Compile << "-x.c" << (make + QStringList{"./-x.o"}) << BuildMode::Compile;
-    QTest::newRow("make") << BuildKind::Make << "" << (make + QStringList{"all"})
+        << BuildKind::Compile << "-x.c" << Runs{make + QStringList{"./-x.o"}} << BuildMode::Compile;
+    QTest::newRow("make") << BuildKind::Make << "" << Runs{jobs + QStringList{"all"}}
                           << BuildMode::Link;
-    QTest::newRow("build") << BuildKind::Build << "" << (make + QStringList{"rebuild"})
-                           << BuildMode::Link;
-    QTest::newRow("clean") << BuildKind::Clean << "" << (make + QStringList{"clean"})
+    QTest::newRow("build: clean, then all")
+        << BuildKind::Build << "" << Runs{jobs + QStringList{"clean"}, jobs + QStringList{"all"}}
+        << BuildMode::Link;
+    QTest::newRow("clean") << BuildKind::Clean << "" << Runs{jobs + QStringList{"clean"}}
                            << BuildMode::Clean;
 }
 
@@ -184,7 +239,7 @@ void TestCompiler::buildCommand()
 {
     QFETCH(BuildKind, kind);
     QFETCH(QString, active);
-    QFETCH(QStringList, command);
+    QFETCH(QList<QStringList>, commands);
     QFETCH(BuildMode, mode);
     Blink blink;
     RecordingObserver observer;
@@ -202,13 +257,210 @@ void TestCompiler::buildCommand()
         Test::writeBytes(blink.path(QStringLiteral("blink.qlm")), "%.o: %.c\n\t@touch ./$@\n");
     }
     TCompiler compiler(blink.project, &observer);
+    compiler.Jobs = 3;
     QVERIFY(compiler.StartBuild(kind));
     QCOMPARE(compiler.CurrentFile, active);
-    QCOMPARE(compiler.BuildCommand(kind), command);
+    QCOMPARE(compiler.BuildCommands(kind), commands);
     QCOMPARE(compiler.Mode, mode);
     QVERIFY(waitEnded(observer));
     // Only a link is followed by the size report.
     QCOMPARE(observer.calls.contains(QStringLiteral("flash")), mode == BuildMode::Link);
+}
+
+void TestCompiler::buildJobCount_data()
+{
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<int>("jobs");
+    const int cores = QThread::idealThreadCount();
+    QTest::newRow("0: one per core") << 0 << cores;
+    QTest::newRow("negative: one per core") << -4 << cores;
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("more than the cores") << cores + 5 << cores + 5;
+    QTest::newRow("beyond any machine") << 1000000 << kMostBuildJobs;
+}
+
+void TestCompiler::buildJobCount()
+{
+    QFETCH(int, setting);
+    QFETCH(int, jobs);
+    QCOMPARE(BuildJobCount(setting), jobs);
+}
+
+void TestCompiler::currentFileFollowsLatestStartedCompile()
+{
+    // Under output sync a job's output, and its command line, come only once it has ended: the
+    // window follows the compiles started instead. main.c starts first and runs longest,
+    // uart.c starts later; each is named by a command line as a compiler's would be.
+    Blink blink;
+    blink.project.MakefileNode->ImageIndex = ImageTag::Unchecked;
+    Test::writeBytes(blink.path(QStringLiteral("blink.qlm")),
+                     "all: first second\n"
+                     "first:\n\t@sh -c 'sleep 1.6' main.c\n"
+                     "second: later\n\t@sh -c 'sleep 0.6' drivers/uart.c\n"
+                     "later:\n\t@sleep 0.5\n");
+    RecordingObserver observer;
+    TCompiler compiler(blink.project, &observer);
+    compiler.Jobs = 2;
+    QVERIFY(compiler.StartBuild(BuildKind::Make));
+    QVERIFY(waitEnded(observer));
+    QCOMPARE(observer.outcome.Text, QStringLiteral("Done."));
+    QStringList files;
+    for (const QString &call : std::as_const(observer.calls)) {
+        if (call.startsWith(u"file "))
+            files << call;
+    }
+    // uart.c shows while main.c still runs, and main.c again once uart.c has ended.
+    const QStringList expected{"file Compiling... main.c", "file Compiling... uart.c",
+                               "file Compiling... main.c"};
+    QVERIFY2(files.join(u'\n').contains(expected.join(u'\n')), qPrintable(files.join(u'\n')));
+}
+
+void TestCompiler::rebuildIsCleanThenAll_data()
+{
+    QTest::addColumn<QByteArray>("cleanRecipe");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("warnings");
+    QTest::addColumn<bool>("allRan");
+    QTest::newRow("clean goes through") << QByteArray("\t@echo main.c:1: warning: from clean\n")
+                                        << "Done, with warnings." << 2 << true;
+    QTest::newRow("clean fails: nothing is made")
+        << QByteArray("\t@echo main.c:1: warning: from clean\n\t@exit 2\n")
+        << "Done, with warnings." << 1 << false;
+}
+
+// Two make runs, one build: one progress window, one set of counts and messages, one log with
+// one exit code, the outcome of both; all starts only once clean has ended.
+void TestCompiler::rebuildIsCleanThenAll()
+{
+    QFETCH(QByteArray, cleanRecipe);
+    QFETCH(QString, outcome);
+    QFETCH(int, warnings);
+    QFETCH(bool, allRan);
+    Blink blink;
+    blink.project.MakefileNode->ImageIndex = ImageTag::Unchecked;
+    Test::writeBytes(blink.path(QStringLiteral("blink.qlm")),
+                     "clean:\n\t@sleep 0.3; rm -f made\n" + cleanRecipe +
+                         "all:\n\t@test ! -e made\n\t@touch made\n"
+                         "\t@echo drivers/uart.c:2: warning: from all\n");
+    Test::writeBytes(blink.path(QStringLiteral("made")), "");
+    RecordingObserver observer;
+    TCompiler compiler(blink.project, &observer);
+    compiler.Jobs = 4;
+    QVERIFY(compiler.StartBuild(BuildKind::Build));
+    QVERIFY(waitEnded(observer));
+    QCOMPARE(observer.calls.count(QStringLiteral("open Compiling...")), 1);
+    QCOMPARE(observer.calls.filter(QRegularExpression(QStringLiteral("^messages "))),
+             QStringList{QStringLiteral("messages %1").arg(warnings)});
+    QCOMPARE(observer.outcome.Text, outcome);
+    QCOMPARE(compiler.WarningCount, warnings);
+    QCOMPARE(observer.outcome.WarningCount, warnings);
+    QCOMPARE(observer.messages.first().Message, QStringLiteral("from clean"));
+    QCOMPARE(observer.log.contains(QStringLiteral("from all")), allRan);
+    QCOMPARE(QFileInfo::exists(blink.path(QStringLiteral("made"))), allRan);
+    const QString exitLine = allRan ? QStringLiteral("from all\n 0") : QStringLiteral("\n 2");
+    QVERIFY2(observer.log.endsWith(exitLine), qPrintable(observer.log));
+    QCOMPARE(observer.log.count(QRegularExpression(QStringLiteral("(?m)^ \\d+$"))), 1);
+}
+
+void TestCompiler::parallelImageEqualsSerial_data()
+{
+    QTest::addColumn<BuildKind>("kind");
+    QTest::newRow("make of a clean tree") << BuildKind::Make;
+    QTest::newRow("rebuild after a header was touched") << BuildKind::Build;
+}
+
+// A build of many files with 8 jobs gives the image a serial build gives, byte for byte; a
+// rebuild too, which under -j would run the makefile's clean and all at once.
+void TestCompiler::parallelImageEqualsSerial()
+{
+    QFETCH(BuildKind, kind);
+    ManyFiles tree(24);
+    const QByteArray serial = builtImage(tree, BuildKind::Make, 1);
+    QVERIFY(serial.startsWith(':'));
+    if (kind == BuildKind::Make) {
+        QVERIFY(builtImage(tree, BuildKind::Clean, 8).isEmpty()); // no image after a clean
+        QVERIFY(!QFileInfo::exists(tree.path(QStringLiteral("parts/part00.o"))));
+    } else {
+        QFile header(tree.path(QStringLiteral("blink.h")));
+        QVERIFY(header.open(QIODevice::ReadWrite));
+        QVERIFY(header.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                   QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(builtImage(tree, kind, 8), serial);
+}
+
+// Output sync keeps each compile's messages and their context lines together, so every row
+// keeps its file and line although three files with errors are compiled at once.
+void TestCompiler::errorsOfCompilesAtOnceKeepFileAndLine()
+{
+    ManyFiles tree(0);
+    QList<BuildMessage> expected;
+    for (const QString &name : QStringList{"bad1.c", "sub/bad2.c", "bad3.c"}) {
+        Test::writeBytes(tree.path(name), "int f(void)\n{\n    return missing1;\n}\n\n"
+                                          "int g(void)\n{\n    return missing2;\n}\n");
+        tree.add(name);
+        expected << BuildMessage{MessageKind::Error, 3, name,
+                                 "'missing1' undeclared (first use in this function)"}
+                 << BuildMessage{MessageKind::Error, 8, name,
+                                 "'missing2' undeclared (first use in this function)"};
+    }
+    RecordingObserver observer;
+    TCompiler compiler(tree.project, &observer);
+    compiler.Jobs = 5; // main.c, uart.c and the three at once: make starts no job after a failure
+    QVERIFY(compiler.StartBuild(BuildKind::Make));
+    QVERIFY(waitEnded(observer));
+    QList<BuildMessage> errors;
+    QStringList fileOrder;
+    for (const BuildMessage &row : std::as_const(observer.messages)) {
+        if (row.Kind != MessageKind::Error || !row.File.contains(u"bad"))
+            continue;
+        errors << row;
+        // gcc quotes as the locale has it.
+        errors.last().Message.replace(u'\u2018', u'\'').replace(u'\u2019', u'\'');
+        if (fileOrder.isEmpty() || fileOrder.last() != row.File)
+            fileOrder << row.File;
+    }
+    // Each file's rows stand together, in the order its compile ended.
+    QCOMPARE(fileOrder.size(), 3);
+    const auto byFile = [](const BuildMessage &a, const BuildMessage &b) {
+        return std::tie(a.File, a.Line) < std::tie(b.File, b.Line);
+    };
+    std::sort(errors.begin(), errors.end(), byFile);
+    std::sort(expected.begin(), expected.end(), byFile);
+    QCOMPARE(errors, expected);
+    QCOMPARE(observer.outcome.Text, QStringLiteral("Done, with errors."));
+}
+
+// Cancel ends every compiler; an object a compile was writing is deleted, not left half made
+// with a time stamp that would keep the next build from making it again.
+void TestCompiler::cancelUnderJobsLeavesNoHalfMadeObject()
+{
+    ManyFiles tree(96); // far more than one look at the compiles running can miss
+    const QByteArray serial = builtImage(tree, BuildKind::Make, 1);
+    QVERIFY(serial.startsWith(':'));
+    QVERIFY(builtImage(tree, BuildKind::Clean, 8).isEmpty());
+
+    RecordingObserver observer;
+    TCompiler compiler(tree.project, &observer);
+    compiler.Jobs = 8;
+    observer.cancelOnCurrentFile = &compiler;
+    observer.cancelOnNamedFileOnly = true;
+    QVERIFY(compiler.StartBuild(BuildKind::Make));
+    QVERIFY(waitEnded(observer));
+    QCOMPARE(observer.outcome.Text, QStringLiteral("Aborted"));
+    QVERIFY(!QFileInfo::exists(tree.path(QStringLiteral("blink.hex"))));
+    QVERIFY(Test::processesNaming(tree.dir.path()).isEmpty());
+    int made = 0;
+    for (const auto &entry : tree.project.FileList) {
+        const QString object = entry->Path.chopped(2) + QStringLiteral(".o");
+        if (!entry->Path.endsWith(u".c") || !QFileInfo::exists(object))
+            continue;
+        ++made;
+        const Test::ProcessResult dump = Test::runProgram({"avr-objdump", "-h", object});
+        QVERIFY2(dump.exitCode == 0, qPrintable(object + u' ' + QString::fromLocal8Bit(dump.err)));
+    }
+    QVERIFY2(made < 98, "the cancel came after the build");
+    QCOMPARE(builtImage(tree, BuildKind::Make, 8), serial);
 }
 
 void TestCompiler::compileRefusesWhatIsNoProjectSource_data()
@@ -386,7 +638,7 @@ void TestCompiler::cancelWhileBusy()
                      "\t@echo main.c:3: error: too late\n");
     RecordingObserver observer;
     TCompiler compiler(blink.project, &observer);
-    observer.cancelOnFirstPiece = &compiler;
+    observer.cancelOnCurrentFile = &compiler;
     QVERIFY(compiler.StartBuild(BuildKind::Make));
     // One worker at a time: a second build while one runs starts nothing.
     QVERIFY(!compiler.StartBuild(BuildKind::Clean));
@@ -469,8 +721,9 @@ void TestCompiler::workerHandsOverOnUiThread()
         QCOMPARE(QThread::currentThread(), ui);
         pieces << text;
     };
-    worker->CheckAbort = [&](bool &) {
+    worker->CheckAbort = [&] {
         checkedOnWorker &= QThread::currentThread() != ui;
+        return false;
     };
     connect(worker, &TDevRun::Terminated, this, [&](TDevRun *sender) {
         terminatedOnUi = QThread::currentThread() == ui;

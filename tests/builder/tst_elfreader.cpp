@@ -1,6 +1,6 @@
-#include "builder/outputgrammar.h"
 #include "builder/elfreader.h"
 #include "builder/firmware.h"
+#include "builder/outputgrammar.h"
 #include "support/testsupport.h"
 
 #include <QFile>

@@ -13,14 +13,21 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("found");
-        QTest::newRow("compile line") << "avr-gcc -mmcu=atmega328p -c main.c -o main.o" << "main.c";
-        QTest::newRow("in a folder") << "drivers/uart.c:12:3: error: x" << "uart.c";
-        QTest::newRow("quoted") << "make: *** [blink.qlm:80: 'uart.c'] Error 1" << "uart.c";
+        QTest::newRow("compile line") << "avr-gcc -mmcu=atmega328p -c main.c -o main.o"
+                                      << "main.c";
+        QTest::newRow("in a folder") << "drivers/uart.c:12:3: error: x"
+                                     << "uart.c";
+        QTest::newRow("quoted") << "make: *** [blink.qlm:80: 'uart.c'] Error 1"
+                                << "uart.c";
         // The earliest in the list wins, wherever the names stand in the line.
-        QTest::newRow("two names") << "uart.c includes blink.h and main.c" << "main.c";
-        QTest::newRow("part of a longer word") << "xmain.c main.cpp" << "";
-        QTest::newRow("none") << "Linking blink.elf" << "";
-        QTest::newRow("empty line") << "" << "";
+        QTest::newRow("two names") << "uart.c includes blink.h and main.c"
+                                   << "main.c";
+        QTest::newRow("part of a longer word") << "xmain.c main.cpp"
+                                               << "";
+        QTest::newRow("none") << "Linking blink.elf"
+                              << "";
+        QTest::newRow("empty line") << ""
+                                    << "";
     }
     void firstIn()
     {

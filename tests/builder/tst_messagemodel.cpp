@@ -8,8 +8,8 @@ using namespace Quilor;
 namespace {
 
 const QList<BuildMessage> kTwo{
-    {"E", 12, "main.c", "'x' undeclared (first use in this function)"},
-    {"W", std::nullopt, "link", "cannot find entry symbol _start"},
+    {MessageKind::Error, 12, "main.c", "'x' undeclared (first use in this function)"},
+    {MessageKind::Warning, std::nullopt, "link", "cannot find entry symbol _start"},
 };
 
 // A row as "KIND|LINE|FILE|MESSAGE", read through the model.
@@ -73,7 +73,7 @@ void TestMessageModel::listChanges()
 
     // A new message goes before the empty last row.
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    model.Append({"F", 7, "drivers/uart.h", "void uart_putc(char c);"});
+    model.Append({MessageKind::Found, 7, "drivers/uart.h", "void uart_putc(char c);"});
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted[0][1].toInt(), 2);
     QCOMPARE(inserted[0][2].toInt(), 2);

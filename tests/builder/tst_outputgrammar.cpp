@@ -13,7 +13,7 @@ QStringList rowsOf(const ParsedOutput &parsed)
 {
     QStringList rows;
     for (const BuildMessage &m : parsed.Messages)
-        rows << m.Kind + u'|' + m.LineText() + u'|' + m.File + u'|' + m.Message;
+        rows << m.KindText() + u'|' + m.LineText() + u'|' + m.File + u'|' + m.Message;
     return rows;
 }
 
@@ -156,7 +156,8 @@ void TestOutputGrammar::rows()
 {
     QFETCH(QString, line);
     QFETCH(QStringList, rows);
-    const ParsedOutput parsed = ParseBuildOutput({line + QStringLiteral("\r\n"), 0});
+    const ParsedOutput parsed =
+        ParseBuildOutput({line + QStringLiteral("\r\n"), RunEnd::Exited, 0});
     QCOMPARE(rowsOf(parsed), rows);
     QCOMPARE(parsed.ErrorCount, int(rows.filter(QRegularExpression("^E\\|")).size()));
     QCOMPARE(parsed.WarningCount, int(rows.filter(QRegularExpression("^W\\|")).size()));
@@ -190,8 +191,8 @@ void TestOutputGrammar::filesInsideTheProject()
 {
     QFETCH(QString, line);
     QFETCH(QString, file);
-    const ParsedOutput parsed =
-        ParseBuildOutput({line + QStringLiteral("\n"), 0}, QStringLiteral("/work/blink"));
+    const ParsedOutput parsed = ParseBuildOutput({line + QStringLiteral("\n"), RunEnd::Exited, 0},
+                                                 QStringLiteral("/work/blink"));
     QCOMPARE(parsed.Messages.size(), 1);
     QCOMPARE(parsed.Messages[0].File, file);
 }
@@ -199,29 +200,37 @@ void TestOutputGrammar::filesInsideTheProject()
 void TestOutputGrammar::exitCode_data()
 {
     QTest::addColumn<QString>("output");
+    QTest::addColumn<RunEnd>("end");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("log");
     QTest::addColumn<int>("messages");
 
-    QTest::newRow("line break, then code 0") << "all done\r\n" << 0 << "all done\r\n 0" << 0;
+    QTest::newRow("line break, then code 0") << "all done\r\n"
+                                             << RunEnd::Exited << 0 << "all done\r\n 0" << 0;
     // The code stands on a line of its own, so the last line of the output stays whole.
     QTest::newRow("no final line break")
-        << "all good, no newline" << 0 << "all good, no newline\n 0" << 0;
-    QTest::newRow("only the code") << "" << 2 << " 2" << 0;
-    QTest::newRow("program missing")
-        << "2: unable to run program file." << -1 << "2: unable to run program file." << 0;
+        << "all good, no newline" << RunEnd::Exited << 0 << "all good, no newline\n 0" << 0;
+    QTest::newRow("only the code") << "" << RunEnd::Exited << 2 << " 2" << 0;
+    QTest::newRow("program missing") << "2: unable to run program file." << RunEnd::NotStarted << -1
+                                     << "2: unable to run program file." << 0;
     QTest::newRow("LF, CR and CR LF lines")
         << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n"
-        << 2 << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n 2" << 3;
+        << RunEnd::Exited << 2 << "a.c:1: error: x\nb.c:2: warning: y\rc.c:3: error: z\r\n 2" << 3;
+    // Make ended by the cancel's SIGTERM; the log shows a failed run either way.
+    QTest::newRow("cancelled") << "Compiling main.c\n"
+                               << RunEnd::Cancelled << 143 << "Compiling main.c\n 1" << 0;
+    QTest::newRow("end not learnt") << "Compiling main.c\n"
+                                    << RunEnd::Exited << -1 << "Compiling main.c\n 1" << 0;
 }
 
 void TestOutputGrammar::exitCode()
 {
     QFETCH(QString, output);
+    QFETCH(RunEnd, end);
     QFETCH(int, exitCode);
     QFETCH(QString, log);
     QFETCH(int, messages);
-    const CapturedRun run{output, exitCode};
+    const CapturedRun run{output, end, exitCode};
     const ParsedOutput parsed = ParseBuildOutput(run);
     QCOMPARE(parsed.ExitCode, exitCode);
     QCOMPARE(run.TextWithExitCode(), log);

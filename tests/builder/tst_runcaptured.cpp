@@ -16,6 +16,7 @@ namespace {
 struct Run
 {
     QString result;
+    RunEnd end = RunEnd::NotStarted;
     QStringList pieces;
     QStringList errors;
 };
@@ -30,20 +31,19 @@ Run runShell(const QString &script, int abortAfterMs = -1, qsizetype keptBytes =
     clock.start();
     CheckAbortCallback abort;
     if (abortAfterMs >= 0)
-        abort = [&](bool &flag) {
-            flag = clock.elapsed() >= abortAfterMs;
+        abort = [&] {
+            return clock.elapsed() >= abortAfterMs;
         };
-    run.result = RunCaptured(
-                     {QStringLiteral("sh"), QStringLiteral("-c"), script}, QString(), abort,
-                     [&](const QString &piece) { run.pieces << piece; },
-                     [&](const QString &error) { run.errors << error; },
-                     {{},
-                      keptBytes,
-                      [leftOut](QByteArrayView line) {
-                          if (leftOut)
-                              *leftOut << QString::fromUtf8(line);
-                      }})
-                     .TextWithExitCode();
+    const CapturedRun captured = RunCaptured(
+        {QStringLiteral("sh"), QStringLiteral("-c"), script}, QString(), abort,
+        [&](const QString &piece) { run.pieces << piece; },
+        [&](const QString &error) { run.errors << error; },
+        {{}, keptBytes, [leftOut](QByteArrayView line) {
+             if (leftOut)
+                 *leftOut << QString::fromUtf8(line);
+         }});
+    run.result = captured.TextWithExitCode();
+    run.end = captured.End;
     return run;
 }
 
@@ -106,6 +106,7 @@ void TestRunCaptured::output()
     QFETCH(QString, result);
     const Run run = runShell(script);
     QCOMPARE(run.result, result);
+    QCOMPARE(run.end, RunEnd::Exited);
     QVERIFY(run.errors.isEmpty());
     // The log's own way to the same text, built in the output's storage.
     CapturedRun again =
@@ -160,9 +161,14 @@ void TestRunCaptured::missingProgram()
     QFETCH(QString, directory);
     int callbacks = 0;
     const CapturedRun run = RunCaptured(
-        command, directory, [&](bool &) { ++callbacks; }, [&](const QString &) { ++callbacks; },
-        [&](const QString &) { ++callbacks; });
+        command, directory,
+        [&] {
+            ++callbacks;
+            return false;
+        },
+        [&](const QString &) { ++callbacks; }, [&](const QString &) { ++callbacks; });
     QCOMPARE(run.Output, QStringLiteral("2: unable to run program file."));
+    QCOMPARE(run.End, RunEnd::NotStarted);
     QCOMPARE(run.ExitCode, -1);
     QCOMPARE(run.TextWithExitCode(), run.Output);
     QCOMPARE(callbacks, 0);
@@ -235,6 +241,7 @@ void TestRunCaptured::cancel()
     clock.start();
     const Run run = runShell(script, 500);
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(run.end, RunEnd::Cancelled);
     QVERIFY(run.result.endsWith(QStringLiteral(" 1")));
     const QByteArray tag = QTest::currentDataTag();
     if (tag != "silent child") {
@@ -362,7 +369,7 @@ void TestRunCaptured::flood()
 void TestRunCaptured::extras()
 {
     // Each read as it came, the colour reset after a line end included; and the child's own
-    // exit code after a stop it handled (the run still says 1).
+    // exit code after a stop it handled (the log still shows 1).
     QString reads;
     QElapsedTimer clock;
     clock.start();
@@ -374,16 +381,12 @@ void TestRunCaptured::extras()
         {QStringLiteral("sh"), QStringLiteral("-c"),
          QStringLiteral("trap 'exit 5' TERM; printf 'line\\n\\033[0m'; "
                         "while :; do sleep 0.05; done")},
-        QString(), [&](bool &stop) { stop = !reads.isEmpty() && clock.elapsed() > 300; }, {}, {},
-        extras);
+        QString(), [&] { return !reads.isEmpty() && clock.elapsed() > 300; }, {}, {}, extras);
     QCOMPARE(reads, QStringLiteral("line\n\x1b[0m"));
     QCOMPARE(run.Output, reads);
-    QCOMPARE(run.ExitCode, 1);
-    QCOMPARE(run.ChildExitCode, 5);
-
-    const CapturedRun missing =
-        RunCaptured({QStringLiteral("quilor-no-such-program")}, QString(), {}, {}, {});
-    QCOMPARE(missing.ChildExitCode, -1);
+    QCOMPARE(run.End, RunEnd::Cancelled);
+    QCOMPARE(run.ExitCode, 5);
+    QCOMPARE(run.ShownExitCode(), 1);
 }
 
 QTEST_APPLESS_MAIN(TestRunCaptured)

@@ -1,4 +1,4 @@
-// libFuzzer entry point; built by run-fuzz.sh with clang, never by the default build.
+// libFuzzer entry point; built with clang when CMake is given QUILOR_FUZZ (run-fuzz.sh does).
 #include "fuzztargets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -33,12 +33,13 @@ private slots:
         QCOMPARE(hint.OpenOffset, 17);
         QCOMPARE(hint.ParamIndex, 0);
         if (parameters.isEmpty()) {
-            QVERIFY(hint.Items.isEmpty());
-            QCOMPARE(HintText(hint), QString());
+            QVERIFY(hint.ItemsHtml.isEmpty());
+            QCOMPARE(HintHtml(hint), QString());
             return;
         }
-        QCOMPARE(hint.Items.mid(1), parameters);
-        QCOMPARE(hint.Items[0], QStringLiteral("<FONT color=\"clBlue\">int f&lt;g&gt; ( </FONT>"));
+        QCOMPARE(hint.ItemsHtml.mid(1), parameters);
+        QCOMPARE(hint.ItemsHtml[0],
+                 QStringLiteral("<FONT color=\"clBlue\">int f&lt;g&gt; ( </FONT>"));
     }
 
     void boldFollowsTheCommas()
@@ -47,11 +48,11 @@ private slots:
                                 QStringLiteral("(int a, int b)"), 0);
         const QString head = QStringLiteral("<FONT color=\"clBlue\">int add ( </FONT>");
         const QString tail = QStringLiteral("<FONT color=\"clBlue\"> )</FONT>");
-        QCOMPARE(HintText(hint), head + "<b>int a</b>, int b" + tail);
+        QCOMPARE(HintHtml(hint), head + "<b>int a</b>, int b" + tail);
         QVERIFY(StepHint(hint));
-        QCOMPARE(HintText(hint), head + "int a, <b>int b</b>" + tail);
+        QCOMPARE(HintHtml(hint), head + "int a, <b>int b</b>" + tail);
         QVERIFY(StepHint(hint));
-        QCOMPARE(HintText(hint), head + "int a, int b" + tail);
+        QCOMPARE(HintHtml(hint), head + "int a, int b" + tail);
         QVERIFY(!StepHint(hint));
         QCOMPARE(hint.ParamIndex, 2);
     }

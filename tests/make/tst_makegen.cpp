@@ -70,6 +70,8 @@ private slots:
     void upperCaseRules();
     void namesReachingOptions_data();
     void namesReachingOptions();
+    void valueRefusals_data();
+    void valueRefusals();
     void writeMakefile();
     void rebuildsWhatChanged();
 };
@@ -368,6 +370,130 @@ void tst_MakeGen::namesReachingOptions()
     project.SetImageIndex(project.MapNode, box);
     const std::optional<MakefileRefusal> found = CheckMakefileValues(project);
     QCOMPARE(found ? found->Message() : QString(), refusal);
+}
+
+void tst_MakeGen::valueRefusals_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("refusal"); // after "The project cannot be built: "; empty: none
+    const QString command = QStringLiteral(", which make or the shell would read as part of a "
+                                           "command.");
+    QTest::newRow("the defaults") << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("no project name") << "name"
+                                     << ""
+                                     << "the project name is empty.";
+    QTest::newRow("no CPU type") << "cpu"
+                                 << ""
+                                 << "the CPU type is empty.";
+    QTest::newRow("no clock") << "clock"
+                              << ""
+                              << "the clock is empty.";
+    QTest::newRow("no segment name") << "segment name"
+                                     << ""
+                                     << "the memory segment name \"\" is empty.";
+    QTest::newRow("no segment address") << "segment address"
+                                        << ""
+                                        << "the address of memory segment boot is empty.";
+    QTest::newRow("no optimisation level: built without") << "optim"
+                                                          << ""
+                                                          << "";
+    QTest::newRow("an optimisation level of the menu") << "optim"
+                                                       << "Level III"
+                                                       << "";
+    QTest::newRow("an optimisation level outside the menu")
+        << "optim"
+        << "s -fplugin=evil.so"
+        << "the optimisation level \"s -fplugin=evil.so\" is none of the levels the menu offers.";
+    QTest::newRow("blank in the CPU type") << "cpu"
+                                           << "atmega 328p"
+                                           << "the CPU type holds a blank" + command;
+    QTest::newRow("tab in the clock") << "clock"
+                                      << "16\t000000"
+                                      << "the clock holds a tab" + command;
+    QTest::newRow("line feed in the project name")
+        << "name"
+        << "p\nall:"
+        << "the project name holds a line break" + command;
+    QTest::newRow("carriage return in a file") << "file"
+                                               << "a\rb.c"
+                                               << "the file a\rb.c holds a line break" + command;
+    QTest::newRow("control character in a segment name")
+        << "segment name"
+        << "bo\x01ot"
+        << "the memory segment name \"bo\x01ot\" holds the control character U+0001" + command;
+    QTest::newRow("DEL in a segment address")
+        << "segment address"
+        << "70\x7f"
+           "0" // split, so that the escape ends at 7f
+        << "the address of memory segment boot holds the control character U+007F" + command;
+    QTest::newRow("escape in a file")
+        << "file"
+        << "a\x1b[2Jb.c"
+        << "the file a\x1b[2Jb.c holds the control character U+001B" + command;
+    QTest::newRow("letter in the clock") << "clock"
+                                         << "16MHz"
+                                         << "the clock holds \"M\"" + command;
+    QTest::newRow("letter beyond F in an address")
+        << "segment address"
+        << "70g0"
+        << "the address of memory segment boot holds \"g\"" + command;
+    QTest::newRow("non-ASCII letter in the CPU type")
+        << "cpu" << QStringLiteral("atmeg\u00e4")
+        << QStringLiteral("the CPU type holds \"\u00e4\"") + command;
+    QTest::newRow("$ in the project name") << "name"
+                                           << "p$(x)"
+                                           << "the project name holds \"$\"" + command;
+    QTest::newRow("file starting with -")
+        << "file"
+        << "-o.c"
+        << "the file -o.c starts with \"-\", which the tools would read as an "
+           "option.";
+    QTest::newRow("project name starting with @")
+        << "name"
+        << "@x"
+        << "the project name starts with \"@\", which the tools would read as "
+           "a file of options.";
+    QTest::newRow("file starting with ~")
+        << "file"
+        << "~x.c"
+        << "the file ~x.c starts with \"~\", which the shell would read as a "
+           "home folder.";
+}
+
+// Every reason a project value is kept out of the makefile, with the text the user reads.
+void tst_MakeGen::valueRefusals()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, refusal);
+    TProject project;
+    Test::MakeSavedProject(project);
+    addSegment(project, project.FlashSegmentsNode, QStringLiteral("boot"), QStringLiteral("7000"));
+    ProjectNode *segment = project.FlashSegmentsNode->child(0);
+    if (field == u"name")
+        project.Name = value;
+    else if (field == u"cpu")
+        project.SetAnchorValue(project.CpuTypeNode, "cpu", value);
+    else if (field == u"clock")
+        project.SetAnchorValue(project.ClockNode, "clock", value);
+    else if (field == u"optim")
+        project.SetAnchorValue(project.OptimNode, "optim", value);
+    else if (field == u"segment name")
+        project.SetAnchorValue(segment, "name", value);
+    else if (field == u"segment address")
+        project.SetAnchorValue(segment, "addr", value);
+    else if (field == u"file")
+        project.FileList.push_back(
+            std::make_unique<ProjectFileEntry>(ProjectFileEntry{"/work/p/" + value}));
+    if (field.startsWith(u"segment"))
+        QCOMPARE(TProject::GetAnchorValue(segment, field == u"segment name" ? "name" : "addr"),
+                 value);
+    const std::optional<MakefileRefusal> found = CheckMakefileValues(project);
+    QCOMPARE(found ? found->Message() : QString(),
+             refusal.isEmpty() ? QString() : "The project cannot be built: " + refusal);
 }
 
 void tst_MakeGen::writeMakefile()

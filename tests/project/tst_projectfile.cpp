@@ -132,7 +132,8 @@ void tst_ProjectFile::roundTripIsByteExact_data()
 {
     QTest::addColumn<QString>("source");
     QTest::newRow("every kind of element") << Test::dataPath("projectfile/rich.qlr");
-    QTest::newRow("the example project") << QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink/blink.qlr");
+    QTest::newRow("the example project")
+        << QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink/blink.qlr");
 }
 
 void tst_ProjectFile::roundTripIsByteExact()
@@ -158,8 +159,12 @@ void tst_ProjectFile::namesSurviveSaving_data()
     QTest::addColumn<QString>("folderName");
     QTest::addColumn<QString>("folderReadBack");
     // Neither may end the file's readable part there: the rest of the project would be lost.
-    QTest::newRow("]]> in a folder name") << "p" << "a]]>b" << "a]]>b";
-    QTest::newRow("]]> in the project name") << "x]]>y" << "f" << "f";
+    QTest::newRow("]]> in a folder name") << "p"
+                                          << "a]]>b"
+                                          << "a]]>b";
+    QTest::newRow("]]> in the project name") << "x]]>y"
+                                             << "f"
+                                             << "f";
     QTest::newRow("control character in a folder name: dropped")
         << "p" << QStringLiteral("a\x1b b\x01") << "a b";
 }

@@ -45,18 +45,31 @@ void tst_ProjectModel::anchorValue_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("cpu") << "<IMG src=\"idx:30\"> <a href=\"cpu\">atmega128</A>" << "cpu"
+    QTest::newRow("cpu") << "<IMG src=\"idx:30\"> <a href=\"cpu\">atmega128</A>"
+                         << "cpu"
                          << "atmega128";
-    QTest::newRow("clock before unit") << kClock << "clock" << "8000000";
-    QTest::newRow("blank inside anchor dropped") << kPrintf << "printf" << "Standard";
-    QTest::newRow("segment name") << kSegment << "name" << "boot";
-    QTest::newRow("segment address") << kSegment << "addr" << "1E000";
-    QTest::newRow("no closing tag") << "<a href=\"cpu\">  atmega8  " << "cpu" << "atmega8";
-    QTest::newRow("skeleton caption") << "<IMG src=\"idx:30\"> <a href=\"cpu\">" << "cpu" << "";
+    QTest::newRow("clock before unit") << kClock << "clock"
+                                       << "8000000";
+    QTest::newRow("blank inside anchor dropped") << kPrintf << "printf"
+                                                 << "Standard";
+    QTest::newRow("segment name") << kSegment << "name"
+                                  << "boot";
+    QTest::newRow("segment address") << kSegment << "addr"
+                                     << "1E000";
+    QTest::newRow("no closing tag") << "<a href=\"cpu\">  atmega8  "
+                                    << "cpu"
+                                    << "atmega8";
+    QTest::newRow("skeleton caption") << "<IMG src=\"idx:30\"> <a href=\"cpu\">"
+                                      << "cpu"
+                                      << "";
     QTest::newRow("same element twice reads first")
-        << "<IMG src=\"idx:30\"> <a href=\"cpu\">atmega8</A>atmega16</A>" << "cpu" << "atmega8";
-    QTest::newRow("missing key") << kClock << "cpu" << "";
-    QTest::newRow("key is case-sensitive") << kOutFormat << "outformat" << "";
+        << "<IMG src=\"idx:30\"> <a href=\"cpu\">atmega8</A>atmega16</A>"
+        << "cpu"
+        << "atmega8";
+    QTest::newRow("missing key") << kClock << "cpu"
+                                 << "";
+    QTest::newRow("key is case-sensitive") << kOutFormat << "outformat"
+                                           << "";
 }
 
 void tst_ProjectModel::anchorValue()
@@ -73,28 +86,38 @@ void tst_ProjectModel::setAnchorValue_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("readBack");
-    QTest::newRow("clock keeps unit")
-        << kClock << "clock" << "16000000"
-        << "<IMG src=\"idx:31\"> <a href=\"clock\">16000000</A> Hz" << "16000000";
+    QTest::newRow("clock keeps unit") << kClock << "clock"
+                                      << "16000000"
+                                      << "<IMG src=\"idx:31\"> <a href=\"clock\">16000000</A> Hz"
+                                      << "16000000";
     QTest::newRow("printf loses its blank")
-        << kPrintf << "printf" << "Minimalistic"
-        << "<IMG src=\"idx:75\"> printf: <a href=\"printf\">Minimalistic</A><BR>" << "Minimalistic";
-    QTest::newRow("output format") << kOutFormat << "OutFormat" << "srec"
+        << kPrintf << "printf"
+        << "Minimalistic"
+        << "<IMG src=\"idx:75\"> printf: <a href=\"printf\">Minimalistic</A><BR>"
+        << "Minimalistic";
+    QTest::newRow("output format") << kOutFormat << "OutFormat"
+                                   << "srec"
                                    << "<IMG src=\"idx:79\"> Output Format: <a "
                                       "href=\"OutFormat\">srec</A><BR>"
                                    << "srec";
     QTest::newRow("address keeps name anchor")
-        << kSegment << "addr" << "1F000"
+        << kSegment << "addr"
+        << "1F000"
         << "<IMG src=\"idx:19\"> <a href=\"name\">boot</A>  at  <a href=\"addr\">1F000</A>"
         << "1F000";
-    QTest::newRow("skeleton gets value")
-        << "<IMG src=\"idx:30\"> <a href=\"cpu\">" << "cpu" << "atmega8"
-        << "<IMG src=\"idx:30\"> <a href=\"cpu\">atmega8" << "atmega8";
+    QTest::newRow("skeleton gets value") << "<IMG src=\"idx:30\"> <a href=\"cpu\">"
+                                         << "cpu"
+                                         << "atmega8"
+                                         << "<IMG src=\"idx:30\"> <a href=\"cpu\">atmega8"
+                                         << "atmega8";
     // Stored escaped, so it adds no markup and reads back whole.
     QTest::newRow("value with < is kept whole")
-        << kClock << "clock" << "12<3" << "<IMG src=\"idx:31\"> <a href=\"clock\">12&lt;3</A> Hz"
+        << kClock << "clock"
+        << "12<3"
+        << "<IMG src=\"idx:31\"> <a href=\"clock\">12&lt;3</A> Hz"
         << "12<3";
-    QTest::newRow("missing anchor leaves caption") << kClock << "cpu" << "x" << kClock << "";
+    QTest::newRow("missing anchor leaves caption") << kClock << "cpu"
+                                                   << "x" << kClock << "";
 }
 
 void tst_ProjectModel::setAnchorValue()
@@ -112,9 +135,12 @@ void tst_ProjectModel::nodeLabel_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("folder") << "<IMG src=\"idx:26\"> New_Folder" << "New_Folder";
-    QTest::newRow("file") << "<IMG src=\"idx:4\"> main.c" << "main.c";
-    QTest::newRow("no picture loses first character") << "main.c" << "ain.c";
+    QTest::newRow("folder") << "<IMG src=\"idx:26\"> New_Folder"
+                            << "New_Folder";
+    QTest::newRow("file") << "<IMG src=\"idx:4\"> main.c"
+                          << "main.c";
+    QTest::newRow("no picture loses first character") << "main.c"
+                                                      << "ain.c";
 }
 
 void tst_ProjectModel::nodeLabel()
@@ -127,11 +153,16 @@ void tst_ProjectModel::fileBaseName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("project") << "/home/u/blink.qlr" << "blink";
-    QTest::newRow("source") << "main.c" << "main";
-    QTest::newRow("extension repeated") << "a.c.b.c" << "a";
-    QTest::newRow("no extension") << "/src/Makefile" << "";
-    QTest::newRow("dotted folder") << "/my.dir/uart.h" << "uart";
+    QTest::newRow("project") << "/home/u/blink.qlr"
+                             << "blink";
+    QTest::newRow("source") << "main.c"
+                            << "main";
+    QTest::newRow("extension repeated") << "a.c.b.c"
+                                        << "a";
+    QTest::newRow("no extension") << "/src/Makefile"
+                                  << "";
+    QTest::newRow("dotted folder") << "/my.dir/uart.h"
+                                   << "uart";
 }
 
 void tst_ProjectModel::fileBaseName()
@@ -144,13 +175,20 @@ void tst_ProjectModel::fileIconPrefix_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("c") << "/p/main.c" << "<IMG src=\"idx:4\"> ";
-    QTest::newRow("upper-case C") << "/p/MAIN.C" << "<IMG src=\"idx:4\"> ";
-    QTest::newRow("header") << "blink.h" << "<IMG src=\"idx:5\"> ";
-    QTest::newRow("assembler") << "start.S" << "<IMG src=\"idx:6\"> ";
-    QTest::newRow("include") << "m128def.inc" << "<IMG src=\"idx:7\"> ";
-    QTest::newRow("other") << "notes.txt" << "<IMG src=\"idx:8\"> ";
-    QTest::newRow("none") << "README" << "<IMG src=\"idx:8\"> ";
+    QTest::newRow("c") << "/p/main.c"
+                       << "<IMG src=\"idx:4\"> ";
+    QTest::newRow("upper-case C") << "/p/MAIN.C"
+                                  << "<IMG src=\"idx:4\"> ";
+    QTest::newRow("header") << "blink.h"
+                            << "<IMG src=\"idx:5\"> ";
+    QTest::newRow("assembler") << "start.S"
+                               << "<IMG src=\"idx:6\"> ";
+    QTest::newRow("include") << "m128def.inc"
+                             << "<IMG src=\"idx:7\"> ";
+    QTest::newRow("other") << "notes.txt"
+                           << "<IMG src=\"idx:8\"> ";
+    QTest::newRow("none") << "README"
+                          << "<IMG src=\"idx:8\"> ";
 }
 
 void tst_ProjectModel::fileIconPrefix()
@@ -164,7 +202,7 @@ void tst_ProjectModel::newProjectDefaults()
     TProject project;
     project.BuildProjectSkeleton();
     project.ApplyNewProjectDefaults();
-    QCOMPARE(project.RootNode->Caption, "<IMG src=\"idx:0\"><b> _NewProject</b>");
+    QCOMPARE(project.RootNode->CaptionHtml, "<IMG src=\"idx:0\"><b> _NewProject</b>");
     QCOMPARE(project.MakefileName, "_NewProject.qlm");
     QCOMPARE(project.FilesNode->childCount(), 1);
     QCOMPARE(project.FilesNode->child(0)->ImageIndex, ImageTag::Folder);
@@ -187,10 +225,14 @@ void tst_ProjectModel::syncChoiceMenu_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("checked");
-    QTest::newRow("exact") << "AVR-COFF" << "AVR-COFF";
-    QTest::newRow("ignoring case") << "avr-ext-coff" << "AVR-ext-COFF";
-    QTest::newRow("unknown checks first item") << "DWARF-9" << "ELF/stabs";
-    QTest::newRow("empty checks first item") << "" << "ELF/stabs";
+    QTest::newRow("exact") << "AVR-COFF"
+                           << "AVR-COFF";
+    QTest::newRow("ignoring case") << "avr-ext-coff"
+                                   << "AVR-ext-COFF";
+    QTest::newRow("unknown checks first item") << "DWARF-9"
+                                               << "ELF/stabs";
+    QTest::newRow("empty checks first item") << ""
+                                             << "ELF/stabs";
 }
 
 void tst_ProjectModel::syncChoiceMenu()

@@ -209,7 +209,7 @@ void tst_TreeEditing::valueEdit()
     QString text = FilteredInput(click.rule, typed);
     FinishValueEdit(project, click.text, text);
     QVERIFY(ApplyValueEdit(project, target, key, text));
-    QTEST(target->Caption, "caption");
+    QTEST(target->CaptionHtml, "caption");
     QVERIFY(project.IsModified);
     QVERIFY(project.ModifiedMarkerShown());
 }
@@ -219,7 +219,7 @@ void tst_TreeEditing::valueEditorClosedWithoutChange()
     TProject project;
     Test::MakeSavedProject(project);
     QSignalSpy marker(&project, &TProject::modifiedChanged);
-    const QString caption = project.ClockNode->Caption;
+    const QString caption = project.ClockNode->CaptionHtml;
 
     // Blanks around the shown text are trimmed away: nothing was edited.
     QString text = QStringLiteral("  8000000 ");
@@ -238,7 +238,7 @@ void tst_TreeEditing::valueEditorClosedWithoutChange()
     text = QStringLiteral("   ");
     FinishValueEdit(project, QStringLiteral("8000000"), text);
     QVERIFY(!ApplyValueEdit(project, project.ClockNode, QStringLiteral("clock"), text));
-    QCOMPARE(project.ClockNode->Caption, caption);
+    QCOMPARE(project.ClockNode->CaptionHtml, caption);
     QVERIFY(!project.ModifiedMarkerShown());
 
     // A later real change still shows the marker although the flag was already set.
@@ -285,7 +285,7 @@ void tst_TreeEditing::choiceMenu()
     QCOMPARE(click.menu->checkedIndex(), item);
     QTEST(click.menu->itemNames()[click.menu->checkedIndex()], "itemName");
     QCOMPARE(choice.count(), 1);
-    QTEST(node->Caption, "caption");
+    QTEST(node->CaptionHtml, "caption");
     QVERIFY(project.ModifiedMarkerShown());
     QVERIFY(QString::fromUtf8(MakeGen::MakefileText(project))
                 .split(QStringLiteral("\r\n"))
@@ -396,11 +396,11 @@ void tst_TreeEditing::folders()
     QCOMPARE(outline(project.FilesNode),
              "Include[inc.h] src[main.c uart.c New_Folder[] New_Folder[]] spare[] notes.txt");
     ProjectNode *added = src->child(2);
-    QCOMPARE(added->Caption, "<IMG src=\"idx:26\"> New_Folder");
+    QCOMPARE(added->CaptionHtml, "<IMG src=\"idx:26\"> New_Folder");
     QCOMPARE(added->ImageIndex, ImageTag::Folder);
 
     QVERIFY(RenameFolder(project, added, "drivers"));
-    QCOMPARE(added->Caption, "<IMG src=\"idx:26\"> drivers");
+    QCOMPARE(added->CaptionHtml, "<IMG src=\"idx:26\"> drivers");
     QVERIFY(!RenameFolder(project, added, ""));
     QVERIFY(!RenameFolder(project, nodeByName(project, "src/main.c"), "x"));
     QCOMPARE(TProject::GetNodeLabel(added), "drivers");
@@ -430,6 +430,9 @@ void tst_TreeEditing::addFiles_data()
     QTest::newRow("clash with a file added by the same command")
         << QStringList{} << QStringList{"/p/a/main.c", "/p/b/main.c", "/p/x.h"} << "main.c"
         << taken;
+    QTest::newRow("markup in the taken name is shown as text")
+        << QStringList{"/p/a<b>&c.s"} << QStringList{"/p/a<b>&c.c"} << "a<b>&c.s"
+        << "Name: a&lt;b&gt;&amp;c\n\ris already used by the project";
     QTest::newRow("names without extension never clash")
         << QStringList{"/p/Makefile"} << QStringList{"/p/makefile", "/p/README"}
         << "Makefile makefile README"
@@ -449,7 +452,7 @@ void tst_TreeEditing::addFiles()
     project.SetModified(false);
 
     const AddFilesResult result = AddFiles(project, include, chosen);
-    QCOMPARE(result.error, error);
+    QCOMPARE(result.errorHtml, error);
     QCOMPARE(entryNames(project).join(u' '), entries);
     const qsizetype addedCount = project.FileList.size() - existing.size();
     QCOMPARE(result.added, chosen.mid(0, addedCount));
@@ -458,7 +461,7 @@ void tst_TreeEditing::addFiles()
     for (qsizetype i = 0; i < addedCount; ++i) {
         const ProjectNode *node = include->child(i);
         QCOMPARE(node->Entry, project.FileList[size_t(existing.size() + i)].get());
-        QCOMPARE(node->Caption, FileIconPrefix(chosen[i]) + FileNamePart(chosen[i]));
+        QCOMPARE(node->CaptionHtml, FileIconPrefix(chosen[i]) + FileNamePart(chosen[i]));
         QCOMPARE(node->Entry->Path, chosen[i]);
     }
 }
@@ -468,7 +471,8 @@ void tst_TreeEditing::removeFromFiles()
     TProject project;
     richProject(project);
     ProjectNode *main = nodeByName(project, "src/main.c");
-    QCOMPARE(RemoveFromFilesQuestion(main), "Do you want to remove \"main.c\" from the Project?");
+    QCOMPARE(RemoveFromFilesQuestionHtml(main),
+             "Do you want to remove \"main.c\" from the Project?");
 
     QVERIFY(!RemoveFromFiles(project, nodeByName(project, "Include"))); // has children
     QVERIFY(!RemoveFromFiles(project, project.FilesNode));
@@ -482,6 +486,11 @@ void tst_TreeEditing::removeFromFiles()
     QCOMPARE(project.FindFileNode(project.IndexOfFile("/work/p/uart.c")),
              nodeByName(project, "src/uart.c"));
     QVERIFY(project.ModifiedMarkerShown());
+
+    // The question is HTML: a file name is shown as text, not read as markup.
+    AddFiles(project, project.FilesNode, {"/work/p/a<b>&c.h"});
+    QCOMPARE(RemoveFromFilesQuestionHtml(nodeByName(project, "a<b>&c.h")),
+             "Do you want to remove \"a&lt;b&gt;&amp;c.h\" from the Project?");
 }
 
 void tst_TreeEditing::segments()
@@ -493,7 +502,7 @@ void tst_TreeEditing::segments()
 
     ProjectNode *segment = AddNewSegment(project, project.EepromSegmentsNode, "cal", "1f0a");
     QVERIFY(segment);
-    QCOMPARE(segment->Caption,
+    QCOMPARE(segment->CaptionHtml,
              "<IMG src=\"idx:19\"> <a href=\"name\">cal</A>  at  <a href=\"addr\">1F0A</A>");
     QVERIFY(project.EepromSegmentsNode->Expanded);
     QVERIFY(project.ModifiedMarkerShown());
@@ -506,8 +515,12 @@ void tst_TreeEditing::segments()
     QVERIFY(!AddNewSegment(project, project.MemoryNode, "buf", "100"));
     QVERIFY(!project.IsModified);
 
-    QCOMPARE(RemoveSegmentQuestion(segment),
+    QCOMPARE(RemoveSegmentQuestionHtml(segment),
              "Do you want to remove segment \"cal\" from the Project?");
+    // A name from a project file is shown as text.
+    project.SetAnchorValue(segment, QStringLiteral("name"), QStringLiteral("c&d"));
+    QCOMPARE(RemoveSegmentQuestionHtml(segment),
+             "Do you want to remove segment \"c&amp;d\" from the Project?");
     QVERIFY(!RemoveSegment(project, project.EepromSegmentsNode));
     QVERIFY(RemoveSegment(project, segment));
     QCOMPARE(project.EepromSegmentsNode->childCount(), 0);

@@ -33,12 +33,12 @@ Settings changedSettings()
     s.AvrC.children = {{QStringLiteral("Comment"), QStringLiteral("green"), {}}};
     s.AvrAsm.children = {{QStringLiteral("Register"), QStringLiteral("navy"), {}}};
     s.PrintHeader = QStringLiteral(R"(Header\.1/$TITLE$)");
-    s.PrintHeaderFrames = {FrameKind::Line | FrameKind::Shaded};
+    s.PrintHeaderFrames = FrameKind::Line | FrameKind::Shaded;
     s.PrintHeaderLineColor = 255;
     s.PrintHeaderShadedColor = 4;
     s.PrintHeaderMirrorPosition = true;
     s.PrintFooter = QStringLiteral("Footer");
-    s.PrintFooterFrames = {FrameKind::Box};
+    s.PrintFooterFrames = FrameKind::Box;
     s.PrintFooterLineColor = 5;
     s.PrintFooterShadedColor = 6;
     s.PrintFooterMirrorPosition = true;
@@ -53,6 +53,7 @@ Settings changedSettings()
     s.ProgrammerPort = QStringLiteral("/dev/ttyACM0");
     s.ProgrammerBaudRate = 57600;
     s.ProgrammerOptions = {QStringLiteral("-B"), QStringLiteral("10 us"), QStringLiteral("-V")};
+    s.BuildJobs = 3;
     return s;
 }
 
@@ -82,12 +83,12 @@ void compareAll(const Settings &a, const Settings &b)
     QVERIFY(sameTree(a.AvrC, b.AvrC));
     QVERIFY(sameTree(a.AvrAsm, b.AvrAsm));
     QCOMPARE(a.PrintHeader, b.PrintHeader);
-    QCOMPARE(a.PrintHeaderFrames.bits, b.PrintHeaderFrames.bits);
+    QCOMPARE(a.PrintHeaderFrames, b.PrintHeaderFrames);
     QCOMPARE(a.PrintHeaderLineColor, b.PrintHeaderLineColor);
     QCOMPARE(a.PrintHeaderShadedColor, b.PrintHeaderShadedColor);
     QCOMPARE(a.PrintHeaderMirrorPosition, b.PrintHeaderMirrorPosition);
     QCOMPARE(a.PrintFooter, b.PrintFooter);
-    QCOMPARE(a.PrintFooterFrames.bits, b.PrintFooterFrames.bits);
+    QCOMPARE(a.PrintFooterFrames, b.PrintFooterFrames);
     QCOMPARE(a.PrintFooterLineColor, b.PrintFooterLineColor);
     QCOMPARE(a.PrintFooterShadedColor, b.PrintFooterShadedColor);
     QCOMPARE(a.PrintFooterMirrorPosition, b.PrintFooterMirrorPosition);
@@ -102,6 +103,7 @@ void compareAll(const Settings &a, const Settings &b)
     QCOMPARE(a.ProgrammerPort, b.ProgrammerPort);
     QCOMPARE(a.ProgrammerBaudRate, b.ProgrammerBaudRate);
     QCOMPARE(a.ProgrammerOptions, b.ProgrammerOptions);
+    QCOMPARE(a.BuildJobs, b.BuildJobs);
     QCOMPARE(a.Unknown.size(), b.Unknown.size());
     for (qsizetype i = 0; i < a.Unknown.size(); ++i)
         QVERIFY(sameTree(a.Unknown[i], b.Unknown[i]));
@@ -141,8 +143,8 @@ private slots:
         QCOMPARE(s.JumpToLineColor, 235 | 255 << 8 | 215 << 16);
         QCOMPARE(s.ErrorLineColor, 255 | 225 << 8 | 225 << 16);
         QCOMPARE(s.WarningLineColor, 255 | 241 << 8 | 191 << 16);
-        QCOMPARE(s.PrintHeaderFrames.bits, 0);
-        QCOMPARE(s.PrintFooterFrames.bits, 0);
+        QCOMPARE(s.PrintHeaderFrames, FrameSet());
+        QCOMPARE(s.PrintFooterFrames, FrameSet());
         QCOMPARE(s.PrintHeaderShadedColor, 12632256);
         QVERIFY(s.PrintHighlight && s.PrintWrap && !s.PrintColors && !s.PrintLineNumbers);
         QVERIFY(s.PrintHeader.startsWith(
@@ -155,20 +157,29 @@ private slots:
         QVERIFY(s.ProgrammerPort.isEmpty());
         QCOMPARE(s.ProgrammerBaudRate, 0);
         QVERIFY(s.ProgrammerOptions.isEmpty());
+        QCOMPARE(s.BuildJobs, 0);
     }
 
-    void fileFromBeforeTheProgrammerKeys()
+    void fileFromBeforeAddedKeys_data()
     {
-        // A file as versions without a device programmer wrote it: every older key, in its
-        // place, and nothing after. It reads whole, with the programmer at its defaults; the
-        // new keys follow every older one, so such a version finds them only among the unknown.
-        const QStringList added = {"ProgrammerId", "ProgrammerPort", "ProgrammerBaudRate",
-                                   "ProgrammerOptions"};
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("before the programmer keys")
+            << QStringList{"ProgrammerId", "ProgrammerPort", "ProgrammerBaudRate",
+                           "ProgrammerOptions", "BuildJobs"};
+        QTest::newRow("before the build jobs key") << QStringList{"BuildJobs"};
+    }
+
+    void fileFromBeforeAddedKeys()
+    {
+        // A file as versions without the added keys wrote it: every older key, in its place,
+        // and nothing after. It reads whole, with the added keys at their defaults; the new keys
+        // follow every older one, so such a version finds them only among the unknown.
+        QFETCH(QStringList, added);
         QCOMPARE(SettingsWriteOrder().mid(SettingsWriteOrder().size() - added.size()), added);
 
         const Settings changed = changedSettings();
         QByteArray older = SettingsText(changed);
-        const qsizetype from = older.indexOf("  <ProgrammerId>");
+        const qsizetype from = older.indexOf(QByteArray("  <" + added.first().toLatin1() + ">"));
         const qsizetype to = older.indexOf("</Configuration>");
         QVERIFY(from > 0 && to > from);
         older.remove(from, to - from);
@@ -178,10 +189,13 @@ private slots:
         QVERIFY(ParseSettings(older, read));
         Settings expected = changed;
         const Settings defaults;
-        expected.ProgrammerId = defaults.ProgrammerId;
-        expected.ProgrammerPort = defaults.ProgrammerPort;
-        expected.ProgrammerBaudRate = defaults.ProgrammerBaudRate;
-        expected.ProgrammerOptions = defaults.ProgrammerOptions;
+        if (added.contains(u"ProgrammerId")) {
+            expected.ProgrammerId = defaults.ProgrammerId;
+            expected.ProgrammerPort = defaults.ProgrammerPort;
+            expected.ProgrammerBaudRate = defaults.ProgrammerBaudRate;
+            expected.ProgrammerOptions = defaults.ProgrammerOptions;
+        }
+        expected.BuildJobs = defaults.BuildJobs;
         compareAll(read, expected);
     }
 
@@ -214,7 +228,7 @@ private slots:
         read.sort();
         write.sort();
         QCOMPARE(read, write);
-        QCOMPARE(SettingsWriteOrder().size(), 34);
+        QCOMPARE(SettingsWriteOrder().size(), 35);
     }
 
     void truthValues_data()
@@ -256,8 +270,8 @@ private slots:
                               "</RecentFiles></Configuration>",
                               s));
         QCOMPARE(s.JumpToLineColor, 14155755);
-        QCOMPARE(s.PrintHeaderFrames.bits, 0);
-        QCOMPARE(s.PrintFooterFrames.bits, FrameKind::Box | FrameKind::Shaded);
+        QCOMPARE(s.PrintHeaderFrames, FrameSet());
+        QCOMPARE(s.PrintFooterFrames, FrameKind::Box | FrameKind::Shaded);
         QCOMPARE(s.RecentFiles, QStringList({"/a.c", "/b.c"}));
     }
 

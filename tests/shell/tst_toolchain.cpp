@@ -109,14 +109,15 @@ private slots:
         Recorder recorder;
         recorder.answer = stored;
         LocateToolChain(state, recorder.questions());
-        QCOMPARE(recorder.asked, QStringList{AskForToolChainMessage()});
+        QCOMPARE(recorder.asked, QStringList{AskForToolChainHtml()});
         QVERIFY(recorder.warnings.isEmpty());
         QCOMPARE(state.Folder, stored);
     }
 
     void chosenFolderWithoutTools()
     {
-        QTemporaryDir dir;
+        // The warning is HTML: the folder's name is shown as text.
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/a&b<i>-XXXXXX"));
         qputenv("PATH", "/nowhere");
         ToolChain state;
         Recorder recorder;
@@ -124,8 +125,9 @@ private slots:
         LocateToolChain(state, recorder.questions());
         QCOMPARE(recorder.asked.size(), 1);
         QVERIFY(recorder.asked[0].contains(QLatin1StringView("Please, select it manually.")));
-        QCOMPARE(recorder.warnings, QStringList{ToolsMissingMessage(dir.path())});
-        QVERIFY(recorder.warnings[0].contains(QStringLiteral("in the folder <b>") + dir.path()));
+        QCOMPARE(recorder.warnings, QStringList{ToolsMissingHtml(dir.path())});
+        QVERIFY(recorder.warnings[0].contains(QStringLiteral("in the folder <b>") +
+                                              dir.path().toHtmlEscaped() + QStringLiteral("</b>")));
         // The folder is used anyway.
         QCOMPARE(state.Folder, dir.path());
         QCOMPARE(QString::fromLocal8Bit(qgetenv("PATH")),

@@ -198,11 +198,11 @@ private slots:
         PrintSettings print;
         print.Header.Items = {item(QStringLiteral("Page $PAGENUM$ of $PAGECOUNT$"), 1,
                                    ItemAlignment::Right, 12, FontStyle::Bold)};
-        print.Header.Frames = {FrameKind::Line | FrameKind::Box};
+        print.Header.Frames = FrameKind::Line | FrameKind::Box;
         print.Header.LineColor = 255;
         print.Header.MirrorPosition = true;
         print.Footer.Items = {item(QStringLiteral("$TITLE$ / $DATE$"), 2, ItemAlignment::Center)};
-        print.Footer.Frames = {FrameKind::Shaded};
+        print.Footer.Frames = FrameKind::Shaded;
         print.Footer.ShadedColor = 0x123456;
         print.Margins.Unit = MarginUnit::Millimeters;
         print.Margins.Left = 30;

@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kLeftPagesWidth = 229;
 constexpr char kHelpContext[] = "QuilorHelpContext";
-constexpr int kPanelWidths[] = {50, 150, 250, 30, 30, 0};
+constexpr int kPanelWidths[kStatusPanelCount] = {50, 150, 250, 30, 30, 0};
 
 QMenu *addMenu(QMenuBar *bar, const char *name, const QString &caption)
 {
@@ -243,17 +243,18 @@ void TMainForm::createStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("MainStatusBar"));
     bar->setSizeGripEnabled(false);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kStatusPanelCount; ++i) {
+        const auto role = StatusPanel(i);
         auto *panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setTextFormat(Qt::RichText);
-        const bool bevel = i != 0 && i != 5;
+        const bool bevel = role != StatusPanel::Hint && role != StatusPanel::Spare;
         if (bevel)
             panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        if (i == 3)
+        if (role == StatusPanel::CapsLock)
             panel->setAlignment(Qt::AlignCenter);
         int width = Scaled(kPanelWidths[i], this);
-        if (i == 3 || i == 4) {
+        if (role == StatusPanel::CapsLock || role == StatusPanel::InsertMode) {
             // "CAP" and a bold " OVR" show whole in any font: text, the label's indent, frame.
             QFont bold = panel->font();
             bold.setBold(true);
@@ -328,10 +329,10 @@ void TMainForm::SetProjectModifiedMark(bool modified)
         m_projectModifiedMark->setVisible(modified);
 }
 
-void TMainForm::SetStatusPanel(int panel, const QString &html)
+void TMainForm::SetStatusPanel(StatusPanel panel, const QString &html)
 {
-    if (panel >= 0 && panel < m_statusPanels.size())
-        m_statusPanels[panel]->setText(HtmlToRichText(html));
+    if (const int index = int(panel); index < m_statusPanels.size())
+        m_statusPanels[index]->setText(HtmlToRichText(html));
 }
 
 void TMainForm::FormHelp(int context)
@@ -350,7 +351,8 @@ bool TMainForm::event(QEvent *event)
     // A hint goes to the first panel. As the status bar's message it would hide the caret and path
     // panels for as long as the pointer rests on the button, a whole build long.
     if (event->type() == QEvent::StatusTip) {
-        SetStatusPanel(0, static_cast<QStatusTipEvent *>(event)->tip().toHtmlEscaped());
+        SetStatusPanel(StatusPanel::Hint,
+                       static_cast<QStatusTipEvent *>(event)->tip().toHtmlEscaped());
         return true;
     }
     return QMainWindow::event(event);
@@ -432,10 +434,10 @@ void TMainForm::fitStatusPanels()
     if (m_statusPanels.isEmpty())
         return;
     int others = Scaled(40, this);
-    for (int i = 1; i < m_statusPanels.size(); ++i)
+    for (int i = int(StatusPanel::Hint) + 1; i < m_statusPanels.size(); ++i)
         others += m_statusPanels[i]->width();
     const int client = width();
-    m_statusPanels[0]->setFixedWidth(others >= client ? 0 : client - others);
+    m_statusPanels[int(StatusPanel::Hint)]->setFixedWidth(others >= client ? 0 : client - others);
 }
 
 } // namespace Quilor

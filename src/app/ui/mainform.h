@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/statuspanel.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
@@ -65,8 +67,7 @@ public:
     void ShowGlobalsTab();
     // The project page's tab shows whether the project is modified.
     void SetProjectModifiedMark(bool modified);
-    // Status-bar panel text, as HTML.
-    void SetStatusPanel(int panel, const QString &html);
+    void SetStatusPanel(StatusPanel panel, const QString &html);
 
     void FormHelp(int context);
     // F1 while the focus is in `widget` (or inside it) opens the help at `context`.

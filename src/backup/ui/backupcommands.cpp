@@ -39,7 +39,7 @@ bool BackupCommands::backUp()
     const BackupResult result =
         RunBackup(m_project, QDateTime::currentDateTime(),
                   [this](int percent) { m_progress->SetProgress(percent); });
-    asker().ShowBox(result.Message, result.Ok ? MsgKind::Information : MsgKind::Error,
+    asker().ShowBox(result.MessageHtml, result.Ok ? MsgKind::Information : MsgKind::Error,
                     MsgButton::Ok);
     return result.Ok;
 }
@@ -127,7 +127,7 @@ void BackupCommands::RestoreExecute()
     m_projects.OpenProjectFile(projectFile);
     progress.hide();
     opened.Archive.reset();
-    const QString report = RestoreReportText(outcome);
+    const QString report = RestoreReportHtml(outcome);
     if (!report.isEmpty())
         asker().ShowBox(report, MsgKind::Warning, MsgButton::Ok);
 }

@@ -59,15 +59,16 @@ public:
         const QRect cell = option.rect;
         // Row 0 of the table is grid row 1: odd grid rows are white.
         painter->fillRect(cell, index.row() % 2 == 0 ? QColor(Qt::white) : kEvenRowColour);
-        const QString text = index.data().toString();
         if (index.column() == kKindColumn) {
-            const QIcon icon = m_grid->KindIcon(text);
+            // Row 0 of the table is grid row 1.
+            const QIcon icon = m_grid->KindIcon(m_grid->Message(index.row() + 1).Kind);
             if (!icon.isNull()) {
                 const int size = Scaled(16, view);
                 icon.paint(painter, QRect(cell.left() + 1, cell.top(), size, size));
             }
             return;
         }
+        const QString text = index.data().toString();
         painter->save();
         painter->setClipRect(cell);
         painter->setFont(index.column() == kFileColumn ? boldFont(option.font) : option.font);
@@ -112,9 +113,9 @@ protected:
 };
 
 // Errors, warnings and found lines lead to their place in a file.
-bool jumpsToFile(const QString &kind)
+bool jumpsToFile(MessageKind kind)
 {
-    return kind == u"E" || kind == u"W" || kind == u"F";
+    return kind != MessageKind::None;
 }
 
 // The advances of a font's characters, each looked up once: a text's width estimated without
@@ -238,13 +239,19 @@ void MessageGrid::SetKindIcons(const QIcon &error, const QIcon &warning)
     m_table->viewport()->update();
 }
 
-QIcon MessageGrid::KindIcon(const QString &kind) const
+QIcon MessageGrid::KindIcon(MessageKind kind) const
 {
-    if (kind == u"E")
+    switch (kind) {
+    case MessageKind::Error:
         return m_errorIcon;
-    if (kind == u"W")
+    case MessageKind::Warning:
         return m_warningIcon;
-    return kind == u"F" ? m_foundIcon : QIcon();
+    case MessageKind::Found:
+        return m_foundIcon;
+    case MessageKind::None:
+        break;
+    }
+    return {};
 }
 
 void MessageGrid::ClearMessages()
@@ -305,7 +312,7 @@ void MessageGrid::applyPointerRule(const QPoint &viewportPos)
         return;
     }
     m_table->setFocus(Qt::MouseFocusReason);
-    const QString kind = Message(row).Kind;
+    const MessageKind kind = Message(row).Kind;
     viewport->setCursor(jumpsToFile(kind) ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 

@@ -44,10 +44,10 @@ public:
     // The grid row under a point of the table's viewport: 1 and on for data, -1 for none.
     int RowAt(const QPoint &viewportPos) const;
 
-    // The pictures of "E" and "W" rows (pictures 40 and 72 of the main image list).
+    // The pictures of error and warning rows (pictures 40 and 72 of the main image list).
     void SetKindIcons(const QIcon &error, const QIcon &warning);
-    // The picture of a kind ("F": a line found by a search); none for other kinds.
-    QIcon KindIcon(const QString &kind) const;
+    // The picture of a kind; none for MessageKind::None.
+    QIcon KindIcon(MessageKind kind) const;
 
 signals:
     // A left click on an error, warning or found line that names a line: show its file (as the

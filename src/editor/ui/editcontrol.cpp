@@ -156,6 +156,19 @@ QString EditControl::Text() const
     return textRange(0, m_sci->length());
 }
 
+QByteArray EditControl::Utf8Text() const
+{
+    const long length = m_sci->length();
+    const auto *text = reinterpret_cast<const char *>(
+        m_sci->SendScintilla(QsciScintilla::SCI_GETRANGEPOINTER, 0, length));
+    return QByteArray(text, length);
+}
+
+qint64 EditControl::Utf8Length() const
+{
+    return m_sci->length();
+}
+
 void EditControl::SetText(const QString &text)
 {
     replaceAllText(text);
@@ -171,8 +184,7 @@ bool EditControl::LoadFromFile(const QString &path, QString *error, LoadKind kin
     std::optional<DecodedText> decoded = ReadTextFile(path, error);
     if (!decoded)
         return false;
-    m_format = decoded->format;
-    m_sci->setEolMode(m_format.crlf ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
+    SetFormat(decoded->format);
     if (kind == LoadKind::Fresh) {
         replaceAllText(decoded->text);
     } else {
@@ -189,6 +201,12 @@ bool EditControl::LoadFromFile(const QString &path, QString *error, LoadKind kin
     applyIndentation();
     SetModified(false);
     return true;
+}
+
+void EditControl::SetFormat(const TextFormat &format)
+{
+    m_format = format;
+    m_sci->setEolMode(m_format.crlf ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
 }
 
 bool EditControl::SaveToFile(const QString &path, QString *error)

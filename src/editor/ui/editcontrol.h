@@ -66,6 +66,9 @@ public:
     int TextLineCount() const;
     QString Line(int line) const; // without its line end; "" past the end
     QString Text() const;
+    // The text as the control holds it, in UTF-8: one copy, without the conversion Text() makes.
+    QByteArray Utf8Text() const;
+    qint64 Utf8Length() const;
     void SetText(const QString &text);
     void ClearAll();
     // Replaces the text with the file's; the file's encoding and line ends are kept for saving.
@@ -86,6 +89,8 @@ public:
     // option "Trim Trailing Spaces" the blanks at line ends leave the text first (one undo step).
     bool SaveToFile(const QString &path, QString *error = nullptr);
     const TextFormat &Format() const { return m_format; }
+    // The encoding and line ends the next save writes (a text recovered in the spelling it had).
+    void SetFormat(const TextFormat &format);
 
     // Caret and view
     TextPosition CaretXY() const;

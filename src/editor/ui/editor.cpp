@@ -374,13 +374,15 @@ void TEditor::unmark()
 void TEditor::ShowStatus()
 {
     const TextPosition caret = Edit->CaretXY();
-    emit statusPanelChanged(1, QStringLiteral(" Ln <b>%1</b> of %2, Col <b>%3</b>")
-                                   .arg(caret.line)
-                                   .arg(std::max(caret.line, Edit->TextLineCount()))
-                                   .arg(caret.column));
-    emit statusPanelChanged(4, Edit->InsertMode()
-                                   ? QStringLiteral(" INS")
-                                   : QStringLiteral("<FONT color=\"clRed\"><b>OVR</b>"));
+    emit statusPanelChanged(StatusPanel::Caret,
+                            QStringLiteral(" Ln <b>%1</b> of %2, Col <b>%3</b>")
+                                .arg(caret.line)
+                                .arg(std::max(caret.line, Edit->TextLineCount()))
+                                .arg(caret.column));
+    emit statusPanelChanged(StatusPanel::InsertMode,
+                            Edit->InsertMode()
+                                ? QStringLiteral(" INS")
+                                : QStringLiteral("<FONT color=\"clRed\"><b>OVR</b>"));
 }
 
 void TEditor::ClearHints()

@@ -3,6 +3,7 @@
 #include "editor/filechange.h"
 #include "insight/codehint.h"
 #include "project/projectnode.h"
+#include "shell/statuspanel.h"
 
 #include <QColor>
 #include <QObject>
@@ -104,8 +105,8 @@ public:
     void SavePointChanged(bool modified);
 
 signals:
-    // A status-bar panel's new HTML text: the caret's place (1) and the insert mode (4).
-    void statusPanelChanged(int panel, const QString &html);
+    // A status-bar panel's new HTML text: the caret's place and the insert mode.
+    void statusPanelChanged(Quilor::StatusPanel panel, const QString &html);
     // The tab caption changed (the file was saved under another name).
     void captionChanged();
     // The file to be read was missing.

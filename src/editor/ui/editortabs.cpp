@@ -292,7 +292,7 @@ bool EditorTabs::AnyModified(const TEditor *except) const
 void EditorTabs::EditorClosed(TEditor *editor)
 {
     m_project.ForgetEditor(editor->Id);
-    for (int panel : {1, 2, 4})
+    for (StatusPanel panel : {StatusPanel::Caret, StatusPanel::FilePath, StatusPanel::InsertMode})
         emit statusPanelChanged(panel, QString());
     if (Count() > 1) {
         enable(m_actions.SaveFile, false);
@@ -345,7 +345,7 @@ void EditorTabs::EditorSetUp(TEditor *editor)
     emit currentFileChanged(editor->FullPath);
     emit globalsRefreshRequested();
     editor->ShowStatus();
-    emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
+    emit statusPanelChanged(StatusPanel::FilePath, u' ' + HtmlEscaped(editor->FullPath));
 }
 
 void EditorTabs::EditorShown(TEditor *editor)
@@ -356,7 +356,7 @@ void EditorTabs::EditorShown(TEditor *editor)
     enable(m_actions.SaveFile, editor->PageMarked());
     emit currentFileChanged(editor->FullPath);
     editor->ShowStatus();
-    emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
+    emit statusPanelChanged(StatusPanel::FilePath, u' ' + HtmlEscaped(editor->FullPath));
 }
 
 void EditorTabs::NewSourceExecute()
@@ -462,7 +462,7 @@ bool EditorTabs::SaveFileAs()
     if (chosen != old)
         m_project.ForgetEditor(editor->Id);
     // The window shows the new name at once, not at the next change of tabs.
-    emit statusPanelChanged(2, u' ' + HtmlEscaped(editor->FullPath));
+    emit statusPanelChanged(StatusPanel::FilePath, u' ' + HtmlEscaped(editor->FullPath));
     emit currentFileChanged(editor->FullPath);
 
     const int a = m_project.IndexOfFile(old);

@@ -7,6 +7,7 @@
 #include "editor/ui/projecteditors.h"
 #include "editor/ui/savingeditors.h"
 #include "project/projectnode.h"
+#include "shell/statuspanel.h"
 #include "tools/editoroptions.h"
 
 #include <QColor>
@@ -141,7 +142,7 @@ signals:
     // The main window's enabling rule for the active editor, or for none.
     void updateActionsRequested(Quilor::TEditor *editor);
     // A status-bar panel's new HTML text.
-    void statusPanelChanged(int panel, const QString &html);
+    void statusPanelChanged(Quilor::StatusPanel panel, const QString &html);
     // An editor's tab caption changed (its file was saved under another name).
     void captionChanged(Quilor::TEditor *editor);
     // An editor could not find its file: the project tree drops its selection.

@@ -9,14 +9,14 @@ namespace Quilor {
 
 namespace {
 
-QString readOnlyQuestion(const QString &path)
+QString readOnlyQuestionHtml(const QString &path)
 {
     return QStringLiteral("The file %1 is marked as read-only.\r\nDo you want to mark it as "
                           "read-write?\r\nIf no, the file will not be saved...")
         .arg(path.toHtmlEscaped());
 }
 
-QString notMadeWritable(const QString &path)
+QString notMadeWritableHtml(const QString &path)
 {
     return QStringLiteral("The file %1 was not marked as read-write\r\n and will not be saved...")
         .arg(path.toHtmlEscaped());
@@ -35,11 +35,11 @@ bool CheckOnOpen(const QString &path)
     }
     if (!IsReadOnlyFile(path))
         return true;
-    if (asker().ShowBox(readOnlyQuestion(path), MsgKind::Confirmation,
+    if (asker().ShowBox(readOnlyQuestionHtml(path), MsgKind::Confirmation,
                         MsgButton::Yes | MsgButton::No) != MsgResult::Yes)
         return true;
     if (!MakeFileWritable(path))
-        asker().ShowBox(notMadeWritable(path), MsgKind::Warning, MsgButton::Ok);
+        asker().ShowBox(notMadeWritableHtml(path), MsgKind::Warning, MsgButton::Ok);
     return true;
 }
 
@@ -47,12 +47,12 @@ bool CheckWritable(const QString &path)
 {
     if (!IsReadOnlyFile(path))
         return true;
-    if (asker().ShowBox(readOnlyQuestion(path), MsgKind::Confirmation,
+    if (asker().ShowBox(readOnlyQuestionHtml(path), MsgKind::Confirmation,
                         MsgButton::Yes | MsgButton::No) != MsgResult::Yes)
         return false;
     if (MakeFileWritable(path))
         return true;
-    asker().ShowBox(notMadeWritable(path), MsgKind::Warning, MsgButton::Ok);
+    asker().ShowBox(notMadeWritableHtml(path), MsgKind::Warning, MsgButton::Ok);
     return false;
 }
 

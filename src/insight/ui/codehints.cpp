@@ -89,7 +89,7 @@ void CodeHints::KeyPress(TEditor &editor, QChar typed)
     EditControl &edit = *editor.Edit;
     if (typed == u',') {
         if (Showing(editor) && editor.HintList && StepHint(*editor.HintList))
-            m_box.SetHintHtml(HintText(*editor.HintList));
+            m_box.SetHintHtml(HintHtml(*editor.HintList));
         return;
     }
     if (typed != u'(' || !m_parser)
@@ -102,11 +102,11 @@ void CodeHints::KeyPress(TEditor &editor, QChar typed)
         return;
     // Only a level on show has a place to come back to; one without text (a name that is no
     // function) is simply replaced.
-    if (Showing(editor) && editor.HintList && !editor.HintList->Items.isEmpty())
+    if (Showing(editor) && editor.HintList && !editor.HintList->ItemsHtml.isEmpty())
         editor.HintStack.push_back(std::move(editor.HintList));
     editor.HintList = std::make_unique<TchList>(
         OpenHint(match->TypeText, match->Name, match->Args, caretOffset(edit)));
-    if (editor.HintList->Items.isEmpty())
+    if (editor.HintList->ItemsHtml.isEmpty())
         return;
     show(editor);
 }
@@ -148,7 +148,7 @@ void CodeHints::CaretMoved(TEditor &editor)
     }
     editor.HintList = std::move(editor.HintStack.back());
     editor.HintStack.pop_back();
-    m_box.SetHintHtml(HintText(*editor.HintList));
+    m_box.SetHintHtml(HintHtml(*editor.HintList));
 }
 
 void CodeHints::TextChanged(TEditor &editor)
@@ -156,7 +156,7 @@ void CodeHints::TextChanged(TEditor &editor)
     if (!Showing(editor) || !dropGoneCalls(editor))
         return;
     if (editor.HintList)
-        m_box.SetHintHtml(HintText(*editor.HintList));
+        m_box.SetHintHtml(HintHtml(*editor.HintList));
     else
         hideBox();
 }
@@ -171,7 +171,7 @@ void CodeHints::CloseAll(TEditor &editor)
 void CodeHints::show(TEditor &editor)
 {
     m_owner = &editor;
-    m_box.SetHintHtml(HintText(*editor.HintList));
+    m_box.SetHintHtml(HintHtml(*editor.HintList));
     place(editor);
     m_box.show();
 }

@@ -28,8 +28,9 @@ void HeaderScanner::OfferHeaderScan(const QStringList &includeFolders, bool &sca
     if (!ShouldOfferHeaderScan(CacheFile, scanAvrLibc))
         return;
     bool doNotAsk = false;
-    const MsgResult answer = asker().ShowBox(HeaderScanOffer(includeFolders), MsgKind::Confirmation,
-                                             MsgButton::Yes | MsgButton::No, true, &doNotAsk);
+    const MsgResult answer =
+        asker().ShowBox(HeaderScanOfferHtml(includeFolders), MsgKind::Confirmation,
+                        MsgButton::Yes | MsgButton::No, true, &doNotAsk);
     if (answer == MsgResult::Yes)
         StartHeaderScan(includeFolders);
     else if (answer == MsgResult::No)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/navigationhistory.h"
+#include "insight/navigationhistory.h"
 #include "insight/symbollookup.h"
 
 #include <QHash>

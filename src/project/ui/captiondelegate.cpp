@@ -49,15 +49,15 @@ const QRegularExpression &trailingBreaks()
 
 } // namespace
 
-QString CaptionToRichText(const QString &caption, QList<int> *images)
+QString CaptionToRichText(const QString &captionHtml, QList<int> *images)
 {
     QString result;
-    result.reserve(caption.size() + 32);
+    result.reserve(captionHtml.size() + 32);
     qsizetype i = 0;
-    while (i < caption.size()) {
-        const QChar c = caption[i];
+    while (i < captionHtml.size()) {
+        const QChar c = captionHtml[i];
         if (c == u'<') {
-            const QRegularExpressionMatch tag = tagPattern().match(caption, i);
+            const QRegularExpressionMatch tag = tagPattern().match(captionHtml, i);
             if (tag.hasMatch()) {
                 if (tag.captured(2).compare(u"img", Qt::CaseInsensitive) == 0) {
                     const QRegularExpressionMatch source = pictureSource().match(tag.captured(3));
@@ -77,7 +77,7 @@ QString CaptionToRichText(const QString &caption, QList<int> *images)
             }
             result += QStringLiteral("&lt;");
         } else if (c == u'&') {
-            const QRegularExpressionMatch entity = entityPattern().match(caption, i);
+            const QRegularExpressionMatch entity = entityPattern().match(captionHtml, i);
             if (entity.hasMatch()) {
                 result += entity.captured(0);
                 i += entity.capturedLength(0);
@@ -93,10 +93,10 @@ QString CaptionToRichText(const QString &caption, QList<int> *images)
     return result;
 }
 
-QString CaptionPlainText(const QString &caption)
+QString CaptionPlainText(const QString &captionHtml)
 {
     QTextDocument document;
-    document.setHtml(CaptionToRichText(caption));
+    document.setHtml(CaptionToRichText(captionHtml));
     QString text = document.toPlainText();
     text.remove(QChar::ObjectReplacementCharacter);
     return text.simplified();

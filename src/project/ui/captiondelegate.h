@@ -9,9 +9,9 @@ namespace Quilor {
 // A caption as Qt rich text: pictures become images named "idx:N" (their indices are added to
 // `images`), the trailing line breaks that end setting captions are dropped, and a '<' or '&'
 // that starts no tag or entity (a folder named "a<b") stays text.
-QString CaptionToRichText(const QString &caption, QList<int> *images = nullptr);
+QString CaptionToRichText(const QString &captionHtml, QList<int> *images = nullptr);
 // The caption's text as the tree shows it, without markup.
-QString CaptionPlainText(const QString &caption);
+QString CaptionPlainText(const QString &captionHtml);
 
 // Draws a node's caption as rich text with pictures, bold text and links, and a check box in
 // front of it for the image tags 1 (unchecked) and 2 (checked).

@@ -36,7 +36,7 @@ QString fullPathOf(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-QString notFound(const QString &path)
+QString notFoundHtml(const QString &path)
 {
     return QStringLiteral("File: <b>") + path.toHtmlEscaped() + QStringLiteral("</b> not found!");
 }
@@ -140,7 +140,7 @@ bool ProjectCommands::LoadProjectFile(const QString &path)
     followProjectFolder(QFileInfo(full).absolutePath());
     // The message names the file as the user gave it.
     if (!QFileInfo(full).isFile()) {
-        asker().ShowBox(notFound(path), MsgKind::Error, MsgButton::Ok);
+        asker().ShowBox(notFoundHtml(path), MsgKind::Error, MsgButton::Ok);
         return false;
     }
     if (!CheckOnOpen(full))
@@ -215,7 +215,7 @@ bool ProjectCommands::saveUnderName(const QString &chosen)
     const QString folder = m_project.Folder;
     const QString name = m_project.Name;
     const QString makefileName = m_project.MakefileName;
-    const QString rootCaption = m_project.RootNode->Caption;
+    const QString rootCaption = m_project.RootNode->CaptionHtml;
     takeSavedName(withProjectExtension(chosen));
     if (writeProject()) {
         followProjectFolder(m_project.Folder);

@@ -80,14 +80,14 @@ QVariant ProjectTreeModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case CaptionRole:
-        return node->Caption;
+        return node->CaptionHtml;
     case ImageTagRole:
         return node->ImageIndex;
     case Qt::ToolTipRole:
         return node->Entry ? QVariant(node->Entry->Path) : QVariant();
     case Qt::AccessibleTextRole:
     case Qt::DisplayRole:
-        return CaptionPlainText(node->Caption);
+        return CaptionPlainText(node->CaptionHtml);
     default:
         return {};
     }

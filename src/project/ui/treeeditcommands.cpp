@@ -75,8 +75,8 @@ QStringList AddChosenFiles(TProject &project, ProjectNode *target, const QString
         if (services.attachOpenEditor)
             services.attachOpenEditor(path);
     }
-    if (!result.error.isEmpty())
-        asker().ShowBox(result.error, MsgKind::Error, MsgButton::Ok);
+    if (!result.errorHtml.isEmpty())
+        asker().ShowBox(result.errorHtml, MsgKind::Error, MsgButton::Ok);
     return result.added;
 }
 
@@ -84,7 +84,7 @@ bool RemoveFromFilesCommand(TProject &project, ProjectNode *node)
 {
     if (!CanRemoveFromFiles(project, node))
         return false;
-    if (asker().ShowBox(RemoveFromFilesQuestion(node), MsgKind::Warning,
+    if (asker().ShowBox(RemoveFromFilesQuestionHtml(node), MsgKind::Warning,
                         MsgButton::Yes | MsgButton::No) != MsgResult::Yes)
         return false;
     return RemoveFromFiles(project, node);
@@ -94,7 +94,7 @@ bool RemoveSegmentCommand(TProject &project, ProjectNode *segment)
 {
     if (!IsSegmentNode(project, segment))
         return false;
-    if (asker().ShowBox(RemoveSegmentQuestion(segment), MsgKind::Warning,
+    if (asker().ShowBox(RemoveSegmentQuestionHtml(segment), MsgKind::Warning,
                         MsgButton::Yes | MsgButton::No) != MsgResult::Yes)
         return false;
     return RemoveSegment(project, segment);

@@ -52,9 +52,8 @@ QMenu *newChoiceMenu(TProject &project, const ChoiceMenu &menu, QWidget *owner)
         item->setCheckable(true);
         group->addAction(item);
     }
-    QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, &menu] {
-        syncChoiceMenu(popup, menu);
-    });
+    QObject::connect(popup, &QMenu::aboutToShow, popup,
+                     [popup, &menu] { syncChoiceMenu(popup, menu); });
     QObject::connect(&project, &TProject::choiceChanged, popup,
                      [popup, &menu](const ChoiceMenu *changed) {
                          if (changed == &menu)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shell/msgkind.h"
+
+#include <QDateTime>
 #include <QFlags>
 #include <QList>
 #include <QString>
@@ -7,13 +10,23 @@
 
 namespace Quilor {
 
-enum class MsgKind { Warning = 0, Error = 1, Information = 2, Confirmation = 3 };
-
 // The buttons a message box shows, and the one that closed it (the close box counts as Cancel).
-enum class MsgButton { Yes = 1, No = 2, Ok = 4, Cancel = 8 };
+enum class MsgButton
+{
+    Yes = 1,
+    No = 2,
+    Ok = 4,
+    Cancel = 8
+};
 Q_DECLARE_FLAGS(MsgButtons, MsgButton)
 Q_DECLARE_OPERATORS_FOR_FLAGS(MsgButtons)
-enum class MsgResult { Ok = 1, Cancel, Yes, No };
+enum class MsgResult
+{
+    Ok = 1,
+    Cancel,
+    Yes,
+    No
+};
 
 struct FileDialogRequest
 {
@@ -33,6 +46,19 @@ struct SaveModifiedItem
     bool checked = true;
 };
 
+// One line of "Recover Unsaved Changes": a file (or "unnamed N") and the time of its last change.
+struct RecoverableText
+{
+    QString name;
+    QDateTime changed;
+};
+enum class RecoveryChoice
+{
+    Recover = 1,
+    Discard,
+    Later
+};
+
 // Every question the program puts to the user goes through here, so that tests can answer them.
 class Asker
 {
@@ -50,6 +76,8 @@ public:
     virtual QString ChooseFolder(const QString &html, const QString &startFolder) = 0;
     // The "Save Modified Items" list; false when cancelled, else `items` hold the ticks.
     virtual bool SaveModified(QList<SaveModifiedItem> &items) = 0;
+    // "Recover Unsaved Changes" with the texts a Quilor left behind; closing it is Later.
+    virtual RecoveryChoice RecoverUnsaved(const QList<RecoverableText> &texts) = 0;
 };
 
 // The asker in force. The main window installs the dialog asker; tests install a scripted one.

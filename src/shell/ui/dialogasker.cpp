@@ -1,9 +1,10 @@
 #include "shell/ui/dialogasker.h"
 
+#include "shell/ui/folderchooser.h"
 #include "shell/ui/messagebox.h"
+#include "shell/ui/recoverunsavedwindow.h"
 #include "shell/ui/savemodifiedwindow.h"
 #include "shell/ui/scaling.h"
-#include "shell/ui/folderchooser.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -73,7 +74,8 @@ public:
 
 DialogAsker::DialogAsker(QWidget *parent)
     : MyMsgBox(new TMyMsgBox(parent)), SelectDir(new TSelectDir(parent)),
-      SaveOnCloseForm(new TSaveOnCloseForm(parent)), m_parent(parent)
+      SaveOnCloseForm(new TSaveOnCloseForm(parent)),
+      RecoverWindow(new RecoverUnsavedWindow(parent)), m_parent(parent)
 {}
 
 DialogAsker::~DialogAsker() = default;
@@ -144,6 +146,11 @@ bool DialogAsker::SaveModified(QList<SaveModifiedItem> &items)
     default:
         return false;
     }
+}
+
+RecoveryChoice DialogAsker::RecoverUnsaved(const QList<RecoverableText> &texts)
+{
+    return RecoverWindow->Execute(texts);
 }
 
 } // namespace Quilor

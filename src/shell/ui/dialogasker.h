@@ -6,6 +6,7 @@ class QWidget;
 
 namespace Quilor {
 
+class RecoverUnsavedWindow;
 class TMyMsgBox;
 class TSaveOnCloseForm;
 class TSelectDir;
@@ -19,15 +20,17 @@ public:
     ~DialogAsker() override;
 
     MsgResult ShowBox(const QString &html, MsgKind kind, MsgButtons buttons, bool showDoNotAsk,
-                bool *doNotAsk) override;
+                      bool *doNotAsk) override;
     QStringList OpenFiles(const FileDialogRequest &request) override;
     QString SaveFile(const FileDialogRequest &request) override;
     QString ChooseFolder(const QString &html, const QString &startFolder) override;
     bool SaveModified(QList<SaveModifiedItem> &items) override;
+    RecoveryChoice RecoverUnsaved(const QList<RecoverableText> &texts) override;
 
     TMyMsgBox *MyMsgBox;
     TSelectDir *SelectDir;
     TSaveOnCloseForm *SaveOnCloseForm;
+    RecoverUnsavedWindow *RecoverWindow;
 
 private:
     QWidget *m_parent;

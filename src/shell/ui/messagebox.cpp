@@ -43,7 +43,7 @@ TMyMsgBox::TMyMsgBox(QWidget *parent)
     for (int kind = 0; kind < 4; ++kind) {
         QLabel *pic = new QLabel(this);
         pic->setObjectName(QLatin1StringView(names[kind]));
-        pic->setPixmap(MessageIcon(kind).pixmap(QSize(picture, picture)));
+        pic->setPixmap(MessageIcon(MsgKind(kind)).pixmap(QSize(picture, picture)));
         pic->setGeometry(Scaled(8, this), Scaled(14, this), picture, picture);
         pic->hide();
         *pictures[kind] = pic;
@@ -99,9 +99,9 @@ void TMyMsgBox::ArrangeControls()
     const int gap = Scaled(8, this);
     int rowWidth = 0;
     const std::pair<QPushButton *, MsgButton> order[] = {{OkBtn, MsgButton::Ok},
-                                                   {YesBtn, MsgButton::Yes},
-                                                   {NoBtn, MsgButton::No},
-                                                   {CancelBtn, MsgButton::Cancel}};
+                                                         {YesBtn, MsgButton::Yes},
+                                                         {NoBtn, MsgButton::No},
+                                                         {CancelBtn, MsgButton::Cancel}};
     for (const auto &[b, bit] : order) {
         if (m_buttons.testFlag(bit)) {
             b->show();

@@ -26,7 +26,7 @@ QIcon PictureIcon(int index)
     return cachedIcon(PicturePath(index));
 }
 
-QIcon MessageIcon(int kind)
+QIcon MessageIcon(MsgKind kind)
 {
     return cachedIcon(MessagePicturePath(kind));
 }

@@ -9,8 +9,8 @@ namespace Quilor {
 
 // Picture `index` of the main image list as an icon; a null icon when the index has none.
 QIcon PictureIcon(int index);
-// The message box picture of a kind (0 to 3).
-QIcon MessageIcon(int kind);
+// The message box picture of a kind.
+QIcon MessageIcon(MsgKind kind);
 // Bookmark picture 0 to 9 of the editor gutter.
 QIcon BookmarkIcon(int number);
 // Symbol browser picture 0 to 3.

@@ -15,8 +15,8 @@ void FillRecentMenu(QMenu &menu, const QStringList &paths,
     for (const QString &path : paths) {
         // Shown as it is: an '&' in a file name is part of the name, not a mnemonic.
         QString text = path;
-        QAction *item = menu.addAction(PictureIcon(picture(path)),
-                                       text.replace(u'&', QStringLiteral("&&")));
+        QAction *item =
+            menu.addAction(PictureIcon(picture(path)), text.replace(u'&', QStringLiteral("&&")));
         QObject::connect(item, &QAction::triggered, context, [open, path] { open(path); });
     }
 }

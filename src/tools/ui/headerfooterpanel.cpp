@@ -85,9 +85,9 @@ void HeaderFooterPanel::Load(const HeaderFooter &hf)
     const QFont font = ToQFont(hf.DefaultFont);
     for (HeaderFooterBox *box : Boxes())
         box->Reset(font);
-    LineCheck->setChecked(hf.Frames.bits & FrameKind::Line);
-    BoxCheck->setChecked(hf.Frames.bits & FrameKind::Box);
-    ShadowCheck->setChecked(hf.Frames.bits & FrameKind::Shaded);
+    LineCheck->setChecked(hf.Frames.testFlag(FrameKind::Line));
+    BoxCheck->setChecked(hf.Frames.testFlag(FrameKind::Box));
+    ShadowCheck->setChecked(hf.Frames.testFlag(FrameKind::Shaded));
     LineColor->SetValue(hf.LineColor);
     ShadowColor->SetValue(hf.ShadedColor);
     MirrorCheck->setChecked(hf.MirrorPosition);
@@ -101,9 +101,10 @@ void HeaderFooterPanel::Load(const HeaderFooter &hf)
 
 void HeaderFooterPanel::Store(HeaderFooter &hf) const
 {
-    hf.Frames.bits = (LineCheck->isChecked() ? FrameKind::Line : 0) |
-                     (BoxCheck->isChecked() ? FrameKind::Box : 0) |
-                     (ShadowCheck->isChecked() ? FrameKind::Shaded : 0);
+    hf.Frames = {};
+    hf.Frames.setFlag(FrameKind::Line, LineCheck->isChecked());
+    hf.Frames.setFlag(FrameKind::Box, BoxCheck->isChecked());
+    hf.Frames.setFlag(FrameKind::Shaded, ShadowCheck->isChecked());
     hf.LineColor = LineColor->Value();
     hf.ShadedColor = ShadowColor->Value();
     hf.MirrorPosition = MirrorCheck->isChecked();

@@ -3,8 +3,8 @@
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "tools/ui/pagesetupdialog.h"
-#include "tools/ui/sourceprinter.h"
 #include "tools/ui/printpreviewdialog.h"
+#include "tools/ui/sourceprinter.h"
 
 #include <QDir>
 #include <QFileInfo>

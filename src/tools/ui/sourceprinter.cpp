@@ -66,14 +66,14 @@ void drawBand(QPainter &painter, const Band &band, const HeaderFooter &hf, const
 {
     painter.save();
     const QRect &rect = place.rect;
-    if (hf.Frames.bits & FrameKind::Shaded)
+    if (hf.Frames.testFlag(FrameKind::Shaded))
         painter.fillRect(rect, ColorFromValue(hf.ShadedColor));
     QPen pen(ColorFromValue(hf.LineColor));
     pen.setWidth(std::max(1, painter.device()->logicalDpiY() / 96));
     painter.setPen(pen);
-    if (hf.Frames.bits & FrameKind::Box) {
+    if (hf.Frames.testFlag(FrameKind::Box)) {
         painter.drawRect(rect);
-    } else if (hf.Frames.bits & FrameKind::Line) {
+    } else if (hf.Frames.testFlag(FrameKind::Line)) {
         const int y = place.isHeader ? rect.bottom() : rect.top();
         painter.drawLine(rect.left(), y, rect.right(), y);
     }

@@ -13,6 +13,7 @@
 #include "editor/ui/editortabs.h"
 #include "project/project.h"
 #include "project/ui/projectcommands.h"
+#include "recovery/orphanedentries.h"
 #include "shell/apppaths.h"
 #include "shell/ui/colors.h"
 #include "support/testsupport.h"
@@ -142,7 +143,7 @@ void TestBuildWiring::makeFromTheWindow()
     int errorRow = 0;
     for (int row = 1; row < Test::Probe(*wb).Panel().Grid().RowCount() - 1 && !errorRow; ++row) {
         const BuildMessage m = Test::Probe(*wb).Panel().Grid().Message(row);
-        if (m.Kind == u"E" && m.File == u"main.c" && m.Line == 20)
+        if (m.Kind == MessageKind::Error && m.File == u"main.c" && m.Line == 20)
             errorRow = row;
     }
     QVERIFY2(errorRow, qPrintable(Test::Probe(*wb).Panel().Log().text()));
@@ -333,8 +334,8 @@ void TestBuildWiring::exitDuringABuildEndsItAndQuits()
     QVERIFY(Test::readBytes(editor->FullPath).startsWith("/* saved */"));
     QVERIFY(Test::Probe(*wb).Compiler().IsBusy());
 
-    // An unsaved editor asks on Exit (its changes not kept here) and is kept aside by a signal;
-    // the program ends in seconds.
+    // An unsaved editor asks on Exit (its changes not kept here) and goes into the journal on a
+    // signal; the program ends in seconds.
     textOf(editor)->insertAt(QStringLiteral("/* */"), 0, 0);
     TerminationSignals termination;
     connect(&termination, &TerminationSignals::received, wb.get(), &Workbench::Terminate);
@@ -364,7 +365,14 @@ void TestBuildWiring::exitDuringABuildEndsItAndQuits()
     }
     // The settings were written as at any close.
     QVERIFY(QFile::exists(SettingsFilePath()));
+    const QString edited = editor->FullPath;
     wb.reset();
+    // The signal left the text for the next start; Exit, its changes given up, left nothing.
+    OrphanedEntries left = FindOrphanedEntries(RecoveryFolder());
+    QCOMPARE(left.Entries.size(), bySignal ? 1 : 0);
+    if (bySignal)
+        QCOMPARE(left.Entries[0].Entry.Name, edited);
+    left.RemoveAll();
 }
 
 QTEST_MAIN(TestBuildWiring)

@@ -38,7 +38,7 @@ QStringList gridRows(const MessageGrid &grid)
     QStringList rows;
     for (int row = 1; row < grid.RowCount() - 1; ++row) {
         const BuildMessage m = grid.Message(row);
-        rows << m.Kind + u'|' + m.LineText() + u'|' + m.File + u'|' + m.Message;
+        rows << m.KindText() + u'|' + m.LineText() + u'|' + m.File + u'|' + m.Message;
     }
     return rows;
 }
@@ -153,7 +153,7 @@ void TestFindWiring::projectFilesSearchFillsTheGrid()
                                           "F|15|drivers/uart.c|void uart_putc(char c)",
                                           "F|25|drivers/uart.c|uart_putc(*text++);",
                                           "F|7|drivers/uart.h|void uart_putc(char c);"}));
-    QVERIFY(!grid.KindIcon(QStringLiteral("F")).isNull());
+    QVERIFY(!grid.KindIcon(MessageKind::Found).isNull());
     QVERIFY(Test::Probe(wb).Panel().Controller().IsExpanded());
     QCOMPARE(Test::Probe(wb).Panel().Panel()->currentWidget(),
              form.findChild<QWidget *>("CompileSheet"));

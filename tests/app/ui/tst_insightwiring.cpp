@@ -208,7 +208,7 @@ void TestInsightWiring::projectFilesNotParsedAreWarningRows()
     const MessageGrid &grid = Test::Probe(wb).Panel().Grid();
     for (int row = 1; row < grid.RowCount() - 1; ++row) {
         const BuildMessage m = grid.Message(row);
-        rows << m.Kind + u'|' + m.LineText() + u'|' + m.File + u'|' + m.Message;
+        rows << m.KindText() + u'|' + m.LineText() + u'|' + m.File + u'|' + m.Message;
     }
     QCOMPARE(rows, QStringList({u"W|n/a|big.c|Not parsed: larger than 256 MB"_s,
                                 u"W|n/a|pipe.h|Not parsed: not a regular file"_s}));

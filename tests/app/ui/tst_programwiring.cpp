@@ -55,7 +55,7 @@ private slots:
     void programsAndReleasesTheMonitorPort();
     void eepromIsWrittenWhenAsked_data();
     void eepromIsWrittenWhenAsked();
-    void silentDeviceFails();
+    void failureShowsAvrdudesErrorLine();
     void cancelEndsAvrdude();
     void refusedBeforeTheBuild_data();
     void refusedBeforeTheBuild();
@@ -183,29 +183,26 @@ void TestProgramWiring::eepromIsWrittenWhenAsked()
              answer == MsgResult::Yes);
 }
 
-void TestProgramWiring::silentDeviceFails()
+// avrdude cannot open the port: the progress window says so and the log opens on avrdude's line.
+void TestProgramWiring::failureShowsAvrdudesErrorLine()
 {
     const Test::FirmwareProject project("int main(void) { for (;;) { } }\n");
     Test::ScriptedAsker asker;
     auto wb = open(project.project());
     QVERIFY(wb);
-    Test::Stk500Device::Options options;
-    options.answerCommands = 20;
-    Test::Stk500Device device(options);
-    StoreProgrammerSettings(Test::Probe(*wb).Config(), {"arduino", device.portName(), 0, {}});
+    const QString port = project.path(QStringLiteral("no-such-port"));
+    StoreProgrammerSettings(Test::Probe(*wb).Config(), {"arduino", port, 0, {}});
     QVERIFY(program(*wb));
     TCompileProgressForm *form = Test::Probe(*wb).Programmer().ProgressForm();
     QVERIFY(form);
     QCOMPARE(form->lblStatus->text(), QStringLiteral("Programming failed."));
-    QCOMPARE(form->lblMemoryNote->text(),
-             QStringLiteral("avrdude error: programmer is not responding"));
-    // The log is shown on avrdude's error line.
+    QVERIFY2(form->lblMemoryNote->text().startsWith(u"avrdude OS error: cannot open port " + port),
+             qPrintable(form->lblMemoryNote->text()));
     QsciScintilla &log = Test::Probe(*wb).Panel().Log();
     QVERIFY(Test::Probe(*wb).Panel().Controller().IsExpanded());
     int line = 0, index = 0;
     log.getCursorPosition(&line, &index);
     QCOMPARE(log.text(line).trimmed(), form->lblMemoryNote->text());
-    QCOMPARE(Test::processesNaming(device.portName()), QList<qint64>());
     QVERIFY(asker.questions.isEmpty());
 }
 

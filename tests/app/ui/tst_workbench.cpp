@@ -26,6 +26,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -39,12 +40,14 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 using namespace Quilor;
 
@@ -93,6 +96,73 @@ void openModifiedProject(TProject &project, const QString &name, const QString &
     project.IsOpen = true;
     project.SetModified(true);
 }
+
+// How many receivers an action's triggered and toggled signals have. A member pointer taken in a
+// class of our own is the public way to reach QObject::receivers() of another object.
+class ReceiverCount : public QObject
+{
+public:
+    static int of(const QAction *action)
+    {
+        const auto receivers = &ReceiverCount::receivers;
+        return (action->*receivers)(SIGNAL(triggered(bool))) +
+               (action->*receivers)(SIGNAL(toggled(bool)));
+    }
+};
+
+// Qt's own widgets connect to the actions they show; how many each kind adds is measured on a spare
+// action, not assumed, so a new Qt does not turn the count into a false alarm.
+struct QtReceivers
+{
+    int menu = 0;
+    int toolButton = 0;
+    int toolBar = 0;
+    int otherWidget = 0;
+    int group = 0;
+
+    static QtReceivers measure()
+    {
+        QtReceivers share;
+        QAction probe;
+        int counted = 0;
+        auto added = [&] {
+            const int now = ReceiverCount::of(&probe);
+            return now - std::exchange(counted, now);
+        };
+        QMenu menu;
+        menu.addAction(&probe);
+        share.menu = added();
+        QToolButton button;
+        button.setDefaultAction(&probe);
+        share.toolButton = added();
+        QToolBar bar; // shows the action on a tool button of its own
+        bar.addAction(&probe);
+        share.toolBar = added() - share.toolButton;
+        QWidget widget;
+        widget.addAction(&probe);
+        share.otherWidget = added();
+        QActionGroup group(nullptr);
+        group.addAction(&probe);
+        share.group = added();
+        return share;
+    }
+
+    int of(const QAction *action) const
+    {
+        int count = action->actionGroup() ? group : 0;
+        for (const QObject *shown : action->associatedObjects()) {
+            if (qobject_cast<const QMenu *>(shown))
+                count += menu;
+            else if (qobject_cast<const QToolButton *>(shown))
+                count += toolButton;
+            else if (qobject_cast<const QToolBar *>(shown))
+                count += toolBar;
+            else
+                count += otherWidget;
+        }
+        return count;
+    }
+};
 
 } // namespace
 
@@ -368,70 +438,99 @@ private slots:
         QCOMPARE(QFile::exists(SettingsFilePath()), closes);
     }
 
-    void signalKeepsUnsavedEditsAside_data()
+    void signalKeepsUnsavedEditsInTheJournal_data()
     {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGHUP: the terminal closed") << int(SIGHUP);
         QTest::newRow("SIGQUIT: Ctrl+\\") << int(SIGQUIT);
     }
-    // No question can be asked: the edited file, a New File tab and the project are written
-    // aside, their own files stay as they were, and stderr says where each went.
-    void signalKeepsUnsavedEditsAside()
+    // No question can be asked: the edited file, a New File tab and the project go into the
+    // journal, their own files stay as they were, stderr names them, and the next start offers
+    // them back: Recover gives the texts to editors, which save them where they belong.
+    void signalKeepsUnsavedEditsInTheJournal()
     {
         QFETCH(int, signal);
         QTemporaryDir dir;
         Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), dir.path());
         const QString mainFile = dir.filePath(QStringLiteral("main.c"));
+        const QString projectFile = dir.filePath(QStringLiteral("blink.qlr"));
         const QByteArray original = Test::readBytes(mainFile);
-        QDir(UnsavedTextsFolder()).removeRecursively();
+        const QByteArray originalProject = Test::readBytes(projectFile);
+        QDir(RecoveryFolder()).removeRecursively();
 
         Test::ScriptedAsker asker;
-        Workbench wb;
-        showAndSettle(wb.Window());
-        QVERIFY(
-            Test::Probe(wb).Commands().LoadProjectFile(dir.filePath(QStringLiteral("blink.qlr"))));
-        TEditor *main = Test::Probe(wb).Editors().FindEditor(mainFile);
-        QVERIFY(main);
-        main->Edit->SetText(main->Edit->Text() + QStringLiteral("// typed\n"));
-        Test::Probe(wb).Editors().NewSourceExecute();
-        Test::Probe(wb).Editors().ActiveEditor()->Edit->SetText(QStringLiteral("int fresh;\n"));
-        Test::Probe(wb).Project().MarkModified();
+        QByteArray note;
+        {
+            Workbench wb;
+            showAndSettle(wb.Window());
+            QVERIFY(Test::Probe(wb).Commands().LoadProjectFile(projectFile));
+            TEditor *main = Test::Probe(wb).Editors().FindEditor(mainFile);
+            QVERIFY(main);
+            main->Edit->SetText(main->Edit->Text() + QStringLiteral("// typed\n"));
+            Test::Probe(wb).Editors().NewSourceExecute();
+            Test::Probe(wb).Editors().ActiveEditor()->Edit->SetText(QStringLiteral("int fresh;\n"));
+            Test::Probe(wb).Project().MarkModified();
 
-        QTemporaryFile err;
-        QVERIFY(err.open());
-        std::fflush(stderr);
-        const int savedErr = ::dup(2);
-        ::dup2(err.handle(), 2);
-        TerminationSignals termination;
-        connect(&termination, &TerminationSignals::received, &wb, &Workbench::Terminate);
-        QTimer::singleShot(0, [signal] { ::raise(signal); });
-        QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
-        const int result = QCoreApplication::exec();
-        std::fflush(stderr);
-        ::dup2(savedErr, 2);
-        ::close(savedErr);
-        QCOMPARE(result, 0);
-        QCOMPARE(asker.questions.size(), 0);
-
+            QTemporaryFile err;
+            QVERIFY(err.open());
+            std::fflush(stderr);
+            const int savedErr = ::dup(2);
+            ::dup2(err.handle(), 2);
+            TerminationSignals termination;
+            connect(&termination, &TerminationSignals::received, &wb, &Workbench::Terminate);
+            QTimer::singleShot(0, [signal] { ::raise(signal); });
+            QTimer::singleShot(30000, [] { QCoreApplication::exit(99); });
+            const int result = QCoreApplication::exec();
+            std::fflush(stderr);
+            ::dup2(savedErr, 2);
+            ::close(savedErr);
+            QCOMPARE(result, 0);
+            QCOMPARE(asker.questions.size(), 0);
+            note = Test::readBytes(err.fileName());
+        }
         QCOMPARE(Test::readBytes(mainFile), original);
-        const QStringList kept = QDir(UnsavedTextsFolder()).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(kept.size(), 3);
-        QMap<QString, QByteArray> bytes;
-        for (const QString &name : kept)
-            bytes[name.section(u'-', 0, 0) + u'.' + name.section(u'.', 1)] =
-                Test::readBytes(QDir(UnsavedTextsFolder()).filePath(name));
-        QCOMPARE(bytes.keys(), QStringList({"blink.qlr", "file1.", "main.c"}));
-        QCOMPARE(bytes["main.c"], original + "// typed\n");
-        QCOMPARE(bytes["file1."], "int fresh;\n");
-        QVERIFY(bytes["blink.qlr"].contains("<File path=\"main.c\""));
-        const QByteArray note = Test::readBytes(err.fileName());
-        for (const QString &name : kept)
-            QVERIFY2(note.contains(QByteArray(" were kept in " +
-                                              QFile::encodeName(UnsavedTextsFolder()) + '/' +
-                                              name.toUtf8() + '\n')),
+        QCOMPARE(Test::readBytes(projectFile), originalProject);
+        for (const QString &name : {mainFile, QStringLiteral("file1"), projectFile})
+            QVERIFY2(note.contains(("quilor: unsaved changes to " + name +
+                                    " are kept in the recovery journal for the next start\n")
+                                       .toUtf8()),
                      note.constData());
-        QVERIFY(note.contains(
-            QByteArray("quilor: unsaved changes to " + mainFile.toUtf8() + " were kept")));
+
+        {
+            asker.answers << RecoveryChoice::Recover;
+            Workbench again;
+            showAndSettle(again.Window());
+            QCOMPARE(asker.questions.size(), 1);
+            QCOMPARE(asker.questions[0].kind, QStringLiteral("recover"));
+            QStringList offered = asker.questions[0].text.split(u'\n');
+            offered.sort();
+            QCOMPARE(offered, QStringList({projectFile, mainFile, QStringLiteral("unnamed 1")}));
+            // The project the texts belonged to was the last one: it opens first.
+            QVERIFY(Test::Probe(again).Project().IsOpen);
+            EditorTabs &tabs = Test::Probe(again).Editors();
+            TEditor *main = tabs.FindEditor(mainFile);
+            QVERIFY(main && main->IsModified() && main->InProject);
+            QCOMPARE(main->Edit->Text().toUtf8(), original + "// typed\n");
+            TEditor *project = tabs.FindEditor(projectFile);
+            QVERIFY(project && project->IsModified());
+            QVERIFY(project->Edit->Text().contains(QStringLiteral("<File path=\"main.c\"")));
+            TEditor *fresh = nullptr;
+            for (int i = 0; i < tabs.Count(); ++i)
+                fresh = tabs.EditorAt(i)->IsNew ? tabs.EditorAt(i) : fresh;
+            QVERIFY(fresh && fresh->IsModified());
+            QCOMPARE(fresh->Edit->Text(), QStringLiteral("int fresh;\n"));
+
+            tabs.SetActive(main);
+            tabs.SaveFileExecute();
+            QCOMPARE(Test::readBytes(mainFile), original + "// typed\n");
+        }
+        // Closed in order, the second run took its journal with it: a third start offers nothing
+        // (the scripted asker would fail on the question).
+        QCOMPARE(QDir(RecoveryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        Workbench third;
+        showAndSettle(third.Window());
+        QCOMPARE(asker.questions.size(), 1);
     }
 
     void projectThatCannotBeSavedKeepsTheWindow()
@@ -772,6 +871,32 @@ private slots:
         text->setFocus();
         QTest::keyClick(text, Qt::Key_F1);
         QCOMPARE(help->Browser->source().fragment(), QStringLiteral("contents"));
+    }
+    // A command that nothing handles is a menu item that does nothing.
+    void everyActionHasAReceiver()
+    {
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        const TMainActions &actions = Test::Probe(wb).Actions();
+        QList<QAction *> all = actions.All();
+        all << actions.Exit << actions.About << actions.EditorOptions << actions.KeyboardShortcuts
+            << actions.ProgrammerOptions << actions.ShowSpecialChars;
+        QList<QAction *> menus = wb.Window().menuBar()->actions();
+        while (!menus.isEmpty()) {
+            QAction *item = menus.takeFirst();
+            if (item->menu())
+                menus << item->menu()->actions();
+            else if (!item->isSeparator() && !all.contains(item))
+                all << item;
+        }
+        QVERIFY(all.size() > actions.All().size());
+        const QtReceivers qt = QtReceivers::measure();
+        QStringList idle;
+        for (const QAction *action : std::as_const(all)) {
+            if (ReceiverCount::of(action) <= qt.of(action))
+                idle << action->objectName() + u" \"" + action->text() + u'"';
+        }
+        QVERIFY2(idle.isEmpty(), qPrintable(idle.join(u", ")));
     }
 };
 

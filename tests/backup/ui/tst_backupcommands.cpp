@@ -291,7 +291,7 @@ void TstBackupCommands::restore()
     const QByteArray headerBefore = Test::readBytes(blink.folder + "/blink.h");
     const BackupResult first =
         RunBackup(Test::Probe(wb).Project(), QDateTime(QDate(2007, 3, 5), QTime(14, 3, 27)));
-    QVERIFY2(first.Ok, qPrintable(first.Message));
+    QVERIFY2(first.Ok, qPrintable(first.MessageHtml));
 
     // main.c edited and saved, blink.h edited and left unsaved.
     TEditor *main = blink.editorOf(QStringLiteral("main.c"));
@@ -392,7 +392,7 @@ void TstBackupCommands::failedBackupStopsTheRestore()
     OpenBlink blink;
     const BackupResult first =
         RunBackup(Test::Probe(*blink.wb).Project(), QDateTime(QDate(2007, 3, 5), QTime(14, 3, 27)));
-    QVERIFY2(first.Ok, qPrintable(first.Message));
+    QVERIFY2(first.Ok, qPrintable(first.MessageHtml));
     TEditor *main = blink.editorOf(QStringLiteral("main.c"));
     main->Edit->SetText(QStringLiteral("edited"));
     // Every archive name of the coming seconds is taken by a file that is no ZIP archive.

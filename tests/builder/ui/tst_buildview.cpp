@@ -158,7 +158,8 @@ void TestBuildView::errorThenFixed()
     int errorRow = 0;
     for (int row = 1; row < w.panel->Grid().RowCount() - 1 && !errorRow; ++row) {
         const BuildMessage m = w.panel->Grid().Message(row);
-        if (m.Kind == u"E" && m.File == u"main.c" && m.Message.contains(u"no_such_thing"))
+        if (m.Kind == MessageKind::Error && m.File == u"main.c" &&
+            m.Message.contains(u"no_such_thing"))
             errorRow = row;
     }
     QVERIFY2(errorRow, qPrintable(w.view->handedLog));

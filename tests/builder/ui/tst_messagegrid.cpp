@@ -22,9 +22,9 @@ struct Jump
 };
 
 const QList<BuildMessage> kThree{
-    {"E", 12, "main.c", "'x' undeclared (first use in this function)"},
-    {"W", 40, "drivers/uart.c", "implicit declaration of function 'f'"},
-    {"W", std::nullopt, "link", "cannot find entry symbol _start"},
+    {MessageKind::Error, 12, "main.c", "'x' undeclared (first use in this function)"},
+    {MessageKind::Warning, 40, "drivers/uart.c", "implicit declaration of function 'f'"},
+    {MessageKind::Warning, std::nullopt, "link", "cannot find entry symbol _start"},
 };
 
 struct Grid
@@ -40,7 +40,7 @@ struct Grid
         layout->addWidget(other);
         grid = new MessageGrid(table);
         QObject::connect(grid, &MessageGrid::jumpRequested, grid, [this](const BuildMessage &m) {
-            jumps.append({m.File, *m.Line, m.Kind});
+            jumps.append({m.File, *m.Line, m.KindText()});
         });
         page.show();
         if (!QTest::qWaitForWindowExposed(&page))
@@ -112,7 +112,7 @@ void TestMessageGrid::rowsAndFitColumns()
     QCOMPARE(g.table->columnWidth(3), g.textWidth(kThree[0].Message, false));
 
     // A new, shorter list narrows the columns again.
-    g.grid->SetMessages({{"E", 123456, "a.c", "x"}});
+    g.grid->SetMessages({{MessageKind::Error, 123456, "a.c", "x"}});
     QCOMPARE(g.grid->RowCount(), 3);
     QCOMPARE(g.table->columnWidth(1),
              qMax(g.textWidth("Line", true), g.textWidth("123456", false)));
@@ -137,9 +137,10 @@ void TestMessageGrid::fitColumnsOfManyRows()
     QList<BuildMessage> many;
     for (int i = 1; i <= 1000; ++i) {
         const QString number = QString::number(i);
-        many.append({"W", i, "iiiiiiiiiiii" + number + ".c", "iiiiiiiiiiiiiiii" + number});
+        many.append(
+            {MessageKind::Warning, i, "iiiiiiiiiiii" + number + ".c", "iiiiiiiiiiiiiiii" + number});
     }
-    many.insert(500, {"E", std::nullopt, "WWWWWWW.c", "WWWWWWWW"});
+    many.insert(500, {MessageKind::Error, std::nullopt, "WWWWWWW.c", "WWWWWWWW"});
     g.grid->SetMessages(many);
 
     const QStringList titles{" ", "Line", "File", "Message  "};
@@ -226,7 +227,7 @@ void TestMessageGrid::wheel()
     Grid g(16 * 6);
     QList<BuildMessage> many;
     for (int i = 1; i <= 20; ++i)
-        many.append({i % 2 ? "E" : "", i, "main.c", "m"});
+        many.append({i % 2 ? MessageKind::Error : MessageKind::None, i, "main.c", "m"});
     g.grid->SetMessages(many);
     QScrollBar *bar = g.table->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 10); // the view lays its rows out later

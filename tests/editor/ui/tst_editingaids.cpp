@@ -536,7 +536,7 @@ void TstEditingAids::caretReadOut()
     editor->ShowStatus();
     QString shown;
     for (const QList<QVariant> &change : std::as_const(panels)) {
-        if (change.at(0).toInt() == 1)
+        if (change.at(0).value<StatusPanel>() == StatusPanel::Caret)
             shown = change.at(1).toString();
     }
     QCOMPARE(shown, panel);

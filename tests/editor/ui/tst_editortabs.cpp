@@ -730,8 +730,10 @@ void TstEditorTabs::saveAsRenamesAndRechoosesHighlighter()
     QSignalSpy currentFile(&w.tabs, &EditorTabs::currentFileChanged);
     w.tabs.SaveFileAsExecute();
     // The status bar's path and the Globals page's file follow at once.
-    const auto panel2 = std::find_if(panels.crbegin(), panels.crend(),
-                                     [](const QList<QVariant> &args) { return args[0] == 2; });
+    const auto panel2 =
+        std::find_if(panels.crbegin(), panels.crend(), [](const QList<QVariant> &args) {
+            return args[0].value<StatusPanel>() == StatusPanel::FilePath;
+        });
     QVERIFY(panel2 != panels.crend());
     QCOMPARE(panel2->at(1).toString(), u' ' + xml);
     QVERIFY(!currentFile.isEmpty());

@@ -186,7 +186,7 @@ void TestHeaderScanner::noHeaders()
 void TestHeaderScanner::theOfferShowsItsNavyLinesInBold()
 {
     QTextDocument shown;
-    shown.setHtml(HtmlToRichText(HeaderScanOffer({u"/usr/lib/avr/include/"_s})));
+    shown.setHtml(HtmlToRichText(HeaderScanOfferHtml({u"/usr/lib/avr/include/"_s})));
     const QString lines[] = {u"Quilor has found the following avr-libc include folders:"_s,
                              u"It is recommended to scan the above folders and create"_s,
                              u"a cache file for code hints and completion."_s,

@@ -290,8 +290,8 @@ void TstProjectCommands::saveAsOfProjectFileAsksToRename()
     const bool renamed = answer == MsgResult::Yes;
     QCOMPARE(entry.Path, renamed ? newPath : oldPath);
     QCOMPARE(entry.OpenEditor, renamed ? editor->Id : kNoEditor);
-    QCOMPARE(node->Caption, renamed ? QStringLiteral("<IMG src=\"idx:4\"> app.c")
-                                    : QStringLiteral("<IMG src=\"idx:4\"> main.c"));
+    QCOMPARE(node->CaptionHtml, renamed ? QStringLiteral("<IMG src=\"idx:4\"> app.c")
+                                        : QStringLiteral("<IMG src=\"idx:4\"> main.c"));
     QCOMPARE(w.project.IsModified, renamed);
     QCOMPARE(w.tree.projectModel()->indexOf(node).data().toString(),
              renamed ? QStringLiteral("app.c") : QStringLiteral("main.c"));
@@ -386,7 +386,7 @@ void TstProjectCommands::newProjectThenSaveProposesNewProjectName()
     QCOMPARE(w.project.FileName, file);
     QCOMPARE(w.project.Name, QStringLiteral("blinky"));
     QCOMPARE(w.project.MakefileName, QStringLiteral("blinky.qlm"));
-    QCOMPARE(w.project.RootNode->Caption, QStringLiteral("<IMG src=\"idx:0\"><b> blinky</b>"));
+    QCOMPARE(w.project.RootNode->CaptionHtml, QStringLiteral("<IMG src=\"idx:0\"><b> blinky</b>"));
     QVERIFY(!w.project.IsNew && !w.project.IsModified);
     QCOMPARE(Test::readBytes(file), w.project.ProjectFileText());
     QVERIFY(Test::readBytes(file).startsWith("<?xml version=\"1.0\"?>\r\n<Project>blinky\r\n"));
@@ -406,7 +406,7 @@ void TstProjectCommands::failedFirstSaveStops()
     Window w;
     w.commands.NewProjectExecute();
     w.parser.calls.clear();
-    const QString caption = w.project.RootNode->Caption;
+    const QString caption = w.project.RootNode->CaptionHtml;
     const QString name = w.project.Name;
     const QString current = QDir::currentPath();
     const QString chosen = m_dir->filePath(QStringLiteral("no-such-folder/blinky.qlr"));
@@ -425,7 +425,7 @@ void TstProjectCommands::failedFirstSaveStops()
     // Still the unsaved new project: the next save asks for a file again.
     QVERIFY(w.project.IsNew && w.project.IsModified);
     QCOMPARE(w.project.Name, name);
-    QCOMPARE(w.project.RootNode->Caption, caption);
+    QCOMPARE(w.project.RootNode->CaptionHtml, caption);
 }
 
 void TstProjectCommands::failedSaveAsKeepsTheProjectWhereItWas()
@@ -434,7 +434,7 @@ void TstProjectCommands::failedSaveAsKeepsTheProjectWhereItWas()
     Window w;
     w.commands.OpenProjectFile(m_project);
     const QStringList recent = w.commands.RecentProjects;
-    const QString caption = w.project.RootNode->Caption;
+    const QString caption = w.project.RootNode->CaptionHtml;
     const QString chosen = m_dir->filePath(QStringLiteral("no-such-folder/copy.qlr"));
     asker.answers = {chosen, MsgResult::Ok};
     w.commands.SaveProjectAsExecute();
@@ -447,7 +447,7 @@ void TstProjectCommands::failedSaveAsKeepsTheProjectWhereItWas()
     QCOMPARE(w.project.Folder, m_folder);
     QCOMPARE(w.project.Name, QStringLiteral("blink"));
     QCOMPARE(w.project.MakefileName, QStringLiteral("blink.qlm"));
-    QCOMPARE(w.project.RootNode->Caption, caption);
+    QCOMPARE(w.project.RootNode->CaptionHtml, caption);
     QCOMPARE(QDir::currentPath(), m_folder);
 }
 

@@ -193,7 +193,7 @@ void tst_ProjectTreeEditor::valueLinks()
     });
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(editor().LastAnchor, key);
-    QTEST(target->Caption, "caption");
+    QTEST(target->CaptionHtml, "caption");
     QCOMPARE(marker.count(), 1);
     QVERIFY(project().ModifiedMarkerShown());
     QCOMPARE(shownAt, expectedAt);
@@ -271,7 +271,7 @@ void tst_ProjectTreeEditor::choiceLink()
     printfMenu->hide();
     QVERIFY(floating->isChecked());
     QCOMPARE(project().PrintfMenu.checkedIndex(), 2);
-    QCOMPARE(project().PrintfNode->Caption,
+    QCOMPARE(project().PrintfNode->CaptionHtml,
              "<IMG src=\"idx:75\"> printf: <a href=\"printf\">Floating Point</A><BR>");
     QVERIFY(MakeGen::MakefileText(project()).contains("-Wl,-u,vfprintf -lprintf_flt\r\n"));
     QVERIFY(project().ModifiedMarkerShown());
@@ -315,7 +315,7 @@ void tst_ProjectTreeEditor::filesMenu()
     });
     menus().RenameFolderMnu->trigger();
     menu->hide();
-    QCOMPARE(drivers->child(2)->Caption, "<IMG src=\"idx:26\"> low level");
+    QCOMPARE(drivers->child(2)->CaptionHtml, "<IMG src=\"idx:26\"> low level");
 
     // A file of the folder: removable after a question; the folder is not while it has files.
     rightClick(filesChild("uart.c", drivers));
@@ -369,7 +369,7 @@ void tst_ProjectTreeEditor::memoryMenuAndSegmentDialog()
     menus().NewRamSegmentMnu->trigger();
     menu->hide();
     QCOMPARE(ram->childCount(), 1);
-    QCOMPARE(ram->child(0)->Caption,
+    QCOMPARE(ram->child(0)->CaptionHtml,
              "<IMG src=\"idx:19\"> <a href=\"name\">rxbuf</A>  at  <a href=\"addr\">1A0</A>");
     QVERIFY(tree().isExpanded(tree().projectModel()->indexOf(ram)));
     QCOMPARE(shownAt,

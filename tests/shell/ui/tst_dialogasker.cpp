@@ -1,7 +1,7 @@
 #include "shell/ui/dialogasker.h"
+#include "shell/ui/folderchooser.h"
 #include "shell/ui/messagebox.h"
 #include "shell/ui/savemodifiedwindow.h"
-#include "shell/ui/folderchooser.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -35,8 +35,7 @@ private slots:
         QTest::newRow("image") << "<img src=\"%1\">x";
         QTest::newRow("css url") << "<font style=\"background-image:url(%1)\">x</font>";
         QTest::newRow("single quotes") << "<span style='background-image:url(%1)'>x</span>";
-        QTest::newRow("table background")
-            << "<table background=\"%1\"><tr><td>x</td></tr></table>";
+        QTest::newRow("table background") << "<table background=\"%1\"><tr><td>x</td></tr></table>";
         QTest::newRow("style element") << "<style>body { background-image: url(%1) }</style>x";
     }
     void nothingIsLoaded()
@@ -51,7 +50,8 @@ private slots:
             QVERIFY2(label.height() < 100, qPrintable(file));
 
             QTextDocument caption;
-            caption.setHtml(Quilor::CaptionToRichText(QStringLiteral("<IMG src=\"idx:4\"> ") + hostile));
+            caption.setHtml(
+                Quilor::CaptionToRichText(QStringLiteral("<IMG src=\"idx:4\"> ") + hostile));
             QVERIFY2(caption.size().height() < 100, qPrintable(file));
         }
     }

@@ -6,9 +6,12 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace Quilor;
 
-class TestMyMsgBox : public QObject
+class TestMessageBox : public QObject
 {
     Q_OBJECT
 
@@ -42,82 +45,95 @@ private slots:
             QCOMPARE(!pic->isHidden(), pic->objectName() == picture);
     }
 
-    void oneLineWithOk()
+    // What a user would see go wrong: a clipped text, picture or button, controls on top of each
+    // other, buttons off centre or above the text.
+    void layout_data()
     {
-        TMyMsgBox box;
-        box.Prepare(QStringLiteral("avr-libc headers not found"), MsgKind::Error, MsgButton::Ok,
-                    false);
-        QCOMPARE(box.height(), box.Text->y() + box.OkBtn->height() + 52);
-        QVERIFY(box.Text->height() <= 32);
-        QVERIFY(!box.OkBtn->isHidden());
-        QVERIFY(box.YesBtn->isHidden() && box.NoBtn->isHidden() && box.CancelBtn->isHidden());
-        // Centred: (client width - (button + 8) + 8) / 2.
-        QCOMPARE(box.OkBtn->x(), (box.width() - box.OkBtn->width()) / 2);
-        QCOMPARE(box.OkBtn->y(), box.height() - box.OkBtn->height() - 4);
-        QCOMPARE(box.width(),
-                 std::max(box.OkBtn->width() + 8, box.Text->x() + box.Text->width() + 4));
-    }
-
-    void tallMessageGrowsTheWindow()
-    {
-        TMyMsgBox box;
-        box.Prepare(QStringLiteral("<p>one</p><p>two</p><p>three</p><p>four</p>"),
-                    MsgKind::Information, MsgButton::Ok, false);
-        QVERIFY(box.Text->height() > 32);
-        QCOMPARE(box.height(), box.Text->y() + box.Text->height() + 16 + box.OkBtn->height() + 4);
-    }
-
-    void buttonOrder_data()
-    {
+        QTest::addColumn<QString>("text");
         QTest::addColumn<int>("mask");
-        QTest::addColumn<QStringList>("order");
-        QTest::newRow("yes no") << 3 << QStringList{"YesBtn", "NoBtn"};
-        QTest::newRow("yes no cancel") << 11 << QStringList{"YesBtn", "NoBtn", "CancelBtn"};
-        QTest::newRow("all four") << 15 << QStringList{"OkBtn", "YesBtn", "NoBtn", "CancelBtn"};
+        QTest::addColumn<bool>("doNotAsk");
+        QTest::addColumn<QStringList>("order"); // the buttons from left to right
+        QTest::newRow("one line with OK")
+            << "avr-libc headers not found" << 4 << false << QStringList{"OkBtn"};
+        QTest::newRow("tall text") << "<p>one</p><p>two</p><p>three</p><p>four</p><p>five</p>" << 4
+                                   << false << QStringList{"OkBtn"};
+        QTest::newRow("long line") << QString(40, u'w') + "<br><b>" + QString(60, u'W') + "</b>"
+                                   << 4 << false << QStringList{"OkBtn"};
+        QTest::newRow("yes no") << "<b>main.c</b> has been modified" << 3 << false
+                                << QStringList{"YesBtn", "NoBtn"};
+        QTest::newRow("yes no cancel") << "<b>main.c</b> has been modified" << 11 << false
+                                       << QStringList{"YesBtn", "NoBtn", "CancelBtn"};
+        QTest::newRow("all four, row wider than the text")
+            << "x" << 15 << false << QStringList{"OkBtn", "YesBtn", "NoBtn", "CancelBtn"};
+        QTest::newRow("do not ask again") << "x" << 3 << true << QStringList{"YesBtn", "NoBtn"};
+        QTest::newRow("do not ask again under a tall text")
+            << "one<br>two<br>three<br>four<br>five" << 3 << true << QStringList{"YesBtn", "NoBtn"};
     }
-    void buttonOrder()
+    void layout()
     {
+        QFETCH(QString, text);
         QFETCH(int, mask);
+        QFETCH(bool, doNotAsk);
         QFETCH(QStringList, order);
         TMyMsgBox box;
-        box.Prepare(QStringLiteral("<b>main.c</b> has been modified"), MsgKind::Warning,
-                    MsgButtons::fromInt(mask), false);
-        QList<QPushButton *> visible;
-        for (QPushButton *b : box.findChildren<QPushButton *>()) {
-            if (!b->isHidden())
-                visible << b;
+        box.Prepare(text, MsgKind::Confirmation, MsgButtons::fromInt(mask), doNotAsk);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+        QList<QWidget *> shown;
+        for (QWidget *w : box.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible())
+                shown << w;
         }
-        std::sort(visible.begin(), visible.end(),
+        QList<QPushButton *> buttons;
+        for (QPushButton *b : box.findChildren<QPushButton *>()) {
+            if (b->isVisible())
+                buttons << b;
+        }
+        std::sort(buttons.begin(), buttons.end(),
                   [](QPushButton *a, QPushButton *b) { return a->x() < b->x(); });
         QStringList names;
-        int row = 0;
-        for (QPushButton *b : visible) {
+        for (QPushButton *b : std::as_const(buttons))
             names << b->objectName();
-            row += b->width() + 8;
-        }
         QCOMPARE(names, order);
-        // Each button 8 pixels after the last, the row centred.
-        for (qsizetype i = 1; i < visible.size(); ++i)
-            QCOMPARE(visible[i]->x(), visible[i - 1]->x() + visible[i - 1]->width() + 8);
-        QCOMPARE(visible.first()->x(), (box.width() - row + 8) / 2);
-        QCOMPARE(box.YesBtn->text(), QStringLiteral(" Yes"));
-        QCOMPARE(box.NoBtn->text(), QStringLiteral("  No"));
+        QCOMPARE(box.DoNotAskBox->isVisible(), doNotAsk);
+        QCOMPARE(shown.size(), 2 + buttons.size() + (doNotAsk ? 1 : 0)); // picture and text
+
+        for (QWidget *w : std::as_const(shown)) {
+            QVERIFY2(box.rect().contains(w->geometry()), qPrintable(w->objectName()));
+            QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(),
+                     qPrintable(w->objectName()));
+            for (QWidget *other : std::as_const(shown))
+                QVERIFY2(w == other || !w->geometry().intersects(other->geometry()),
+                         qPrintable(w->objectName() + u' ' + other->objectName()));
+        }
+        // One row apart from everything above it, centred in the window.
+        const QRect row = buttons.first()->geometry().united(buttons.last()->geometry());
+        for (QWidget *w : std::as_const(shown)) {
+            if (auto *b = qobject_cast<QPushButton *>(w))
+                QCOMPARE(b->y(), row.y());
+            else
+                QVERIFY2(row.top() - w->geometry().bottom() > 4, qPrintable(w->objectName()));
+        }
+        QVERIFY2(std::abs(row.left() - (box.width() - 1 - row.right())) <= 1,
+                 qPrintable(QStringLiteral("row %1..%2 in %3")
+                                .arg(row.left())
+                                .arg(row.right())
+                                .arg(box.width())));
     }
 
-    void doNotAskBox()
+    void captions()
     {
         TMyMsgBox box;
         box.DoNotAskBox->setChecked(true);
-        box.Prepare(QStringLiteral("x"), MsgKind::Confirmation, MsgButton::Yes | MsgButton::No, true);
-        QVERIFY(!box.DoNotAskBox->isHidden());
+        box.Prepare(QStringLiteral("x"), MsgKind::Confirmation, MsgButton::Yes | MsgButton::No,
+                    true);
         QVERIFY(box.DoNotAskBox->isChecked()); // ticked state carries over
         QCOMPARE(box.DoNotAskBox->text(), QStringLiteral("No and do not ask me again "));
-        QVERIFY(box.width() >= 2 * box.DoNotAskBox->x() + box.DoNotAskBox->width());
-        QCOMPARE(box.DoNotAskBox->y() + box.DoNotAskBox->height() + 8, box.YesBtn->y());
-        QCOMPARE(box.height(),
-                 box.Text->y() + 32 + 16 + box.OkBtn->height() + 4 + box.DoNotAskBox->height() + 8);
-
-        box.Prepare(QStringLiteral("x"), MsgKind::Confirmation, MsgButton::Yes | MsgButton::No, false);
+        QCOMPARE(box.YesBtn->text(), QStringLiteral(" Yes"));
+        QCOMPARE(box.NoBtn->text(), QStringLiteral("  No"));
+        box.Prepare(QStringLiteral("x"), MsgKind::Confirmation, MsgButton::Yes | MsgButton::No,
+                    false);
         QVERIFY(box.DoNotAskBox->isHidden());
     }
 
@@ -144,8 +160,8 @@ private slots:
             else
                 box.close();
         });
-        QCOMPARE(box.ShowBox(QStringLiteral("question"), MsgKind::Warning, MsgButtons::fromInt(mask), 0,
-                             false),
+        QCOMPARE(box.ShowBox(QStringLiteral("question"), MsgKind::Warning,
+                             MsgButtons::fromInt(mask), 0, false),
                  result);
     }
 
@@ -163,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMyMsgBox)
+QTEST_MAIN(TestMessageBox)
 #include "tst_messagebox.moc"

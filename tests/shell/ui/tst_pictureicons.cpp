@@ -50,7 +50,7 @@ private slots:
             QVERIFY2(inkedPixels(image) > 12, qPrintable(PicturePath(index)));
         }
         for (int kind = 0; kind < 4; ++kind)
-            QVERIFY(inkedPixels(MessageIcon(kind).pixmap(32, 32).toImage()) > 100);
+            QVERIFY(inkedPixels(MessageIcon(MsgKind(kind)).pixmap(32, 32).toImage()) > 100);
         for (int n = 0; n < 10; ++n)
             QVERIFY(inkedPixels(BookmarkIcon(n).pixmap(16, 16).toImage()) > 12);
         for (int index = 0; index < 4; ++index)

@@ -68,4 +68,15 @@ bool ScriptedAsker::SaveModified(QList<SaveModifiedItem> &items)
     return true;
 }
 
+RecoveryChoice ScriptedAsker::RecoverUnsaved(const QList<RecoverableText> &texts)
+{
+    QStringList names;
+    for (const RecoverableText &text : texts)
+        names << text.name;
+    const QVariant answer = next({QStringLiteral("recover"), names.join(u'\n')});
+    if (!answer.canConvert<RecoveryChoice>())
+        qFatal("recovery window answered with a %s", answer.typeName());
+    return answer.value<RecoveryChoice>();
+}
+
 } // namespace Quilor::Test

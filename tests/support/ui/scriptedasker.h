@@ -10,6 +10,7 @@ namespace Quilor::Test {
 struct Answer
 {
     Answer(MsgResult result) : value(QVariant::fromValue(result)) {}
+    Answer(RecoveryChoice choice) : value(QVariant::fromValue(choice)) {}
     Answer(const QString &text) : value(text) {}
     Answer(const char *text) : value(QString::fromUtf8(text)) {}
     Answer(const QStringList &paths) : value(paths) {}
@@ -21,15 +22,15 @@ struct Answer
 };
 
 // Answers questions from a script and records them. Each question takes the next answer:
-// a MsgResult for ShowBox, a QStringList for OpenFiles, a QString for SaveFile and ChooseFolder,
-// a QVariantList of bool ticks (or false to cancel) for SaveModified. A question without an answer
-// left fails the test run loudly.
+// a MsgResult for ShowBox, a RecoveryChoice for RecoverUnsaved, a QStringList for OpenFiles, a
+// QString for SaveFile and ChooseFolder, a QVariantList of bool ticks (or false to cancel) for
+// SaveModified. A question without an answer left fails the test run loudly.
 class ScriptedAsker : public Asker
 {
 public:
     struct Question
     {
-        QString kind; // "box", "open", "save", "folder", "saveModified"
+        QString kind; // "box", "open", "save", "folder", "saveModified", "recover"
         QString text; // the message, or the dialog title
         MsgButtons buttons;
         MsgKind msgKind = MsgKind::Information;
@@ -49,6 +50,8 @@ public:
     QString SaveFile(const FileDialogRequest &request) override;
     QString ChooseFolder(const QString &html, const QString &startFolder) override;
     bool SaveModified(QList<SaveModifiedItem> &items) override;
+    // The question's text holds the names, one per line.
+    RecoveryChoice RecoverUnsaved(const QList<RecoverableText> &texts) override;
 
 private:
     QVariant next(const Question &question);
@@ -58,3 +61,4 @@ private:
 } // namespace Quilor::Test
 
 Q_DECLARE_METATYPE(Quilor::MsgResult)
+Q_DECLARE_METATYPE(Quilor::RecoveryChoice)

@@ -182,11 +182,11 @@ private slots:
         footer->ShadowColor->click();
         footer->MirrorCheck->setChecked(true);
         shown.dialog.StorePageSetup(settings);
-        QCOMPARE(settings.Footer.Frames.bits, FrameKind::Line | FrameKind::Shaded);
+        QCOMPARE(settings.Footer.Frames, FrameKind::Line | FrameKind::Shaded);
         QCOMPARE(settings.Footer.LineColor, 0x0000ff);
         QCOMPARE(settings.Footer.ShadedColor, 0xff0000);
         QVERIFY(settings.Footer.MirrorPosition);
-        QCOMPARE(settings.Header.Frames.bits, 0);
+        QCOMPARE(settings.Header.Frames, FrameSet());
     }
 
     void choosingThePrintFontTwiceShowsTheLast()

@@ -1,7 +1,7 @@
 #include "editor/ui/editcontrol.h"
 #include "support/pdftext.h"
-#include "tools/ui/sourceprinter.h"
 #include "tools/ui/printpreviewdialog.h"
+#include "tools/ui/sourceprinter.h"
 
 #include <QAction>
 #include <QApplication>

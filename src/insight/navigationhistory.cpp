@@ -1,4 +1,4 @@
-#include "editor/navigationhistory.h"
+#include "insight/navigationhistory.h"
 
 namespace Quilor {
 

@@ -1,4 +1,4 @@
-#include "app/ui/navigationkeys.h"
+#include "app/navigationkeys.h"
 
 #include "app/ui/mainactions.h"
 

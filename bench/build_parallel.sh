@@ -1,0 +1,115 @@
+#!/bin/sh
+# Parallel builds: a clean build of a generated project of 200 C files (and main.c) three ways,
+# alternating within each round: `quilor --build` (BuildJobs default: one job per core),
+# `make -jN -O -f bench.qlm all` run directly with the same N, and `quilor --build --jobs 1`.
+# Prints the medians and the ratios (targets: quilor/make-jN at most 1.10; quilor/serial at most
+# 0.25 on 8 or more cores), then the fixed cost on the up-to-date tree (target: under 60 ms),
+# and whether the parallel and the serial image are the same bytes.
+#
+# usage: bench/build_parallel.sh [BUILD_DIR] [ROUNDS]   (defaults: build, 5)
+set -eu
+. "$(dirname "$0")/benchproject.sh"
+build=$(cd "${1:-build}" && pwd)
+rounds=${2:-5}
+quilor="$build/quilor"
+[ -x "$quilor" ] || { echo "no $quilor: build first" >&2; exit 1; }
+jobs=$(nproc)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QUILOR_HOME="$work/home" # the default BuildJobs, whatever the user's settings say
+mkdir -p "$work/src" "$QUILOR_HOME"
+cd "$work"
+
+files=""
+calls=""
+i=0
+while [ $i -lt 200 ]; do
+    n=$(printf '%03d' $i)
+    cat > "src/m$n.c" <<SRC
+#include <avr/io.h>
+#include <stdint.h>
+
+static uint8_t table$n[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+uint16_t work$n(uint8_t seed)
+{
+    uint16_t sum = 0;
+    for (uint8_t k = 0; k < sizeof table$n; ++k) {
+        sum += (uint16_t)(table$n[k] * seed) ^ (sum >> 3);
+        table$n[k] = (uint8_t)sum;
+    }
+    PORTB = (uint8_t)sum;
+    return sum;
+}
+SRC
+    files="$files        <File path=\"src/m$n.c\" open=\"0\"/>
+"
+    calls="$calls    uint16_t work$n(uint8_t); total += work$n(total);
+"
+    i=$((i + 1))
+done
+cat > main.c <<SRC
+#include <stdint.h>
+int main(void)
+{
+    uint16_t total = 1;
+$calls    return total;
+}
+SRC
+bench_project bench "        <File path=\"main.c\" open=\"0\"/>
+$files" 1 1 > bench.qlr
+"$quilor" --build bench.qlr --jobs 1 | tail -2 | sed "s/^/first build (serial): /"
+cp bench.hex serial.hex
+
+now() { date +%s%N; }
+clean() { make -f bench.qlm clean >/dev/null 2>&1; }
+make_times=""
+quilor_times=""
+serial_times=""
+time_make() {
+    clean
+    t0=$(now); make -j"$jobs" -O -f bench.qlm all >/dev/null 2>&1; t1=$(now)
+    make_times="$make_times $(( (t1 - t0) / 1000000 ))"
+}
+time_quilor() {
+    clean
+    t0=$(now); "$quilor" --build bench.qlr >/dev/null 2>&1; t1=$(now)
+    quilor_times="$quilor_times $(( (t1 - t0) / 1000000 ))"
+    cmp -s bench.hex serial.hex || echo "the parallel image differs from the serial one" >&2
+}
+time_serial() {
+    clean
+    t0=$(now); "$quilor" --build bench.qlr --jobs 1 >/dev/null 2>&1; t1=$(now)
+    serial_times="$serial_times $(( (t1 - t0) / 1000000 ))"
+}
+# Each round starts with another of the three, spreading the machine's drift over all.
+r=0
+while [ $r -lt "$rounds" ]; do
+    case $((r % 3)) in
+    0) time_make; time_quilor; time_serial ;;
+    1) time_quilor; time_serial; time_make ;;
+    2) time_serial; time_make; time_quilor ;;
+    esac
+    r=$((r + 1))
+done
+
+median() { printf '%s\n' $1 | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+m=$(median "$make_times")
+q=$(median "$quilor_times")
+s=$(median "$serial_times")
+echo "project: 201 C files; $jobs cores; $rounds rounds, clean before each build"
+echo "make -j$jobs -O -f bench.qlm all:      median $m ms  ($make_times )"
+echo "quilor --build bench.qlr:         median $q ms  ($quilor_times )"
+echo "quilor --build bench.qlr --jobs 1: median $s ms  ($serial_times )"
+awk -v q="$q" -v m="$m" -v s="$s" 'BEGIN {
+    printf "ratio quilor/make -j: %.3f (target <= 1.10)\n", q / m
+    printf "ratio quilor/serial:  %.3f (target <= 0.25 on 8 or more cores)\n", q / s }'
+cmp -s bench.hex serial.hex && echo "parallel image = serial image, byte for byte"
+
+# The fixed cost alone: both ways on the built tree, where make has nothing to do.
+make -j"$jobs" -O -f bench.qlm all >/dev/null 2>&1
+t0=$(now); i=0; while [ $i -lt 20 ]; do make -j"$jobs" -O -f bench.qlm all >/dev/null 2>&1; i=$((i + 1)); done; t1=$(now)
+t2=$(now); i=0; while [ $i -lt 20 ]; do "$quilor" --build bench.qlr >/dev/null 2>&1; i=$((i + 1)); done; t3=$(now)
+awk -v m=$(( (t1 - t0) / 20000 )) -v q=$(( (t3 - t2) / 20000 )) 'BEGIN {
+    printf "up-to-date tree, mean of 20: make %.1f ms, quilor %.1f ms (fixed cost %.1f ms; target < 60)\n", m / 1000, q / 1000, (q - m) / 1000 }'
