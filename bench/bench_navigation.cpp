@@ -104,22 +104,12 @@ int main(int argc, char *argv[])
     const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 21;
     QTextStream out(stdout);
 
-    const QStringList headers = IncludeFolderHeaders(includeDir);
-    if (headers.isEmpty()) {
-        out << "no headers in " << includeDir << '\n';
-        return 1;
-    }
     QTemporaryDir temp;
     const QString cacheFile = temp.filePath(QStringLiteral("avr_libc.prs"));
-    ParserEngine engine;
-    for (const QString &header : headers)
-        engine.QueueFile(header, false);
-    engine.ParseQueue();
-    if (!engine.SaveCacheFile(cacheFile)) {
-        out << "cannot write " << cacheFile << '\n';
+    const qsizetype headers = WriteHeaderCache(includeDir, cacheFile, out);
+    if (headers == 0)
         return 1;
-    }
-    engine.ClearStatements(false);
+    ParserEngine engine;
     engine.LoadCacheFile(cacheFile);
     const qsizetype cached = engine.Statements().size();
 
@@ -239,8 +229,7 @@ int main(int argc, char *argv[])
     entries = engine.Statements().size() + files.size();
 
     out << "statements:           " << engine.Statements().size() << " (" << cached
-        << " from the cache of " << headers.size() << " headers), " << files.size()
-        << " project files\n"
+        << " from the cache of " << headers << " headers), " << files.size() << " project files\n"
         << "rounds:               " << rounds << " (median, worst)\n"
         << QString::asprintf("Quick Open, painted:  %8.2f ms %8.2f ms  (index of about %lld)\n",
                              quickOpen.median(), quickOpen.max(), qlonglong(entries))

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "insight/cppparser.h"
+#include "insight/cpptokenizer.h"
 #include "insight/headerscan.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QObject>
 #include <QStringList>
+#include <QTextStream>
 
 #include <algorithm>
 #include <vector>
@@ -19,6 +22,29 @@ inline QStringList IncludeFolderHeaders(const QString &includeDir)
     for (const QString &sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         folders << root.filePath(sub);
     return Quilor::HeadersToScan(folders);
+}
+
+// The header scan of an include folder written to `cacheFile`, as the program writes its cache;
+// the number of headers parsed, 0 (and a line on `out`) when there were none or the write failed.
+inline qsizetype WriteHeaderCache(const QString &includeDir, const QString &cacheFile,
+                                  QTextStream &out)
+{
+    const QStringList headers = IncludeFolderHeaders(includeDir);
+    if (headers.isEmpty()) {
+        out << "no headers in " << includeDir << '\n';
+        return 0;
+    }
+    Quilor::TCppTokenizer tokenizer;
+    Quilor::TCppParser parser;
+    parser.Tokenizer = &tokenizer;
+    for (const QString &header : headers)
+        parser.QueueFile(header, false);
+    parser.ParseQueue();
+    if (!parser.SaveCacheFile(cacheFile)) {
+        out << "cannot write " << cacheFile << '\n';
+        return 0;
+    }
+    return headers.size();
 }
 
 // The middle of the values, the mean of the two middle ones for an even count; 0 for none.
