@@ -40,26 +40,6 @@ using namespace Quilor;
 
 namespace {
 
-struct Figures
-{
-    std::vector<double> ms;
-    double median() const { return Median(ms); }
-    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
-
-// Counts the paints of a widget.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 void send(QWidget *target, int key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
@@ -91,25 +71,11 @@ int main(int argc, char *argv[])
     const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 21;
     QTextStream out(stdout);
 
-    const QStringList headers = IncludeFolderHeaders(includeDir);
-    if (headers.isEmpty()) {
-        out << "no headers in " << includeDir << '\n';
-        return 1;
-    }
     QTemporaryDir temp;
     const QString cacheFile = temp.filePath(QStringLiteral("avr_libc.prs"));
-    {
-        TCppTokenizer tokenizer;
-        TCppParser parser;
-        parser.Tokenizer = &tokenizer;
-        for (const QString &header : headers)
-            parser.QueueFile(header, false);
-        parser.ParseQueue();
-        if (!parser.SaveCacheFile(cacheFile)) {
-            out << "cannot write " << cacheFile << '\n';
-            return 1;
-        }
-    }
+    const qsizetype headers = WriteHeaderCache(includeDir, cacheFile, out);
+    if (headers == 0)
+        return 1;
     TCppTokenizer tokenizer;
     TCppParser parser;
     parser.Tokenizer = &tokenizer;
@@ -195,7 +161,7 @@ int main(int argc, char *argv[])
     }
 
     out << "statements:          " << parser.Statements().size() << " (" << cached
-        << " from the cache of " << headers.size() << " headers)\n"
+        << " from the cache of " << headers << " headers)\n"
         << "rounds:              " << rounds << " (median, worst)\n"
         << QString::asprintf(
                "Ctrl+Space, painted: %8.2f ms %8.2f ms  (%lld entries; target < 50)\n",

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "insight/cppparser.h"
+#include "insight/cpptokenizer.h"
 #include "insight/headerscan.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QObject>
 #include <QStringList>
+#include <QTextStream>
 
 #include <algorithm>
 #include <vector>
@@ -19,6 +24,29 @@ inline QStringList IncludeFolderHeaders(const QString &includeDir)
     return Quilor::HeadersToScan(folders);
 }
 
+// The header scan of an include folder written to `cacheFile`, as the program writes its cache;
+// the number of headers parsed, 0 (and a line on `out`) when there were none or the write failed.
+inline qsizetype WriteHeaderCache(const QString &includeDir, const QString &cacheFile,
+                                  QTextStream &out)
+{
+    const QStringList headers = IncludeFolderHeaders(includeDir);
+    if (headers.isEmpty()) {
+        out << "no headers in " << includeDir << '\n';
+        return 0;
+    }
+    Quilor::TCppTokenizer tokenizer;
+    Quilor::TCppParser parser;
+    parser.Tokenizer = &tokenizer;
+    for (const QString &header : headers)
+        parser.QueueFile(header, false);
+    parser.ParseQueue();
+    if (!parser.SaveCacheFile(cacheFile)) {
+        out << "cannot write " << cacheFile << '\n';
+        return 0;
+    }
+    return headers.size();
+}
+
 // The middle of the values, the mean of the two middle ones for an even count; 0 for none.
 inline double Median(std::vector<double> values)
 {
@@ -28,3 +56,24 @@ inline double Median(std::vector<double> values)
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+// Timings in milliseconds, for their median and worst.
+struct Figures
+{
+    std::vector<double> ms;
+    double median() const { return Median(ms); }
+    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};

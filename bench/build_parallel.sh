@@ -21,44 +21,7 @@ export QUILOR_HOME="$work/home" # the default BuildJobs, whatever the user's set
 mkdir -p "$work/src" "$QUILOR_HOME"
 cd "$work"
 
-files=""
-calls=""
-i=0
-while [ $i -lt 200 ]; do
-    n=$(printf '%03d' $i)
-    cat > "src/m$n.c" <<SRC
-#include <avr/io.h>
-#include <stdint.h>
-
-static uint8_t table$n[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-
-uint16_t work$n(uint8_t seed)
-{
-    uint16_t sum = 0;
-    for (uint8_t k = 0; k < sizeof table$n; ++k) {
-        sum += (uint16_t)(table$n[k] * seed) ^ (sum >> 3);
-        table$n[k] = (uint8_t)sum;
-    }
-    PORTB = (uint8_t)sum;
-    return sum;
-}
-SRC
-    files="$files        <File path=\"src/m$n.c\" open=\"0\"/>
-"
-    calls="$calls    uint16_t work$n(uint8_t); total += work$n(total);
-"
-    i=$((i + 1))
-done
-cat > main.c <<SRC
-#include <stdint.h>
-int main(void)
-{
-    uint16_t total = 1;
-$calls    return total;
-}
-SRC
-bench_project bench "        <File path=\"main.c\" open=\"0\"/>
-$files" 1 1 > bench.qlr
+bench_sources 200 %03d
 "$quilor" --build bench.qlr --jobs 1 | tail -2 | sed "s/^/first build (serial): /"
 cp bench.hex serial.hex
 

@@ -77,6 +77,10 @@ int main(int argc, char *argv[])
     // A write past the file-size limit then fails with an error the atomic writes report, instead
     // of killing the program with the user's unsaved edits.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Before any mode runs: the name picks the settings and cache folders, which the command-line
+    // modes must share with the window.
+    QCoreApplication::setApplicationName(QStringLiteral("Quilor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILOR_VERSION));
     if (const auto mode = argc > 1 ? Quilor::CommandLine::ModeOfSwitch(argv[1]) : std::nullopt) {
         QCoreApplication app(argc, argv);
         return Quilor::CommandLine::RunMode(*mode, QCoreApplication::arguments().mid(2));
@@ -91,8 +95,6 @@ int main(int argc, char *argv[])
         if (argument.startsWith(u'-'))
             return unknownOption(qPrintable(argument));
     }
-    QApplication::setApplicationName(QStringLiteral("Quilor"));
-    QApplication::setApplicationVersion(QStringLiteral(QUILOR_VERSION));
 
     Quilor::SingleInstance instance;
     switch (instance.Start(handOffRequest(arguments, newWindow))) {

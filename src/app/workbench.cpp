@@ -27,6 +27,7 @@
 #include "insight/ui/codeinsight.h"
 #include "insight/ui/globalspage.h"
 #include "insight/ui/headerscanner.h"
+#include "insight/ui/navigationcommands.h"
 #include "project/ui/projectcommands.h"
 #include "project/ui/projecttreeeditor.h"
 #include "project/ui/projecttreeview.h"
@@ -121,6 +122,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     createOptionsParts();
     createFindParts();
     createEditingAids();
+    createNavigationParts();
     createJournal();
     connectCommands();
 }
@@ -319,8 +321,16 @@ void Workbench::createOptionsParts()
     });
     connect(a.KeyboardShortcuts, &QAction::triggered, this, [this] {
         EditorOptions options = m_editors->Options();
-        if (RunKeyBindingEditor(m_window.get(), options.keyBindings, m_editors->WindowShortcuts))
-            m_editors->SetEditorOptions(options);
+        // The navigation commands' keys are edited in the list, not refused as the window's.
+        QList<int> reserved = m_editors->WindowShortcuts;
+        for (int key : WindowCommandKeys(m_windowKeys))
+            reserved.removeAll(key);
+        if (!RunKeyBindingEditor(m_window.get(), options.keyBindings, reserved,
+                                 KeyEditorRows(m_windowKeys)))
+            return;
+        ApplyWindowKeys(m_windowKeys, options.keyBindings);
+        m_editors->WindowShortcuts = reserved + WindowCommandKeys(m_windowKeys);
+        m_editors->SetEditorOptions(options);
     });
 }
 
@@ -344,6 +354,38 @@ void Workbench::createFindParts()
     connect(m_projectSearch, &ProjectSearch::finished, this, &Workbench::showProjectSearchResult);
     connect(m_find, &TFindForm::statusMessage, m_window.get(),
             [this](const QString &text) { m_window->SetStatusPanel(StatusPanel::Hint, text); });
+}
+
+void Workbench::createNavigationParts()
+{
+    TMainActions &a = *m_actions;
+    m_navigation = new NavigationCommands(*m_editors, m_insight,
+                                          {a.GoToDefinition, a.GoToDeclaration, a.NavigateBack,
+                                           a.NavigateForward, a.SwitchHeaderSource, a.FindUsages,
+                                           a.QuickOpen, a.ToggleComment},
+                                          m_window.get());
+    m_navigation->ProjectFiles = [this] {
+        QStringList files;
+        for (const auto &entry : m_project.FileList)
+            files << entry->Path;
+        return files;
+    };
+    m_navigation->ProjectFolder = [this] {
+        return m_project.IsOpen ? m_project.Folder : QString();
+    };
+    m_navigation->JumpColor = [this] {
+        return ColorFromValue(m_config.JumpToLineColor);
+    };
+    m_windowKeys = NavigationKeyCommands(a);
+    ApplyWindowKeys(m_windowKeys, m_editors->Options().keyBindings);
+    m_navigation->AddToEditorMenu(m_aids->EditorPopupMenu());
+    connect(m_editors, &EditorTabs::editorOpened, m_navigation, &NavigationCommands::Attach);
+    connect(m_navigation, &NavigationCommands::findUsagesRequested, this, &Workbench::findUsages);
+    connect(m_navigation, &NavigationCommands::statusMessage, m_window.get(),
+            [this](const QString &text) { m_window->SetStatusPanel(StatusPanel::Hint, text); });
+    // The places jumped from belong to the project's files.
+    connect(m_commands, &ProjectCommands::browsersCleared, m_navigation,
+            &NavigationCommands::ForgetHistory);
 }
 
 void Workbench::createEditingAids()
@@ -492,7 +534,7 @@ void Workbench::jumpToMessage(const BuildMessage &message)
     if (message.Kind != MessageKind::Found)
         return;
     // A search row puts the caret on its match.
-    if (const ProjectSearchHit *hit = HitAt(m_find->LastProjectSearch(), path, *message.Line))
+    if (const ProjectSearchHit *hit = HitAt(m_lastProjectSearch, path, *message.Line))
         active->Edit->SetCaretXY({hit->column, hit->line});
 }
 
@@ -511,12 +553,29 @@ void Workbench::searchProjectFiles(const SearchPattern &pattern)
 
 void Workbench::showProjectSearchResult(const ProjectSearchResult &result)
 {
+    m_lastProjectSearch = result;
     const QList<BuildMessage> rows = searchMessages(result, m_project.Folder);
     if (!rows.isEmpty()) {
         m_buildPanel->Grid().SetMessages(rows);
         m_buildPanel->Controller().ShowPage(BottomPage::Compile);
     }
-    m_find->ProjectSearchFinished(result);
+    const QString usagesOf = std::exchange(m_usagesOf, QString());
+    if (usagesOf.isEmpty()) {
+        m_find->ProjectSearchFinished(result);
+    } else if (result.hits.isEmpty()) {
+        m_window->SetStatusPanel(StatusPanel::Hint, QStringLiteral("No usages of <b>") +
+                                                        usagesOf.toHtmlEscaped() +
+                                                        QStringLiteral("</b> found"));
+    }
+}
+
+void Workbench::findUsages(const QString &name)
+{
+    // The find window's own search is not cut short.
+    if (!m_project.IsOpen || m_projectSearch->IsRunning())
+        return;
+    m_usagesOf = name;
+    searchProjectFiles({name, SearchEngine::Plain, true, true});
 }
 
 void Workbench::FormShown()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/navigationkeys.h"
 #include "app/settingsbinding.h"
 #include "app/ui/mainform.h"
 #include "builder/ui/buildview.h"
@@ -7,6 +8,7 @@
 #include "project/project.h"
 #include "shell/settings.h"
 #include "shell/toolchain.h"
+#include "tools/projectsearch.h"
 
 #include <QObject>
 
@@ -43,8 +45,8 @@ class TEditor;
 class TFindForm;
 class TMainActions;
 class ProjectSearch;
+class NavigationCommands;
 struct BuildMessage;
-struct ProjectSearchResult;
 struct SearchPattern;
 
 // The composition root: creates the main window and every subsystem's part, places their panes
@@ -91,6 +93,7 @@ private:
     void createPrintParts();
     void createOptionsParts();
     void createFindParts();
+    void createNavigationParts();
     void createJournal();
     void connectCommands();
 
@@ -113,6 +116,7 @@ private:
     void showSymbol(const QString &fileName, int line);
     void searchProjectFiles(const SearchPattern &pattern);
     void showProjectSearchResult(const ProjectSearchResult &result);
+    void findUsages(const QString &name);
     void serveRequest();
 
     QStringList m_arguments;
@@ -144,6 +148,13 @@ private:
     BackupCommands *m_backups = nullptr;
     TFindForm *m_find = nullptr;
     ProjectSearch *m_projectSearch = nullptr;
+    NavigationCommands *m_navigation = nullptr;
+    // The navigation commands, whose keys the key-binding editor edits.
+    QList<WindowKeyCommand> m_windowKeys;
+    // The name Find Usages searches for while its search runs; empty for the find window's.
+    QString m_usagesOf;
+    // The rows of the last project search put the caret on their match.
+    ProjectSearchResult m_lastProjectSearch;
     JournalKeeper *m_journal = nullptr;
     std::optional<QString> m_request; // a later start's project ("" for none), still waiting
     bool m_servingRequest = false;

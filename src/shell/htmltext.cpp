@@ -221,4 +221,46 @@ QString HtmlUnescaped(const QString &html)
     return text;
 }
 
+QString HtmlToPlainText(const QString &html)
+{
+    static const QRegularExpression markup(
+        QString::fromLatin1(R"re(<(?:/?[a-z][^<>]*|!--.*?--)>|&(#[0-9]+|#x[0-9a-f]+|[a-z]+);)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text;
+    text.reserve(html.size());
+    qsizetype last = 0;
+    for (const QRegularExpressionMatch &m : markup.globalMatch(html)) {
+        text += QStringView(html).mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        if (m.capturedView().startsWith(u'<')) {
+            // Inline tags join their neighbours ("<b>int</b>(" reads "int("); a tag that starts
+            // a line or a cell separates them.
+            static const QRegularExpression separating(
+                QString::fromLatin1(R"re(^</?\s*(?:br|p|div|li|tr|td|th|table|ind|h[1-6])\b)re"),
+                QRegularExpression::CaseInsensitiveOption);
+            if (separating.match(m.capturedView()).hasMatch())
+                text += u' ';
+            continue;
+        }
+        const QStringView entity = m.capturedView(1);
+        if (entity.startsWith(u'#')) {
+            bool ok = false;
+            const uint code = entity.startsWith(QLatin1StringView("#x"), Qt::CaseInsensitive)
+                                  ? entity.mid(2).toUInt(&ok, 16)
+                                  : entity.mid(1).toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF && !QChar::isSurrogate(code))
+                text += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+            continue;
+        }
+        if (entity == u"nbsp")
+            text += u' ';
+        else if (const QString plain = HtmlUnescaped(m.captured()); plain != m.captured())
+            text += plain;
+        else
+            text += m.capturedView();
+    }
+    text += QStringView(html).mid(last);
+    return text.simplified();
+}
+
 } // namespace Quilor

@@ -26,6 +26,10 @@ QString WithoutResourceReferences(const QString &tag);
 QString HtmlEscaped(const QString &text);
 // The reverse of HtmlEscaped.
 QString HtmlUnescaped(const QString &html);
+// The text a reader of the snippet sees, for screen readers and plain-text copies: every tag
+// (pictures included) dropped, line breaks, paragraphs and cells as spaces, entities decoded, white
+// space run together. A '<' or '&' that starts no tag or entity stays text.
+QString HtmlToPlainText(const QString &html);
 // The hex form "#rrggbb" of a colour name ("clRed", any letter case); empty when unknown.
 QString NamedColourHex(QStringView name);
 

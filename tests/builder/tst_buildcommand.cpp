@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -289,15 +290,19 @@ void TestBuildCommand::jobs_data()
     QTest::addColumn<QString>("setting"); // the BuildJobs key's text; empty: no settings file
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("jobs"); // as make passes them on; empty: a usage error
+    // Without QUILOR_HOME: the settings where the window keeps them, in the user's config folder.
+    QTest::addColumn<bool>("windowsFolder");
     const QString cores = QString::number(QThread::idealThreadCount());
-    QTest::newRow("no settings: one per core") << "" << QStringList{} << "-j" + cores;
-    QTest::newRow("the setting") << "3" << QStringList{} << "-j3";
-    QTest::newRow("setting 0: one per core") << "0" << QStringList{} << "-j" + cores;
-    QTest::newRow("--jobs over the setting") << "3" << QStringList{"--jobs", "2"} << "-j2";
-    QTest::newRow("--jobs 0: one per core") << "3" << QStringList{"--jobs", "0"} << "-j" + cores;
-    QTest::newRow("--jobs not a number") << "" << QStringList{"--jobs", "two"} << "";
-    QTest::newRow("--jobs negative") << "" << QStringList{"--jobs", "-1"} << "";
-    QTest::newRow("--jobs beyond the most") << "" << QStringList{"--jobs", "257"} << "";
+    QTest::newRow("no settings: one per core") << "" << QStringList{} << "-j" + cores << false;
+    QTest::newRow("the setting") << "3" << QStringList{} << "-j3" << false;
+    QTest::newRow("the setting in the window's folder") << "3" << QStringList{} << "-j3" << true;
+    QTest::newRow("setting 0: one per core") << "0" << QStringList{} << "-j" + cores << false;
+    QTest::newRow("--jobs over the setting") << "3" << QStringList{"--jobs", "2"} << "-j2" << false;
+    QTest::newRow("--jobs 0: one per core")
+        << "3" << QStringList{"--jobs", "0"} << "-j" + cores << false;
+    QTest::newRow("--jobs not a number") << "" << QStringList{"--jobs", "two"} << "" << false;
+    QTest::newRow("--jobs negative") << "" << QStringList{"--jobs", "-1"} << "" << false;
+    QTest::newRow("--jobs beyond the most") << "" << QStringList{"--jobs", "257"} << "" << false;
 }
 
 // The jobs reach make with output sync, whatever the makefile.
@@ -306,14 +311,29 @@ void TestBuildCommand::jobs()
     QFETCH(QString, setting);
     QFETCH(QStringList, args);
     QFETCH(QString, jobs);
+    QFETCH(bool, windowsFolder);
     // The settings file is written and removed: never the user's own.
     QVERIFY(qEnvironmentVariableIsSet("QUILOR_HOME"));
+    const QByteArray home = qgetenv("QUILOR_HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("QUILOR_HOME", home);
+        qputenv("XDG_CONFIG_HOME", config);
+    });
+    QTemporaryDir userConfig;
+    if (windowsFolder) {
+        qunsetenv("QUILOR_HOME");
+        qputenv("XDG_CONFIG_HOME", userConfig.path().toLocal8Bit());
+        QVERIFY(QDir().mkpath(userConfig.filePath(QStringLiteral("Quilor"))));
+    }
     BlinkCopy blink;
     blink.replace(QStringLiteral("blink.qlr"), QStringLiteral("<makefile>1</makefile>"),
                   QStringLiteral("<makefile>0</makefile>"));
     Test::writeBytes(blink.path(QStringLiteral("blink.qlm")),
                      "all:\n\t@echo main.c:1: warning: $(MAKEFLAGS)\n");
-    const QString settings = SettingsFilePath();
+    const QString settings = windowsFolder
+                                 ? userConfig.filePath(QStringLiteral("Quilor/Quilor.xml"))
+                                 : SettingsFilePath();
     QFile::remove(settings);
     if (!setting.isEmpty()) {
         Settings stored;

@@ -50,6 +50,33 @@ private slots:
         QFETCH(QString, rich);
         QCOMPARE(HtmlToRichText(html), rich);
     }
+
+    void plainText_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("tree caption with picture, bold and link")
+            << "<IMG src=\"idx:16\"> <b>main.c</b> <a href=\"open\">(open)</a>"
+            << "main.c (open)";
+        QTest::newRow("line breaks and paragraphs become spaces")
+            << "<p>Errors:</p><p>3</p>a<br>b\r\nc"
+            << "Errors: 3 a b c";
+        QTest::newRow("entities decoded once")
+            << "a &lt;b&gt; &amp;lt; &quot;x&quot;&nbsp;&#65;&#x42;"
+            << "a <b> &lt; \"x\" AB";
+        QTest::newRow("stray < and & stay text") << "x < y & z, a<b, &unknown;"
+                                                 << "x < y & z, a<b, &unknown;";
+        QTest::newRow("comment and indent tag dropped") << "a<!-- note -->b<ind=\"100\">c"
+                                                        << "ab c";
+        QTest::newRow("invalid code point dropped") << "a&#xD800;&#1114112;b"
+                                                    << "ab";
+    }
+    void plainText()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, plain);
+        QCOMPARE(HtmlToPlainText(html), plain);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestHtmlText)

@@ -50,6 +50,14 @@ const ActionRow kRows[] = {
     {&TMainActions::Replace, "Replace", "Search", "&Replace", "Replace", "Replaces specific text with different text", "Ctrl+H", false, Picture::Replace},
     {&TMainActions::FindInFiles, "FindInFiles", "Search", "Find in &Project Files...", "Find in Project Files", "Searches every file of the project", "Ctrl+Shift+F", false, Picture::FoundText},
     {&TMainActions::GotoLine, "GotoLine", "Search", "&Go to Line...", "Go to Line", "Moves the caret to a line of the file", "Ctrl+G", false, kCommandPicture},
+    {&TMainActions::GoToDefinition, "GoToDefinition", "Search", "Go to &Definition", "Go to Definition", "Jumps to where the name at the caret is defined", "F2", false, kCommandPicture},
+    {&TMainActions::GoToDeclaration, "GoToDeclaration", "Search", "Go to D&eclaration", "Go to Declaration", "Jumps to where the name at the caret is declared", "Shift+F2", false, kCommandPicture},
+    {&TMainActions::NavigateBack, "NavigateBack", "Search", "&Back", "Back", "Returns to the place the last jump left", "Alt+Left", false, kCommandPicture},
+    {&TMainActions::NavigateForward, "NavigateForward", "Search", "F&orward", "Forward", "Goes again where Back came from", "Alt+Right", false, kCommandPicture},
+    {&TMainActions::SwitchHeaderSource, "SwitchHeaderSource", "Search", "&Switch Header/Source", "Switch Header/Source", "Opens the header of a source file, or the source of a header", "F4", false, kCommandPicture},
+    {&TMainActions::FindUsages, "FindUsages", "Search", "Find &Usages", "Find Usages", "Searches the project's files for the name at the caret", "Ctrl+Shift+U", false, kCommandPicture},
+    {&TMainActions::QuickOpen, "QuickOpen", "Search", "&Quick Open...", "Quick Open", "Opens a project file, or jumps to a symbol, by a few of its letters", "Ctrl+K", false, kCommandPicture},
+    {&TMainActions::ToggleComment, "ToggleComment", "Edit", "T&oggle Comment", "Toggle Comment", "Comments out the selected lines, or uncomments them", "Ctrl+/", false, kCommandPicture},
     {&TMainActions::ColumnMode, "ColumnMode", "Edit", "Column Mode", "", "", "", true, Picture::ColumnMode},
     {&TMainActions::Compile, "Compile", "Build", "Compile", "Compile File", "", "Ctrl+F7", true, Picture::Compile},
     {&TMainActions::Make, "Make", "Build", "Make", "Make (make all)", "", "F7", true, Picture::Make},
@@ -141,10 +149,12 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
                                  bool buildRunning)
 {
     if (editor) {
-        for (QAction *action :
-             {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace, GotoLine})
+        for (QAction *action : {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace,
+                                GotoLine, GoToDefinition, GoToDeclaration, SwitchHeaderSource})
             action->setEnabled(true);
         const bool writable = !editor->readOnly;
+        ToggleComment->setEnabled(writable);
+        FindUsages->setEnabled(projectOpen);
         EditUndo->setEnabled(editor->canUndo && writable);
         EditRedo->setEnabled(editor->canRedo && writable);
         EditCopy->setEnabled(editor->hasSelection);
@@ -155,7 +165,8 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
     } else {
         for (QAction *action :
              {FilePrintCmd, FilePrintPreviewCmd, Find, FindNext, Replace, GotoLine, EditUndo,
-              EditRedo, EditCopy, EditCut, EditPaste, Compile, SaveFileAs, CloseFile})
+              EditRedo, EditCopy, EditCut, EditPaste, Compile, SaveFileAs, CloseFile,
+              GoToDefinition, GoToDeclaration, SwitchHeaderSource, FindUsages, ToggleComment})
             action->setEnabled(false);
     }
     EditDelete->setEnabled(EditCut->isEnabled());
@@ -164,6 +175,7 @@ void TMainActions::UpdateActions(const std::optional<ActiveEditorState> &editor,
         action->setEnabled(projectOpen && !buildRunning);
     for (QAction *action : {Backup, Restore, FindInFiles})
         action->setEnabled(projectOpen);
+    QuickOpen->setEnabled(projectOpen || editor);
     // A project is not opened, closed or replaced under a running build.
     OpenProject->setEnabled(!buildRunning);
     NewProject->setEnabled(!buildRunning);

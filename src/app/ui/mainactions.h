@@ -49,6 +49,14 @@ public:
     QAction *Replace;
     QAction *FindInFiles;
     QAction *GotoLine;
+    QAction *GoToDefinition;
+    QAction *GoToDeclaration;
+    QAction *NavigateBack;
+    QAction *NavigateForward;
+    QAction *SwitchHeaderSource;
+    QAction *FindUsages;
+    QAction *QuickOpen;
+    QAction *ToggleComment;
     QAction *ColumnMode;
     QAction *Compile;
     QAction *Make;

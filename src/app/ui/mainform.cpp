@@ -106,14 +106,20 @@ void TMainForm::createMenus()
     edit->addAction(a.EditSelectAll);
     edit->addSeparator();
     edit->addAction(a.ColumnMode);
+    edit->addAction(a.ToggleComment);
     connect(edit, &QMenu::aboutToShow, this, [this] { m_host.UpdateActions(); });
 
     QMenu *search = addMenu(bar, "SearchMnu", QStringLiteral("&Search"));
     addItems(search, {a.Find, a.FindNext, a.Replace});
     search->addSeparator();
-    search->addAction(a.FindInFiles);
+    addItems(search, {a.FindInFiles, a.FindUsages});
     search->addSeparator();
-    search->addAction(a.GotoLine);
+    addItems(search, {a.GotoLine, a.QuickOpen});
+    search->addSeparator();
+    addItems(search, {a.GoToDefinition, a.GoToDeclaration, a.SwitchHeaderSource});
+    search->addSeparator();
+    addItems(search, {a.NavigateBack, a.NavigateForward});
+    connect(search, &QMenu::aboutToShow, this, [this] { m_host.UpdateActions(); });
 
     QMenu *project = addMenu(bar, "ProjectMnu", QStringLiteral("&Project"));
     addItems(project, {a.Compile, a.Make, a.Build, a.Clean});
@@ -189,6 +195,8 @@ void TMainForm::createToolBar()
     m_showSpecialChar->setObjectName(QStringLiteral("ShowSpecialChar"));
     m_showSpecialChar->setDefaultAction(a.ShowSpecialChars);
     m_showSpecialChar->setAutoRaise(true);
+    // The action has a picture and a rich-text hint, no caption.
+    m_showSpecialChar->setAccessibleName(QStringLiteral("Show special characters"));
     m_toolBar->addWidget(m_showSpecialChar);
 }
 

@@ -28,6 +28,7 @@ QsciScintilla *newBuildLog(QWidget *parent)
     log->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
     log->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
     log->setObjectName(QStringLiteral("Memo1"));
+    log->setAccessibleName(QStringLiteral("Build log"));
     log->setReadOnly(true);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(10);
@@ -49,6 +50,7 @@ BuildPanel::BuildPanel(QSplitter *editorSplitter) : QObject(editorSplitter)
     m_compileSheet = NewSheet("CompileSheet");
     auto *table = new QTableView(m_compileSheet);
     table->setObjectName(QStringLiteral("CompGrid"));
+    table->setAccessibleName(QStringLiteral("Messages"));
     m_compileSheet->layout()->addWidget(table);
     m_logSheet = NewSheet("LogSheet");
     m_log = newBuildLog(m_logSheet);

@@ -83,6 +83,7 @@ TCompileProgressForm::TCompileProgressForm(QWidget *parent)
     ProgressBar = new QProgressBar(this);
     ProgressBar->setRange(0, 100);
     ProgressBar->setMaximumHeight(lblErr->sizeHint().height());
+    ProgressBar->setAccessibleName(QStringLiteral("Progress"));
 
     m_layout = new QGridLayout(this);
     QGridLayout *layout = m_layout;
@@ -119,6 +120,7 @@ TCompileProgressForm::MemoryRow TCompileProgressForm::addMemoryRow(const QString
     MemoryRow memory;
     memory.Caption = makeLabel(caption, Qt::AlignLeft, true, this);
     memory.Bar = new MemoryBar(this);
+    memory.Bar->setAccessibleName(caption);
     memory.Figure = makeLabel(QString(), Qt::AlignLeft, false, this);
     memory.Figure->setTextFormat(Qt::PlainText);
     setTextColour(memory.Figure, kNavy);
@@ -156,6 +158,19 @@ void TCompileProgressForm::fitToContents()
     setFixedSize(width, std::max(Scaled(kHeight, this), height));
 }
 
+void TCompileProgressForm::nameValuesAfterCaptions()
+{
+    const std::pair<const QLabel *, QLabel *> pairs[] = {{Label3, lblStatus},
+                                                         {Label5, lblFile},
+                                                         {Label2, lblErr},
+                                                         {Label4, lblWarn},
+                                                         {ProgramRow.Caption, ProgramRow.Figure},
+                                                         {DataRow.Caption, DataRow.Figure},
+                                                         {EepromRow.Caption, EepromRow.Figure}};
+    for (const auto &[caption, value] : pairs)
+        value->setAccessibleName(caption->text() + u' ' + value->text());
+}
+
 void TCompileProgressForm::setStatusLook(bool bold, const QColor &text, const QColor &background)
 {
     setBold(lblStatus, bold);
@@ -179,12 +194,14 @@ void TCompileProgressForm::Start(const QString &status)
     lblErr->setText(QStringLiteral("0"));
     lblWarn->setText(QStringLiteral("0"));
     btnClose->setText(QStringLiteral("Cancel"));
+    nameValuesAfterCaptions();
 }
 
 void TCompileProgressForm::ShowCurrentFile(const QString &status, const QString &file)
 {
     lblStatus->setText(status);
     lblFile->setText(file);
+    nameValuesAfterCaptions();
 }
 
 void TCompileProgressForm::ShowResult(const BuildOutcome &outcome)
@@ -196,6 +213,7 @@ void TCompileProgressForm::ShowResult(const BuildOutcome &outcome)
                   outcome.BackgroundColor ? ColorFromValue(*outcome.BackgroundColor) : QColor());
     lblStatus->setText(outcome.Text);
     lblFile->clear();
+    nameValuesAfterCaptions();
 }
 
 void TCompileProgressForm::ShowFlashSize(qint64 bytes)
@@ -204,6 +222,7 @@ void TCompileProgressForm::ShowFlashSize(qint64 bytes)
     lblFile->setText(QStringLiteral("%1 bytes").arg(bytes));
     Label5->setText(QStringLiteral("Flash:"));
     setBold(Label5, true);
+    nameValuesAfterCaptions();
 }
 
 void TCompileProgressForm::showMemoryRow(MemoryRow &row, const MemoryUsage &usage)
@@ -237,6 +256,7 @@ void TCompileProgressForm::ShowMemoryReport(const MemoryReport &report)
         showNote(NoDeviceInfoNotice(), QColor());
     else if (const QString warning = RamWarning(report); !warning.isEmpty())
         showNote(warning, kMaroon);
+    nameValuesAfterCaptions();
     fitToContents();
 }
 

@@ -86,6 +86,9 @@ private:
     void hideMemoryRows();
     void showCounts(bool shown);
     void fitToContents();
+    // A screen reader reads a value label alone, so each one is named after its caption and
+    // value ("Errors: 3"); called whenever a value changes.
+    void nameValuesAfterCaptions();
 
     QGridLayout *m_layout;
 

@@ -33,9 +33,13 @@ void MemoryBar::SetUsage(const MemoryUsage &usage)
                      ? std::clamp(double(usage.Bytes) / double(usage.Capacity), 0.0, 1.0)
                      : 0.0;
     m_fill = MemoryLevelColor(LevelOf(usage));
-    setToolTip(usage.Capacity > 0
-                   ? PercentText(usage) + QStringLiteral(" % of %1 bytes").arg(usage.Capacity)
-                   : QString());
+    const QString fill =
+        usage.Capacity > 0
+            ? PercentText(usage) + QStringLiteral(" % of %1 bytes").arg(usage.Capacity)
+            : QString();
+    setToolTip(fill);
+    // The bar is painted, so nothing else tells a screen reader how full it is.
+    setAccessibleDescription(fill);
     update();
 }
 

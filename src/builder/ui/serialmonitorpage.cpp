@@ -77,6 +77,8 @@ SerialMonitorPage::SerialMonitorPage(QWidget *parent)
         LineEndingBox->addItem(LineEndingName(ending));
     SetLineEnding(LineEnding::LF);
 
+    Output->setAccessibleName(QStringLiteral("Serial monitor"));
+    Input->setAccessibleName(QStringLiteral("Text to send"));
     Output->setReadOnly(true);
     Output->setUndoRedoEnabled(false);
     Output->setMaximumBlockCount(kSerialMaxLines);

@@ -29,6 +29,7 @@ TerminalPage::TerminalPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("Terminal"));
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("TerminalText"));
+    m_text->setAccessibleName(QStringLiteral("Terminal"));
     m_text->setReadOnly(true);
     m_text->setUndoRedoEnabled(false);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);

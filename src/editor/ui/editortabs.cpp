@@ -229,6 +229,19 @@ void EditorTabs::OpenFileByPath(const QString &path)
     emit globalsRefreshRequested();
 }
 
+TEditor *EditorTabs::OpenForNavigation(const QString &path, bool readOnly)
+{
+    if (ShowFile(path))
+        return ActiveEditor();
+    // A tab that was open keeps what the user chose.
+    const bool wasOpen = FindEditor(path) != nullptr;
+    OpenFileByPath(path);
+    TEditor *editor = FindEditor(path);
+    if (editor && readOnly && !wasOpen)
+        editor->Edit->SetReadOnly(true);
+    return editor;
+}
+
 void EditorTabs::AttachToProject(const QString &path)
 {
     if (TEditor *editor = FindEditor(path))

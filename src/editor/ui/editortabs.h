@@ -3,6 +3,7 @@
 #include "editor/ui/aidededitors.h"
 #include "editor/ui/highlighters.h"
 #include "editor/ui/monitorededitors.h"
+#include "editor/ui/navigatededitors.h"
 #include "editor/ui/projecteditors.h"
 #include "editor/ui/savingeditors.h"
 #include "project/projectnode.h"
@@ -50,7 +51,8 @@ class EditorTabs : public QObject,
                    public AidedEditors,
                    public ProjectEditors,
                    public SavingEditors,
-                   public MonitoredEditors
+                   public MonitoredEditors,
+                   public NavigatedEditors
 {
     Q_OBJECT
 
@@ -101,6 +103,7 @@ public:
     void OpenFileByPath(const QString &path);
     TEditor *OpenProjectFile(const QString &path) override;
     bool ShowFile(const QString &path) override;
+    TEditor *OpenForNavigation(const QString &path, bool readOnly) override;
     // A file just added to the project: its open editor becomes the entry's and a project
     // editor (completion and all).
     void AttachToProject(const QString &path);

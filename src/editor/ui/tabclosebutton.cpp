@@ -9,6 +9,7 @@ TabCloseButton::TabCloseButton(QWidget *parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     setToolTip(tr("Close"));
+    setAccessibleName(toolTip());
     resize(sizeHint());
 }
 
@@ -18,6 +19,7 @@ void TabCloseButton::setModifiedLook(bool modified)
         return;
     m_modified = modified;
     setToolTip(modified ? tr("Modified - close") : tr("Close"));
+    setAccessibleName(toolTip());
     update();
 }
 

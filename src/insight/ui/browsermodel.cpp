@@ -94,6 +94,10 @@ QVariant BrowserModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return node.Caption;
+    case Qt::AccessibleTextRole:
+        // The declaration says name, arguments and type even where the caption shows the name
+        // alone.
+        return node.Symbol ? node.Symbol->DeclText.simplified() : node.Caption.simplified();
     case Qt::DecorationRole:
         return ClassIcon(node.Image);
     case Qt::ToolTipRole:

@@ -34,6 +34,7 @@ void CodeHintBox::SetHintHtml(const QString &html)
 {
     m_html = html;
     setText(HtmlToRichText(html));
+    setAccessibleName(HtmlToPlainText(html));
     resize(sizeHint());
 }
 
@@ -41,6 +42,7 @@ void CodeHintBox::Clear()
 {
     m_html.clear();
     clear();
+    setAccessibleName(QString());
     hide();
 }
 

@@ -33,6 +33,12 @@ public:
             return entry.Display;
         if (role == Qt::EditRole)
             return entry.Insert;
+        if (role == Qt::AccessibleTextRole) {
+            QString text;
+            for (const DisplayRun &run : DisplayRuns(entry.Display))
+                text += run.Text;
+            return text.simplified();
+        }
         return {};
     }
     void Reset()

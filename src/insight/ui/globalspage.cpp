@@ -19,7 +19,8 @@ GlobalsPage::GlobalsPage(QWidget *parent) : QWidget(parent)
     m_splitter->setHandleWidth(Scaled(2, this));
     m_splitter->setChildrenCollapsible(false);
     auto titled = [this](QWidget *&box, QLabel *&title, TClassBrowser *&browser, TShowFilter filter,
-                         const char *boxName, const char *labelName, const char *browserName) {
+                         const char *boxName, const char *labelName, const char *browserName,
+                         const QString &accessibleName) {
         box = new QWidget(m_splitter);
         box->setObjectName(QLatin1StringView(boxName));
         QVBoxLayout *layout = TightLayout(box);
@@ -29,15 +30,16 @@ GlobalsPage::GlobalsPage(QWidget *parent) : QWidget(parent)
         title->setContentsMargins(Scaled(4, this), Scaled(2, this), 0, Scaled(2, this));
         browser = new TClassBrowser(box);
         browser->setObjectName(QLatin1StringView(browserName));
+        browser->setAccessibleName(accessibleName);
         browser->SetShowFilter(filter);
         layout->addWidget(title);
         layout->addWidget(browser, 1);
         connect(browser, &TClassBrowser::select, this, &GlobalsPage::select);
     };
     titled(m_projectBox, m_projectLabel, m_projectClb, TShowFilter::sfProject, "ProjectClbBox",
-           "ProjectLabel", "ProjectClb");
+           "ProjectLabel", "ProjectClb", QStringLiteral("Project symbols"));
     titled(m_fileContainer, m_fileLabel, m_fileClb, TShowFilter::sfCurrent, "FileClbContainer",
-           "FileLabel", "FileClb");
+           "FileLabel", "FileClb", QStringLiteral("File symbols"));
     m_projectLabel->setText(QStringLiteral("Project"));
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 1);

@@ -93,15 +93,6 @@ QString CaptionToRichText(const QString &captionHtml, QList<int> *images)
     return result;
 }
 
-QString CaptionPlainText(const QString &captionHtml)
-{
-    QTextDocument document;
-    document.setHtml(CaptionToRichText(captionHtml));
-    QString text = document.toPlainText();
-    text.remove(QChar::ObjectReplacementCharacter);
-    return text.simplified();
-}
-
 CaptionDelegate::CaptionDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {}
 

@@ -10,8 +10,6 @@ namespace Quilor {
 // `images`), the trailing line breaks that end setting captions are dropped, and a '<' or '&'
 // that starts no tag or entity (a folder named "a<b") stays text.
 QString CaptionToRichText(const QString &captionHtml, QList<int> *images = nullptr);
-// The caption's text as the tree shows it, without markup.
-QString CaptionPlainText(const QString &captionHtml);
 
 // Draws a node's caption as rich text with pictures, bold text and links, and a check box in
 // front of it for the image tags 1 (unchecked) and 2 (checked).

@@ -1,7 +1,7 @@
 #include "project/ui/projecttreemodel.h"
 
 #include "project/project.h"
-#include "project/ui/captiondelegate.h"
+#include "shell/htmltext.h"
 
 namespace Quilor {
 
@@ -87,7 +87,7 @@ QVariant ProjectTreeModel::data(const QModelIndex &index, int role) const
         return node->Entry ? QVariant(node->Entry->Path) : QVariant();
     case Qt::AccessibleTextRole:
     case Qt::DisplayRole:
-        return CaptionPlainText(node->CaptionHtml);
+        return HtmlToPlainText(node->CaptionHtml);
     default:
         return {};
     }

@@ -14,6 +14,7 @@ ProjectTreeView::ProjectTreeView(TProject &project, QWidget *parent)
       m_delegate(new CaptionDelegate(this))
 {
     setObjectName(QStringLiteral("ProjectTreeView"));
+    setAccessibleName(QStringLiteral("Project"));
     setModel(m_model);
     setItemDelegate(m_delegate);
     setHeaderHidden(true);

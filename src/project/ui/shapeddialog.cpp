@@ -20,6 +20,7 @@ QToolButton *ShapedDialog::addCornerCancelButton(const QString &objectName)
     button->setObjectName(objectName);
     button->setText(QStringLiteral("\u00d7"));
     button->setToolTip(QStringLiteral("Cancel"));
+    button->setAccessibleName(QStringLiteral("Cancel"));
     button->setAutoRaise(true);
     connect(button, &QToolButton::clicked, this, &QDialog::reject);
     return button;

@@ -74,6 +74,7 @@ ColorChooser::ColorChooser(QWidget *parent)
         button->setIcon(swatchIcon(ColorFromValue(colour), size));
         button->setIconSize(QSize(size, size));
         button->setToolTip(ColorFromValue(colour).name().toUpper());
+        button->setAccessibleName(button->toolTip());
         button->setCheckable(true);
         button->setAutoRaise(true);
         connect(button, &QToolButton::clicked, this, [this, colour] { choose(colour); });

@@ -44,6 +44,7 @@ TGutAtr::TGutAtr(QWidget *parent)
     m_fontButton->setObjectName(QStringLiteral("GutterFont"));
     connect(m_fontButton, &QPushButton::clicked, this, &TGutAtr::chooseFont);
     m_colorButton->setObjectName(QStringLiteral("GutterColor"));
+    m_colorButton->setAccessibleName(QStringLiteral("Gutter colour"));
     connect(m_colorButton, &QToolButton::clicked, this, [this] {
         m_chooser->Popup(m_colorButton->mapToGlobal(QPoint(0, m_colorButton->height())),
                          m_gutter.color, QString());

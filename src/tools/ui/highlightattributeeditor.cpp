@@ -83,6 +83,7 @@ THlAtr::THlAtr(QWidget *parent)
     m_close->setText(QStringLiteral("\u00d7"));
     m_close->setAutoRaise(true);
     m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setAccessibleName(QStringLiteral("Close"));
     connect(m_close, &QToolButton::clicked, this, &THlAtr::reject);
     auto *stripLayout = new QHBoxLayout(m_strip);
     stripLayout->setContentsMargins(6, 1, 1, 1);

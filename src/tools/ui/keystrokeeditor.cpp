@@ -33,27 +33,33 @@ QString bold(const QString &text)
 } // namespace
 
 KeystrokeEditor::KeystrokeEditor(const QList<KeyBinding> &bindings,
-                                 const QList<int> &windowShortcuts, QWidget *parent)
-    : QDialog(parent), m_windowShortcuts(windowShortcuts), m_filter(new QLineEdit(this)),
-      m_table(new QTableWidget(this)), m_key(new QKeySequenceEdit(this)),
-      m_alternate(new QKeySequenceEdit(this)),
+                                 const QList<int> &windowShortcuts,
+                                 const QList<EditCommandInfo> &windowCommands, QWidget *parent)
+    : QDialog(parent), m_windowShortcuts(windowShortcuts), m_windowCommands(windowCommands),
+      m_filter(new QLineEdit(this)), m_table(new QTableWidget(this)),
+      m_key(new QKeySequenceEdit(this)), m_alternate(new QKeySequenceEdit(this)),
       m_reset(new QPushButton(QStringLiteral("Reset to defaults"), this))
 {
     setObjectName(QStringLiteral("KeystrokeEditor"));
     setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
     resize(Scaled(620, this), Scaled(480, this));
 
-    for (const EditCommandInfo &info : EditCommands()) {
-        Row row{info.command,      info.description, info.key,
-                info.alternateKey, info.key,         info.alternateKey};
-        for (const KeyBinding &b : bindings) {
-            if (b.command == info.command) {
-                row.key = b.key;
-                row.alternateKey = b.alternateKey;
+    const auto addRows = [&](const QList<EditCommandInfo> &commands, bool ofWindow) {
+        for (const EditCommandInfo &info : commands) {
+            Row row{info.command, info.description,  info.key, info.alternateKey,
+                    info.key,     info.alternateKey, ofWindow};
+            for (const KeyBinding &b : bindings) {
+                if (b.command == info.command) {
+                    row.key = b.key;
+                    row.alternateKey = b.alternateKey;
+                }
             }
+            m_rows << row;
         }
-        m_rows << row;
-    }
+    };
+    addRows(EditCommands(), false);
+    addRows(windowCommands, true);
+    yieldWindowKeys(true);
     std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) {
         return a.description.compare(b.description, Qt::CaseInsensitive) < 0;
     });
@@ -202,7 +208,7 @@ bool KeystrokeEditor::AssignKey(bool alternate, int key)
         showSelected();
         return false;
     };
-    if (key != 0 && !IsBindableKey(key))
+    if (key != 0 && !m_rows[row].ofWindow && !IsBindableKey(key))
         return refuse(bold(keyText(key)) + QStringLiteral(" cannot be bound in the editor."));
     if (key != 0 && m_windowShortcuts.contains(key))
         return refuse(bold(keyText(key)) +
@@ -234,13 +240,38 @@ bool KeystrokeEditor::AssignKey(bool alternate, int key)
     return true;
 }
 
+void KeystrokeEditor::yieldWindowKeys(bool defaultsToo)
+{
+    QList<int> windowKeys;
+    for (const Row &window : m_rows) {
+        if (window.ofWindow)
+            windowKeys << window.key << window.alternateKey;
+    }
+    windowKeys.removeAll(0);
+    for (Row &row : m_rows) {
+        if (row.ofWindow)
+            continue;
+        QList<int *> keys{&row.key, &row.alternateKey};
+        // A default given up is no change of the user's: the control gets its key back once
+        // the window's command lets it go.
+        if (defaultsToo)
+            keys << &row.defaultKey << &row.defaultAlternateKey;
+        for (int *key : keys) {
+            if (windowKeys.contains(*key))
+                *key = 0;
+        }
+    }
+}
+
 void KeystrokeEditor::ResetToDefaults()
 {
-    for (int row = 0; row < m_rows.size(); ++row) {
-        m_rows[row].key = m_rows[row].defaultKey;
-        m_rows[row].alternateKey = m_rows[row].defaultAlternateKey;
-        showRow(row);
+    for (Row &row : m_rows) {
+        row.key = row.defaultKey;
+        row.alternateKey = row.defaultAlternateKey;
     }
+    yieldWindowKeys(false);
+    for (int row = 0; row < m_rows.size(); ++row)
+        showRow(row);
     showSelected();
 }
 
@@ -248,20 +279,24 @@ QList<KeyBinding> KeystrokeEditor::Bindings() const
 {
     // In the control's command order, whatever order the list shows.
     QList<KeyBinding> changed;
-    for (const EditCommandInfo &info : EditCommands()) {
-        const auto r = std::find_if(m_rows.begin(), m_rows.end(),
-                                    [&](const Row &row) { return row.command == info.command; });
-        if (r != m_rows.end() &&
-            (r->key != r->defaultKey || r->alternateKey != r->defaultAlternateKey))
-            changed.append({r->command, r->key, r->alternateKey});
+    for (const QList<EditCommandInfo> *commands : {&EditCommands(), &m_windowCommands}) {
+        for (const EditCommandInfo &info : *commands) {
+            const auto r = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row &row) {
+                return row.command == info.command;
+            });
+            if (r != m_rows.end() &&
+                (r->key != r->defaultKey || r->alternateKey != r->defaultAlternateKey))
+                changed.append({r->command, r->key, r->alternateKey});
+        }
     }
     return changed;
 }
 
 bool RunKeyBindingEditor(QWidget *parent, QList<KeyBinding> &bindings,
-                         const QList<int> &windowShortcuts)
+                         const QList<int> &windowShortcuts,
+                         const QList<EditCommandInfo> &windowCommands)
 {
-    KeystrokeEditor editor(bindings, windowShortcuts, parent);
+    KeystrokeEditor editor(bindings, windowShortcuts, windowCommands, parent);
     if (editor.exec() != QDialog::Accepted)
         return false;
     bindings = editor.Bindings();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ui/editcommands.h"
 #include "tools/editoroptions.h"
 
 #include <QDialog>
@@ -15,13 +16,16 @@ namespace Quilor {
 // alternate key, sorted by description and narrowed by a filter. A key is recorded for the selected
 // command; a key another command holds is given up only when the user agrees, and keys the main
 // window uses are refused, since the window takes them before the editor sees them.
+//
+// The window's own commands listed beside them (`windowCommands`, numbered apart from the
+// control's) take any key, function keys too; a key one of them holds is not the control's.
 class KeystrokeEditor : public QDialog
 {
     Q_OBJECT
 
 public:
     KeystrokeEditor(const QList<KeyBinding> &bindings, const QList<int> &windowShortcuts,
-                    QWidget *parent = nullptr);
+                    const QList<EditCommandInfo> &windowCommands = {}, QWidget *parent = nullptr);
     ~KeystrokeEditor() override;
 
     // The commands whose keys differ from the control's own table.
@@ -47,7 +51,11 @@ private:
         int alternateKey;
         int defaultKey;
         int defaultAlternateKey;
+        bool ofWindow; // one of the window's commands, not the control's
     };
+    // The window takes its commands' keys first: the control's commands show them given up,
+    // and with `defaultsToo` count that as their default.
+    void yieldWindowKeys(bool defaultsToo);
     void showRow(int row);
     void showSelected();
     // Shows the rows whose command or keys hold the filter's text.
@@ -56,6 +64,7 @@ private:
 
     QList<Row> m_rows;
     QList<int> m_windowShortcuts;
+    QList<EditCommandInfo> m_windowCommands;
     QLineEdit *m_filter;
     QTableWidget *m_table;
     QKeySequenceEdit *m_key;
@@ -68,6 +77,7 @@ private:
 // Options → Keyboard Shortcuts: the editor on a copy of `bindings`; on OK they take the edited
 // ones and true is returned.
 bool RunKeyBindingEditor(QWidget *parent, QList<KeyBinding> &bindings,
-                         const QList<int> &windowShortcuts);
+                         const QList<int> &windowShortcuts,
+                         const QList<EditCommandInfo> &windowCommands = {});
 
 } // namespace Quilor

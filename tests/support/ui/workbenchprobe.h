@@ -30,6 +30,7 @@ public:
     TFindForm &FindForm() const { return *m_wb.m_find; }
     ProjectSearch &ProjectFinder() const { return *m_wb.m_projectSearch; }
     CodeInsight &HintsAndCompletion() const { return *m_wb.m_codeInsight; }
+    NavigationCommands &Navigation() const { return *m_wb.m_navigation; }
 
 private:
     Workbench &m_wb;

@@ -26,8 +26,9 @@ int combined(Qt::KeyboardModifiers modifiers, Qt::Key key)
 struct Editor
 {
     KeystrokeEditor editor;
-    Editor(const QList<KeyBinding> &bindings = {}, const QList<int> &window = {})
-        : editor(bindings, window)
+    Editor(const QList<KeyBinding> &bindings = {}, const QList<int> &window = {},
+           const QList<EditCommandInfo> &windowCommands = {})
+        : editor(bindings, window, windowCommands)
     {
         editor.show();
     }
@@ -201,6 +202,50 @@ private slots:
         QVERIFY(e.shownCommands().contains(QStringLiteral("Cut current line")));
         e.editor.Filter()->clear();
         QCOMPARE(e.shownCommands().size(), e.editor.Table()->rowCount());
+    }
+
+    void windowCommandsTakeAnyKeyAndTheirsFirst()
+    {
+        ScriptedAsker asker;
+        const int ctrlShiftU = combined(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_U);
+        const int f2 = combined(Qt::NoModifier, Qt::Key_F2);
+        const int f12 = combined(Qt::NoModifier, Qt::Key_F12);
+        constexpr int findUsages = 0x40006;
+        constexpr int definition = 0x40001;
+        Editor e({}, {},
+                 {{definition, QStringLiteral("Go to Definition"), f2, 0},
+                  {findUsages, QStringLiteral("Find Usages"), ctrlShiftU, 0}});
+        const auto rowOf = [&](const QString &description) {
+            return e.editor.Table()->findItems(description, Qt::MatchExactly).value(0)->row();
+        };
+        QCOMPARE(e.editor.Table()->rowCount(), int(EditCommands().size()) + 2);
+        // The window's key is not the control's: upper case shows it given up, and is still
+        // there to be given another.
+        QCOMPARE(e.keyCell(Sci::SCI_UPPERCASE), QString());
+        QCOMPARE(e.editor.Table()->item(rowOf(QStringLiteral("Find Usages")), 1)->text(),
+                 QKeySequence(ctrlShiftU).toString(QKeySequence::NativeText));
+
+        // A function key is refused for the control, not for the window's command.
+        e.editor.Table()->setCurrentCell(rowOf(QStringLiteral("Go to Definition")), 0);
+        QVERIFY(e.editor.AssignKey(false, f12));
+        QVERIFY(asker.questions.isEmpty());
+
+        // Taking the window command's key back for upper case asks, and then moves it.
+        e.select(Sci::SCI_UPPERCASE);
+        asker.answers = {MsgResult::Yes};
+        QVERIFY(e.editor.AssignKey(false, ctrlShiftU));
+        QCOMPARE(asker.questions.size(), 1);
+        QVERIFY(asker.questions[0].text.contains(QStringLiteral("<b>Find Usages</b>")));
+        const QList<KeyBinding> bindings = e.editor.Bindings();
+        QVERIFY(bindings.contains(KeyBinding{definition, f12, 0}));
+        QVERIFY(bindings.contains(KeyBinding{findUsages, 0, 0}));
+        QVERIFY(bindings.contains(KeyBinding{Sci::SCI_UPPERCASE, ctrlShiftU, 0}));
+
+        // The defaults give the window its keys again; the key given up is no binding of the
+        // user's.
+        e.editor.ResetToDefaults();
+        QCOMPARE(e.keyCell(Sci::SCI_UPPERCASE), QString());
+        QVERIFY(e.editor.Bindings().isEmpty());
     }
 
     void okGivesTheEditedBindings()

@@ -1,0 +1,5 @@
+#include "led.h"
+
+void led_on(void)
+{
+}

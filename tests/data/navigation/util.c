@@ -1,0 +1,10 @@
+#include "util.h"
+
+int counter = 0;
+
+void helper(int n)
+{
+    counter += n;
+}
+
+int twin = 1;
