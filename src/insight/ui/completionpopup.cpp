@@ -131,6 +131,7 @@ CompletionPopup::CompletionPopup(QWidget *host)
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_view);
     m_view->setFrameStyle(QFrame::NoFrame);
+    m_view->setAccessibleName(QStringLiteral("Completions"));
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->setUniformItemSizes(true);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
