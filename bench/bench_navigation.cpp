@@ -99,16 +99,14 @@ QStringList writeProject(const QString &folder)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const QString includeDir = args.size() > 1 ? args[1] : QStringLiteral("/usr/lib/avr/include");
-    const int rounds = args.size() > 2 ? std::max(1, args[2].toInt()) : 21;
     QTextStream out(stdout);
-
     QTemporaryDir temp;
-    const QString cacheFile = temp.filePath(QStringLiteral("avr_libc.prs"));
-    const qsizetype headers = WriteHeaderCache(includeDir, cacheFile, out);
-    if (headers == 0)
+    const CacheBench bench = SetUpCacheBench(app.arguments(), temp, out);
+    if (bench.headers == 0)
         return 1;
+    const QString &cacheFile = bench.cacheFile;
+    const qsizetype headers = bench.headers;
+    const int rounds = bench.rounds;
     ParserEngine engine;
     engine.LoadCacheFile(cacheFile);
     const qsizetype cached = engine.Statements().size();

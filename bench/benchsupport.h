@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -45,6 +46,29 @@ inline qsizetype WriteHeaderCache(const QString &includeDir, const QString &cach
         return 0;
     }
     return headers.size();
+}
+
+// What the benchmarks over the avr-libc cache start from: the include folder and the number of
+// rounds from their command line ([INCLUDE_DIR] [ROUNDS]), and the folder's header scan written to
+// a cache file in `temp`; no headers (and a line on `out`) when that failed.
+struct CacheBench
+{
+    QString includeDir;
+    int rounds = 21;
+    QString cacheFile;
+    qsizetype headers = 0;
+};
+
+inline CacheBench SetUpCacheBench(const QStringList &args, const QTemporaryDir &temp,
+                                  QTextStream &out)
+{
+    CacheBench bench;
+    bench.includeDir = args.size() > 1 ? args[1] : QStringLiteral("/usr/lib/avr/include");
+    if (args.size() > 2)
+        bench.rounds = std::max(1, args[2].toInt());
+    bench.cacheFile = temp.filePath(QStringLiteral("avr_libc.prs"));
+    bench.headers = WriteHeaderCache(bench.includeDir, bench.cacheFile, out);
+    return bench;
 }
 
 // The middle of the values, the mean of the two middle ones for an even count; 0 for none.
