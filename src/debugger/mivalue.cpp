@@ -1,0 +1,45 @@
+#include "debugger/mivalue.h"
+
+#include <utility>
+
+namespace Quilor {
+
+MiValue MiValue::Const(QString name, QString text)
+{
+    MiValue value;
+    value.m_kind = Kind::Const;
+    value.m_name = std::move(name);
+    value.m_text = std::move(text);
+    return value;
+}
+
+MiValue MiValue::Container(Kind kind, QString name, QList<MiValue> children)
+{
+    MiValue value;
+    value.m_kind = kind;
+    value.m_name = std::move(name);
+    value.m_children = std::move(children);
+    return value;
+}
+
+const MiValue &MiValue::operator[](QStringView name) const
+{
+    static const MiValue invalid;
+    for (const MiValue &child : m_children)
+        if (child.m_name == name)
+            return child;
+    return invalid;
+}
+
+std::optional<qulonglong> MiValue::Number() const
+{
+    if (m_kind != Kind::Const)
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong number = m_text.startsWith(QLatin1String("0x"))
+                                  ? QStringView(m_text).mid(2).toULongLong(&ok, 16)
+                                  : m_text.toULongLong(&ok, 10);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+} // namespace Quilor
