@@ -22,13 +22,25 @@ MiValue MiValue::Container(Kind kind, QString name, QList<MiValue> children)
     return value;
 }
 
-const MiValue &MiValue::operator[](QStringView name) const
+namespace {
+
+template <typename Name>
+const MiValue &Member(const QList<MiValue> &children, Name name)
 {
     static const MiValue invalid;
-    for (const MiValue &child : m_children)
-        if (child.m_name == name)
+    for (const MiValue &child : children)
+        if (child.Name() == name)
             return child;
     return invalid;
+}
+
+} // namespace
+
+const MiValue &MiValue::operator[](QStringView name) const { return Member(m_children, name); }
+
+const MiValue &MiValue::operator[](QLatin1StringView name) const
+{
+    return Member(m_children, name);
 }
 
 std::optional<qulonglong> MiValue::Number() const

@@ -35,6 +35,8 @@ public:
     const QList<MiValue> &Children() const { return m_children; }
     // The first member called `name`; an invalid value when there is none.
     const MiValue &operator[](QStringView name) const;
+    const MiValue &operator[](const char *name) const { return (*this)[QLatin1StringView(name)]; }
+    const MiValue &operator[](QLatin1StringView name) const;
     // A constant in decimal or 0x hex.
     std::optional<qulonglong> Number() const;
 
