@@ -3,7 +3,8 @@
 // in alternating rounds, `unzip -o` writes that archive over a copy of the project, and the
 // window's Restore Project writes it over the open project: from the answer to "backup first?"
 // until the window is ready (the project open again, its tree and editors shown, the window
-// painted). The re-parse that follows is timed apart, up to the symbol browser's update.
+// painted). The re-parse that follows is timed apart, to the parser's end. Both sides start with
+// nothing waiting to be written back (a sync before each).
 //   build/bench/bench_restorewindow [rounds] [files]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "app/ui/mainform.h"
@@ -21,12 +22,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMenu>
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <unistd.h>
 
 using namespace Quilor;
 
@@ -98,7 +100,8 @@ QString writeProject(const QString &folder, int files, qint64 &bytes)
     main.write("int main(void)\n{\n    for (;;) {\n    }\n}\n");
     main.close();
     for (int i = 0; i < files - 1; ++i) {
-        const QString relative = QStringLiteral("lib%1/m%2.c").arg(i % 20, 2, 10, QChar(u'0')).arg(i);
+        const QString relative =
+            QStringLiteral("lib%1/m%2.c").arg(i % 20, 2, 10, QChar(u'0')).arg(i);
         QDir().mkpath(QFileInfo(folder + u'/' + relative).path());
         QFile file(folder + u'/' + relative);
         file.open(QIODevice::WriteOnly);
@@ -181,37 +184,45 @@ int main(int argc, char **argv)
     asker.archive = backup.ArchivePath;
     setAsker(&asker);
     ParserEngine insight;
-    bool parsed = false;
-    QObject::connect(&insight, &ParserEngine::updated, [&] { parsed = true; });
+    // Files are parsed in list order: with the last one, the whole project is.
+    const QString lastFile = QDir(folder).filePath(
+        QStringLiteral("lib%1/m%2.c").arg((files - 2) % 20, 2, 10, QChar(u'0')).arg(files - 2));
+    auto parsed = [&] {
+        return insight.IsFileScanned(lastFile);
+    };
     Workbench workbench({projectFile}, &insight);
     TMainForm &window = workbench.Window();
     window.resize(1280, 800);
     window.show();
     QAction *restore = restoreAction(window);
-    if (!restore || !waitFor([&] { return restore->isEnabled() && parsed; }, 60000)) {
+    if (!restore || !waitFor([&] { return restore->isEnabled() && parsed(); }, 60000)) {
         std::fprintf(stderr, "the project did not open in the window\n");
         return 1;
     }
 
     Figures peer, ready, parse;
     for (int round = 0; round < rounds; ++round) {
+        // Each side starts with nothing left to write back: a restore's sync would otherwise
+        // write what unzip, the round before or the set-up left in the cache.
+        ::sync();
         QElapsedTimer clock;
         clock.start();
         QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-q"),
-                                              backup.ArchivePath, QStringLiteral("-d"), peerFolder});
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-o"), QStringLiteral("-q"), backup.ArchivePath,
+                     QStringLiteral("-d"), peerFolder});
         if (!unzip.waitForFinished(-1) || unzip.exitCode() != 0) {
             std::fprintf(stderr, "unzip failed: %s\n", unzip.readAllStandardError().constData());
             return 1;
         }
         peer.ms.push_back(clock.nsecsElapsed() / 1e6);
 
-        parsed = false;
+        ::sync();
         asker.messages = 0;
         restore->trigger();
         window.repaint();
         ready.ms.push_back(asker.answered.nsecsElapsed() / 1e6);
-        if (!waitFor([&] { return parsed; }, 60000)) {
+        if (!waitFor(parsed, 60000)) {
             std::fprintf(stderr, "the re-parse did not end\n");
             return 1;
         }

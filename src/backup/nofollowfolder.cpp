@@ -32,8 +32,8 @@ constexpr qsizetype kTemporaryLetters = 6;
 
 QByteArray temporaryNameOf(const QByteArray &name)
 {
-    QByteArray letters =
-        QByteArray::number(QRandomGenerator::global()->bounded(quint32(36) * 36 * 36 * 36 * 36 * 36), 36);
+    QByteArray letters = QByteArray::number(
+        QRandomGenerator::global()->bounded(quint32(36) * 36 * 36 * 36 * 36 * 36), 36);
     letters.prepend(QByteArray(kTemporaryLetters - letters.size(), '0'));
     return '.' + name + QByteArray(kTemporaryMark.data(), kTemporaryMark.size()) + letters;
 }
@@ -203,7 +203,6 @@ bool NoFollowFileWriter::fail()
     return false;
 }
 
-
 bool IsWriterTemporary(const QString &entry, const QString &name)
 {
     const qsizetype markAt = entry.size() - kTemporaryLetters - kTemporaryMark.size();
@@ -230,7 +229,8 @@ int RemoveWriterTemporaries(const FolderFd &folder, const QSet<QString> &names)
     int removed = 0;
     while (const dirent *entry = ::readdir(entries)) {
         const QString name = QFile::decodeName(entry->d_name);
-        const QString own = name.mid(1, name.size() - kTemporaryLetters - kTemporaryMark.size() - 1);
+        const QString own =
+            name.mid(1, name.size() - kTemporaryLetters - kTemporaryMark.size() - 1);
         if (own.isEmpty() || !names.contains(own) || !IsWriterTemporary(name, own) ||
             KindInFolder(folder, name) != NameKind::File)
             continue;

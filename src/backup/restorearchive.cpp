@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace Quilor {
 
@@ -338,7 +339,27 @@ struct PendingFile
 {
     const RestoreEntry *Entry;
     std::unique_ptr<NoFollowFileWriter> File;
+    bool Replaced = false;
 };
+
+// Renames on a few threads: each rename frees the old file's blocks, which on a file system that
+// discards freed blocks waits for the device, and the devices take many requests at once.
+void replaceAll(std::vector<PendingFile> &pending)
+{
+    std::atomic_size_t next = 0;
+    auto replaceNext = [&] {
+        for (std::size_t i = next++; i < pending.size(); i = next++)
+            pending[i].Replaced = pending[i].File->Replace();
+    };
+    const std::size_t helpers = std::min<std::size_t>(
+        pending.size() / 64, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < std::min<std::size_t>(helpers, 7); ++i)
+        threads.emplace_back(replaceNext);
+    replaceNext();
+    for (std::thread &thread : threads)
+        thread.join();
+}
 
 } // namespace
 
@@ -369,11 +390,13 @@ RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress,
     // is on the disk.
     auto replacePending = [&] {
         const QString syncError = SyncFileSystems(folders.Handles());
+        if (syncError.isEmpty())
+            replaceAll(pending);
         for (PendingFile &file : pending) {
             if (!syncError.isEmpty()) {
                 file.File->Cancel();
                 fail(*file.Entry, QStringLiteral("cannot be written to the disk: ") + syncError);
-            } else if (!file.File->Replace()) {
+            } else if (!file.Replaced) {
                 fail(*file.Entry, file.File->ErrorString());
             } else {
                 outcome.Written.append(file.Entry->Target);
