@@ -20,20 +20,20 @@
 #include "shell/ui/messagebox.h"
 #include "shell/ui/recoverunsavedwindow.h"
 #include "shell/ui/savemodifiedwindow.h"
+#include "support/ui/accessibilityaudit.h"
 #include "tools/ui/editoroptionsdialog.h"
 #include "tools/ui/findform.h"
 #include "tools/ui/gutterattributeeditor.h"
 #include "tools/ui/highlightattributeeditor.h"
 #include "tools/ui/keystrokeeditor.h"
 #include "tools/ui/pagesetupdialog.h"
-#include "support/ui/accessibilityaudit.h"
 
 #include <QApplication>
-#include <QTabWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -58,8 +58,8 @@ QString describe(const QWidget *widget)
 
 bool takesTabFocus(const QWidget *widget, const QWidget *window)
 {
-    return (widget->focusPolicy() & Qt::TabFocus) && isShown(widget, window)
-        && !widget->focusProxy();
+    return (widget->focusPolicy() & Qt::TabFocus) && isShown(widget, window) &&
+           !widget->focusProxy();
 }
 
 // The widgets Tab visits from the one that has the focus when the dialog opens, once round;
@@ -132,8 +132,8 @@ void TestDialogKeyboard::dialogs_data()
     QTest::newRow("about") << DialogFactory([] { return new TAboutForm(); }) << true << true;
     QTest::newRow("folder chooser")
         << DialogFactory([] { return new TSelectDir(); }) << true << true;
-    QTest::newRow("header scan")
-        << DialogFactory([] { return new TScanWinAVR(); }) << false << true;
+    QTest::newRow("header scan") << DialogFactory([] { return new TScanWinAVR(); }) << false
+                                 << true;
     QTest::newRow("compile progress")
         << DialogFactory([] { return new TCompileProgressForm(); }) << true << false;
     QTest::newRow("restore progress")
@@ -144,8 +144,8 @@ void TestDialogKeyboard::dialogs_data()
             QList<AvrdudeEntry>{{QStringLiteral("usbasp"), QStringLiteral("USBasp")}},
             QStringList{QStringLiteral("/dev/ttyUSB0")});
     }) << true << true;
-    QTest::newRow("go to line")
-        << DialogFactory([] { return new GoToLineDialog(100, 5); }) << true << true;
+    QTest::newRow("go to line") << DialogFactory([] { return new GoToLineDialog(100, 5); }) << true
+                                << true;
     QTest::newRow("quick open") << DialogFactory([] {
         QuickOpenIndex index;
         index.AddFiles({QStringLiteral("/p/main.c")}, QStringLiteral("/p"));
@@ -155,7 +155,7 @@ void TestDialogKeyboard::dialogs_data()
         SymbolTarget a{QStringLiteral("f"), QStringLiteral("/p/a.c"), 3, QStringLiteral("int f()")};
         SymbolTarget b{QStringLiteral("f"), QStringLiteral("/p/b.c"), 9, QStringLiteral("int f()")};
         return new SymbolChooser(QStringLiteral("f"), QList<SymbolTarget>{a, b},
-                                               QStringLiteral("/p"), nullptr);
+                                 QStringLiteral("/p"), nullptr);
     }) << true << true;
     QTest::newRow("find") << DialogFactory([this] {
         return new TFindForm(m_findHost.tabs, &m_findHost.main);
@@ -166,8 +166,8 @@ void TestDialogKeyboard::dialogs_data()
         << DialogFactory([] { return new THlAtr(); }) << true << true;
     QTest::newRow("gutter attributes")
         << DialogFactory([] { return new TGutAtr(); }) << true << true;
-    QTest::newRow("page setup")
-        << DialogFactory([] { return new TPageSetupDlg(); }) << true << true;
+    QTest::newRow("page setup") << DialogFactory([] { return new TPageSetupDlg(); }) << true
+                                << true;
     QTest::newRow("key bindings") << DialogFactory([] {
         return new KeystrokeEditor(QList<KeyBinding>{}, QList<int>{});
     }) << true << true;
@@ -176,8 +176,8 @@ void TestDialogKeyboard::dialogs_data()
         form->Prepare(QStringLiteral("New segment"));
         return form;
     }) << true << true;
-    QTest::newRow("value editor")
-        << DialogFactory([this] { return new ValueEditor(m_project); }) << true << true;
+    QTest::newRow("value editor") << DialogFactory([this] { return new ValueEditor(m_project); })
+                                  << true << true;
 }
 
 void TestDialogKeyboard::dialogs()

@@ -18,11 +18,12 @@ namespace {
 
 bool needsName(const QWidget *widget)
 {
-    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
-        || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
-        || qobject_cast<const QKeySequenceEdit *>(widget)
-        || qobject_cast<const QAbstractItemView *>(widget)
-        || qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QTextEdit *>(widget);
+    return qobject_cast<const QAbstractButton *>(widget) ||
+           qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget) ||
+           qobject_cast<const QAbstractSpinBox *>(widget) ||
+           qobject_cast<const QKeySequenceEdit *>(widget) ||
+           qobject_cast<const QAbstractItemView *>(widget) ||
+           qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QTextEdit *>(widget);
 }
 
 bool isPartOfControl(const QWidget *widget, const QWidget *window)
@@ -57,8 +58,8 @@ QStringList UnnamedControls(QWidget &window)
     QStringList unnamed;
     const auto widgets = window.findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
-        if (widget->isVisibleTo(&window) && widget->isEnabled() && needsName(widget)
-            && !isPartOfControl(widget, &window) && AccessibleName(widget).isEmpty())
+        if (widget->isVisibleTo(&window) && widget->isEnabled() && needsName(widget) &&
+            !isPartOfControl(widget, &window) && AccessibleName(widget).isEmpty())
             unnamed << describe(widget);
     }
     return unnamed;
