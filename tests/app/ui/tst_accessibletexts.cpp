@@ -54,6 +54,7 @@ private slots:
     void cleanupTestCase();
     void namesAreReadable_data();
     void namesAreReadable();
+    void everyControlIsNamed_data();
     void everyControlIsNamed();
 
 private:
@@ -157,10 +158,23 @@ void TestAccessibleTexts::namesAreReadable()
         QVERIFY2(!name.contains(u'<') && !name.contains(u'&'), qPrintable(name));
 }
 
-// Buttons, fields and views of the window as it stands, the bottom panel's pages included.
+void TestAccessibleTexts::everyControlIsNamed_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::newRow("the window as it stands") << "";
+    // Pages the bottom panel shows only once they are used.
+    QTest::newRow("terminal page") << "Terminal";
+    QTest::newRow("serial monitor page") << "SerialMonitorPage";
+}
+
+// Buttons, fields and views.
 void TestAccessibleTexts::everyControlIsNamed()
 {
-    const QStringList unnamed = Test::UnnamedControls(m_wb->Window());
+    QFETCH(QString, objectName);
+    QWidget *widget =
+        objectName.isEmpty() ? &m_wb->Window() : m_wb->Window().findChild<QWidget *>(objectName);
+    QVERIFY2(widget, qPrintable(objectName));
+    const QStringList unnamed = Test::UnnamedControls(*widget);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
 }
 
