@@ -4,15 +4,15 @@
 # opening the same two files, each with a configuration of its own, on a private X screen with a
 # window manager. The two alternate; prints both medians (MB) and their ratio (target: at most 1).
 #
-# usage: ../shared/tools/with-desktop bench/start_memory.sh [BUILD_DIR] [ROUNDS]
-#        (defaults: build, 7; needs DISPLAY, geany and /usr/bin/time)
+# usage: bench/start_memory.sh [BUILD_DIR] [ROUNDS]   (defaults: build, 7)
+#        on an X display with a window manager (Xvfb and openbox will do); needs geany
 set -eu
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-7}
 quilor="$build/quilor"
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 [ -x "$quilor" ] || { echo "no $quilor: build first" >&2; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: run it under ../shared/tools/with-desktop" >&2; exit 1; }
+[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: run it on an X display (Xvfb and openbox)" >&2; exit 1; }
 command -v geany >/dev/null || { echo "no geany: apt-get install geany" >&2; exit 1; }
 
 work=$(mktemp -d)
