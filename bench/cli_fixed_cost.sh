@@ -32,21 +32,11 @@ micros() {
 }
 make_us=""
 quilor_us=""
-r=0
-while [ "$r" -lt "$rounds" ]; do
-    if [ $((r % 2)) -eq 0 ]; then
-        make_us="$make_us $(micros make -f bench.qlm all)"
-        quilor_us="$quilor_us $(micros "$quilor" --build bench.qlr)"
-    else
-        quilor_us="$quilor_us $(micros "$quilor" --build bench.qlr)"
-        make_us="$make_us $(micros make -f bench.qlm all)"
-    fi
-    r=$((r + 1))
-done
-
-median() { printf '%s\n' $1 | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-m=$(median "$make_us")
-q=$(median "$quilor_us")
+time_make() { make_us="$make_us $(micros make -f bench.qlm all)"; }
+time_quilor() { quilor_us="$quilor_us $(micros "$quilor" --build bench.qlr)"; }
+bench_alternate "$rounds" time_make time_quilor
+m=$(bench_median "$make_us")
+q=$(bench_median "$quilor_us")
 echo "up-to-date tree of 51 C files, $rounds alternating rounds"
 awk -v q="$q" -v m="$m" 'BEGIN {
     printf "make -f bench.qlm all:    median %.1f ms\nquilor --build bench.qlr: median %.1f ms\nratio quilor/make: %.2f (target <= 1.5)\n", m / 1000, q / 1000, q / m }'

@@ -7,6 +7,7 @@
 # usage: bench/start_memory.sh [BUILD_DIR] [ROUNDS]   (defaults: build, 7)
 #        on an X display with a window manager (Xvfb and openbox will do); needs geany
 set -eu
+. "$(dirname "$0")/benchproject.sh"
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-7}
 quilor="$build/quilor"
@@ -67,19 +68,11 @@ geany_round() {
 
 quilor_kb=""
 geany_kb=""
-r=0
-while [ "$r" -lt "$rounds" ]; do
-    if [ $((r % 2)) -eq 0 ]; then
-        quilor_kb="$quilor_kb $(quilor_round)"; geany_kb="$geany_kb $(geany_round)"
-    else
-        geany_kb="$geany_kb $(geany_round)"; quilor_kb="$quilor_kb $(quilor_round)"
-    fi
-    r=$((r + 1))
-done
-
-median() { printf '%s\n' $1 | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-q=$(median "$quilor_kb")
-g=$(median "$geany_kb")
+measure_quilor() { quilor_kb="$quilor_kb $(quilor_round)"; }
+measure_geany() { geany_kb="$geany_kb $(geany_round)"; }
+bench_alternate "$rounds" measure_quilor measure_geany
+q=$(bench_median "$quilor_kb")
+g=$(bench_median "$geany_kb")
 echo "RSS 2 s after start, blink ($rounds alternating rounds, kB:$quilor_kb |$geany_kb )"
 awk -v q="$q" -v g="$g" 'BEGIN {
     printf "quilor: median %.1f MB\ngeany:  median %.1f MB\nratio quilor/geany: %.2f (target <= 1)\n", q / 1024, g / 1024, q / g }'
