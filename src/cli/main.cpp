@@ -65,8 +65,9 @@ int openWindow(char *argv[])
     for (const char *relative : {"/", "/" QUILOR_WINDOW_FOLDER "/"}) {
         const std::string window = folder + relative + kWindowProgram;
         ::execv(window.c_str(), argv);
-        tried = window + ": " + std::strerror(errno);
-        if (errno != ENOENT)
+        const int error = errno;
+        tried = window + ": " + std::strerror(error);
+        if (error != ENOENT)
             break;
     }
     std::fprintf(stderr, "quilor: cannot start the window: %s\n", tried.c_str());
