@@ -118,6 +118,8 @@ signals:
     // gdb put a breakpoint on another line than asked (a line without code).
     void breakpointMoved(const Quilor::SourceLine &from, const Quilor::SourceLine &to);
     void breakpointFailed(const Quilor::SourceLine &line, const QString &message);
+    // A command that gdb refused while the session goes on (Step Out from main...): its message.
+    void commandFailed(const QString &message);
     // Bytes the firmware wrote to UART0, exactly as written.
     void uartOutput(const QByteArray &bytes);
     // The session is over and both processes are gone. `message` is empty after Stop, else it
