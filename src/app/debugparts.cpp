@@ -74,7 +74,8 @@ void DebugParts::createDocks()
     for (QWidget *pane : m_panes->Panes()) {
         auto *dock = new QDockWidget(pane->windowTitle(), &m_parts.window);
         dock->setObjectName(pane->objectName().replace(u"Pane"_s, u"Dock"_s));
-        dock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        dock->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::LeftDockWidgetArea |
+                              Qt::RightDockWidgetArea);
         dock->setWidget(pane);
         m_docks.append(dock);
     }
@@ -116,8 +117,7 @@ void DebugParts::connectCommands()
         if (line.IsKnown())
             m_session->RunToCursor(line);
     });
-    connect(a.ToggleBreakpoint, &QAction::triggered, m_margins,
-            &BreakpointMargins::ToggleAtCaret);
+    connect(a.ToggleBreakpoint, &QAction::triggered, m_margins, &BreakpointMargins::ToggleAtCaret);
     for (QAction *action : a.DebugCommands())
         m_parts.editors.ReserveWindowKey(action->shortcut()[0].toCombined());
 }
@@ -159,10 +159,10 @@ void DebugParts::UpdateActions(bool buildRunning)
 {
     m_buildRunning = buildRunning;
     const DebugState state = m_session->State();
-    m_parts.actions.UpdateDebugActions({m_parts.project.IsOpen, buildRunning || m_make->IsBuilding(),
-                                        state != DebugState::Idle, state == DebugState::Stopped,
-                                        state == DebugState::Running,
-                                        m_parts.editors.ActiveEditor() != nullptr});
+    m_parts.actions.UpdateDebugActions(
+        {m_parts.project.IsOpen, buildRunning || m_make->IsBuilding(), state != DebugState::Idle,
+         state == DebugState::Stopped, state == DebugState::Running,
+         m_parts.editors.ActiveEditor() != nullptr});
 }
 
 void DebugParts::BuildStarting()
@@ -194,7 +194,8 @@ void DebugParts::projectShown(bool open)
     if (m_loadedFor == project.FileName)
         return;
     m_loadedFor = project.FileName;
-    m_panes->SetIoRegisters(IoRegistersOf(DebugTargetOf(project).Cpu, m_parts.toolChain.IncludeFolders));
+    m_panes->SetIoRegisters(
+        IoRegistersOf(DebugTargetOf(project).Cpu, m_parts.toolChain.IncludeFolders));
     if (project.FileName.isEmpty())
         return;
     m_loading = true;

@@ -98,7 +98,8 @@ BreakpointFileLoad LoadBreakpointFile(const QString &path, const QString &projec
     }
     for (const QJsonValue &value : root->value(u"watches").toArray()) {
         if (!value.isString() || !list.AddWatch(value.toString()))
-            result.Problems.append(u"A malformed watch expression in %1 was left out."_s.arg(shown));
+            result.Problems.append(
+                u"A malformed watch expression in %1 was left out."_s.arg(shown));
     }
     return result;
 }

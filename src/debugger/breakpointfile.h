@@ -13,8 +13,8 @@ QString BreakpointFileName(const QString &projectFile);
 
 struct BreakpointFileLoad
 {
-    bool Read = false;     // the file existed and was ours; false also for a missing file
-    QStringList Problems;  // what was refused or unreadable, one sentence each; empty when fine
+    bool Read = false;    // the file existed and was ours; false also for a missing file
+    QStringList Problems; // what was refused or unreadable, one sentence each; empty when fine
 };
 
 // Replaces the list's contents with the file's. A missing file leaves the list empty and is no

@@ -6,7 +6,8 @@
 
 namespace Quilor {
 
-BreakpointList::BreakpointList(QObject *parent) : QObject(parent) {}
+BreakpointList::BreakpointList(QObject *parent) : QObject(parent)
+{}
 
 qsizetype BreakpointList::indexOf(const QString &file, int line) const
 {
@@ -96,8 +97,8 @@ void BreakpointList::FollowEdit(const QString &file, const QList<int> &before,
     for (qsizetype i = 0; i < m_breakpoints.size(); ++i)
         for (qsizetype j = i + 1; j < m_breakpoints.size(); ++j)
             if (m_breakpoints[i].Line == m_breakpoints[j].Line &&
-                SameFileName(m_breakpoints[i].File, m_breakpoints[j].File) &&
-                !gone.contains(i) && !gone.contains(j))
+                SameFileName(m_breakpoints[i].File, m_breakpoints[j].File) && !gone.contains(i) &&
+                !gone.contains(j))
                 gone.append(j);
     std::sort(gone.begin(), gone.end(), std::greater<>());
     QList<Breakpoint> removed;

@@ -148,8 +148,8 @@ QList<IoRegister> ParseIoRegisters(QStringView headerText, std::uint32_t ioOffse
 
 std::uint32_t IoOffsetOf(const QString &processor)
 {
-    static const QStringList reducedCores = {u"attiny4"_s,  u"attiny5"_s,   u"attiny9"_s,
-                                             u"attiny10"_s, u"attiny20"_s,  u"attiny40"_s,
+    static const QStringList reducedCores = {u"attiny4"_s,   u"attiny5"_s,  u"attiny9"_s,
+                                             u"attiny10"_s,  u"attiny20"_s, u"attiny40"_s,
                                              u"attiny102"_s, u"attiny104"_s};
     const QString name = processor.toLower();
     if (name.startsWith(u"atxmega") || reducedCores.contains(name))

@@ -76,8 +76,8 @@ void TestBreakpointFile::entriesRefused_data()
                             u"and was refused."_s;
     const QString malformed = u"A malformed breakpoint in blink.qlb was left out."_s;
     QTest::newRow("parent folder") << QByteArray(R"({"file":"../x.c","line":3})") << outside;
-    QTest::newRow("climbing back out") << QByteArray(R"({"file":"src/../../x.c","line":3})")
-                                       << outside;
+    QTest::newRow("climbing back out")
+        << QByteArray(R"({"file":"src/../../x.c","line":3})") << outside;
     QTest::newRow("absolute") << QByteArray(R"({"file":"/etc/passwd","line":3})") << outside;
     QTest::newRow("control character") << QByteArray(R"({"file":"a\nb.c","line":3})") << outside;
     QTest::newRow("line zero") << QByteArray(R"({"file":"main.c","line":0})") << malformed;

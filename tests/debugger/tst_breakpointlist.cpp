@@ -52,16 +52,16 @@ void TestBreakpointList::followEdit_data()
     QTest::addColumn<int>("removed");
 
     // Each moves onto the old line of the next: read all before writing any.
-    QTest::newRow("a line inserted above") << QList<int>{5, 6, 7} << QList<int>{6, 7, 8}
-                                           << QList<int>{6, 7, 8} << 3 << 0;
-    QTest::newRow("lines deleted above") << QList<int>{10, 20} << QList<int>{4, 14}
-                                         << QList<int>{4, 14} << 2 << 0;
+    QTest::newRow("a line inserted above")
+        << QList<int>{5, 6, 7} << QList<int>{6, 7, 8} << QList<int>{6, 7, 8} << 3 << 0;
+    QTest::newRow("lines deleted above")
+        << QList<int>{10, 20} << QList<int>{4, 14} << QList<int>{4, 14} << 2 << 0;
     QTest::newRow("the text between two deleted: they merge")
         << QList<int>{5, 9} << QList<int>{5, 5} << QList<int>{5} << 1 << 1;
-    QTest::newRow("a marker's line gone") << QList<int>{5, 9} << QList<int>{0, 8}
-                                          << QList<int>{8} << 1 << 1;
-    QTest::newRow("an edit below moves nothing") << QList<int>{5} << QList<int>{5} << QList<int>{5}
-                                                 << 0 << 0;
+    QTest::newRow("a marker's line gone")
+        << QList<int>{5, 9} << QList<int>{0, 8} << QList<int>{8} << 1 << 1;
+    QTest::newRow("an edit below moves nothing")
+        << QList<int>{5} << QList<int>{5} << QList<int>{5} << 0 << 0;
 }
 
 void TestBreakpointList::followEdit()

@@ -60,20 +60,19 @@ void TestIoRegisters::realDeviceHeaders_data()
     QTest::newRow("328p uart, mem")
         << u"atmega328p"_s << u"iom328p.h"_s << u"UCSR0A"_s << 0xC0u << 1
         << u"MPCM0=0 U2X0=1 UPE0=2 DOR0=3 FE0=4 UDRE0=5 TXC0=6 RXC0=7"_s;
-    QTest::newRow("328p 16-bit timer") << u"atmega328p"_s << u"iom328p.h"_s << u"TCNT1"_s << 0x84u
-                                       << 2 << QString();
+    QTest::newRow("328p 16-bit timer")
+        << u"atmega328p"_s << u"iom328p.h"_s << u"TCNT1"_s << 0x84u << 2 << QString();
     QTest::newRow("328p last register before the vectors")
         << u"atmega328p"_s << u"iom328p.h"_s << u"UDR0"_s << 0xC6u << 1
         << u"UDR0_0=0 UDR0_1=1 UDR0_2=2 UDR0_3=3 UDR0_4=4 UDR0_5=5 UDR0_6=6 UDR0_7=7"_s;
     QTest::newRow("328p SREG from common.h")
         << u"atmega328p"_s << u"iom328p.h"_s << u"SREG"_s << 0x5Fu << 1
         << u"SREG_C=0 SREG_Z=1 SREG_N=2 SREG_V=3 SREG_S=4 SREG_H=5 SREG_T=6 SREG_I=7"_s;
-    QTest::newRow("328p stack pointer low") << u"atmega328p"_s << u"iom328p.h"_s << u"SPL"_s
-                                            << 0x5Du << 1 << QString();
+    QTest::newRow("328p stack pointer low")
+        << u"atmega328p"_s << u"iom328p.h"_s << u"SPL"_s << 0x5Du << 1 << QString();
     // The atmega8 header lists its registers first and their bits later under "/* UCSRA */".
-    QTest::newRow("8 bits listed apart")
-        << u"atmega8"_s << u"iom8.h"_s << u"UCSRA"_s << 0x2Bu << 1
-        << u"RXC=7 TXC=6 UDRE=5 FE=4 DOR=3 PE=2 U2X=1 MPCM=0"_s;
+    QTest::newRow("8 bits listed apart") << u"atmega8"_s << u"iom8.h"_s << u"UCSRA"_s << 0x2Bu << 1
+                                         << u"RXC=7 TXC=6 UDRE=5 FE=4 DOR=3 PE=2 U2X=1 MPCM=0"_s;
     QTest::newRow("8 io16") << u"atmega8"_s << u"iom8.h"_s << u"EEAR"_s << 0x3Eu << 2 << QString();
     QTest::newRow("8 SREG") << u"ATmega8"_s << u"iom8.h"_s << u"SREG"_s << 0x5Fu << 1
                             << u"SREG_C=0 SREG_Z=1 SREG_N=2 SREG_V=3 SREG_S=4 SREG_H=5 SREG_T=6 "
@@ -117,8 +116,8 @@ void TestIoRegisters::headerShapes_data()
     QTest::addColumn<uint>("ioOffset");
     QTest::addColumn<QString>("expected"); // NAME@ADDRESS:SIZE[bits] per register
 
-    QTest::newRow("xmega offset 0") << u"#define A _SFR_IO8(0x05)\n#define A1 1\n"_s << 0u
-                                    << u"A@5:1[A1=1]"_s;
+    QTest::newRow("xmega offset 0")
+        << u"#define A _SFR_IO8(0x05)\n#define A1 1\n"_s << 0u << u"A@5:1[A1=1]"_s;
     QTest::newRow("vector numbers are no bits")
         << u"#define U _SFR_MEM8(0xC6)\n#define U_0 0\n\n/* Interrupt Vectors */\n"
            u"#define INT0_vect_num 1\n"_s
@@ -145,7 +144,8 @@ void TestIoRegisters::headerShapes()
 
     QStringList got;
     for (const IoRegister &reg : ParseIoRegisters(text, ioOffset))
-        got.append(u"%1@%2:%3[%4]"_s.arg(reg.Name).arg(reg.Address).arg(reg.Size).arg(bitsText(reg)));
+        got.append(
+            u"%1@%2:%3[%4]"_s.arg(reg.Name).arg(reg.Address).arg(reg.Size).arg(bitsText(reg)));
     QCOMPARE(got.join(u' '), expected);
 }
 

@@ -12,14 +12,15 @@
 
 namespace Quilor {
 
-BreakpointMargins::BreakpointMargins(EditorTabs &tabs, BreakpointList &breakpoints,
-                                     QObject *parent)
+BreakpointMargins::BreakpointMargins(EditorTabs &tabs, BreakpointList &breakpoints, QObject *parent)
     : QObject(parent), m_tabs(tabs), m_breakpoints(breakpoints)
 {
     connect(&tabs, &EditorTabs::editorOpened, this, &BreakpointMargins::attach);
     for (int n = 0; n < tabs.Count(); ++n)
         attach(tabs.EditorAt(n));
-    const auto refresh = [this](const Breakpoint &b) { showBreakpoints(b.File); };
+    const auto refresh = [this](const Breakpoint &b) {
+        showBreakpoints(b.File);
+    };
     connect(&breakpoints, &BreakpointList::BreakpointAdded, this, refresh);
     connect(&breakpoints, &BreakpointList::BreakpointRemoved, this, refresh);
     connect(&breakpoints, &BreakpointList::BreakpointMoved, this,

@@ -40,8 +40,7 @@ DebugPanes::DebugPanes(TDebugSession &session, BreakpointList &breakpoints,
                 m_locals->ShowMessage(message);
                 m_watches->ShowMessage(message);
             });
-    connect(&session, &TDebugSession::registersChanged, m_registers,
-            &RegistersPane::SetRegisters);
+    connect(&session, &TDebugSession::registersChanged, m_registers, &RegistersPane::SetRegisters);
     connect(&session, &TDebugSession::memoryRead, this,
             [this](int request, const MemoryBlock &block) {
                 if (request == m_ioRequest)
@@ -90,7 +89,9 @@ DebugPanes::DebugPanes(TDebugSession &session, BreakpointList &breakpoints,
             });
 
     // The user's breakpoints and watches, before and during a session.
-    const auto sendBreakpoints = [this] { m_session.SetBreakpoints(breakpointLines()); };
+    const auto sendBreakpoints = [this] {
+        m_session.SetBreakpoints(breakpointLines());
+    };
     connect(&breakpoints, &BreakpointList::BreakpointAdded, this, sendBreakpoints);
     connect(&breakpoints, &BreakpointList::BreakpointRemoved, this, sendBreakpoints);
     connect(&breakpoints, &BreakpointList::BreakpointMoved, this, sendBreakpoints);

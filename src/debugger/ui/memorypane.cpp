@@ -56,7 +56,9 @@ MemoryPane::MemoryPane(QWidget *parent)
     layout->addWidget(m_error);
     layout->addWidget(m_dump, 1);
 
-    const auto request = [this] { emit readRequested(Space(), Where(), Length()); };
+    const auto request = [this] {
+        emit readRequested(Space(), Where(), Length());
+    };
     connect(show, &QPushButton::clicked, this, request);
     connect(m_where, &QLineEdit::returnPressed, this, request);
 }
@@ -99,8 +101,9 @@ QString MemoryPane::HexDump(const MemoryBlock &block)
             hex += u"%1 "_s.arg(uint(byte), 2, 16, QChar(u'0'));
             chars += byte >= 0x20 && byte < 0x7f ? QChar(byte) : u'.';
         }
-        lines.append(u"0x%1  %2 %3"_s.arg(uint(block.Address + std::uint32_t(start)), width, 16, QChar(u'0'))
-                         .arg(hex, chars));
+        lines.append(
+            u"0x%1  %2 %3"_s.arg(uint(block.Address + std::uint32_t(start)), width, 16, QChar(u'0'))
+                .arg(hex, chars));
     }
     return lines.join(u'\n');
 }

@@ -8,11 +8,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// R0..R31, then X, Y, Z, SP, PC and SREG.
-constexpr int kPointerRow = 32;
-constexpr int kSpRow = 35;
-constexpr int kPcRow = 36;
-constexpr int kSregRow = 37;
+// SREG, PC and SP first, where a short pane shows them without scrolling, then X, Y, Z and
+// R0..R31.
+constexpr int kSregRow = 0;
+constexpr int kPcRow = 1;
+constexpr int kSpRow = 2;
+constexpr int kPointerRow = 3;
+constexpr int kFirstRegisterRow = 6;
 constexpr int kRowCount = 38;
 
 QString hex(std::uint32_t value, int digits)
@@ -56,8 +58,8 @@ void RegistersPane::SetRegisters(const CpuRegisters &r)
 {
     const CpuRegisters before = m_last.value_or(r);
     for (int n = 0; n < 32; ++n)
-        setRow(n, u"R%1"_s.arg(n), u"%1  %2"_s.arg(hex(r.R[n], 2)).arg(r.R[n], 3),
-               r.R[n] != before.R[n]);
+        setRow(kFirstRegisterRow + n, u"R%1"_s.arg(n),
+               u"%1  %2"_s.arg(hex(r.R[n], 2)).arg(r.R[n], 3), r.R[n] != before.R[n]);
     setRow(kPointerRow, u"X"_s, hex(r.X(), 4), r.X() != before.X());
     setRow(kPointerRow + 1, u"Y"_s, hex(r.Y(), 4), r.Y() != before.Y());
     setRow(kPointerRow + 2, u"Z"_s, hex(r.Z(), 4), r.Z() != before.Z());

@@ -8,7 +8,7 @@
 
 namespace Quilor {
 
-// The "Registers" pane: R0 to R31, X, Y, Z, SP, PC and SREG with its flags I T H S V N Z C.
+// The "Registers" pane: SREG with its flags I T H S V N Z C, PC, SP, X, Y, Z and R0 to R31.
 // A value that changed since the last halt is red.
 class RegistersPane : public QTreeWidget
 {

@@ -82,7 +82,7 @@ void VariablesPane::fill(QTreeWidgetItem *item, const VariableNode &node)
     item->setText(kValueColumn, node.Error.isEmpty() ? node.Value : node.Error);
     item->setText(kTypeColumn, node.Type);
     item->setData(kNameColumn, kIdRole, node.Id);
-    item->setForeground(kValueColumn, node.Changed ? QBrush(Qt::red)
+    item->setForeground(kValueColumn, node.Changed           ? QBrush(Qt::red)
                                       : node.Error.isEmpty() ? QBrush()
                                                              : QBrush(Qt::gray));
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;

@@ -86,8 +86,7 @@ void EditControl::scrollLineIntoView(int line)
 {
     const int first = m_sci->firstVisibleLine();
     const int shown = std::max(1, int(m_sci->SendScintilla(QsciScintilla::SCI_LINESONSCREEN)));
-    const int visible =
-        int(m_sci->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, line - 1));
+    const int visible = int(m_sci->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, line - 1));
     if (visible < first || visible >= first + shown)
         m_sci->setFirstVisibleLine(std::max(0, visible - shown / 2));
 }

@@ -294,7 +294,7 @@ private:
     std::array<int, BookmarkCount> m_bookmarkHandles; // -1 where the number is not set
     std::array<int, BookmarkCount> m_bookmarkColumns;
     std::optional<int> m_bracketStyle;
-    QList<int> m_bracketMarks; // byte positions framed now
+    QList<int> m_bracketMarks;      // byte positions framed now
     QList<int> m_breakpointHandles; // in the order SetBreakpointLines gave the lines
     int m_executionHandle = -1;
 };

@@ -30,8 +30,14 @@ bool isRed(const QTreeWidgetItem *item, int column)
 
 QTreeWidgetItem *rowNamed(QTreeWidget *tree, const QString &name)
 {
-    const auto found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive, 0);
-    return found.isEmpty() ? nullptr : found.first();
+    // A register before a bit of the same name (SREG's flag Z and the register Z).
+    for (const Qt::MatchFlags flags :
+         {Qt::MatchFlags(Qt::MatchExactly), Qt::MatchExactly | Qt::MatchRecursive}) {
+        const auto found = tree->findItems(name, flags, 0);
+        if (!found.isEmpty())
+            return found.first();
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -159,6 +165,7 @@ void TestDebugPanes::registersShowSregFlagsAndChanges()
     QCOMPARE(rowText(rowNamed(&pane, u"SP"_s)), u"SP|0x08f0"_s);
     QCOMPARE(rowText(rowNamed(&pane, u"PC"_s)), u"PC|0x000120"_s);
     QTreeWidgetItem *sreg = rowNamed(&pane, u"SREG"_s);
+    QCOMPARE(pane.indexOfTopLevelItem(sreg), 0); // in sight in a short pane
     QCOMPARE(sreg->text(1), u"0x82  I . . . . . Z ."_s);
     QCOMPARE(sreg->childCount(), 8);
     QCOMPARE(rowText(sreg->child(0)), u"I|1"_s);
