@@ -61,7 +61,8 @@ QString FirmwareCrashedMessage(std::uint32_t pc, const SourceLine &place)
                            .arg(pc, 4, 16, QLatin1Char('0'));
     if (!place.IsKnown())
         return at + u'.';
-    return at + QStringLiteral(" (%1, line %2).").arg(QFileInfo(place.File).fileName()).arg(place.Line);
+    return at +
+           QStringLiteral(" (%1, line %2).").arg(QFileInfo(place.File).fileName()).arg(place.Line);
 }
 
 } // namespace Quilor

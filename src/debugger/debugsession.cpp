@@ -1,7 +1,6 @@
 #include "debugger/debugsession.h"
 
 #include "builder/buildfirst.h"
-#include "builder/elfreader.h"
 #include "builder/simhostlocator.h"
 #include "builder/simulator.h"
 #include "builder/simulatorrun.h"
@@ -131,7 +130,7 @@ struct TDebugSession::Private
 
     std::optional<SourceLine> firstStop;
     bool firstStopAtMain = false;
-    bool executing = false;  // an exec command was sent: the next *stopped is ours
+    bool executing = false; // an exec command was sent: the next *stopped is ours
     bool pauseAsked = false;
     bool quietPause = false; // paused to change breakpoints: continue right away
 
@@ -211,10 +210,11 @@ void TDebugSession::Private::start(std::optional<SourceLine> stopAt, bool atMain
         afterBuild();
         return;
     }
-    const bool built = make->Start([this] { afterBuild(); },
-                                   [this] { finish(BuildFailedMessage()); });
+    const bool built =
+        make->Start([this] { afterBuild(); }, [this] { finish(BuildFailedMessage()); });
     if (!built)
-        finish(QStringLiteral("A build is in progress: start the debug session when it has ended."));
+        finish(
+            QStringLiteral("A build is in progress: start the debug session when it has ended."));
 }
 
 void TDebugSession::Private::afterBuild()
@@ -223,15 +223,6 @@ void TDebugSession::Private::afterBuild()
         return;
     if (!QFileInfo(running.ElfPath).isFile()) {
         finish(ImageMissingMessage(running.ElfPath));
-        return;
-    }
-    const ElfContents elf = ReadElfFile(running.ElfPath);
-    if (!elf.Ok) {
-        finish(elf.Error);
-        return;
-    }
-    if (!elf.Find(".debug_info")) {
-        finish(NoDebugInformationMessage(running.ElfPath));
         return;
     }
 
@@ -277,11 +268,15 @@ void TDebugSession::Private::startGdb(int port)
              if (r.Class == u"error")
                  finish(GdbEndedMessage(r.Results["msg"].Text()));
          });
-    send("-target-select remote " + MiQuote(QStringLiteral("127.0.0.1:%1").arg(port)),
-         [this](const MiRecord &r) {
-             if (r.Class == u"error")
-                 finish(GdbEndedMessage(r.Results["msg"].Text()));
-         });
+    // Without line information for main there is nothing to step through.
+    send("-symbol-info-functions --name ^main$", [this](const MiRecord &r) {
+        if (r.Results["symbols"]["debug"].Children().isEmpty())
+            finish(NoDebugInformationMessage(running.ElfPath));
+    });
+    send("-target-select remote 127.0.0.1:" + QByteArray::number(port), [this](const MiRecord &r) {
+        if (r.Class == u"error")
+            finish(GdbEndedMessage(r.Results["msg"].Text()));
+    });
     applyBreakpoints();
     if (firstStop)
         send("-break-insert -t " + LocationArguments(*firstStop));
@@ -383,12 +378,12 @@ void TDebugSession::Private::sendIn(const BatchPtr &batch, const QByteArray &com
 
 void TDebugSession::Private::execute(const QByteArray &command)
 {
-    executing = true;
     send(command, [this](const MiRecord &r) {
         if (r.Class == u"running") {
+            // Commands go out in a row: a stop that came before this answer is not of this one.
+            executing = true;
             setState(DebugState::Running);
         } else if (r.Class == u"error") {
-            executing = false;
             const QString message = r.Results["msg"].Text();
             if (state == DebugState::Starting)
                 finish(GdbEndedMessage(message));
@@ -437,16 +432,24 @@ void TDebugSession::Private::simulatorLines()
     simPending += sim->readAllStandardError();
     qsizetype start = 0;
     for (qsizetype end; (end = simPending.indexOf('\n', start)) >= 0; start = end + 1) {
-        const SimControl line = ParseSimControl(QByteArrayView(simPending).sliced(start, end - start));
+        const SimControl line =
+            ParseSimControl(QByteArrayView(simPending).sliced(start, end - start));
         switch (line.Kind) {
-        case SimControl::Type::GdbPort: startGdb(line.Port); return;
+        case SimControl::Type::GdbPort:
+            startGdb(line.Port);
+            break;
         case SimControl::Type::Halt:
             ++halts;
             lastHalt = line.Time;
             break;
-        case SimControl::Type::End: simEnd = line; break;
-        case SimControl::Type::Error: simError = line.Text; break;
-        case SimControl::Type::Log: break;
+        case SimControl::Type::End:
+            simEnd = line;
+            break;
+        case SimControl::Type::Error:
+            simError = line.Text;
+            break;
+        case SimControl::Type::Log:
+            break;
         }
         if (!sim)
             return;
@@ -462,7 +465,8 @@ void TDebugSession::Private::watchdog()
     if (silent) {
         finish(GdbSilentMessage());
     } else if (state == DebugState::Starting && !gdb && sim && now - startedAt > kAnswerTime) {
-        finish(SimulatorEndedMessage(-1, QStringLiteral("It did not offer gdb a port within 5 s.")));
+        finish(
+            SimulatorEndedMessage(-1, QStringLiteral("It did not offer gdb a port within 5 s.")));
     }
 }
 
@@ -487,7 +491,8 @@ void TDebugSession::Private::stoppedRecord(const MiValue &results)
     pendingStop = {};
     pendingStop.Reason = StopReasonOf(results, pauseAsked);
     pauseAsked = false;
-    pendingStop.Place = Cleaned({frame["fullname"].Text(), int(frame["line"].Number().value_or(0))});
+    pendingStop.Place =
+        Cleaned({frame["fullname"].Text(), int(frame["line"].Number().value_or(0))});
     pendingStop.Pc = std::uint32_t(frame["addr"].Number().value_or(0));
     frameLevel = 0;
     refresh();
@@ -505,11 +510,12 @@ void TDebugSession::Private::refresh()
     QByteArray numbers;
     for (int i = 0; i < kRegisterCount; ++i)
         numbers += ' ' + QByteArray::number(i);
-    sendIn(batch, "-data-list-register-values x" + numbers, [this](const MiRecord &r) {
-        registers = RegistersOf(r.Results["register-values"]);
-    });
+    sendIn(batch, "-data-list-register-values x" + numbers,
+           [this](const MiRecord &r) { registers = RegistersOf(r.Results["register-values"]); });
     refreshVariables(batch);
-    batch->Done = [this] { reportStop(); };
+    batch->Done = [this] {
+        reportStop();
+    };
 }
 
 void TDebugSession::Private::refreshVariables(const BatchPtr &batch)
@@ -533,8 +539,7 @@ void TDebugSession::Private::listLocals(const BatchPtr &batch, int level)
                QStringList names;
                for (const MiValue &variable : r.Results["variables"].Children())
                    names << variable["name"].Text();
-               const QString function =
-                   level < frames.size() ? frames[level].Function : QString();
+               const QString function = level < frames.size() ? frames[level].Function : QString();
                const QString key = QStringLiteral("%1:%2:%3")
                                        .arg(function)
                                        .arg(frames.size() - level)
@@ -685,15 +690,16 @@ void TDebugSession::Private::applyBreakpoints()
             placed.removeAt(i);
         }
     for (const SourceLine &line : std::as_const(wantedBreakpoints)) {
-        const bool there = std::any_of(placed.cbegin(), placed.cend(), [&](const PlacedBreakpoint &p) {
-            return p.Asked == line || p.At == line;
-        });
+        const bool there =
+            std::any_of(placed.cbegin(), placed.cend(),
+                        [&](const PlacedBreakpoint &p) { return p.Asked == line || p.At == line; });
         if (there)
             continue;
         placed.append({line, {}, {}});
         send("-break-insert " + LocationArguments(line), [this, line](const MiRecord &r) {
-            const auto it = std::find_if(placed.begin(), placed.end(),
-                                         [&](const PlacedBreakpoint &p) { return p.Asked == line; });
+            const auto it =
+                std::find_if(placed.begin(), placed.end(),
+                             [&](const PlacedBreakpoint &p) { return p.Asked == line; });
             if (it == placed.end())
                 return;
             if (r.Class == u"error") {
@@ -724,13 +730,34 @@ TDebugSession::~TDebugSession()
     d->finish(QString());
 }
 
-void TDebugSession::SetBuildFirst(BuildFirst *make) { d->make = make; }
-void TDebugSession::SetTarget(const DebugTarget &target) { d->target = target; }
-DebugState TDebugSession::State() const { return d->state; }
-DebugStop TDebugSession::LastStop() const { return d->lastStop; }
-QList<StackFrame> TDebugSession::CallStack() const { return d->frames; }
-QList<VariableNode> TDebugSession::Locals() const { return d->locals; }
-CpuRegisters TDebugSession::Registers() const { return d->registers; }
+void TDebugSession::SetBuildFirst(BuildFirst *make)
+{
+    d->make = make;
+}
+void TDebugSession::SetTarget(const DebugTarget &target)
+{
+    d->target = target;
+}
+DebugState TDebugSession::State() const
+{
+    return d->state;
+}
+DebugStop TDebugSession::LastStop() const
+{
+    return d->lastStop;
+}
+QList<StackFrame> TDebugSession::CallStack() const
+{
+    return d->frames;
+}
+QList<VariableNode> TDebugSession::Locals() const
+{
+    return d->locals;
+}
+CpuRegisters TDebugSession::Registers() const
+{
+    return d->registers;
+}
 
 QList<VariableNode> TDebugSession::Watches() const
 {
@@ -811,7 +838,10 @@ void TDebugSession::RunToCursor(const SourceLine &line)
     }
 }
 
-void TDebugSession::Stop() { d->finish(QString()); }
+void TDebugSession::Stop()
+{
+    d->finish(QString());
+}
 
 void TDebugSession::SetBreakpoints(const QList<SourceLine> &lines)
 {
@@ -845,7 +875,9 @@ void TDebugSession::SetWatches(const QStringList &expressions)
     auto batch = std::make_shared<Batch>();
     for (int i = 0; i < d->watches.size(); ++i)
         d->createWatch(batch, i);
-    batch->Done = [this] { emit watchesChanged(Watches()); };
+    batch->Done = [this] {
+        emit watchesChanged(Watches());
+    };
     if (batch->Open == 0)
         batch->Done();
 }
@@ -882,7 +914,9 @@ void TDebugSession::EditVariable(const QString &id, const QString &value)
         auto batch = std::make_shared<Batch>();
         d->changed.clear();
         d->refreshVariables(batch);
-        batch->Done = [this] { d->reportVariables(); };
+        batch->Done = [this] {
+            d->reportVariables();
+        };
     });
 }
 

@@ -9,15 +9,26 @@ QByteArray MiQuote(const QString &argument)
     QByteArray quoted("\"");
     for (const char c : argument.toUtf8()) {
         switch (c) {
-        case '"': quoted += "\\\""; break;
-        case '\\': quoted += "\\\\"; break;
-        case '\n': quoted += "\\n"; break;
-        case '\r': quoted += "\\r"; break;
-        case '\t': quoted += "\\t"; break;
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        case '\t':
+            quoted += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                quoted += '\\' + QByteArray::number(static_cast<unsigned char>(c), 8)
-                                     .rightJustified(3, '0');
+                quoted +=
+                    '\\' +
+                    QByteArray::number(static_cast<unsigned char>(c), 8).rightJustified(3, '0');
             else
                 quoted += c;
         }

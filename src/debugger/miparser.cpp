@@ -61,14 +61,30 @@ public:
                 break;
             const char e = m_line[m_pos++];
             switch (e) {
-            case 'n': bytes += '\n'; break;
-            case 't': bytes += '\t'; break;
-            case 'r': bytes += '\r'; break;
-            case 'a': bytes += '\a'; break;
-            case 'b': bytes += '\b'; break;
-            case 'f': bytes += '\f'; break;
-            case 'v': bytes += '\v'; break;
-            case 'e': bytes += '\x1b'; break;
+            case 'n':
+                bytes += '\n';
+                break;
+            case 't':
+                bytes += '\t';
+                break;
+            case 'r':
+                bytes += '\r';
+                break;
+            case 'a':
+                bytes += '\a';
+                break;
+            case 'b':
+                bytes += '\b';
+                break;
+            case 'f':
+                bytes += '\f';
+                break;
+            case 'v':
+                bytes += '\v';
+                break;
+            case 'e':
+                bytes += '\x1b';
+                break;
             default:
                 if (e >= '0' && e <= '7') {
                     int code = e - '0';

@@ -7,7 +7,10 @@ namespace {
 constexpr quint32 kSramBase = 0x800000;
 constexpr quint32 kEepromBase = 0x810000;
 
-std::uint32_t NumberOf(const MiValue &value) { return std::uint32_t(value.Number().value_or(0)); }
+std::uint32_t NumberOf(const MiValue &value)
+{
+    return std::uint32_t(value.Number().value_or(0));
+}
 
 } // namespace
 
@@ -98,14 +101,20 @@ std::optional<MemoryBlock> MemoryBlockOf(const MiValue &memory)
 quint32 GdbAddress(MemorySpace space, quint32 address)
 {
     switch (space) {
-    case MemorySpace::Sram: return kSramBase + address;
-    case MemorySpace::Eeprom: return kEepromBase + address;
-    case MemorySpace::Flash: break;
+    case MemorySpace::Sram:
+        return kSramBase + address;
+    case MemorySpace::Eeprom:
+        return kEepromBase + address;
+    case MemorySpace::Flash:
+        break;
     }
     return address;
 }
 
-bool IsArrayType(const QString &type) { return type.endsWith(u']'); }
+bool IsArrayType(const QString &type)
+{
+    return type.endsWith(u']');
+}
 
 VariableNode VariableNodeOf(const MiValue &variable, const QString &name, bool arrayParent)
 {

@@ -24,8 +24,7 @@ MiValue MiValue::Container(Kind kind, QString name, QList<MiValue> children)
 
 namespace {
 
-template <typename Name>
-const MiValue &Member(const QList<MiValue> &children, Name name)
+template <typename Name> const MiValue &Member(const QList<MiValue> &children, Name name)
 {
     static const MiValue invalid;
     for (const MiValue &child : children)
@@ -36,7 +35,10 @@ const MiValue &Member(const QList<MiValue> &children, Name name)
 
 } // namespace
 
-const MiValue &MiValue::operator[](QStringView name) const { return Member(m_children, name); }
+const MiValue &MiValue::operator[](QStringView name) const
+{
+    return Member(m_children, name);
+}
 
 const MiValue &MiValue::operator[](QLatin1StringView name) const
 {

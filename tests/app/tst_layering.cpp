@@ -58,6 +58,7 @@ const Edge kAllowedEdges[] = {
     {"builder", "make"},
     {"builder", "project"},
     {"builder", "shell"},
+    {"debugger", "builder"},
     {"editor", "shell"},
     {"tools", "editor"},
     {"tools", "shell"},
