@@ -140,6 +140,8 @@ void DebugParts::stateChanged()
             dock->show();
         m_docks[0]->raise();
         m_docks[3]->raise();
+        const int half = m_parts.window.width() / 2;
+        m_parts.window.resizeDocks({m_docks[0], m_docks[3]}, {half, half}, Qt::Horizontal);
     }
     m_parts.terminal.SetRunning(state == DebugState::Running);
     UpdateActions(m_buildRunning);
