@@ -80,6 +80,16 @@ DebugPanes::DebugPanes(TDebugSession &session, BreakpointList &breakpoints,
     }
     connect(m_watches, &VariablesPane::watchAdded, &breakpoints, &BreakpointList::AddWatch);
     connect(m_watches, &VariablesPane::watchRemoved, &breakpoints, &BreakpointList::RemoveWatch);
+    connect(m_watches, &VariablesPane::watchEdited, this,
+            [this](int index, const QString &expression) {
+                // A refused expression (blank, a line break) puts the rows back as they were.
+                if (m_breakpoints.ReplaceWatch(index, expression))
+                    return;
+                if (m_session.IsActive())
+                    m_watches->SetNodes(m_session.Watches());
+                else
+                    showIdleWatches();
+            });
     connect(m_memory, &MemoryPane::readRequested, this,
             [this](MemorySpace space, const QString &where, int length) {
                 m_memoryWanted = true;

@@ -18,6 +18,7 @@ constexpr int kValueColumn = 1;
 constexpr int kTypeColumn = 2;
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kPlaceholderRole = Qt::UserRole + 1;
+constexpr int kValueEditableRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -70,9 +71,12 @@ VariablesPane::VariablesPane(Kind kind, QWidget *parent)
             emit collapseRequested(id);
     });
     connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
-        if (m_filling || column != kValueColumn)
+        if (m_filling)
             return;
-        emit editRequested(item->data(kNameColumn, kIdRole).toString(), item->text(column));
+        if (column == kValueColumn && item->data(kNameColumn, kValueEditableRole).toBool())
+            emit editRequested(item->data(kNameColumn, kIdRole).toString(), item->text(column));
+        else if (column == kNameColumn && m_kind == Kind::Watches && !item->parent())
+            emit watchEdited(m_tree->indexOfTopLevelItem(item), item->text(column).trimmed());
     });
 }
 
@@ -86,7 +90,9 @@ void VariablesPane::fill(QTreeWidgetItem *item, const VariableNode &node)
                                       : node.Error.isEmpty() ? QBrush()
                                                              : QBrush(Qt::gray));
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (node.Editable && node.Error.isEmpty() && !node.Id.isEmpty())
+    const bool valueEditable = node.Editable && node.Error.isEmpty() && !node.Id.isEmpty();
+    item->setData(kNameColumn, kValueEditableRole, valueEditable);
+    if (valueEditable)
         flags |= Qt::ItemIsEditable;
     item->setFlags(flags);
     qDeleteAll(item->takeChildren());
@@ -107,6 +113,9 @@ void VariablesPane::SetNodes(const QList<VariableNode> &nodes)
     for (const VariableNode &node : nodes) {
         auto *item = new QTreeWidgetItem(m_tree);
         fill(item, node);
+        // A watch's expression is edited where it is shown; its value too, when gdb allows.
+        if (m_kind == Kind::Watches)
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
         if (node.ChildCount > 0 && expanded.contains(node.Id))
             item->setExpanded(true);
     }

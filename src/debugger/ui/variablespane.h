@@ -14,7 +14,8 @@ namespace Quilor {
 
 // The "Locals" and "Watches" panes: variables as a tree (name, value, type). Structs, unions and
 // arrays expand; a value that changed since the last halt is red; an editable value is edited in
-// place. The Watches pane also takes new expressions and removes the selected one with Delete.
+// place. The Watches pane also takes new expressions, edits them in place and removes the selected
+// one with Delete.
 class VariablesPane : public QWidget
 {
     Q_OBJECT
@@ -42,6 +43,8 @@ signals:
     void editRequested(const QString &id, const QString &value);
     void watchAdded(const QString &expression);
     void watchRemoved(int index);
+    // A watch's expression edited in place (its name cell).
+    void watchEdited(int index, const QString &expression);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

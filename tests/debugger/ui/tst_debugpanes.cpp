@@ -142,6 +142,14 @@ void TestDebugPanes::watchesAreTypedAndRemoved()
     pane.SetNodes({{u"w1"_s, u"a"_s, u"int"_s, u"1"_s},
                    {u"w2"_s, u"nosuch"_s, {}, {}, 0, false, false, u"No symbol \"nosuch\""_s}});
     QCOMPARE(rowText(pane.Tree()->topLevelItem(1)), u"nosuch|No symbol \"nosuch\"|"_s);
+    QSignalSpy edited(&pane, &VariablesPane::watchEdited);
+    QVERIFY(pane.Tree()->topLevelItem(1)->flags() & Qt::ItemIsEditable); // even without a value
+    pane.Tree()->topLevelItem(1)->setText(0, u" rx.head "_s);
+    QCOMPARE(edited.size(), 1);
+    QSignalSpy valueEdit(&pane, &VariablesPane::editRequested);
+    pane.Tree()->topLevelItem(1)->setText(1, u"3"_s); // gdb could not evaluate it: no value to set
+    QCOMPARE(valueEdit.size(), 0);
+    QCOMPARE(edited.first(), (QVariantList{1, u"rx.head"_s}));
     pane.Tree()->setCurrentItem(pane.Tree()->topLevelItem(1));
     QTest::keyClick(pane.Tree(), Qt::Key_Delete);
     QCOMPARE(removed.size(), 1);
