@@ -56,18 +56,20 @@ std::optional<int> answerWithoutWindow(int argc, char *argv[])
 // What this start asks a window that runs already: to come forward, or to open the project
 // named. None (open a window of its own) for --new-window, and for names that are not one
 // existing project file: this window then says what is wrong with them.
-std::optional<Quilor::InstanceRequest> handOffRequest(const QStringList &arguments, bool newWindow)
+// The desktop's launch token goes along: the window that comes forward spends it.
+std::optional<Quilor::InstanceRequest> handOffRequest(const QStringList &arguments, bool newWindow,
+                                                      const QByteArray &launchToken)
 {
     if (newWindow || arguments.size() > 1)
         return std::nullopt;
     if (arguments.isEmpty())
-        return Quilor::InstanceRequest{};
+        return Quilor::InstanceRequest{{}, launchToken};
     // The running window has another current folder: the path goes as an absolute one.
     const QString projectFile =
         QDir::cleanPath(QFileInfo(arguments.constFirst()).absoluteFilePath());
     if (!Quilor::IsHandOffProject(projectFile))
         return std::nullopt;
-    return Quilor::InstanceRequest{projectFile};
+    return Quilor::InstanceRequest{projectFile, launchToken};
 }
 
 } // namespace
@@ -87,6 +89,8 @@ int main(int argc, char *argv[])
     }
     if (const std::optional<int> answered = answerWithoutWindow(argc, argv))
         return *answered;
+    // Before the platform takes it out of the environment.
+    const QByteArray launchToken = Quilor::LaunchActivationToken();
     QApplication app(argc, argv);
     // Qt has taken its own options out; any other left is unknown.
     QStringList arguments = QApplication::arguments().mid(1);
@@ -97,7 +101,7 @@ int main(int argc, char *argv[])
     }
 
     Quilor::SingleInstance instance;
-    switch (instance.Start(handOffRequest(arguments, newWindow))) {
+    switch (instance.Start(handOffRequest(arguments, newWindow, launchToken))) {
     case Quilor::SingleInstance::Outcome::HandedOff:
         return 0;
     case Quilor::SingleInstance::Outcome::NoAnswer:

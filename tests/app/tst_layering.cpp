@@ -56,6 +56,7 @@ const Edge kAllowedEdges[] = {
     {"builder", "make"},
     {"builder", "project"},
     {"builder", "shell"},
+    {"debugger", "builder"},
     {"editor", "shell"},
     {"tools", "editor"},
     {"tools", "shell"},
