@@ -346,7 +346,7 @@ TextPosition EditControl::MatchingBracket(TextPosition position) const
     if (pos >= m_sci->length())
         return {0, 0};
     // Brackets match only within one style, and text typed a moment ago may not be styled yet.
-    m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1L);
+    styleTo(m_sci->length());
     const long partner = m_sci->SendScintilla(QsciScintilla::SCI_BRACEMATCH, pos, 0L);
     if (partner < 0)
         return {0, 0};
@@ -363,12 +363,19 @@ bool EditControl::InCommentOrLiteral(TextPosition position) const
     return AvrLexer::IsCommentOrLiteral(styleAt(pos));
 }
 
+void EditControl::styleTo(long bytePos) const
+{
+    // From where the styling stopped: asking from 0 would have the highlighter style the whole
+    // text again, and each request repaints the view.
+    const long styled = m_sci->SendScintilla(QsciScintilla::SCI_GETENDSTYLED);
+    if (styled < bytePos)
+        m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, styled, bytePos);
+}
+
 int EditControl::styleAt(long bytePos) const
 {
     // Text typed a moment ago may not be styled yet.
-    const long styled = m_sci->SendScintilla(QsciScintilla::SCI_GETENDSTYLED);
-    if (styled <= bytePos)
-        m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, styled, bytePos + 1);
+    styleTo(bytePos + 1);
     return int(m_sci->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, bytePos));
 }
 
@@ -377,8 +384,7 @@ int EditControl::LineState(int line) const
     if (line < 1 || line > m_sci->lines())
         return 0;
     // The highlighter keeps the states of the lines it has styled; style up to the line first.
-    m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, 0,
-                         m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1));
+    styleTo(m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1));
     return int(m_sci->SendScintilla(QsciScintilla::SCI_GETLINESTATE, line - 1));
 }
 

@@ -257,6 +257,8 @@ private:
     bool isWindowKey(const QKeyEvent &key) const;
     bool isUntypedAltKey(const QKeyEvent &key) const;
     QString textRange(int start, int end) const; // Scintilla byte positions
+    // Styles the text up to `bytePos` (exclusive) where the highlighter has not yet.
+    void styleTo(long bytePos) const;
     int styleAt(long bytePos) const;
     // Replaces the text even when read-only, and forgets the undo history.
     void replaceAllText(const QString &text);
