@@ -1,5 +1,6 @@
 #include "app/workbench.h"
 
+#include "app/debugparts.h"
 #include "app/ui/mainactions.h"
 #include "backup/ui/backupcommands.h"
 #include "builder/compiler.h"
@@ -41,6 +42,7 @@
 #include "shell/ui/asker.h"
 #include "shell/ui/colors.h"
 #include "shell/ui/helpwindow.h"
+#include "shell/ui/windowactivation.h"
 #include "tools/editoroptions.h"
 #include "tools/projectsearch.h"
 #include "tools/ui/editoroptionsdialog.h"
@@ -115,6 +117,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     createProjectParts();
     createBuildParts();
     createSimulatorParts();
+    createDebugParts();
     createProgrammerParts();
     createInsightParts();
     createBackupParts();
@@ -224,6 +227,13 @@ void Workbench::createSimulatorParts()
     connect(m_actions->RunSimulator, &QAction::triggered, this, &Workbench::UpdateActions);
     // The firmware of a project that was closed does not run on.
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_simulator, &SimulatorView::Stop);
+}
+
+void Workbench::createDebugParts()
+{
+    m_debug = new DebugParts({*m_window, *m_actions, *m_editors, m_project, *m_compiler,
+                              *m_commands, *m_buildPanel, *m_terminal, m_toolChain},
+                             this);
 }
 
 void Workbench::createProgrammerParts()
@@ -481,6 +491,8 @@ void Workbench::updateActionsFor(const TEditor *active)
 {
     const bool busy = m_compiler->IsBusy() || (m_programmer && m_programmer->IsBusy());
     m_actions->UpdateActions(stateOf(active), m_project.IsOpen, busy);
+    if (m_debug)
+        m_debug->UpdateActions(busy);
     // A recent project is opened like Open Project.
     m_window->RecentProjectsMenu()->menuAction()->setEnabled(!busy);
     updateWindowTitle(active);
@@ -632,8 +644,9 @@ void Workbench::Terminate()
     QCoreApplication::exit(0);
 }
 
-void Workbench::OpenRequested(const QString &projectFile)
+void Workbench::OpenRequested(const QString &projectFile, const QByteArray &launchToken)
 {
+    m_launchToken = launchToken;
     // Coming forward adds nothing to a project still waiting.
     if (!projectFile.isEmpty() || !m_request)
         m_request = projectFile;
@@ -649,11 +662,7 @@ void Workbench::OpenRequested(const QString &projectFile)
 void Workbench::serveRequest()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    QWidget *front = modal ? modal : m_window.get();
-    front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
-    front->show();
-    front->raise();
-    front->activateWindow();
+    BringForward(modal ? *modal : *m_window, std::exchange(m_launchToken, {}));
     if (!m_request)
         return;
     // Opening now would pull the project from under the question, the dialog or the build.
@@ -717,6 +726,7 @@ void Workbench::FormClosing()
 {
     // A build still running ends with the window; its progress window goes first, so that
     // nothing is left open to keep the program alive.
+    m_debug->Closing();
     m_builds->CloseProgress();
     m_compiler->Abandon();
     m_settings.Save(*m_editors, *m_commands, m_toolChain, *m_printing);
@@ -727,6 +737,7 @@ bool Workbench::PrepareBuild(BuildKind kind)
     if (m_commands->EnsureProjectSaved(
             QStringLiteral("The project has been saved\r\nPress <b>OK</b> to start compilation")))
         return false;
+    m_debug->BuildStarting();
     if (kind == BuildKind::Compile) {
         if (TEditor *active = m_editors->ActiveEditor())
             active->Save();

@@ -27,11 +27,13 @@ const Edge kAllowedEdges[] = {
     {"app", "backup/ui"},
     {"app", "builder"},
     {"app", "builder/ui"},
+    {"app", "cli"},
     {"app", "editor"},
+    {"app", "debugger"},
+    {"app", "debugger/ui"},
     {"app", "editor/ui"},
     {"app", "insight"},
     {"app", "insight/ui"},
-    {"app", "make"},
     {"app", "project"},
     {"app", "project/ui"},
     {"app", "shell"},
@@ -40,6 +42,12 @@ const Edge kAllowedEdges[] = {
     {"app", "tools/ui"},
     {"app", "recovery"},
     {"app", "recovery/ui"},
+    // The command-line modes: thin front ends over the cores, so `quilor` links no widget.
+    {"cli", "builder"},
+    {"cli", "insight"},
+    {"cli", "make"},
+    {"cli", "project"},
+    {"cli", "shell"},
     // The main window is a frame: menus, tool bar and layout.
     {"app/ui", "shell"},
     {"app/ui", "shell/ui"},
@@ -56,11 +64,15 @@ const Edge kAllowedEdges[] = {
     {"builder", "make"},
     {"builder", "project"},
     {"builder", "shell"},
+    {"debugger", "builder"},
     {"editor", "shell"},
     {"tools", "editor"},
     {"tools", "shell"},
     {"recovery", "editor"},
     {"recovery", "shell"},
+    {"debugger", "builder"},
+    {"debugger", "insight"},
+    {"debugger", "shell"},
 
     // The widgets: each ui/ on its own core and the shell's widgets; editor/ui is the one ui/
     // that others build on.
@@ -99,6 +111,10 @@ const Edge kAllowedEdges[] = {
     {"recovery/ui", "shell"},
     {"recovery/ui", "shell/ui"},
     {"recovery/ui", "editor/ui"},
+    {"debugger/ui", "debugger"},
+    {"debugger/ui", "editor/ui"},
+    {"debugger/ui", "project"},
+    {"debugger/ui", "shell"},
 };
 
 QSet<Edge> allowedEdges()

@@ -65,6 +65,7 @@ EditControl::EditControl(QWidget *parent)
     // The symbol margin shows the bookmarks and nothing else; the numbers show no symbols.
     m_sci->setMarginMarkerMask(kSymbolMargin, (1 << BookmarkCount) - 1);
     m_sci->setMarginMarkerMask(kLineNumberMargin, 0);
+    setUpDebugMargin();
 
     // A blue frame around a light lavender fill, both opaque and under the text, so that they
     // look the same on any background. The box's frame takes the fill's colour: two boxes.
@@ -321,7 +322,7 @@ std::optional<TextPosition> EditControl::PositionAtPixel(QPoint pixel) const
 int EditControl::GutterWidth() const
 {
     int width = 0;
-    for (int margin = 0; margin < m_sci->margins(); ++margin)
+    for (int margin : {kSymbolMargin, kLineNumberMargin})
         width += m_sci->marginWidth(margin);
     return width;
 }
@@ -479,7 +480,8 @@ void EditControl::SetActiveLineColor(std::optional<QColor> color)
 void EditControl::updateCaretLine()
 {
     // The caret-line colour would hide a special line's colour, and the caret sits on that line.
-    m_sci->setCaretLineVisible(m_activeLineColor.has_value() && m_coloredLine == 0);
+    m_sci->setCaretLineVisible(m_activeLineColor.has_value() && m_coloredLine == 0 &&
+                               m_executionHandle < 0);
 }
 
 void EditControl::SetGutterLeftOffset(int pixels)
@@ -744,7 +746,8 @@ void EditControl::markBrackets()
 
 int EditControl::TextLeft() const
 {
-    return GutterWidth() + int(m_sci->SendScintilla(QsciScintilla::SCI_GETMARGINLEFT));
+    return GutterWidth() + DebugMarginWidth() +
+           int(m_sci->SendScintilla(QsciScintilla::SCI_GETMARGINLEFT));
 }
 
 int EditControl::lineAtY(int y) const
@@ -768,6 +771,11 @@ bool EditControl::filterMouse(QEvent *event)
         if (button == Qt::LeftButton && position.x() < GutterWidth()) {
             if (const int line = lineAtY(position.y()))
                 emit gutterClicked(line, position.x());
+            return true;
+        }
+        if (button == Qt::LeftButton && position.x() < GutterWidth() + DebugMarginWidth()) {
+            if (const int line = lineAtY(position.y()))
+                emit debugMarginClicked(line);
             return true;
         }
         return false;

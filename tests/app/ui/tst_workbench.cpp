@@ -1,9 +1,9 @@
-#include "app/terminationsignals.h"
 #include "app/ui/mainactions.h"
 #include "app/workbench.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildpanel.h"
 #include "builder/ui/logpopupmenu.h"
+#include "cli/terminationsignals.h"
 #include "editor/highlightattributes.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
@@ -203,6 +203,13 @@ private slots:
                                                                               "CloseFile",
                                                                               "CloseProject",
                                                                               "Compile",
+                                                                              "DebugPause",
+                                                                              "DebugRunToCursor",
+                                                                              "DebugStart",
+                                                                              "DebugStepInto",
+                                                                              "DebugStepOut",
+                                                                              "DebugStepOver",
+                                                                              "DebugStop",
                                                                               "EditCopy",
                                                                               "EditCut",
                                                                               "EditDelete",
@@ -233,6 +240,7 @@ private slots:
                                                                               "SaveProject",
                                                                               "SaveProjectAs",
                                                                               "SwitchHeaderSource",
+                                                                              "ToggleBreakpoint",
                                                                               "ToggleComment"}));
         QVERIFY(Test::Probe(wb).Actions().Exit->isEnabled() &&
                 Test::Probe(wb).Actions().About->isEnabled());
