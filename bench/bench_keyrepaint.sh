@@ -78,9 +78,10 @@ start_editor() {
     pid=$!
     pids+=("$pid")
     window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
-    sleep 3
+    # Loading and the first jump to the end of 500 000 lines take seconds on a busy machine.
+    sleep 8
     xdotool windowactivate --sync "$window" key ctrl+End
-    sleep 3
+    sleep 8
 }
 
 # measure WINDOW KEY COUNT: the probe's times after the window is brought to the front.
