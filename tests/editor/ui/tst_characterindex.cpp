@@ -1,5 +1,7 @@
 #include "editor/ui/editcontrol.h"
 
+#include <Qsci/qsciscintillabase.h>
+
 #include <QAccessible>
 #include <QAccessibleTextInterface>
 #include <QTest>
@@ -66,6 +68,7 @@ private slots:
     void readerOffsetsMatchTheText();
     void offsetsFollowEdits_data();
     void offsetsFollowEdits();
+    void deepEditsTakeTheLineIndex();
 };
 
 void TstCharacterIndex::readerOffsetsMatchTheText_data()
@@ -180,6 +183,25 @@ void TstCharacterIndex::offsetsFollowEdits()
         reader->setCursorPosition(offset);
         QCOMPARE(control.CaretXY(), position);
     }
+}
+
+// The speed rests on the library sending its counts through the program's SendScintilla: were
+// they to bypass it (a QScintilla built otherwise), the line index would never be made, and every
+// key deep in a file would walk the text again.
+void TstCharacterIndex::deepEditsTakeTheLineIndex()
+{
+    EditControl control;
+    control.SetText(mixedText());
+    auto *sci = qobject_cast<QsciScintillaBase *>(control.TextArea());
+    QVERIFY(sci);
+    const auto hasIndex = [sci] {
+        return sci->SendScintilla(QsciScintillaBase::SCI_GETLINECHARACTERINDEX) &
+               QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32;
+    };
+    QVERIFY(!hasIndex());
+    // The library's own notice of the insertion counts the characters before it.
+    control.ReplaceRange({3, 2800}, {3, 2800}, QStringLiteral("x"));
+    QVERIFY(hasIndex());
 }
 
 QTEST_MAIN(TstCharacterIndex)
