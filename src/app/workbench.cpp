@@ -80,9 +80,17 @@ QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QStr
 {
     const QDir dir(folder);
     QList<BuildMessage> rows;
-    for (const ProjectSearchHit &hit : result.hits)
-        rows.append(
-            {MessageKind::Found, hit.line, dir.relativeFilePath(hit.file), hit.lineText.trimmed()});
+    rows.reserve(result.hits.size() + result.skipped.size());
+    // A file's hits come together: its relative name is made once.
+    QString file;
+    QString relative;
+    for (const ProjectSearchHit &hit : result.hits) {
+        if (hit.file != file) {
+            file = hit.file;
+            relative = dir.relativeFilePath(file);
+        }
+        rows.append({MessageKind::Found, hit.line, relative, hit.lineText.trimmed()});
+    }
     for (const SkippedFile &skipped : result.skipped) {
         if (skipped.reason == SkipReason::Binary)
             continue;
