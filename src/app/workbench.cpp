@@ -4,6 +4,7 @@
 #include "backup/ui/backupcommands.h"
 #include "builder/compiler.h"
 #include "builder/knownprocessors.h"
+#include "builder/messagemodel.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildlog.h"
 #include "builder/ui/buildpanel.h"
@@ -57,8 +58,10 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace Quilor {
@@ -561,7 +564,10 @@ void Workbench::searchProjectFiles(const SearchPattern &pattern)
 
 void Workbench::showProjectSearchResult(const ProjectSearchResult &result)
 {
-    m_lastProjectSearch = result;
+    // The last search's hits and rows are let go on a pool thread once every part has dropped
+    // them: freeing a flood of them takes about as long as making the new ones.
+    auto previous = std::make_shared<std::pair<ProjectSearchResult, QList<BuildMessage>>>(
+        std::exchange(m_lastProjectSearch, result), m_buildPanel->Grid().Model().Messages());
     const QList<BuildMessage> rows = searchMessages(result, m_project.Folder);
     if (!rows.isEmpty()) {
         m_buildPanel->Grid().SetMessages(rows);
@@ -575,6 +581,8 @@ void Workbench::showProjectSearchResult(const ProjectSearchResult &result)
                                                         usagesOf.toHtmlEscaped() +
                                                         QStringLiteral("</b> found"));
     }
+    QThreadPool::globalInstance()->start(
+        [previous = std::move(previous)]() mutable { previous.reset(); });
 }
 
 void Workbench::findUsages(const QString &name)
