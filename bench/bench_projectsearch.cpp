@@ -233,7 +233,7 @@ int main(int argc, char *argv[])
     for (const Case &c : cases) {
         Figures ours, theirs, ripgrep, engine;
         qsizetype rows = 0, grepRows = 0, rgRows = 0, engineRows = 0;
-        const ProjectSearchRequest request{c.pattern, files, {}};
+        const ProjectSearchRequest request{c.pattern, files, {}, true};
         const std::function<void()> measures[] = {
             [&] { ours.ms.push_back(window.run(c.pattern, rows)); },
             [&] { theirs.ms.push_back(peerMs(grep, c.grepArgs, folder, grepRows)); },

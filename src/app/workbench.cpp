@@ -77,7 +77,7 @@ std::optional<ActiveEditorState> stateOf(const TEditor *editor)
 }
 
 // One grid row per line found, its file relative to the project folder like a build message's
-// and the line without its indentation (the message column is narrow); a file that could not be
+// and the line as the search trimmed it (the message column is narrow); a file that could not be
 // searched is a warning.
 QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QString &folder)
 {
@@ -92,7 +92,7 @@ QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QStr
             file = hit.file;
             relative = dir.relativeFilePath(file);
         }
-        rows.append({MessageKind::Found, hit.line, relative, hit.lineText.trimmed()});
+        rows.append({MessageKind::Found, hit.line, relative, hit.lineText});
     }
     for (const SkippedFile &skipped : result.skipped) {
         if (skipped.reason == SkipReason::Binary)
@@ -551,7 +551,7 @@ void Workbench::jumpToMessage(const BuildMessage &message)
 
 void Workbench::searchProjectFiles(const SearchPattern &pattern)
 {
-    ProjectSearchRequest request{pattern, {}, {}};
+    ProjectSearchRequest request{pattern, {}, {}, true};
     for (const auto &entry : m_project.FileList)
         request.files << entry->Path;
     for (int i = 0; i < m_editors->Count(); ++i) {

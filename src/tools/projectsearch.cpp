@@ -98,8 +98,23 @@ void forEachHitLine(View text, LineFeed lineFeed, const std::atomic<bool> *cance
     }
 }
 
-void searchText(const QString &path, QStringView text, TextMatcher &matcher,
-                const std::atomic<bool> *cancel, QList<ProjectSearchHit> &hits)
+// Where a file's hits go, each with its line as the request wants it shown.
+struct HitSink
+{
+    const QString &path;
+    bool trimLines;
+    QList<ProjectSearchHit> &hits;
+
+    void add(int line, qsizetype offset, QString shown)
+    {
+        // The line is cut before it is trimmed; an unshared text is trimmed in place.
+        hits.append({path, line, int(offset) + 1,
+                     trimLines ? std::move(shown).trimmed() : std::move(shown)});
+    }
+};
+
+void searchText(QStringView text, TextMatcher &matcher, const std::atomic<bool> *cancel,
+                HitSink &sink)
 {
     matcher.setText(text);
     const auto find = [&](qsizetype from) -> std::optional<qsizetype> {
@@ -111,9 +126,8 @@ void searchText(const QString &path, QStringView text, TextMatcher &matcher,
                        QStringView shown = text.sliced(lineStart, lineEnd - lineStart);
                        if (shown.endsWith(u'\r'))
                            shown.chop(1);
-                       hits.append(
-                           {path, line, int(start - lineStart) + 1,
-                            shown.first(std::min(shown.size(), kMaxHitLineText)).toString()});
+                       sink.add(line, start - lineStart,
+                                shown.first(std::min(shown.size(), kMaxHitLineText)).toString());
                    });
 }
 
@@ -130,8 +144,8 @@ qsizetype utf16Length(QByteArrayView bytes)
 }
 
 // Only the lines with a match are decoded.
-void searchBytes(const QString &path, const TextBytes &text, ByteMatcher &matcher,
-                 const std::atomic<bool> *cancel, QList<ProjectSearchHit> &hits)
+void searchBytes(const TextBytes &text, ByteMatcher &matcher, const std::atomic<bool> *cancel,
+                 HitSink &sink)
 {
     matcher.setText(text.text);
     const bool multiByte = text.spelling == TextBytes::Spelling::Utf8;
@@ -149,9 +163,8 @@ void searchBytes(const QString &path, const TextBytes &text, ByteMatcher &matche
             if (shown.endsWith('\r'))
                 shown.chop(1);
             if (!multiByte) {
-                hits.append(
-                    {path, line, int(start - lineStart) + 1,
-                     QString::fromLatin1(shown.first(std::min(shown.size(), kMaxHitLineText)))});
+                sink.add(line, start - lineStart,
+                         QString::fromLatin1(shown.first(std::min(shown.size(), kMaxHitLineText))));
                 return;
             }
             // The shown units lie in the first 3 bytes per unit, and the character
@@ -159,7 +172,7 @@ void searchBytes(const QString &path, const TextBytes &text, ByteMatcher &matche
             QString decoded = utf8.decode(shown.first(std::min(shown.size(), 4 * kMaxHitLineText)));
             decoded.truncate(kMaxHitLineText);
             const qsizetype column = utf16Length(text.text.sliced(lineStart, start - lineStart));
-            hits.append({path, line, int(column) + 1, std::move(decoded)});
+            sink.add(line, column, std::move(decoded));
         });
 }
 
@@ -194,11 +207,11 @@ private:
     std::vector<std::unique_ptr<TextMatcher>> m_free;
 };
 
-void searchDecoded(const QString &path, QStringView text, MatcherPool &matchers,
-                   const std::atomic<bool> *cancel, QList<ProjectSearchHit> &hits)
+void searchDecoded(QStringView text, MatcherPool &matchers, const std::atomic<bool> *cancel,
+                   HitSink &sink)
 {
     std::unique_ptr<TextMatcher> matcher = matchers.take();
-    searchText(path, text, *matcher, cancel, hits);
+    searchText(text, *matcher, cancel, sink);
     matchers.give(std::move(matcher));
 }
 
@@ -206,8 +219,9 @@ FileOutcome searchFile(const QString &path, const ProjectSearchRequest &request,
                        MatcherPool &matchers, const std::atomic<bool> *cancel)
 {
     FileOutcome outcome;
+    HitSink sink{path, request.trimLines, outcome.hits};
     if (const QString *unsaved = unsavedText(request.unsavedTexts, path)) {
-        searchDecoded(path, *unsaved, matchers, cancel, outcome.hits);
+        searchDecoded(*unsaved, matchers, cancel, sink);
         return outcome;
     }
     const std::optional<QByteArray> bytes = readSearchable(path, outcome);
@@ -216,9 +230,9 @@ FileOutcome searchFile(const QString &path, const ProjectSearchRequest &request,
     const TextBytes text = ClassifyTextBytes(*bytes);
     ByteMatcher matcher(request.pattern, text.spelling);
     if (matcher.isUsable())
-        searchBytes(path, text, matcher, cancel, outcome.hits);
+        searchBytes(text, matcher, cancel, sink);
     else
-        searchDecoded(path, DecodeText(*bytes).text, matchers, cancel, outcome.hits);
+        searchDecoded(DecodeText(*bytes).text, matchers, cancel, sink);
     return outcome;
 }
 

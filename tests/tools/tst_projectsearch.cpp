@@ -86,6 +86,7 @@ ProjectSearchRequest TstProjectSearch::fixtureRequest(const QString &pattern,
         flags.contains("regex") ? SearchEngine::RegularExpression : SearchEngine::Plain;
     request.pattern.matchCase = flags.contains("case");
     request.pattern.wholeWord = flags.contains("word");
+    request.trimLines = flags.contains("trim");
     request.files = m_files;
     return request;
 }
@@ -98,6 +99,9 @@ void TstProjectSearch::searchesFiles_data()
 
     addRow("one row per line, CR cut, NUL after the first block is text", "uart_putc", "",
            {"main.c:4:5:    uart_putc('a'); uart_putc('b');", "uart.c:1:6:void uart_putc(char c)",
+            "late-nul.txt:1:1:uart_putc"});
+    addRow("lines trimmed, columns kept", "uart_putc", "trim",
+           {"main.c:4:5:uart_putc('a'); uart_putc('b');", "uart.c:1:6:void uart_putc(char c)",
             "late-nul.txt:1:1:uart_putc"});
     addRow("case ignored", "uart_X", "", {"latin.c:2:5:int UART_x;"});
     addRow("match case", "uart_X", "case", {});
@@ -127,11 +131,11 @@ void TstProjectSearch::fileRowsEqualTheDecodedTextsRows_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("flags");
-    // UTF-8 (with multi-byte characters, with byte-order marks), Latin-1, CR LF, and lines longer
-    // than a row shows.
+    // UTF-8 (with multi-byte characters, with byte-order marks), Latin-1, CR LF, lines longer
+    // than a row shows, and lines trimmed of white space beyond ASCII.
     for (const char *fixture :
          {"ascii-crlf.c", "utf8.c", "utf8-bom.c", "latin1.c", "not-utf8.c", "long-lines.c"}) {
-        for (const char *flags : {"", "case", "word", "case word"})
+        for (const char *flags : {"", "case", "word", "case word", "trim"})
             QTest::addRow("%s, %s", fixture, *flags ? flags : "case ignored")
                 << QString::fromLatin1(fixture) << QString::fromLatin1(flags);
     }

@@ -1,3 +1,3 @@
 café maské µmask ÉMASK
 ÿß mask éTÉ µs
-K k
+ …K k 

@@ -3,3 +3,4 @@
 €mask 𝒜mask MASK
 Kelvin K sign, long ſs: mask k s
 ÉTÉ été µs μs ß
+  mask k　
