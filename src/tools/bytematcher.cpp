@@ -1,5 +1,6 @@
 #include "tools/bytematcher.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -26,8 +27,8 @@ struct FoldTables
     // The smallest byte whose character folds as this one does: bytes that match each other
     // ignoring case have the same class.
     std::array<uchar, 256> byteClass{};
-    // ASCII characters that some character beyond ASCII folds to.
-    std::array<bool, 128> reachedFromBeyondAscii{};
+    // The characters beyond ASCII that fold to an ASCII one.
+    QList<char32_t> foldingToAscii;
 };
 
 const FoldTables &foldTables()
@@ -43,9 +44,8 @@ const FoldTables &foldTables()
             t.byteClass[b] = uchar(first);
         }
         for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
-            const char32_t folded = QChar::toCaseFolded(c);
-            if (folded < 0x80)
-                t.reachedFromBeyondAscii[folded] = true;
+            if (QChar::toCaseFolded(c) < 0x80)
+                t.foldingToAscii.append(c);
         }
         return t;
     }();
@@ -104,15 +104,22 @@ ByteMatcher::ByteMatcher(const SearchPattern &pattern, TextBytes::Spelling spell
         return;
     }
     // A byte is a character of the text, or, in multi-byte UTF-8 with case ignored, an ASCII
-    // needle meets only the ASCII characters of the text and the bytes of the others never
-    // match it.
+    // needle meets only the ASCII characters of the text (and the intruders) and the bytes of
+    // the others never match it.
     m_needle.reserve(needle.size());
     for (const QChar c : needle) {
         const char16_t unit = c.unicode();
-        if (m_multiByte &&
-            (unit >= 0x80 || foldTables().reachedFromBeyondAscii[foldTables().folded[unit]])) {
+        if (m_multiByte && unit >= 0x80) {
             m_usable = false;
             return;
+        }
+        if (m_multiByte) {
+            for (const char32_t intruder : foldTables().foldingToAscii) {
+                const QByteArray spelled = QString::fromUcs4(&intruder, 1).toUtf8();
+                if (QChar::toCaseFolded(intruder) == foldTables().folded[unit] &&
+                    !m_intruders.contains(spelled))
+                    m_intruders.append(spelled);
+            }
         }
         const std::optional<uchar> byte = m_foldCase   ? foldedByte(unit)
                                           : unit < 256 ? std::optional<uchar>(uchar(unit))
@@ -122,6 +129,13 @@ ByteMatcher::ByteMatcher(const SearchPattern &pattern, TextBytes::Spelling spell
         m_needle += char(*byte);
     }
     m_matchable = !m_needle.isEmpty();
+}
+
+bool ByteMatcher::canSearch(QByteArrayView text) const
+{
+    return m_usable &&
+           std::none_of(m_intruders.cbegin(), m_intruders.cend(),
+                        [text](const QByteArray &spelled) { return text.indexOf(spelled) >= 0; });
 }
 
 void ByteMatcher::setText(QByteArrayView text)

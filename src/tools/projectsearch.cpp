@@ -229,7 +229,7 @@ FileOutcome searchFile(const QString &path, const ProjectSearchRequest &request,
         return outcome;
     const TextBytes text = ClassifyTextBytes(*bytes);
     ByteMatcher matcher(request.pattern, text.spelling);
-    if (matcher.isUsable())
+    if (matcher.canSearch(text.text))
         searchBytes(text, matcher, cancel, sink);
     else
         searchDecoded(DecodeText(*bytes).text, matchers, cancel, sink);
@@ -294,8 +294,8 @@ ProjectSearchResult SearchProjectFiles(const ProjectSearchRequest &request,
             if (!fileSlots[size_t(i)].claimed.exchange(true))
                 searchSlot(i);
             const std::lock_guard lock(mutex);
-            --queued;
-            changed.notify_all();
+            if (--queued == 0)
+                changed.notify_all();
         });
     }
     // The outcomes are taken in the files' order; a file no task has started yet is searched

@@ -67,8 +67,10 @@ inline constexpr qint64 kMaxSearchFileBytes = qint64(64) << 20;
 inline constexpr qsizetype kBinaryProbeBytes = 8192;
 inline constexpr qsizetype kMaxHitLineText = 1000;
 
-// Searches the files in the calling thread. `cancel` is read before each file and each hit;
-// `progress` (files done, files in all) is called after each file.
+// Searches the files over the global thread pool, one task per file, the calling thread taking
+// part; the hits come in the files' order and the call returns once every task has. `cancel` is
+// read before each file and each hit; `progress` (files done, files in all) is called on the
+// calling thread after each file, in order.
 ProjectSearchResult SearchProjectFiles(const ProjectSearchRequest &request,
                                        const std::atomic<bool> *cancel = nullptr,
                                        const std::function<void(int, int)> &progress = {});

@@ -120,7 +120,7 @@ void TstByteMatcher::findsWhatTheTextMatcherFinds()
     for (const QString &needle : needles()) {
         const SearchPattern pattern{needle, SearchEngine::Plain, matchCase, wholeWord};
         ByteMatcher matcher(pattern, text.spelling);
-        if (!matcher.isUsable())
+        if (!matcher.canSearch(text.text))
             continue;
         ++usable;
         matcher.setText(text.text);
@@ -169,24 +169,29 @@ void TstByteMatcher::usableWhereTheBytesDecide_data()
     QTest::addColumn<QString>("needle");
     QTest::addColumn<bool>("regex");
     QTest::addColumn<bool>("matchCase");
-    QTest::addColumn<TextBytes::Spelling>("spelling");
+    QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("usable");
 
-    using S = TextBytes::Spelling;
-    QTest::newRow("regex") << "mask" << true << true << S::Ascii << false;
-    QTest::newRow("ASCII text, any needle") << "\u212a\u00e9" << false << false << S::Ascii << true;
+    const QByteArray utf8("caf\xC3\xA9 portk mask");
+    QTest::newRow("regex") << "mask" << true << true << QByteArray("mask") << false;
+    QTest::newRow("ASCII text, any needle")
+        << "\u212a\u00e9" << false << false << QByteArray("int k;") << true;
     QTest::newRow("Latin-1 text, any needle")
-        << "\u03bc\u20ac" << false << false << S::Latin1 << true;
-    QTest::newRow("UTF-8, match case") << "caf\u00e9" << false << true << S::Utf8 << true;
+        << "\u03bc\u20ac" << false << false << QByteArray("caf\xE9") << true;
+    QTest::newRow("UTF-8, match case") << "caf\u00e9" << false << true << utf8 << true;
     QTest::newRow("UTF-8, match case, lone surrogate")
-        << QString(u'\xD835') << false << true << S::Utf8 << false;
-    QTest::newRow("UTF-8, case ignored, ASCII") << "uart_putc" << false << false << S::Utf8 << true;
-    QTest::newRow("UTF-8, case ignored, a letter the Kelvin sign folds to")
-        << "PORTK" << false << false << S::Utf8 << false;
-    QTest::newRow("UTF-8, case ignored, a letter the long s folds to")
-        << "mask" << false << false << S::Utf8 << false;
+        << QString(u'\xD835') << false << true << utf8 << false;
+    QTest::newRow("UTF-8, case ignored, ASCII") << "uart_putc" << false << false << utf8 << true;
+    QTest::newRow("UTF-8, case ignored, no Kelvin sign for the k")
+        << "PORTK" << false << false << utf8 << true;
+    QTest::newRow("UTF-8, case ignored, a Kelvin sign for the k")
+        << "PORTK" << false << false << utf8 + "\xE2\x84\xAA" << false;
+    QTest::newRow("UTF-8, case ignored, a long s for the s")
+        << "mask" << false << false << utf8 + "\xC5\xBF" << false;
+    QTest::newRow("UTF-8, case ignored, a long s, no s in the needle")
+        << "PORTK" << false << false << utf8 + "\xC5\xBF" << true;
     QTest::newRow("UTF-8, case ignored, beyond ASCII")
-        << "caf\u00e9" << false << false << S::Utf8 << false;
+        << "caf\u00e9" << false << false << utf8 << false;
 }
 
 void TstByteMatcher::usableWhereTheBytesDecide()
@@ -194,12 +199,13 @@ void TstByteMatcher::usableWhereTheBytesDecide()
     QFETCH(QString, needle);
     QFETCH(bool, regex);
     QFETCH(bool, matchCase);
-    QFETCH(TextBytes::Spelling, spelling);
+    QFETCH(QByteArray, bytes);
     QFETCH(bool, usable);
 
     const SearchPattern pattern{
         needle, regex ? SearchEngine::RegularExpression : SearchEngine::Plain, matchCase, false};
-    QCOMPARE(ByteMatcher(pattern, spelling).isUsable(), usable);
+    const TextBytes text = ClassifyTextBytes(bytes);
+    QCOMPARE(ByteMatcher(pattern, text.spelling).canSearch(text.text), usable);
 }
 
 QTEST_APPLESS_MAIN(TstByteMatcher)
