@@ -64,6 +64,13 @@ std::optional<uchar> foldedByte(char16_t unit)
     return std::nullopt;
 }
 
+// In text of ASCII or UTF-8 the byte classes of ASCII letters are their lower case, reached by
+// arithmetic the compiler runs on wide registers; bytes from 0x80 on stay as they are.
+uchar asciiLower(uchar byte)
+{
+    return byte + (uchar(byte - 'A') < 26 ? 'a' - 'A' : 0);
+}
+
 // The code point of the valid UTF-8 sequence that starts at `pos`.
 char32_t decodeUtf8At(QByteArrayView text, qsizetype pos)
 {
@@ -90,8 +97,9 @@ TextBytes ClassifyTextBytes(QByteArrayView bytes)
 }
 
 ByteMatcher::ByteMatcher(const SearchPattern &pattern, TextBytes::Spelling spelling)
-    : m_foldCase(!pattern.matchCase), m_wholeWord(pattern.wholeWord),
-      m_multiByte(spelling == TextBytes::Spelling::Utf8)
+    : m_foldCase(!pattern.matchCase),
+      m_asciiFold(m_foldCase && spelling != TextBytes::Spelling::Latin1),
+      m_wholeWord(pattern.wholeWord), m_multiByte(spelling == TextBytes::Spelling::Utf8)
 {
     if (pattern.engine != SearchEngine::Plain)
         return;
@@ -126,7 +134,9 @@ ByteMatcher::ByteMatcher(const SearchPattern &pattern, TextBytes::Spelling spell
                                                        : std::nullopt;
         if (!byte)
             return; // usable, and nothing matches
-        m_needle += char(*byte);
+        // Text folded on ASCII letters alone is ASCII, or UTF-8 met by an ASCII needle: a needle
+        // byte from 0x80 on matches nothing in it either way.
+        m_needle += char(m_asciiFold ? asciiLower(*byte) : *byte);
     }
     m_matchable = !m_needle.isEmpty();
 }
@@ -144,11 +154,17 @@ void ByteMatcher::setText(QByteArrayView text)
     m_haystack = text;
     if (!m_foldCase || !m_matchable)
         return;
-    const FoldTables &t = foldTables();
     m_folded.resize(text.size());
     char *out = m_folded.data();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = char(t.byteClass[uchar(text[i])]);
+    const auto *in = reinterpret_cast<const uchar *>(text.data());
+    if (m_asciiFold) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = char(asciiLower(in[i]));
+    } else {
+        const FoldTables &t = foldTables();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = char(t.byteClass[in[i]]);
+    }
     m_haystack = m_folded;
 }
 

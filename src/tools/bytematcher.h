@@ -61,6 +61,7 @@ private:
     bool m_usable = false;    // for some texts of the spelling
     bool m_matchable = false; // false: some character of the needle matches none of the text's
     bool m_foldCase = false;
+    bool m_asciiFold = false; // case folded on ASCII letters alone
     bool m_wholeWord = false;
     bool m_multiByte = false; // characters of more than one byte (UTF-8)
     QByteArray m_needle;      // case-folded when case is ignored
