@@ -1,5 +1,6 @@
 #include "app/workbench.h"
 
+#include "app/debugparts.h"
 #include "app/ui/mainactions.h"
 #include "backup/ui/backupcommands.h"
 #include "builder/compiler.h"
@@ -127,6 +128,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     createProjectParts();
     createBuildParts();
     createSimulatorParts();
+    createDebugParts();
     createProgrammerParts();
     createInsightParts();
     createBackupParts();
@@ -236,6 +238,13 @@ void Workbench::createSimulatorParts()
     connect(m_actions->RunSimulator, &QAction::triggered, this, &Workbench::UpdateActions);
     // The firmware of a project that was closed does not run on.
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_simulator, &SimulatorView::Stop);
+}
+
+void Workbench::createDebugParts()
+{
+    m_debug = new DebugParts({*m_window, *m_actions, *m_editors, m_project, *m_compiler,
+                              *m_commands, *m_buildPanel, *m_terminal, m_toolChain},
+                             this);
 }
 
 void Workbench::createProgrammerParts()
@@ -493,6 +502,8 @@ void Workbench::updateActionsFor(const TEditor *active)
 {
     const bool busy = m_compiler->IsBusy() || (m_programmer && m_programmer->IsBusy());
     m_actions->UpdateActions(stateOf(active), m_project.IsOpen, busy);
+    if (m_debug)
+        m_debug->UpdateActions(busy);
     // A recent project is opened like Open Project.
     m_window->RecentProjectsMenu()->menuAction()->setEnabled(!busy);
     updateWindowTitle(active);
@@ -731,6 +742,7 @@ void Workbench::FormClosing()
 {
     // A build still running ends with the window; its progress window goes first, so that
     // nothing is left open to keep the program alive.
+    m_debug->Closing();
     m_builds->CloseProgress();
     m_compiler->Abandon();
     m_settings.Save(*m_editors, *m_commands, m_toolChain, *m_printing);
@@ -741,6 +753,7 @@ bool Workbench::PrepareBuild(BuildKind kind)
     if (m_commands->EnsureProjectSaved(
             QStringLiteral("The project has been saved\r\nPress <b>OK</b> to start compilation")))
         return false;
+    m_debug->BuildStarting();
     if (kind == BuildKind::Compile) {
         if (TEditor *active = m_editors->ActiveEditor())
             active->Save();
