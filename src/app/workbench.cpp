@@ -5,6 +5,7 @@
 #include "backup/ui/backupcommands.h"
 #include "builder/compiler.h"
 #include "builder/knownprocessors.h"
+#include "builder/messagemodel.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildlog.h"
 #include "builder/ui/buildpanel.h"
@@ -59,8 +60,10 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace Quilor {
@@ -76,15 +79,23 @@ std::optional<ActiveEditorState> stateOf(const TEditor *editor)
 }
 
 // One grid row per line found, its file relative to the project folder like a build message's
-// and the line without its indentation (the message column is narrow); a file that could not be
+// and the line as the search trimmed it (the message column is narrow); a file that could not be
 // searched is a warning.
 QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QString &folder)
 {
     const QDir dir(folder);
     QList<BuildMessage> rows;
-    for (const ProjectSearchHit &hit : result.hits)
-        rows.append(
-            {MessageKind::Found, hit.line, dir.relativeFilePath(hit.file), hit.lineText.trimmed()});
+    rows.reserve(result.hits.size() + result.skipped.size());
+    // A file's hits come together: its relative name is made once.
+    QString file;
+    QString relative;
+    for (const ProjectSearchHit &hit : result.hits) {
+        if (hit.file != file) {
+            file = hit.file;
+            relative = dir.relativeFilePath(file);
+        }
+        rows.append({MessageKind::Found, hit.line, relative, hit.lineText});
+    }
     for (const SkippedFile &skipped : result.skipped) {
         if (skipped.reason == SkipReason::Binary)
             continue;
@@ -552,7 +563,7 @@ void Workbench::jumpToMessage(const BuildMessage &message)
 
 void Workbench::searchProjectFiles(const SearchPattern &pattern)
 {
-    ProjectSearchRequest request{pattern, {}, {}};
+    ProjectSearchRequest request{pattern, {}, {}, true};
     for (const auto &entry : m_project.FileList)
         request.files << entry->Path;
     for (int i = 0; i < m_editors->Count(); ++i) {
@@ -565,7 +576,10 @@ void Workbench::searchProjectFiles(const SearchPattern &pattern)
 
 void Workbench::showProjectSearchResult(const ProjectSearchResult &result)
 {
-    m_lastProjectSearch = result;
+    // The last search's hits and rows are let go on a pool thread once every part has dropped
+    // them: freeing a flood of them takes about as long as making the new ones.
+    auto previous = std::make_shared<std::pair<ProjectSearchResult, QList<BuildMessage>>>(
+        std::exchange(m_lastProjectSearch, result), m_buildPanel->Grid().Model().Messages());
     const QList<BuildMessage> rows = searchMessages(result, m_project.Folder);
     if (!rows.isEmpty()) {
         m_buildPanel->Grid().SetMessages(rows);
@@ -579,6 +593,8 @@ void Workbench::showProjectSearchResult(const ProjectSearchResult &result)
                                                         usagesOf.toHtmlEscaped() +
                                                         QStringLiteral("</b> found"));
     }
+    QThreadPool::globalInstance()->start(
+        [previous = std::move(previous)]() mutable { previous.reset(); });
 }
 
 void Workbench::findUsages(const QString &name)
