@@ -8,17 +8,6 @@ namespace Quilor {
 
 namespace {
 
-constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF");
-
-bool isAscii(QByteArrayView bytes)
-{
-    // One OR over all bytes: the compiler runs it in wide registers.
-    uchar seen = 0;
-    for (const char c : bytes)
-        seen |= uchar(c);
-    return seen < 0x80;
-}
-
 // Case folding as the text search does it, one UTF-16 unit at a time, for the 256 characters a
 // byte can stand for.
 struct FoldTables
@@ -85,16 +74,6 @@ char32_t decodeUtf8At(QByteArrayView text, qsizetype pos)
 }
 
 } // namespace
-
-TextBytes ClassifyTextBytes(QByteArrayView bytes)
-{
-    QByteArrayView body = bytes.startsWith(kUtf8Bom) ? bytes.sliced(kUtf8Bom.size()) : bytes;
-    if (isAscii(body))
-        return {body, TextBytes::Spelling::Ascii};
-    if (body.isValidUtf8())
-        return {body, TextBytes::Spelling::Utf8};
-    return {bytes, TextBytes::Spelling::Latin1};
-}
 
 ByteMatcher::ByteMatcher(const SearchPattern &pattern, TextBytes::Spelling spelling)
     : m_foldCase(!pattern.matchCase),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/textfile.h"
 #include "tools/textmatcher.h"
 
 #include <QByteArray>
@@ -8,22 +9,6 @@
 #include <optional>
 
 namespace Quilor {
-
-// A file's bytes as the editor reads them (DecodeText): UTF-8 without its byte-order mark when
-// they are valid UTF-8, else Latin-1, every byte one character.
-struct TextBytes
-{
-    enum class Spelling
-    {
-        Ascii,  // UTF-8 with every byte below 0x80: a byte is a character
-        Utf8,   // with multi-byte characters
-        Latin1, // not valid UTF-8: a byte is a character
-    };
-    QByteArrayView text; // without the UTF-8 byte-order mark
-    Spelling spelling = Spelling::Ascii;
-};
-
-TextBytes ClassifyTextBytes(QByteArrayView bytes);
 
 // [start, end) of a match in bytes.
 struct ByteMatch
