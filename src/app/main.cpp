@@ -1,103 +1,78 @@
-#include "app/commands.h"
+#include "cli/commands.h"
 
 #include "app/instancerequest.h"
 #include "app/singleinstance.h"
-#include "app/terminationsignals.h"
 #include "app/workbench.h"
+#include "cli/terminationsignals.h"
 #include "insight/parserengine.h"
+#include "shell/apppaths.h"
 #include "shell/ui/dialogasker.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 
 namespace {
 
-constexpr int kUsageError = 2;
 constexpr char kNewWindow[] = "--new-window";
-
-int unknownOption(const char *option)
-{
-    std::fprintf(stderr, "quilor: unknown option %s\n%s", option,
-                 qPrintable(Quilor::CommandLine::UsageText()));
-    return kUsageError;
-}
-
-// What the window's arguments ask without a window: the usage, the version, or an error for an
-// option nobody knows. Empty when the window is to open. Checked before the GUI is made, since
-// that needs a display.
-std::optional<int> answerWithoutWindow(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(qPrintable(Quilor::CommandLine::UsageText()), stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Quilor %s\n", QUILOR_VERSION);
-            return 0;
-        }
-    }
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--", 2) == 0 && std::strcmp(argv[i], kNewWindow) != 0)
-            return unknownOption(argv[i]);
-    }
-    return std::nullopt;
-}
 
 // What this start asks a window that runs already: to come forward, or to open the project
 // named. None (open a window of its own) for --new-window, and for names that are not one
 // existing project file: this window then says what is wrong with them.
-std::optional<Quilor::InstanceRequest> handOffRequest(const QStringList &arguments, bool newWindow)
+// The desktop's launch token goes along: the window that comes forward spends it.
+std::optional<Quilor::InstanceRequest> handOffRequest(const QStringList &arguments, bool newWindow,
+                                                      const QByteArray &launchToken)
 {
     if (newWindow || arguments.size() > 1)
         return std::nullopt;
     if (arguments.isEmpty())
-        return Quilor::InstanceRequest{};
+        return Quilor::InstanceRequest{{}, launchToken};
     // The running window has another current folder: the path goes as an absolute one.
     const QString projectFile =
         QDir::cleanPath(QFileInfo(arguments.constFirst()).absoluteFilePath());
     if (!Quilor::IsHandOffProject(projectFile))
         return std::nullopt;
-    return Quilor::InstanceRequest{projectFile};
+    return Quilor::InstanceRequest{projectFile, launchToken};
 }
 
 } // namespace
 
+// The window program, which `quilor` execs for the window.
 int main(int argc, char *argv[])
 {
     // A write past the file-size limit then fails with an error the atomic writes report, instead
     // of killing the program with the user's unsaved edits.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Before any mode runs: the name picks the settings and cache folders, which the command-line
-    // modes must share with the window.
+    // `quilor` answered the command-line modes and the options that need no window, and hands
+    // over the folder it was started from.
+    if (const QByteArray folder = qgetenv(Quilor::kProgramFolderVariable); !folder.isEmpty())
+        Quilor::SetProgramFolder(QFile::decodeName(folder));
+    // The tools and terminals the window starts are not told it.
+    qunsetenv(Quilor::kProgramFolderVariable);
+    // The name picks the settings and cache folders, which the window shares with the modes.
     QCoreApplication::setApplicationName(QStringLiteral("Quilor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILOR_VERSION));
-    if (const auto mode = argc > 1 ? Quilor::CommandLine::ModeOfSwitch(argv[1]) : std::nullopt) {
-        QCoreApplication app(argc, argv);
-        return Quilor::CommandLine::RunMode(*mode, QCoreApplication::arguments().mid(2));
-    }
-    if (const std::optional<int> answered = answerWithoutWindow(argc, argv))
-        return *answered;
+    // Before the platform takes it out of the environment.
+    const QByteArray launchToken = Quilor::LaunchActivationToken();
     QApplication app(argc, argv);
     // Qt has taken its own options out; any other left is unknown.
     QStringList arguments = QApplication::arguments().mid(1);
     const bool newWindow = arguments.removeAll(QLatin1String(kNewWindow)) > 0;
     for (const QString &argument : arguments) {
         if (argument.startsWith(u'-'))
-            return unknownOption(qPrintable(argument));
+            return Quilor::CommandLine::RefuseUnknownOption(qPrintable(argument));
     }
 
     Quilor::SingleInstance instance;
-    switch (instance.Start(handOffRequest(arguments, newWindow))) {
+    switch (instance.Start(handOffRequest(arguments, newWindow, launchToken))) {
     case Quilor::SingleInstance::Outcome::HandedOff:
         return 0;
     case Quilor::SingleInstance::Outcome::NoAnswer:

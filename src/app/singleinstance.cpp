@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,18 @@ QString privateFolder()
         info.st_uid != ::getuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         return {};
     return folder;
+}
+
+// Whether the process at the other end of the connection runs as this user. The socket's folder
+// keeps other users out already; this holds should its rights ever be wider than they look.
+bool isOwnUser(const QLocalSocket &client)
+{
+    struct ucred peer
+    {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(client.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) ==
+               0 &&
+           size == sizeof peer && peer.uid == ::getuid();
 }
 
 QByteArray readAnswer(QLocalSocket &socket)
@@ -118,6 +131,11 @@ SingleInstance::Outcome SingleInstance::Start(const std::optional<InstanceReques
 
 void SingleInstance::serve(QLocalSocket *client)
 {
+    if (!isOwnUser(*client)) {
+        client->abort();
+        client->deleteLater();
+        return;
+    }
     client->setReadBufferSize(kMaxInstanceRequestBytes + 1);
     auto *timeout = new QTimer(client);
     timeout->setSingleShot(true);
@@ -136,7 +154,7 @@ void SingleInstance::serve(QLocalSocket *client)
         client->write(request ? kInstanceAccepted : kInstanceRefused);
         client->disconnectFromServer();
         if (request)
-            emit projectRequested(request->projectFile);
+            emit projectRequested(request->projectFile, request->activationToken);
     });
 }
 

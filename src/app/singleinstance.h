@@ -43,7 +43,8 @@ public:
 
 signals:
     // A request taken from a later start; `projectFile` is empty when it asks only to come forward.
-    void projectRequested(const QString &projectFile);
+    // `launchToken` is the desktop's token for that start, empty for none.
+    void projectRequested(const QString &projectFile, const QByteArray &launchToken);
 
 private:
     void serve(QLocalSocket *client);

@@ -41,6 +41,7 @@
 #include "shell/ui/asker.h"
 #include "shell/ui/colors.h"
 #include "shell/ui/helpwindow.h"
+#include "shell/ui/windowactivation.h"
 #include "tools/editoroptions.h"
 #include "tools/projectsearch.h"
 #include "tools/ui/editoroptionsdialog.h"
@@ -632,8 +633,9 @@ void Workbench::Terminate()
     QCoreApplication::exit(0);
 }
 
-void Workbench::OpenRequested(const QString &projectFile)
+void Workbench::OpenRequested(const QString &projectFile, const QByteArray &launchToken)
 {
+    m_launchToken = launchToken;
     // Coming forward adds nothing to a project still waiting.
     if (!projectFile.isEmpty() || !m_request)
         m_request = projectFile;
@@ -649,11 +651,7 @@ void Workbench::OpenRequested(const QString &projectFile)
 void Workbench::serveRequest()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    QWidget *front = modal ? modal : m_window.get();
-    front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
-    front->show();
-    front->raise();
-    front->activateWindow();
+    BringForward(modal ? *modal : *m_window, std::exchange(m_launchToken, {}));
     if (!m_request)
         return;
     // Opening now would pull the project from under the question, the dialog or the build.

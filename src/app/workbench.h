@@ -10,6 +10,7 @@
 #include "shell/toolchain.h"
 #include "tools/projectsearch.h"
 
+#include <QByteArray>
 #include <QObject>
 
 #include <memory>
@@ -74,7 +75,7 @@ public:
     // A later start's request: the window comes forward and opens `projectFile`, when one is
     // named, as Open Project does, its question about unsaved changes included. It waits while a
     // question, a dialog or a build is in the way; a newer request replaces one still waiting.
-    void OpenRequested(const QString &projectFile);
+    void OpenRequested(const QString &projectFile, const QByteArray &launchToken = {});
 
 private:
     // Tests reach the parts through it; the program does not.
@@ -157,6 +158,7 @@ private:
     ProjectSearchResult m_lastProjectSearch;
     JournalKeeper *m_journal = nullptr;
     std::optional<QString> m_request; // a later start's project ("" for none), still waiting
+    QByteArray m_launchToken;         // the desktop's token for that start, until it is used
     bool m_servingRequest = false;
     QTimer *m_requestRetry = nullptr;
 };

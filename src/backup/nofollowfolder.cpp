@@ -5,9 +5,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace Quilor {
 
@@ -21,6 +25,17 @@ QString systemError()
 int openFolderAt(int folder, const QByteArray &name)
 {
     return ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+constexpr QLatin1StringView kTemporaryMark(".restore-");
+constexpr qsizetype kTemporaryLetters = 6;
+
+QByteArray temporaryNameOf(const QByteArray &name)
+{
+    QByteArray letters = QByteArray::number(
+        QRandomGenerator::global()->bounded(quint32(36) * 36 * 36 * 36 * 36 * 36), 36);
+    letters.prepend(QByteArray(kTemporaryLetters - letters.size(), '0'));
+    return '.' + name + QByteArray(kTemporaryMark.data(), kTemporaryMark.size()) + letters;
 }
 
 } // namespace
@@ -121,8 +136,7 @@ bool NoFollowFileWriter::Open()
     const bool replacing = ::fstatat(m_folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
                            S_ISREG(old.st_mode);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_tempName =
-            name + '.' + QByteArray::number(QRandomGenerator::global()->generate() & 0xffffff, 36);
+        m_tempName = temporaryNameOf(name);
         m_fd = ::openat(m_folder, m_tempName.constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd >= 0 || errno != EEXIST)
@@ -155,13 +169,16 @@ bool NoFollowFileWriter::Write(const char *data, qint64 size)
     return true;
 }
 
-bool NoFollowFileWriter::Commit()
+bool NoFollowFileWriter::Finish()
 {
-    if (::close(m_fd) != 0) {
-        m_fd = -1;
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0)
         return fail();
-    }
-    m_fd = -1;
+    return true;
+}
+
+bool NoFollowFileWriter::Replace()
+{
     if (::renameat(m_folder, m_tempName.constData(), m_folder,
                    QFile::encodeName(m_name).constData()) != 0)
         return fail();
@@ -184,6 +201,60 @@ bool NoFollowFileWriter::fail()
     m_error = systemError();
     Cancel();
     return false;
+}
+
+bool IsWriterTemporary(const QString &entry, const QString &name)
+{
+    const qsizetype markAt = entry.size() - kTemporaryLetters - kTemporaryMark.size();
+    if (markAt != name.size() + 1 || !entry.startsWith(u'.') ||
+        QStringView(entry).mid(1, name.size()) != name ||
+        QStringView(entry).mid(markAt, kTemporaryMark.size()) != kTemporaryMark)
+        return false;
+    const QStringView letters = QStringView(entry).right(kTemporaryLetters);
+    return std::all_of(letters.begin(), letters.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+    });
+}
+
+int RemoveWriterTemporaries(const FolderFd &folder, const QSet<QString> &names)
+{
+    const int listed = ::dup(folder.Get());
+    if (listed < 0)
+        return 0;
+    DIR *entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent *entry = ::readdir(entries)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        const QString own =
+            name.mid(1, name.size() - kTemporaryLetters - kTemporaryMark.size() - 1);
+        if (own.isEmpty() || !names.contains(own) || !IsWriterTemporary(name, own) ||
+            KindInFolder(folder, name) != NameKind::File)
+            continue;
+        if (::unlinkat(folder.Get(), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(entries);
+    return removed;
+}
+
+QString SyncFileSystems(const std::vector<int> &folders)
+{
+    QSet<dev_t> synced;
+    for (const int folder : folders) {
+        struct stat info;
+        if (::fstat(folder, &info) != 0)
+            return systemError();
+        if (synced.contains(info.st_dev))
+            continue;
+        if (::syncfs(folder) != 0)
+            return systemError();
+        synced.insert(info.st_dev);
+    }
+    return {};
 }
 
 } // namespace Quilor

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace Quilor {
 
@@ -53,9 +56,11 @@ enum class NameKind
 NameKind KindInFolder(const FolderFd &folder, const QString &name);
 
 // Replaces `name` in `folder` with the bytes given to Write, or leaves it as it was: the bytes go
-// to a new temporary file beside it (created with O_EXCL | O_NOFOLLOW) that is renamed over the
-// name on Commit. The rename replaces a link planted meanwhile instead of writing through it. The
-// temporary goes when the writer goes without a commit.
+// to a new temporary file beside it (created with O_EXCL | O_NOFOLLOW, named as
+// IsWriterTemporary tells) that is renamed over the name by Replace. The rename replaces a link
+// planted meanwhile instead of writing through it. Between Finish and Replace the temporary is
+// complete and closed, so that many of them can be made durable in one step before any replaces
+// its file. The temporary goes when the writer goes without a Replace.
 class NoFollowFileWriter
 {
 public:
@@ -67,7 +72,9 @@ public:
     bool Open();
     // Writes every byte or fails (a short write is a failure).
     bool Write(const char *data, qint64 size);
-    bool Commit();
+    // Closes the temporary; the name still holds the old file.
+    bool Finish();
+    bool Replace();
     void Cancel();
     QString ErrorString() const { return m_error; }
 
@@ -80,5 +87,17 @@ private:
     int m_fd = -1;
     QString m_error;
 };
+
+// True when `entry` is a temporary a NoFollowFileWriter for `name` makes: "." + name +
+// ".restore-" and six letters or digits.
+bool IsWriterTemporary(const QString &entry, const QString &name);
+
+// Removes the temporaries of the writers for `names` in `folder` that a killed process left; the
+// number removed.
+int RemoveWriterTemporaries(const FolderFd &folder, const QSet<QString> &names);
+
+// Makes every write to the file systems that hold `folders` durable (syncfs, one call per file
+// system); an error text, empty on success.
+QString SyncFileSystems(const std::vector<int> &folders);
 
 } // namespace Quilor

@@ -6,12 +6,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <zip.h>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <thread>
 
 namespace Quilor {
 
@@ -278,6 +281,88 @@ QString RestoreArchive::checkData() const
     return {};
 }
 
+namespace {
+
+// The folders files are being written into, each opened once by a walk that follows no link,
+// with the names the archive writes in each.
+class OpenFolders
+{
+public:
+    // Small enough for any limit of open files; past it the files written so far are replaced
+    // before more folders are opened.
+    static constexpr std::size_t kMaxOpen = 256;
+
+    explicit OpenFolders(const std::vector<RestoreEntry> &entries)
+    {
+        for (const RestoreEntry &entry : entries) {
+            if (!entry.IsFolder)
+                m_names[folderKey(entry)].insert(entry.Place.Steps.constLast());
+        }
+    }
+
+    bool Full() const { return m_open.size() >= kMaxOpen; }
+
+    // The folder the file entry goes into, made where missing; an empty text or why it cannot be
+    // reached. Reached the first time, it loses the temporaries a killed restore left there.
+    std::pair<const FolderFd *, QString> Reach(const RestoreEntry &entry)
+    {
+        const QString key = folderKey(entry);
+        if (const auto open = m_open.find(key); open != m_open.end())
+            return {&open->second, QString()};
+        const QStringList &steps = entry.Place.Steps;
+        FolderWalk walk = WalkFolders(entry.Place.Base, steps.mid(0, steps.size() - 1), true);
+        if (!walk.Conflict.isEmpty())
+            return {nullptr, walk.Conflict};
+        RemoveWriterTemporaries(walk.Folder, m_names.value(key));
+        return {&m_open.emplace(key, std::move(walk.Folder)).first->second, QString()};
+    }
+
+    std::vector<int> Handles() const
+    {
+        std::vector<int> handles;
+        for (const auto &[key, folder] : m_open)
+            handles.push_back(folder.Get());
+        return handles;
+    }
+
+    void Close() { m_open.clear(); }
+
+private:
+    static QString folderKey(const RestoreEntry &entry) { return QFileInfo(entry.Target).path(); }
+
+    std::map<QString, FolderFd> m_open;
+    QHash<QString, QSet<QString>> m_names;
+};
+
+// A file written to its temporary and waiting for the durable step and its rename.
+struct PendingFile
+{
+    const RestoreEntry *Entry;
+    std::unique_ptr<NoFollowFileWriter> File;
+    bool Replaced = false;
+};
+
+// Renames on a few threads: each rename frees the old file's blocks, which on a file system that
+// discards freed blocks waits for the device, and the devices take many requests at once.
+void replaceAll(std::vector<PendingFile> &pending)
+{
+    std::atomic_size_t next = 0;
+    auto replaceNext = [&] {
+        for (std::size_t i = next++; i < pending.size(); i = next++)
+            pending[i].Replaced = pending[i].File->Replace();
+    };
+    const std::size_t helpers = std::min<std::size_t>(
+        pending.size() / 64, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < std::min<std::size_t>(helpers, 7); ++i)
+        threads.emplace_back(replaceNext);
+    replaceNext();
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+} // namespace
+
 RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress,
                                        const std::atomic_bool *cancelled)
 {
@@ -297,12 +382,36 @@ RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress,
     auto isCancelled = [&] {
         return cancelled && cancelled->load();
     };
+
+    OpenFolders folders(m_entries);
+    std::vector<PendingFile> pending;
+    // One durable step for all the files written, then each replaces its old file at once: a
+    // crash leaves every file wholly old or wholly new, and a file is never new before its data
+    // is on the disk.
+    auto replacePending = [&] {
+        const QString syncError = SyncFileSystems(folders.Handles());
+        if (syncError.isEmpty())
+            replaceAll(pending);
+        for (PendingFile &file : pending) {
+            if (!syncError.isEmpty()) {
+                file.File->Cancel();
+                fail(*file.Entry, QStringLiteral("cannot be written to the disk: ") + syncError);
+            } else if (!file.Replaced) {
+                fail(*file.Entry, file.File->ErrorString());
+            } else {
+                outcome.Written.append(file.Entry->Target);
+            }
+        }
+        pending.clear();
+        folders.Close();
+    };
+
     report(0);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const RestoreEntry &entry = m_entries[i];
         if (isCancelled()) {
             outcome.NotReached = qsizetype(m_entries.size() - i);
-            return outcome;
+            break;
         }
         if (const TargetVerdict now = JudgeEntryName(entry.StoredName, entry.IsFolder, m_targets);
             now.Target != entry.Target) {
@@ -310,27 +419,31 @@ RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress,
             done += entry.Size;
             continue;
         }
-        const QStringList &steps = entry.Place.Steps;
-        const FolderWalk walk = WalkFolders(
-            entry.Place.Base, entry.IsFolder ? steps : steps.mid(0, steps.size() - 1), true);
-        if (!walk.Conflict.isEmpty()) {
-            fail(entry, walk.Conflict);
+        if (entry.IsFolder) {
+            if (const FolderWalk walk = WalkFolders(entry.Place.Base, entry.Place.Steps, true);
+                !walk.Conflict.isEmpty())
+                fail(entry, walk.Conflict);
+            continue;
+        }
+        if (folders.Full())
+            replacePending();
+        const auto [folder, conflict] = folders.Reach(entry);
+        if (!folder) {
+            fail(entry, conflict);
             done += entry.Size;
             continue;
         }
-        if (entry.IsFolder)
-            continue;
-        const QString name = steps.constLast();
-        if (const NameKind kind = KindInFolder(walk.Folder, name);
+        const QString name = entry.Place.Steps.constLast();
+        if (const NameKind kind = KindInFolder(*folder, name);
             kind != NameKind::Absent && kind != NameKind::File) {
             fail(entry, kind == NameKind::SymLink ? QStringLiteral("leads through a symbolic link")
                                                   : QStringLiteral("no longer a plain file"));
             done += entry.Size;
             continue;
         }
-        NoFollowFileWriter file(walk.Folder, name);
-        if (!file.Open()) {
-            fail(entry, file.ErrorString());
+        auto file = std::make_unique<NoFollowFileWriter>(*folder, name);
+        if (!file->Open()) {
+            fail(entry, file->ErrorString());
             done += entry.Size;
             continue;
         }
@@ -339,8 +452,8 @@ RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress,
         const QString error = readEntry(m_zip, entry, [&](const char *data, qint64 size) {
             if (isCancelled())
                 return false;
-            if (!file.Write(data, size)) {
-                writeError = file.ErrorString();
+            if (!file->Write(data, size)) {
+                writeError = file->ErrorString();
                 return false;
             }
             done += size;
@@ -348,22 +461,25 @@ RestoreOutcome RestoreArchive::Extract(const ArchiveProgress &progress,
             return true;
         });
         if (!error.isEmpty()) {
-            file.Cancel();
+            file->Cancel();
             if (isCancelled()) {
                 outcome.NotReached = qsizetype(m_entries.size() - i);
-                return outcome;
+                break;
             }
             fail(entry, writeError.isEmpty() ? error : writeError);
             done = before + entry.Size;
             continue;
         }
-        if (!file.Commit()) {
-            fail(entry, file.ErrorString());
+        if (!file->Finish()) {
+            fail(entry, file->ErrorString());
             continue;
         }
-        outcome.Written.append(entry.Target);
+        pending.push_back({&entry, std::move(file)});
     }
-    report(100);
+    // Cancelled, the files written before still replace theirs.
+    replacePending();
+    if (outcome.NotReached == 0)
+        report(100);
     return outcome;
 }
 

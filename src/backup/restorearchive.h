@@ -114,13 +114,16 @@ public:
     const std::vector<SkippedEntry> &Skipped() const { return m_skipped; }
 
     // Writes every accepted entry: each file through a temporary file renamed over the old one,
-    // so a file is either wholly old or wholly new; missing folders are created. Progress runs
-    // from 0 to 100 with the bytes written. A file that cannot be written is listed in Failed and
-    // the rest are still written. Each place is judged again just before it is written, since the
-    // disk may have changed since the archive was opened, and the file is then written through
-    // the folder handles of a walk that follows no link, so a link swapped in after the judgement
-    // is not followed either. Safe to run on a worker thread; once `cancelled` is set, the file
-    // being written is dropped (left as it was) and no further entry is written.
+    // so a file is either wholly old or wholly new; missing folders are created. All temporaries
+    // are written first and made durable in one step (a sync of each file system) before the
+    // renames, so even a power cut leaves no file half new; temporaries that a killed restore
+    // left beside the files it writes are removed. Progress runs from 0 to 100 with the bytes
+    // written. A file that cannot be written is listed in Failed and the rest are still written.
+    // Each place is judged again just before it is written, since the disk may have changed since
+    // the archive was opened, and the file is then written through the folder handles of a walk
+    // that follows no link, so a link swapped in after the judgement is not followed either. Safe
+    // to run on a worker thread; once `cancelled` is set, the file being written is dropped (left
+    // as it was), no further entry is written, and the files written before replace theirs.
     RestoreOutcome Extract(const ArchiveProgress &progress = {},
                            const std::atomic_bool *cancelled = nullptr);
 

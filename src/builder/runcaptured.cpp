@@ -132,6 +132,13 @@ public:
         return m_ended;
     }
 
+    // Returns when the keeper has told the child's end or `ms` have passed.
+    void waitForEnd(int ms) const
+    {
+        pollfd status{m_status.get(), POLLIN, 0};
+        ::poll(&status, 1, ms);
+    }
+
     // A polite SIGTERM to the child and everything in its process group, then the end of
     // everything the run started.
     void stop()
@@ -176,14 +183,15 @@ private:
 // once the child has.
 int waitForExit(KeeperHandle &keeper, const CheckAbortCallback &checkAbort, bool &aborted)
 {
-    // A child that has closed the pipe is normally about to end: look again soon, then less often.
+    // A child that has closed the pipe is normally about to end: the keeper's word ends the wait
+    // at once; a cancel is looked for soon, then less often.
     int pauseMs = 1;
     while (!keeper.childEnded()) {
         if (!aborted && checkAbort && checkAbort()) {
             keeper.stop();
             aborted = true;
         } else {
-            sleepMs(pauseMs);
+            keeper.waitForEnd(pauseMs);
             pauseMs = qMin(2 * pauseMs, kAbortPollMs);
         }
     }

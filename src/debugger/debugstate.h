@@ -111,10 +111,10 @@ enum class StopReason
 struct DebugStop
 {
     StopReason Reason = StopReason::Other;
-    SourceLine Place;          // where the firmware stopped, when the source is known
-    std::uint32_t Pc = 0;      // in bytes
-    SimulatedTime Time;        // since the start of the session
-    SimulatedTime SinceLast;   // since the previous halt
+    SourceLine Place;        // where the firmware stopped, when the source is known
+    std::uint32_t Pc = 0;    // in bytes
+    SimulatedTime Time;      // since the start of the session
+    SimulatedTime SinceLast; // since the previous halt
 
     friend bool operator==(const DebugStop &, const DebugStop &) = default;
 };

@@ -10,18 +10,20 @@ namespace Quilor {
 namespace {
 
 const QString kSettingsFileName = QStringLiteral("Quilor.xml");
+QString g_programFolder; // empty: the executable's
 
 QString homeOverride()
 {
     return QDir::cleanPath(qEnvironmentVariable("QUILOR_HOME"));
 }
 
-// The executable's folder when it holds a settings file, else empty.
+// The program's folder when it holds a settings file, else empty.
 QString portableFolder()
 {
-    if (!QCoreApplication::instance())
+    if (g_programFolder.isEmpty() && !QCoreApplication::instance())
         return {};
-    const QString folder = QCoreApplication::applicationDirPath();
+    const QString folder =
+        g_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_programFolder;
     if (QFileInfo(folder + u'/' + kSettingsFileName).isFile())
         return folder;
     return {};
@@ -38,6 +40,11 @@ QString chooseFolder(QStandardPaths::StandardLocation location)
 }
 
 } // namespace
+
+void SetProgramFolder(const QString &folder)
+{
+    g_programFolder = folder;
+}
 
 QString SettingsFolder()
 {

@@ -11,6 +11,12 @@ namespace Quilor {
 QString SettingsFolder();
 QString CacheFolder();
 
+// The window runs as a program of its own, which `quilor` starts with the folder it was itself
+// started from in this environment variable: the folder a portable install keeps beside `quilor`.
+inline constexpr char kProgramFolderVariable[] = "QUILOR_PROGRAM_FOLDER";
+// Where a portable install's "Quilor.xml" is looked for instead of the executable's folder.
+void SetProgramFolder(const QString &folder);
+
 // The full name of the settings file, "Quilor.xml" in SettingsFolder().
 QString SettingsFilePath();
 

@@ -14,7 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QElapsedTimer>
+
 #include <memory>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Quilor;
 
@@ -155,6 +161,7 @@ private slots:
     void unusableArchiveChangesNothing_data();
     void unusableArchiveChangesNothing();
     void fileThatCannotBeWrittenStaysAsItWas();
+    void killedRestoreLeavesEveryFileWhole();
     void reportListsWhatWasNotRestored();
 };
 
@@ -521,6 +528,77 @@ void TestRestoreArchive::fileThatCannotBeWrittenStaysAsItWas()
     QCOMPARE(
         QDir(blink.folder).entryList({"noise.bin*", ".noise.bin*"}, QDir::Files | QDir::Hidden),
         QStringList{"noise.bin"});
+}
+
+// Killed at moments spread over a whole restore, every file is wholly old or wholly new; the
+// temporaries the kills left go with the next restore, and only those: files of the user's that
+// look alike stay.
+void TestRestoreArchive::killedRestoreLeavesEveryFileWhole()
+{
+    BlinkCopy blink;
+    constexpr int kFiles = 300;
+    QList<Entry> entries{{"main.c", "restored main\n"}};
+    for (int i = 0; i < kFiles; ++i)
+        entries.append({QStringLiteral("gen/%1/f%2.c").arg(i % 10).arg(i),
+                        QByteArray(32 * 1024, char('a' + i % 26))});
+    makeArchive(blink.archive(), entries);
+    auto writeOldFiles = [&] {
+        for (const Entry &entry : entries)
+            Test::writeBytes(blink.path(entry.name), "old " + entry.name.toUtf8() + '\n');
+        Test::writeBytes(blink.path(".main.c.restore-abc123"), "left by a killed restore\n");
+    };
+    const QStringList lookalikes{".main.c.restore-mine", "main.c.restore-abc123",
+                                 ".main.c.restore-ABC123", ".main.c.restore-abc1234"};
+    for (const QString &name : lookalikes)
+        Test::writeBytes(blink.path(name), "the user's\n");
+
+    // A child restores; the parent kills it `delayUs` after the start, or lets it end when < 0.
+    auto restoreInChild = [&](qint64 delayUs) {
+        const RestoreOpenResult opened =
+            RestoreArchive::Open(blink.archive(), RestoreTargetsOf(blink.project));
+        if (!opened.Archive)
+            qFatal("%s", qPrintable(opened.Error));
+        QElapsedTimer clock;
+        clock.start();
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(opened.Archive->Extract().Failed.empty() ? 0 : 1);
+        if (delayUs >= 0) {
+            usleep(useconds_t(delayUs));
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return clock.nsecsElapsed() / 1000;
+    };
+    writeOldFiles();
+    const qint64 wholeUs = restoreInChild(-1);
+    for (int round = 0; round <= 12; ++round) {
+        writeOldFiles();
+        restoreInChild(wholeUs * round / 10);
+        for (const Entry &entry : entries) {
+            const QByteArray now = Test::readBytes(blink.path(entry.name));
+            QVERIFY2(now == entry.data || now == "old " + entry.name.toUtf8() + '\n',
+                     qPrintable(QStringLiteral("round %1: %2").arg(round).arg(entry.name)));
+        }
+    }
+
+    const RestoreOpenResult opened =
+        RestoreArchive::Open(blink.archive(), RestoreTargetsOf(blink.project));
+    QVERIFY2(opened.Archive, qPrintable(opened.Error));
+    QVERIFY(opened.Archive->Extract().Failed.empty());
+    QMap<QString, QByteArray> expected;
+    for (const Entry &entry : entries.mid(1))
+        expected.insert(entry.name.mid(4), entry.data);
+    QCOMPARE(snapshot(blink.path("gen")), expected);
+    QCOMPARE(Test::readBytes(blink.path("main.c")), QByteArray("restored main\n"));
+    QStringList beside = QDir(blink.folder).entryList({"*main.c?*"}, QDir::Files | QDir::Hidden);
+    QStringList users = lookalikes;
+    beside.sort();
+    users.sort();
+    QCOMPARE(beside, users);
+    for (const QString &name : lookalikes)
+        QCOMPARE(Test::readBytes(blink.path(name)), QByteArray("the user's\n"));
 }
 
 void TestRestoreArchive::reportListsWhatWasNotRestored()

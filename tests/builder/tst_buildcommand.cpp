@@ -87,6 +87,24 @@ QString avrSizeLines(const QString &elf)
     return lines;
 }
 
+// Starts `quilor --build` on a makefile that the project leaves alone, whose recipe only
+// sleeps; returns the sleeper's process id once it runs, or 0.
+qint64 startSleepingBuild(BlinkCopy &blink, QProcess &quilor)
+{
+    blink.replace(QStringLiteral("blink.qlr"), QStringLiteral("<makefile>1</makefile>"),
+                  QStringLiteral("<makefile>0</makefile>"));
+    Test::writeBytes(blink.path(QStringLiteral("blink.qlm")),
+                     "all:\n\techo $$$$ > sleeper.pid; exec sleep 60\n");
+    quilor.start(QStringLiteral(QUILOR_EXECUTABLE), {"--build", blink.project()});
+    if (!quilor.waitForStarted())
+        return 0;
+    const QString pidFile = blink.path(QStringLiteral("sleeper.pid"));
+    if (!QTest::qWaitFor([&] { return QFile::exists(pidFile) && QFile(pidFile).size() > 1; },
+                         20000))
+        return 0;
+    return Test::readBytes(pidFile).trimmed().toLongLong();
+}
+
 } // namespace
 
 class TestBuildCommand : public QObject
@@ -108,6 +126,7 @@ private slots:
     void interruptCancels_data();
     void interruptCancels();
     void makeMissing();
+    void loadsNoWidgetLibrary();
 };
 
 void TestBuildCommand::build_data()
@@ -365,18 +384,10 @@ void TestBuildCommand::interruptCancels_data()
 void TestBuildCommand::interruptCancels()
 {
     QFETCH(int, signal);
-    // A makefile that the project leaves alone, whose recipe only sleeps.
     BlinkCopy blink;
-    blink.replace(QStringLiteral("blink.qlr"), QStringLiteral("<makefile>1</makefile>"),
-                  QStringLiteral("<makefile>0</makefile>"));
-    Test::writeBytes(blink.path(QStringLiteral("blink.qlm")),
-                     "all:\n\techo $$$$ > sleeper.pid; exec sleep 60\n");
     QProcess quilor;
-    quilor.start(QStringLiteral(QUILOR_EXECUTABLE), {"--build", blink.project()});
-    QVERIFY(quilor.waitForStarted());
-    const QString pidFile = blink.path(QStringLiteral("sleeper.pid"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile) && QFile(pidFile).size() > 1, 20000);
-    const qint64 sleeper = Test::readBytes(pidFile).trimmed().toLongLong();
+    const qint64 sleeper = startSleepingBuild(blink, quilor);
+    QVERIFY(sleeper > 0);
     QElapsedTimer clock;
     clock.start();
     ::kill(pid_t(quilor.processId()), signal);
@@ -402,6 +413,25 @@ void TestBuildCommand::makeMissing()
     QCOMPARE(quilor.readAllStandardOutput(), QByteArray("Done, with unknown errors.\n"));
     QCOMPARE(quilor.readAllStandardError(), QByteArray("2: unable to run program file.\n"));
     QCOMPARE(quilor.exitCode(), 1);
+}
+
+// A script's build pays for no library the window needs: half of its start was the loader
+// mapping them.
+void TestBuildCommand::loadsNoWidgetLibrary()
+{
+    BlinkCopy blink;
+    QProcess quilor;
+    const qint64 sleeper = startSleepingBuild(blink, quilor);
+    QVERIFY(sleeper > 0);
+    const QString maps =
+        QString::fromUtf8(Test::readBytes(QStringLiteral("/proc/%1/maps").arg(quilor.processId())));
+    ::kill(pid_t(quilor.processId()), SIGTERM);
+    QVERIFY(quilor.waitForFinished(20000));
+    QTRY_VERIFY(Test::processGone(sleeper));
+    QVERIFY(maps.contains(QLatin1StringView("libQt6Core.so")));
+    for (const char *library : {"libQt6Gui.so", "libQt6Widgets.so", "libqscintilla2_qt6.so",
+                                "libQt6Network.so", "libzip.so"})
+        QVERIFY2(!maps.contains(QLatin1StringView(library)), library);
 }
 
 QTEST_GUILESS_MAIN(TestBuildCommand)

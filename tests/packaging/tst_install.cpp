@@ -5,8 +5,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
 
 using namespace Quilor;
 
@@ -22,6 +26,7 @@ private slots:
     void layout();
     void installedProgramPrintsVersion();
     void installedProgramFindsItsSimulator();
+    void portableInstallOpensTheWindow();
     void validators_data();
     void validators();
     void desktopEntryAndMetainfoAgree();
@@ -89,6 +94,7 @@ void tst_Install::layout_data()
 
     QTest::newRow("program") << QStringLiteral("bin/quilor") << 0;
     QTest::newRow("simulator host") << QStringLiteral("libexec/quilor/quilor-sim") << 0;
+    QTest::newRow("window program") << QStringLiteral("libexec/quilor/quilor-window") << 0;
     QTest::newRow("desktop entry") << "share/applications/" + kAppId + ".desktop" << 0;
     QTest::newRow("metainfo") << "share/metainfo/" + kAppId + ".metainfo.xml" << 0;
     QTest::newRow("mime package") << "share/mime/packages/" + kAppId + ".xml" << 0;
@@ -133,6 +139,55 @@ void tst_Install::installedProgramFindsItsSimulator()
     const QByteArray err = quilor.readAllStandardError();
     QCOMPARE(quilor.readAllStandardOutput(), QByteArray("Hello from the simulator\n"));
     QVERIFY2(quilor.exitCode() == 0, err.constData());
+}
+
+// `bin/quilor` hands the window to the program in libexec/, which keeps a portable install's
+// settings beside `bin/quilor`, where the user put them, and takes a later start's request.
+void tst_Install::portableInstallOpensTheWindow()
+{
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    Test::copyTree(QStringLiteral(QUILOR_SOURCE_DIR "/examples/blink"), scratch.filePath("blink"));
+    const QString project = scratch.filePath(QStringLiteral("blink/blink.qlr"));
+    const QString runtime = scratch.filePath(QStringLiteral("run"));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner));
+    // No header scan offer: its question would keep the window from its event loop.
+    const QString settings = installed(QStringLiteral("bin/Quilor.xml"));
+    Test::writeBytes(settings, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<Configuration><ScanAvrLibc>FALSE</ScanAvrLibc></Configuration>\n");
+    const auto removeSettings = qScopeGuard([&] { QFile::remove(settings); });
+
+    QProcess window;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QUILOR_HOME"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        env.insert(QString::fromLatin1(name), scratch.filePath(QString::fromLatin1(name)));
+    window.setProcessEnvironment(env);
+    window.start(installed(QStringLiteral("bin/quilor")), {project});
+    QVERIFY(window.waitForStarted());
+    // The window listens for later starts once it runs its event loop.
+    const QDir sockets(runtime + QStringLiteral("/quilor"));
+    for (int waited = 0; sockets.entryList({QStringLiteral("window-*")}, QDir::System).isEmpty();
+         waited += 50) {
+        QVERIFY2(waited < 20000 && window.state() == QProcess::Running,
+                 window.readAllStandardError().constData());
+        QThread::msleep(50);
+    }
+    // A second start hands off to it, which the window answers from its event loop.
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(installed(QStringLiteral("bin/quilor")), QStringList{});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 0);
+    // The signal ends the window as Exit does, writing the settings.
+    ::kill(pid_t(window.processId()), SIGTERM);
+    QVERIFY(window.waitForFinished(20000));
+    QCOMPARE(window.exitCode(), 0);
+    QVERIFY(Test::readBytes(settings).contains(project.toUtf8()));
 }
 
 void tst_Install::validators_data()

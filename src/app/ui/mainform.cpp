@@ -35,6 +35,9 @@ namespace {
 constexpr int kLeftPagesWidth = 229;
 constexpr char kHelpContext[] = "QuilorHelpContext";
 constexpr int kPanelWidths[kStatusPanelCount] = {50, 150, 250, 30, 30, 0};
+// What a screen reader says a panel is, after reading its text.
+constexpr const char *kPanelDescriptions[kStatusPanelCount] = {
+    "Status", "Line and column", "File", "Caps Lock", "Insert or overwrite", ""};
 
 QMenu *addMenu(QMenuBar *bar, const char *name, const QString &caption)
 {
@@ -212,7 +215,7 @@ void TMainForm::createPages()
     m_projectSheet = NewSheet("ProjectSheet");
     m_globalsSheet = NewSheet("GlobalsSheet");
     m_leftPages->addTab(m_projectSheet, QStringLiteral("Project"));
-    m_leftPages->addTab(m_globalsSheet, QStringLiteral(" Globals"));
+    AddPaddedTab(*m_leftPages, m_globalsSheet, QStringLiteral(" Globals"));
     m_leftPages->setTabVisible(1, false);
     // The project page's close button only marks a modified project; it never closes the page.
     m_leftPages->setTabsClosable(true);
@@ -250,6 +253,7 @@ void TMainForm::createStatusBar()
         auto *panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setTextFormat(Qt::RichText);
+        panel->setAccessibleDescription(QString::fromLatin1(kPanelDescriptions[i]));
         const bool bevel = role != StatusPanel::Hint && role != StatusPanel::Spare;
         if (bevel)
             panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);

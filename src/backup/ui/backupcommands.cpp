@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -124,8 +125,11 @@ void BackupCommands::RestoreExecute()
     progress.HideBar();
     progress.Repaint();
 
-    m_projects.OpenProjectFile(projectFile);
+    m_projects.OpenProjectFile(projectFile, ProjectParse::Later);
     progress.hide();
+    // As at the start, the files are parsed once the window shows the project again.
+    m_window->repaint();
+    QTimer::singleShot(0, &m_projects, [this] { m_projects.ParseProjectFiles(); });
     opened.Archive.reset();
     const QString report = RestoreReportHtml(outcome);
     if (!report.isEmpty())

@@ -58,8 +58,8 @@ BuildPanel::BuildPanel(QSplitter *editorSplitter) : QObject(editorSplitter)
     m_logSheet->layout()->addWidget(m_log);
     m_closeSheet = NewSheet("CloseSheet");
     m_panel->addTab(m_compileSheet, QStringLiteral("Compile"));
-    m_panel->addTab(m_logSheet, QStringLiteral(" Log "));
-    m_panel->addTab(m_closeSheet, QStringLiteral(" Close "));
+    AddPaddedTab(*m_panel, m_logSheet, QStringLiteral(" Log "));
+    AddPaddedTab(*m_panel, m_closeSheet, QStringLiteral(" Close "));
     m_panel->setTabVisible(0, false);
     m_panel->setCurrentWidget(m_logSheet);
     m_grid = new MessageGrid(table);

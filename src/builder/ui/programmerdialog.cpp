@@ -77,6 +77,7 @@ ProgrammerDialog::ProgrammerDialog(const ProgrammerSettings &settings,
     auto *layout = new QVBoxLayout(this);
     auto *caption = new QLabel(QStringLiteral("P&rogrammer:"), this);
     caption->setBuddy(SearchEdit);
+    ProgrammerList->setAccessibleName(QStringLiteral("Programmers"));
     layout->addWidget(caption);
     layout->addWidget(SearchEdit);
     layout->addWidget(ProgrammerList, 1);

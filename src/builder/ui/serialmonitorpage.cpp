@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace Quilor {
 
@@ -85,12 +86,14 @@ SerialMonitorPage::SerialMonitorPage(QWidget *parent)
     Status->setTextFormat(Qt::PlainText);
 
     auto *settingsRow = new QHBoxLayout;
-    settingsRow->addWidget(new QLabel(QStringLiteral("Port:"), this));
-    settingsRow->addWidget(PortBox);
-    settingsRow->addWidget(new QLabel(QStringLiteral("Baud rate:"), this));
-    settingsRow->addWidget(BaudBox);
-    settingsRow->addWidget(new QLabel(QStringLiteral("Line ending:"), this));
-    settingsRow->addWidget(LineEndingBox);
+    for (const auto &[caption, box] : {std::pair{QStringLiteral("Port:"), PortBox},
+                                       std::pair{QStringLiteral("Baud rate:"), BaudBox},
+                                       std::pair{QStringLiteral("Line ending:"), LineEndingBox}}) {
+        auto *label = new QLabel(caption, this);
+        label->setBuddy(box);
+        settingsRow->addWidget(label);
+        settingsRow->addWidget(box);
+    }
     settingsRow->addWidget(ConnectButton);
     settingsRow->addWidget(ClearButton);
     settingsRow->addWidget(Status, 1);

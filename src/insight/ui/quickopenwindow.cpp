@@ -33,9 +33,11 @@ QuickOpenWindow::QuickOpenWindow(QuickOpenIndex index, QWidget *parent)
     resize(Scaled(560, this), Scaled(360, this));
 
     m_input->setObjectName(QStringLiteral("Pattern"));
+    m_input->setAccessibleName(QStringLiteral("File or symbol"));
     m_input->setPlaceholderText(QStringLiteral("File or symbol, :N for a line"));
     m_input->installEventFilter(this);
     m_list->setObjectName(QStringLiteral("Matches"));
+    m_list->setAccessibleName(QStringLiteral("Matches"));
     m_list->setUniformItemSizes(true);
     m_list->setFocusPolicy(Qt::NoFocus);
     connect(m_input, &QLineEdit::textChanged, this, &QuickOpenWindow::refill);

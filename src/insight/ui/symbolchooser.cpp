@@ -33,6 +33,7 @@ SymbolChooser::SymbolChooser(const QString &caption, const QList<SymbolTarget> &
     resize(Scaled(640, this), Scaled(260, this));
 
     m_list->setObjectName(QStringLiteral("Places"));
+    m_list->setAccessibleName(QStringLiteral("Places"));
     m_list->setColumnCount(4);
     m_list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("File"), QStringLiteral("Line"),
                              QStringLiteral("Declaration")});

@@ -65,9 +65,13 @@ TMemSegmentForm::TMemSegmentForm(QWidget *parent) : ShapedDialog(QPalette::Windo
     title->addWidget(CornerCancelButton);
 
     auto *fields = new QGridLayout;
-    fields->addWidget(boldLabel(QStringLiteral("Name"), this), 0, 0);
+    QLabel *nameLabel = boldLabel(QStringLiteral("Name"), this);
+    nameLabel->setBuddy(NameEdit);
+    fields->addWidget(nameLabel, 0, 0);
     fields->addWidget(NameEdit, 0, 1);
-    fields->addWidget(boldLabel(QStringLiteral("Address"), this), 1, 0);
+    QLabel *addressLabel = boldLabel(QStringLiteral("Address"), this);
+    addressLabel->setBuddy(AddrEdit);
+    fields->addWidget(addressLabel, 1, 0);
     fields->addWidget(AddrEdit, 1, 1);
 
     auto *buttons = new QHBoxLayout;

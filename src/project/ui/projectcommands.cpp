@@ -120,7 +120,7 @@ void ProjectCommands::OpenProjectExecute()
         OpenProjectFile(chosen.first());
 }
 
-void ProjectCommands::OpenProjectFile(const QString &path)
+void ProjectCommands::OpenProjectFile(const QString &path, ProjectParse parse)
 {
     if (!HasExtension(path, u".qlr")) {
         asker().ShowBox(QStringLiteral("File: <b>") + FileNamePart(path).toHtmlEscaped() +
@@ -129,10 +129,10 @@ void ProjectCommands::OpenProjectFile(const QString &path)
                         MsgKind::Error, MsgButton::Ok);
         return;
     }
-    LoadProjectFile(path);
+    LoadProjectFile(path, parse);
 }
 
-bool ProjectCommands::LoadProjectFile(const QString &path)
+bool ProjectCommands::LoadProjectFile(const QString &path, ProjectParse parse)
 {
     const QString full = fullPathOf(path);
     Unload();
@@ -167,12 +167,18 @@ bool ProjectCommands::LoadProjectFile(const QString &path)
     enableProjectActions(true);
     MoveToTop(RecentProjects, m_project.FileName);
     RebuildRecentProjectsMenu();
-    m_parser.ParseQueue();
-    emit globalsRefreshRequested();
+    if (parse == ProjectParse::Now)
+        ParseProjectFiles();
     emit projectPageRaised();
     emit updateActionsRequested();
     emit buildOutputCleared();
     return true;
+}
+
+void ProjectCommands::ParseProjectFiles()
+{
+    m_parser.ParseQueue();
+    emit globalsRefreshRequested();
 }
 
 void ProjectCommands::SaveProjectExecute()

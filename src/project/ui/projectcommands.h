@@ -16,6 +16,14 @@ class ProjectEditors;
 class ProjectNode;
 class TProject;
 
+// When an open parses the project's files: before it returns, or when the caller calls
+// ParseProjectFiles, once the window shows the project.
+enum class ProjectParse
+{
+    Now,
+    Later
+};
+
 // The main window's actions that follow whether a project is open.
 struct ProjectActions
 {
@@ -50,10 +58,12 @@ public:
     void SaveProjectAsExecute();
     void CloseProjectExecute();
     // Opens the project file at `path` after checking its extension.
-    void OpenProjectFile(const QString &path);
+    void OpenProjectFile(const QString &path, ProjectParse parse = ProjectParse::Now);
     // Opens a project file without the extension check (the command line's project); false when
     // no project could be opened.
-    bool LoadProjectFile(const QString &path);
+    bool LoadProjectFile(const QString &path, ProjectParse parse = ProjectParse::Now);
+    // Parses the files an open queued and refreshes the symbol browsers.
+    void ParseProjectFiles();
 
     void Unload();
     bool SaveNew();

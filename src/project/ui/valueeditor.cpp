@@ -25,6 +25,7 @@ ValueEditor::ValueEditor(TProject &project, QWidget *parent)
 
     ValueEdit = new QLineEdit(this);
     ValueEdit->setObjectName(QStringLiteral("Edit1"));
+    ValueEdit->setAccessibleName(QStringLiteral("Value"));
     ValueEdit->setValidator(m_validator);
     ValueEdit->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 16);
     m_normalText = ValueEdit->palette().color(QPalette::Text);

@@ -48,6 +48,7 @@ TSelectDir::TSelectDir(QWidget *parent) : QDialog(parent)
 
     ShellView = new QTreeView(this);
     ShellView->setObjectName(QStringLiteral("ShellView"));
+    ShellView->setAccessibleName(QStringLiteral("Folders"));
     ShellView->setModel(m_model);
     ShellView->setRootIndex(m_model->index(QDir::rootPath()));
     for (int column = 1; column < m_model->columnCount(); ++column)

@@ -29,6 +29,7 @@ RecoverUnsavedWindow::RecoverUnsavedWindow(QWidget *parent) : QDialog(parent)
 
     TextList = new QTreeWidget(this);
     TextList->setObjectName(QStringLiteral("TextList"));
+    TextList->setAccessibleName(QStringLiteral("Unsaved changes"));
     TextList->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Last change")});
     TextList->setRootIsDecorated(false);
     TextList->setSelectionMode(QAbstractItemView::NoSelection);

@@ -43,6 +43,7 @@ TSaveOnCloseForm::TSaveOnCloseForm(QWidget *parent) : QDialog(parent)
 
     CheckList = new QListWidget(this);
     CheckList->setObjectName(QStringLiteral("CheckList"));
+    CheckList->setAccessibleName(QStringLiteral("Modified items"));
     CheckList->setSelectionMode(QAbstractItemView::NoSelection);
     CheckList->setMinimumSize(Scaled(420), Scaled(160));
 

@@ -1,5 +1,8 @@
 #include "shell/ui/sheets.h"
 
+#include <QString>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -19,6 +22,15 @@ QWidget *NewSheet(const char *objectName)
     page->setObjectName(QLatin1StringView(objectName));
     TightLayout(page);
     return page;
+}
+
+int AddPaddedTab(QTabWidget &pages, QWidget *page, const QString &caption, int before)
+{
+    const int index = pages.insertTab(before, page, caption);
+    QString spoken = caption.trimmed();
+    pages.tabBar()->setAccessibleTabName(index,
+                                         spoken.replace(QStringLiteral("&&"), QStringLiteral("&")));
+    return index;
 }
 
 } // namespace Quilor

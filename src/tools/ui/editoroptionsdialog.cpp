@@ -4,6 +4,7 @@
 #include "editor/ui/editcontrol.h"
 #include "shell/ui/pictureicons.h"
 #include "shell/ui/scaling.h"
+#include "shell/ui/sheets.h"
 #include "tools/ui/colorchooser.h"
 #include "tools/ui/gutterattributeeditor.h"
 #include "tools/ui/highlightattributeeditor.h"
@@ -118,8 +119,8 @@ TEditSetForm::TEditSetForm(QWidget *parent)
     setWindowTitle(QStringLiteral("Editor Options"));
     setFixedSize(Scaled(657, this), Scaled(468, this));
 
-    m_pages->addTab(m_cSample, QStringLiteral("  C"));
-    m_pages->addTab(m_asmSample, QStringLiteral(" Assembler "));
+    AddPaddedTab(*m_pages, m_cSample, QStringLiteral("  C"));
+    AddPaddedTab(*m_pages, m_asmSample, QStringLiteral(" Assembler "));
     m_cSample->setObjectName(QStringLiteral("CSample"));
     m_asmSample->setObjectName(QStringLiteral("AsmSample"));
     m_cSample->SetText(CSampleText());
@@ -192,8 +193,9 @@ TEditSetForm::TEditSetForm(QWidget *parent)
         applyToSamples();
     });
 
-    // The samples take Escape for themselves: the dialog sees it first, from whichever of its
-    // controls has the focus. Tooltips, in the popups too, stay up for the dialog's own time.
+    // The samples take Escape and Tab for themselves: the dialog sees them first, from whichever
+    // of its controls has the focus. Tooltips, in the popups too, stay up for the dialog's own
+    // time.
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
 
@@ -386,6 +388,14 @@ bool TEditSetForm::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             reject();
+            return true;
+        }
+        // A sample would take Tab as text and hold a keyboard user inside it.
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        const bool inSample = m_cSample == widget || m_cSample->isAncestorOf(widget) ||
+                              m_asmSample == widget || m_asmSample->isAncestorOf(widget);
+        if (tab && inSample && !(key->modifiers() & Qt::ControlModifier)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab);
             return true;
         }
     }

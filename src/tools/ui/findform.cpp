@@ -109,6 +109,7 @@ void TFindForm::createControls()
 {
     Label1 = control<QLabel>(this, "Label1", QStringLiteral("Find what:"));
     FindBox = historyBox(this, "FindBox");
+    Label1->setBuddy(FindBox);
     RegExpBtn = control<QPushButton>(this, "RegExpBtn", QStringLiteral("?"));
     // The search box keeps the focus (and its selection) while the pattern menu is opened.
     RegExpBtn->setFocusPolicy(Qt::NoFocus);
@@ -123,6 +124,7 @@ void TFindForm::createControls()
     ForwardRad->setChecked(true);
     Label2 = control<QLabel>(this, "Label2", QStringLiteral("Replace with:"));
     ReplaceBox = historyBox(this, "ReplaceBox");
+    Label2->setBuddy(ReplaceBox);
     ReplaceBtn = control<QPushButton>(this, "ReplaceBtn", QStringLiteral("Replace"));
     ReplaceAllBtn = control<QPushButton>(this, "ReplaceAllBtn", QStringLiteral("Replace All"));
     ReplaceInSelectionBtn =

@@ -70,7 +70,9 @@ TGutAtr::TGutAtr(QWidget *parent)
     colorRow->addWidget(m_colorButton);
     colorRow->addStretch();
     auto *digitsRow = new QHBoxLayout;
-    digitsRow->addWidget(new QLabel(QStringLiteral("No of Digits"), this));
+    auto *digitsLabel = new QLabel(QStringLiteral("No of Digits"), this);
+    digitsLabel->setBuddy(m_digits);
+    digitsRow->addWidget(digitsLabel);
     digitsRow->addWidget(m_digits);
     digitsRow->addStretch();
     auto *buttons = new QHBoxLayout;

@@ -65,11 +65,15 @@ KeystrokeEditor::KeystrokeEditor(const QList<KeyBinding> &bindings,
     });
 
     m_filter->setObjectName(QStringLiteral("Filter"));
+    m_filter->setAccessibleName(QStringLiteral("Filter"));
     m_filter->setPlaceholderText(QStringLiteral("Filter"));
     m_filter->setClearButtonEnabled(true);
     connect(m_filter, &QLineEdit::textChanged, this, &KeystrokeEditor::applyFilter);
 
     m_table->setObjectName(QStringLiteral("Commands"));
+    m_table->setAccessibleName(QStringLiteral("Commands"));
+    // The arrow keys move between the rows; Tab goes on to the key fields.
+    m_table->setTabKeyNavigation(false);
     m_table->setColumnCount(3);
     m_table->setRowCount(int(m_rows.size()));
     m_table->setHorizontalHeaderLabels(

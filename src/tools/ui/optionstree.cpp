@@ -79,6 +79,7 @@ QIcon swatch(const QColor &colour, int size)
 OptionsTree::OptionsTree(QWidget *parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("TreeView1"));
+    setAccessibleName(QStringLiteral("Options"));
     setColumnCount(2);
     setHeaderHidden(true);
     header()->setStretchLastSection(false);

@@ -3,6 +3,7 @@
 #include "shell/pictures.h"
 #include "shell/ui/pictureicons.h"
 #include "shell/ui/scaling.h"
+#include "shell/ui/sheets.h"
 #include "tools/ui/headerfooterbox.h"
 #include "tools/ui/headerfooterpanel.h"
 #include "tools/ui/printfont.h"
@@ -71,8 +72,8 @@ TPageSetupDlg::TPageSetupDlg(QWidget *parent)
     PageControl = new QTabWidget(this);
     auto *margins = new QWidget;
     auto *headerFooter = new QWidget;
-    PageControl->addTab(margins, QStringLiteral(" Margins "));
-    PageControl->addTab(headerFooter, QStringLiteral("  Header && Footer  "));
+    AddPaddedTab(*PageControl, margins, QStringLiteral(" Margins "));
+    AddPaddedTab(*PageControl, headerFooter, QStringLiteral("  Header && Footer  "));
     buildMarginsPage(margins);
     buildHeaderFooterPage(headerFooter);
 
@@ -155,7 +156,9 @@ void TPageSetupDlg::buildMarginsPage(QWidget *page)
 
     auto *fields = new QGridLayout;
     auto addField = [fields, page](int row, int column, const char *label, QWidget *edit) {
-        fields->addWidget(new QLabel(QLatin1StringView(label), page), row, column);
+        auto *caption = new QLabel(QLatin1StringView(label), page);
+        caption->setBuddy(edit);
+        fields->addWidget(caption, row, column);
         fields->addWidget(edit, row, column + 1);
     };
     addField(0, 0, "Units", CBUnits);

@@ -28,8 +28,7 @@ QString defaultPdfFile(const TEditor &editor, const QString &pdfFolder)
 
 } // namespace
 
-PrintComponent::PrintComponent(QWidget *window)
-    : QObject(window), m_window(window), m_printer(std::make_unique<SourcePrinter>())
+PrintComponent::PrintComponent(QWidget *window) : QObject(window), m_window(window)
 {}
 
 PrintComponent::~PrintComponent()
@@ -37,6 +36,13 @@ PrintComponent::~PrintComponent()
     // The dialogs hold the printer; they go first.
     delete m_preview;
     delete m_pageSetup;
+}
+
+SourcePrinter &PrintComponent::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<SourcePrinter>();
+    return *m_printer;
 }
 
 TPageSetupDlg &PrintComponent::PageSetupDlg()
@@ -49,7 +55,7 @@ TPageSetupDlg &PrintComponent::PageSetupDlg()
 TTestPrintPreviewDlg &PrintComponent::PrintPreviewDlg()
 {
     if (!m_preview)
-        m_preview = new TTestPrintPreviewDlg(*m_printer, m_window);
+        m_preview = new TTestPrintPreviewDlg(Printer(), m_window);
     return *m_preview;
 }
 
@@ -65,7 +71,7 @@ bool PrintComponent::PageSetup()
 
 void PrintComponent::PrinterSetup()
 {
-    QPageSetupDialog dialog(m_printer.get(), m_window);
+    QPageSetupDialog dialog(&Printer(), m_window);
     dialog.exec();
 }
 
@@ -99,12 +105,12 @@ bool PrintComponent::Print(const TEditor *editor, const QString &pdfFolder)
 {
     if (!editor || !editor->Edit)
         return false;
-    QPrintDialog dialog(m_printer.get(), m_window);
+    QPrintDialog dialog(&Printer(), m_window);
     SetUpPrintDialog(dialog);
     // Qt's own dialog proposes print.pdf in the home folder. A file the user chose stays; else
     // the proposal follows the printed file. The dialog's file field is set rather than the
     // printer's output file, which would turn a real printer into a print to file.
-    const QString chosen = m_printer->outputFileName();
+    const QString chosen = Printer().outputFileName();
     auto *pdfFile = dialog.findChild<QLineEdit *>(QStringLiteral("filename"));
     if (pdfFile && (chosen.isEmpty() || chosen == m_proposedPdf)) {
         m_proposedPdf = defaultPdfFile(*editor, pdfFolder);
@@ -120,22 +126,23 @@ bool PrintComponent::PrintAsDialogSays(const TEditor &editor)
     if (!editor.Edit)
         return false;
     bindTo(editor);
-    Settings.Copies = m_printer->copyCount();
+    SourcePrinter &printer = Printer();
+    Settings.Copies = printer.copyCount();
     PrintRequest request;
     request.Title = Settings.Title;
     request.Copies = Settings.Copies;
-    switch (m_printer->QPrinter::printRange()) { // QsciPrinter hides the range getter
+    switch (printer.QPrinter::printRange()) { // QsciPrinter hides the range getter
     case QPrinter::Selection:
         request.SelectionOnly = true;
         break;
     case QPrinter::PageRange:
-        request.FromPage = m_printer->fromPage();
-        request.ToPage = m_printer->toPage();
+        request.FromPage = printer.fromPage();
+        request.ToPage = printer.toPage();
         break;
     default:
         break;
     }
-    return m_printer->PrintText(*editor.Edit, Settings, request) >= 0;
+    return printer.PrintText(*editor.Edit, Settings, request) >= 0;
 }
 
 } // namespace Quilor

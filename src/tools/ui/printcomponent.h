@@ -32,7 +32,9 @@ public:
     // (ReadPrintSettings, WritePrintSettings).
     PrintSettings Settings;
 
-    SourcePrinter &Printer() const { return *m_printer; }
+    // Made at the first use: a printer loads the platform's print system (CUPS and its network
+    // and crypto libraries, some MB), which a session that never prints does without.
+    SourcePrinter &Printer();
     TPageSetupDlg &PageSetupDlg();
     TTestPrintPreviewDlg &PrintPreviewDlg();
 

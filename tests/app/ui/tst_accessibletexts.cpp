@@ -13,6 +13,7 @@
 #include "project/ui/projectcommands.h"
 #include "shell/apppaths.h"
 #include "support/testsupport.h"
+#include "support/ui/accessibilityaudit.h"
 #include "support/ui/scriptedasker.h"
 #include "support/ui/workbenchprobe.h"
 
@@ -53,6 +54,8 @@ private slots:
     void cleanupTestCase();
     void namesAreReadable_data();
     void namesAreReadable();
+    void everyControlIsNamed_data();
+    void everyControlIsNamed();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -135,7 +138,11 @@ void TestAccessibleTexts::namesAreReadable_data()
         << QStringList{"Messages", "E", "12", "main.c", "expected ';' before '}' token"};
     QTest::newRow("terminal") << "TerminalText" << QStringList{"Terminal"};
     QTest::newRow("serial monitor")
-        << "SerialMonitorPage" << QStringList{"Serial monitor", "Text to send"};
+        << "SerialMonitorPage"
+        << QStringList{"Serial monitor", "Text to send", "Port:", "Baud rate:", "Line ending:"};
+    // Captions padded for the tab's look are read without the spaces.
+    QTest::newRow("side pages") << "PageControl1" << QStringList{"Project", "Globals"};
+    QTest::newRow("bottom pages") << "BottomPanel" << QStringList{"Compile", "Log", "Close"};
 }
 
 void TestAccessibleTexts::namesAreReadable()
@@ -149,6 +156,26 @@ void TestAccessibleTexts::namesAreReadable()
         QVERIFY2(names.contains(name), qPrintable(names.join(u'|') + u"\nlacks " + name));
     for (const QString &name : names)
         QVERIFY2(!name.contains(u'<') && !name.contains(u'&'), qPrintable(name));
+}
+
+void TestAccessibleTexts::everyControlIsNamed_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::newRow("the window as it stands") << "";
+    // Pages the bottom panel shows only once they are used.
+    QTest::newRow("terminal page") << "Terminal";
+    QTest::newRow("serial monitor page") << "SerialMonitorPage";
+}
+
+// Buttons, fields and views.
+void TestAccessibleTexts::everyControlIsNamed()
+{
+    QFETCH(QString, objectName);
+    QWidget *widget =
+        objectName.isEmpty() ? &m_wb->Window() : m_wb->Window().findChild<QWidget *>(objectName);
+    QVERIFY2(widget, qPrintable(objectName));
+    const QStringList unnamed = Test::UnnamedControls(*widget);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
 }
 
 QTEST_MAIN(TestAccessibleTexts)

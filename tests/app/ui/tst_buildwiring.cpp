@@ -1,4 +1,3 @@
-#include "app/terminationsignals.h"
 #include "app/ui/mainactions.h"
 #include "app/workbench.h"
 #include "builder/compiler.h"
@@ -8,6 +7,7 @@
 #include "builder/ui/buildview.h"
 #include "builder/ui/compileprogressform.h"
 #include "builder/ui/messagegrid.h"
+#include "cli/terminationsignals.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"

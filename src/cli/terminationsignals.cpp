@@ -1,4 +1,4 @@
-#include "app/terminationsignals.h"
+#include "cli/terminationsignals.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "app/consoleobserver.h"
+#include "cli/consoleobserver.h"
 
 namespace Quilor::CommandLine {
 

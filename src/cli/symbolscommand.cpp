@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "cli/commands.h"
 
 #include "insight/cppparser.h"
 #include "insight/cpptokenizer.h"

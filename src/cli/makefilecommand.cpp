@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "cli/commands.h"
 
 #include "make/makefilecheck.h"
 #include "make/makegen.h"

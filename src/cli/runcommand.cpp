@@ -1,10 +1,10 @@
-#include "app/commands.h"
+#include "cli/commands.h"
 
-#include "app/consoleobserver.h"
-#include "app/terminationsignals.h"
 #include "builder/buildfirst.h"
 #include "builder/compiler.h"
 #include "builder/simulatorrun.h"
+#include "cli/consoleobserver.h"
+#include "cli/terminationsignals.h"
 #include "project/project.h"
 #include "shell/toolchain.h"
 

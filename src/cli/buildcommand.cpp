@@ -1,8 +1,8 @@
-#include "app/commands.h"
+#include "cli/commands.h"
 
-#include "app/consoleobserver.h"
-#include "app/terminationsignals.h"
 #include "builder/compiler.h"
+#include "cli/consoleobserver.h"
+#include "cli/terminationsignals.h"
 #include "make/makefilecheck.h"
 #include "make/makegen.h"
 #include "project/project.h"

@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "cli/commands.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -74,6 +74,12 @@ QString UsageText()
     for (const ModeEntry &entry : kModes)
         text += QStringLiteral("       ") + synopsis(entry) + u'\n';
     return text + QLatin1String(kUsageEnd);
+}
+
+int RefuseUnknownOption(const char *option)
+{
+    QTextStream(stderr) << "quilor: unknown option " << option << '\n' << UsageText();
+    return kCannotOpen;
 }
 
 bool ReadModeArguments(QCommandLineParser &parser, Mode mode, const QStringList &args, Names names)

@@ -39,6 +39,8 @@ int ListSymbolsCommand(const QStringList &args);
 
 // The program's usage, as --help prints it: every mode's line and what the window takes.
 QString UsageText();
+// Prints that `option` is unknown, and the usage, on stderr; returns kCannotOpen.
+int RefuseUnknownOption(const char *option);
 
 // How many names (a project, files) a mode takes besides its options.
 enum class Names

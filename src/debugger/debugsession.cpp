@@ -1,0 +1,980 @@
+#include "debugger/debugsession.h"
+
+#include "builder/buildfirst.h"
+#include "builder/simhostlocator.h"
+#include "builder/simulator.h"
+#include "builder/simulatorrun.h"
+#include "debugger/debugmessages.h"
+#include "debugger/micommandqueue.h"
+#include "debugger/miparser.h"
+#include "debugger/mirecords.h"
+#include "debugger/simcontrol.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+namespace Quilor {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kAnswerTime = std::chrono::seconds(5);
+constexpr int kRegisterCount = 35; // r0..r31, SREG, SP, PC in bytes
+
+// A group of commands whose results are all needed before the session reports: `Done` runs once
+// the last of them is answered (handlers may add more to the group before that).
+struct Batch
+{
+    int Open = 0;
+    std::function<void()> Done;
+};
+using BatchPtr = std::shared_ptr<Batch>;
+
+QByteArray LocationArguments(const SourceLine &line)
+{
+    return "--source " + MiQuote(line.File) + " --line " + QByteArray::number(line.Line);
+}
+
+SourceLine Cleaned(SourceLine line)
+{
+    line.File = QDir::cleanPath(line.File);
+    return line;
+}
+
+struct Watch
+{
+    QString Expression;
+    VariableNode Node; // Id empty: no variable object (not created yet, or gdb refused it)
+};
+
+struct PlacedBreakpoint
+{
+    SourceLine Asked;
+    SourceLine At;
+    QByteArray Number;
+};
+
+} // namespace
+
+DebugTarget DebugTargetOf(const TProject &project)
+{
+    const SimulatorRequest run = SimulatorRequestOf(project);
+    return {run.Cpu, run.Clock, run.ElfPath, {}, {}};
+}
+
+struct TDebugSession::Private
+{
+    explicit Private(TDebugSession &session) : q(session) {}
+
+    // Starting and ending.
+    void start(std::optional<SourceLine> firstStop, bool atMain);
+    void afterBuild();
+    void startGdb(int port);
+    void finish(const QString &message);
+    void setState(DebugState next);
+    QString refusal() const;
+    void simulatorEnded(int exitCode);
+    SourceLine placeOfAddress(std::uint32_t pc);
+
+    // Talking to gdb.
+    void send(const QByteArray &command, MiCommandQueue::Handler handler = {});
+    void sendIn(const BatchPtr &batch, const QByteArray &command, MiCommandQueue::Handler handler);
+    void gdbOutput();
+    void record(const MiRecord &record);
+    void simulatorLines();
+    void execute(const QByteArray &command);
+    void watchdog();
+
+    // A stop and what it shows.
+    void stoppedRecord(const MiValue &results);
+    void refresh();
+    void refreshVariables(const BatchPtr &batch);
+    void listLocals(const BatchPtr &batch, int level);
+    void createWatch(const BatchPtr &batch, int index);
+    void listChildren(const BatchPtr &batch, const QString &id);
+    void applyChanges(const MiValue &changelist);
+    void reportStop();
+    void reportVariables();
+    void clearVariables();
+
+    void applyBreakpoints();
+
+    TDebugSession &q;
+    BuildFirst *make = nullptr;
+    DebugTarget target;
+    DebugTarget running; // the target of the session in progress
+    DebugState state = DebugState::Idle;
+    QStringList knownCores;
+
+    QProcess *sim = nullptr;
+    QProcess *gdb = nullptr;
+    QByteArray simPending;
+    MiLineSplitter gdbLines;
+    MiCommandQueue queue;
+    QTimer watch;
+    Clock::time_point startedAt;
+    std::optional<Clock::time_point> stopAwaitedSince;
+    std::optional<SimControl> simEnd;
+    QString simError;
+    QString gdbError;
+
+    std::optional<SourceLine> firstStop;
+    bool firstStopAtMain = false;
+    bool executing = false; // an exec command was sent: the next *stopped is ours
+    bool pauseAsked = false;
+    bool quietPause = false; // paused to change breakpoints: continue right away
+
+    int halts = 0;
+    int haltsReported = 0;
+    SimulatedTime lastHalt;
+    SimulatedTime lastReported;
+
+    DebugStop lastStop;
+    DebugStop pendingStop;
+    QList<StackFrame> frames;
+    CpuRegisters registers;
+    int frameLevel = 0;
+    QString localsKey;
+    QList<VariableNode> locals;
+    QList<Watch> watches;
+    QSet<QString> expanded;
+    QHash<QString, QList<VariableNode>> children;
+    QSet<QString> changed;
+
+    QList<SourceLine> wantedBreakpoints;
+    QList<PlacedBreakpoint> placed;
+    int nextMemoryRequest = 1;
+};
+
+// ---- Starting and ending
+
+void TDebugSession::Private::setState(DebugState next)
+{
+    if (state == next)
+        return;
+    state = next;
+    emit q.stateChanged(next);
+}
+
+QString TDebugSession::Private::refusal() const
+{
+    if (running.GdbProgram.isEmpty())
+        return GdbMissingMessage();
+    if (running.SimulatorProgram.isEmpty())
+        return SimHostMissingMessage();
+    if (!IsClockValue(running.Clock))
+        return BadClockMessage(running.Clock);
+    if (!knownCores.isEmpty() && !knownCores.contains(running.Cpu))
+        return UnknownProcessorMessage(running.Cpu);
+    return {};
+}
+
+void TDebugSession::Private::start(std::optional<SourceLine> stopAt, bool atMain)
+{
+    if (state != DebugState::Idle)
+        return;
+    running = target;
+    if (running.GdbProgram.isEmpty())
+        running.GdbProgram = QStandardPaths::findExecutable(QStringLiteral("avr-gdb"));
+    if (running.SimulatorProgram.isEmpty())
+        running.SimulatorProgram = SimHostPath();
+    firstStop = stopAt;
+    firstStopAtMain = atMain;
+    startedAt = Clock::now();
+    setState(DebugState::Starting);
+
+    // The processor is checked before anything is built, as a run does.
+    if (knownCores.isEmpty() && !running.SimulatorProgram.isEmpty()) {
+        QProcess list;
+        list.start(running.SimulatorProgram, {QStringLiteral("--list-cores")});
+        if (list.waitForFinished(int(std::chrono::milliseconds(kAnswerTime).count())))
+            for (const QByteArray &line : list.readAllStandardOutput().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    knownCores << QString::fromUtf8(line.trimmed());
+    }
+    if (const QString refused = refusal(); !refused.isEmpty()) {
+        finish(refused);
+        return;
+    }
+    if (!make) {
+        afterBuild();
+        return;
+    }
+    const bool built =
+        make->Start([this] { afterBuild(); }, [this] { finish(BuildFailedMessage()); });
+    if (!built)
+        finish(
+            QStringLiteral("A build is in progress: start the debug session when it has ended."));
+}
+
+void TDebugSession::Private::afterBuild()
+{
+    if (state != DebugState::Starting)
+        return;
+    if (!QFileInfo(running.ElfPath).isFile()) {
+        finish(ImageMissingMessage(running.ElfPath));
+        return;
+    }
+
+    startedAt = Clock::now();
+    sim = new QProcess(&q);
+    sim->setReadChannel(QProcess::StandardError);
+    QObject::connect(sim, &QProcess::readyReadStandardOutput, &q,
+                     [this] { emit q.uartOutput(sim->readAllStandardOutput()); });
+    QObject::connect(sim, &QProcess::readyReadStandardError, &q, [this] { simulatorLines(); });
+    QObject::connect(sim, &QProcess::finished, &q, [this](int code) { simulatorEnded(code); });
+    QObject::connect(sim, &QProcess::errorOccurred, &q, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(SimHostMissingMessage());
+    });
+    const QString elfPath = QFileInfo(running.ElfPath).absoluteFilePath();
+    sim->start(running.SimulatorProgram,
+               {QStringLiteral("--mcu"), running.Cpu, QStringLiteral("--freq"), running.Clock,
+                QStringLiteral("--gdb"), QStringLiteral("0"), elfPath});
+    watch.start();
+}
+
+void TDebugSession::Private::startGdb(int port)
+{
+    if (gdb || state != DebugState::Starting)
+        return;
+    gdb = new QProcess(&q);
+    gdb->setProcessChannelMode(QProcess::SeparateChannels);
+    QObject::connect(gdb, &QProcess::readyReadStandardOutput, &q, [this] { gdbOutput(); });
+    QObject::connect(gdb, &QProcess::finished, &q, [this] {
+        if (state != DebugState::Idle)
+            finish(GdbEndedMessage(gdbError));
+    });
+    QObject::connect(gdb, &QProcess::errorOccurred, &q, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finish(GdbMissingMessage());
+    });
+    gdb->start(running.GdbProgram,
+               {QStringLiteral("-nx"), QStringLiteral("-q"), QStringLiteral("--interpreter=mi3")});
+
+    send("-gdb-set mi-async on");
+    send("-file-exec-and-symbols " + MiQuote(QFileInfo(running.ElfPath).absoluteFilePath()),
+         [this](const MiRecord &r) {
+             if (r.Class == u"error")
+                 finish(GdbEndedMessage(r.Results["msg"].Text()));
+         });
+    // Without line information for main there is nothing to step through.
+    send("-symbol-info-functions --name ^main$", [this](const MiRecord &r) {
+        if (r.Results["symbols"]["debug"].Children().isEmpty())
+            finish(NoDebugInformationMessage(running.ElfPath));
+    });
+    send("-target-select remote 127.0.0.1:" + QByteArray::number(port), [this](const MiRecord &r) {
+        if (r.Class == u"error")
+            finish(GdbEndedMessage(r.Results["msg"].Text()));
+    });
+    applyBreakpoints();
+    if (firstStop)
+        send("-break-insert -t " + LocationArguments(*firstStop));
+    else if (firstStopAtMain)
+        send("-break-insert -t main");
+    execute("-exec-continue");
+}
+
+void TDebugSession::Private::finish(const QString &message)
+{
+    if (state == DebugState::Idle)
+        return;
+    watch.stop();
+    for (QProcess *process : {gdb, sim}) {
+        if (!process)
+            continue;
+        process->disconnect(&q);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(2000);
+        }
+        // Maybe the sender of the signal that ends the session.
+        process->deleteLater();
+    }
+    gdb = sim = nullptr;
+    queue.Clear();
+    gdbLines = {};
+    simPending.clear();
+    stopAwaitedSince.reset();
+    simEnd.reset();
+    simError.clear();
+    gdbError.clear();
+    executing = pauseAsked = quietPause = false;
+    halts = haltsReported = 0;
+    lastHalt = lastReported = {};
+    placed.clear();
+    clearVariables();
+    frames.clear();
+    setState(DebugState::Idle);
+    emit q.ended(message);
+}
+
+void TDebugSession::Private::simulatorEnded(int exitCode)
+{
+    if (state == DebugState::Idle)
+        return;
+    simPending += sim->readAllStandardError() + '\n';
+    simulatorLines();
+    if (simEnd && simEnd->Reason == u"crashed") {
+        finish(FirmwareCrashedMessage(simEnd->Pc, placeOfAddress(simEnd->Pc)));
+    } else if (simEnd && simEnd->Reason == u"done") {
+        finish(FirmwareEndedMessage());
+    } else {
+        finish(SimulatorEndedMessage(exitCode, simError));
+    }
+}
+
+// gdb still has the image's line table after the simulator is gone: asked and waited for here,
+// as the session is ending anyway.
+SourceLine TDebugSession::Private::placeOfAddress(std::uint32_t pc)
+{
+    if (!gdb || gdb->state() != QProcess::Running)
+        return {};
+    const QByteArray at = "0x" + QByteArray::number(pc, 16);
+    SourceLine place;
+    bool answered = false;
+    send("-data-disassemble -s " + at + " -e " + at + "+2 -- 1", [&](const MiRecord &r) {
+        answered = true;
+        const MiValue &lines = r.Results["asm_insns"];
+        if (!lines.Children().isEmpty())
+            place = {lines.Children().first()["fullname"].Text(),
+                     int(lines.Children().first()["line"].Number().value_or(0))};
+    });
+    const auto deadline = Clock::now() + std::chrono::seconds(1);
+    while (!answered && gdb && Clock::now() < deadline && gdb->waitForReadyRead(100))
+        ;
+    return place;
+}
+
+// ---- Talking to gdb
+
+void TDebugSession::Private::send(const QByteArray &command, MiCommandQueue::Handler handler)
+{
+    if (gdb)
+        gdb->write(queue.Add(command, std::move(handler)));
+}
+
+void TDebugSession::Private::sendIn(const BatchPtr &batch, const QByteArray &command,
+                                    MiCommandQueue::Handler handler)
+{
+    ++batch->Open;
+    send(command, [batch, handler = std::move(handler)](const MiRecord &r) {
+        if (handler)
+            handler(r);
+        if (--batch->Open == 0 && batch->Done)
+            batch->Done();
+    });
+}
+
+void TDebugSession::Private::execute(const QByteArray &command)
+{
+    send(command, [this](const MiRecord &r) {
+        if (r.Class == u"running") {
+            // Commands go out in a row: a stop that came before this answer is not of this one.
+            executing = true;
+            setState(DebugState::Running);
+        } else if (r.Class == u"error") {
+            const QString message = r.Results["msg"].Text();
+            if (state == DebugState::Starting)
+                finish(GdbEndedMessage(message));
+            else
+                emit q.commandFailed(message);
+        }
+    });
+}
+
+void TDebugSession::Private::gdbOutput()
+{
+    // A record may end the session, and with it this process.
+    QPointer<QProcess> reading = gdb;
+    const QList<QByteArray> lines = gdbLines.Feed(gdb->readAllStandardOutput());
+    for (const QByteArray &line : lines) {
+        if (!reading || gdb != reading)
+            return;
+        if (const std::optional<MiRecord> parsed = ParseMiRecord(line))
+            record(*parsed);
+    }
+}
+
+void TDebugSession::Private::record(const MiRecord &r)
+{
+    switch (r.Kind) {
+    case MiRecord::Type::Result:
+        queue.Deliver(r);
+        break;
+    case MiRecord::Type::ExecAsync:
+        if (r.Class == u"stopped")
+            stoppedRecord(r.Results);
+        break;
+    case MiRecord::Type::LogStream:
+        if (!r.Text.trimmed().isEmpty())
+            gdbError = r.Text.trimmed();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDebugSession::Private::simulatorLines()
+{
+    if (!sim)
+        return;
+    simPending += sim->readAllStandardError();
+    qsizetype start = 0;
+    for (qsizetype end; (end = simPending.indexOf('\n', start)) >= 0; start = end + 1) {
+        const SimControl line =
+            ParseSimControl(QByteArrayView(simPending).sliced(start, end - start));
+        switch (line.Kind) {
+        case SimControl::Type::GdbPort:
+            startGdb(line.Port);
+            break;
+        case SimControl::Type::Halt:
+            ++halts;
+            lastHalt = line.Time;
+            break;
+        case SimControl::Type::End:
+            simEnd = line;
+            break;
+        case SimControl::Type::Error:
+            simError = line.Text;
+            break;
+        case SimControl::Type::Log:
+            break;
+        }
+        if (!sim)
+            return;
+    }
+    simPending.remove(0, start);
+}
+
+void TDebugSession::Private::watchdog()
+{
+    const auto now = Clock::now();
+    const bool silent = (queue.IsWaiting() && now - queue.OldestSent() > kAnswerTime) ||
+                        (stopAwaitedSince && now - *stopAwaitedSince > kAnswerTime);
+    if (silent) {
+        finish(GdbSilentMessage());
+    } else if (state == DebugState::Starting && !gdb && sim && now - startedAt > kAnswerTime) {
+        finish(
+            SimulatorEndedMessage(-1, QStringLiteral("It did not offer gdb a port within 5 s.")));
+    }
+}
+
+// ---- A stop and what it shows
+
+void TDebugSession::Private::stoppedRecord(const MiValue &results)
+{
+    // The halt at reset, before the session's first Continue, is not the user's.
+    if (!executing)
+        return;
+    executing = false;
+    stopAwaitedSince.reset();
+    if (results["reason"].Text().startsWith(u"exited"))
+        return; // the simulator's end says how
+    if (quietPause) {
+        quietPause = pauseAsked = false;
+        applyBreakpoints();
+        execute("-exec-continue");
+        return;
+    }
+    const MiValue &frame = results["frame"];
+    pendingStop = {};
+    pendingStop.Reason = StopReasonOf(results, pauseAsked);
+    pauseAsked = false;
+    pendingStop.Place =
+        Cleaned({frame["fullname"].Text(), int(frame["line"].Number().value_or(0))});
+    pendingStop.Pc = std::uint32_t(frame["addr"].Number().value_or(0));
+    frameLevel = 0;
+    refresh();
+}
+
+void TDebugSession::Private::refresh()
+{
+    auto batch = std::make_shared<Batch>();
+    changed.clear();
+    sendIn(batch, "-stack-list-frames", [this](const MiRecord &r) {
+        frames = StackFramesOf(r.Results["stack"]);
+        for (StackFrame &frame : frames)
+            frame.Place = Cleaned(frame.Place);
+    });
+    QByteArray numbers;
+    for (int i = 0; i < kRegisterCount; ++i)
+        numbers += ' ' + QByteArray::number(i);
+    sendIn(batch, "-data-list-register-values x" + numbers,
+           [this](const MiRecord &r) { registers = RegistersOf(r.Results["register-values"]); });
+    refreshVariables(batch);
+    batch->Done = [this] {
+        reportStop();
+    };
+}
+
+void TDebugSession::Private::refreshVariables(const BatchPtr &batch)
+{
+    sendIn(batch, "-var-update --all-values *", [this, batch](const MiRecord &r) {
+        applyChanges(r.Results["changelist"]);
+        for (const QString &id : std::as_const(expanded))
+            listChildren(batch, id);
+    });
+    listLocals(batch, frameLevel);
+    for (int i = 0; i < watches.size(); ++i)
+        if (watches[i].Node.Id.isEmpty())
+            createWatch(batch, i);
+}
+
+void TDebugSession::Private::listLocals(const BatchPtr &batch, int level)
+{
+    const QByteArray frame = " --thread 1 --frame " + QByteArray::number(level);
+    sendIn(batch, "-stack-list-variables" + frame + " --no-values",
+           [this, batch, frame, level](const MiRecord &r) {
+               QStringList names;
+               for (const MiValue &variable : r.Results["variables"].Children())
+                   names << variable["name"].Text();
+               const QString function = level < frames.size() ? frames[level].Function : QString();
+               const QString key = QStringLiteral("%1:%2:%3")
+                                       .arg(function)
+                                       .arg(frames.size() - level)
+                                       .arg(names.join(u','));
+               if (key == localsKey)
+                   return;
+               localsKey = key;
+               for (const VariableNode &node : std::as_const(locals))
+                   send("-var-delete " + MiQuote(node.Id));
+               locals.clear();
+               locals.resize(names.size());
+               for (int i = 0; i < names.size(); ++i)
+                   sendIn(batch, "-var-create" + frame + " - * " + MiQuote(names[i]),
+                          [this, i, name = names[i]](const MiRecord &created) {
+                              if (i >= locals.size())
+                                  return;
+                              locals[i] = VariableNodeOf(created.Results, name);
+                              if (created.Class == u"error") {
+                                  locals[i].Name = name;
+                                  locals[i].Error = created.Results["msg"].Text();
+                              }
+                          });
+           });
+}
+
+void TDebugSession::Private::createWatch(const BatchPtr &batch, int index)
+{
+    const QString expression = watches[index].Expression;
+    // A floating object: gdb evaluates it again in whatever frame the firmware stops.
+    sendIn(batch, "-var-create - @ " + MiQuote(expression),
+           [this, index, expression](const MiRecord &r) {
+               if (index >= watches.size() || watches[index].Expression != expression)
+                   return;
+               if (r.Class == u"error") {
+                   watches[index].Node = {};
+                   watches[index].Node.Name = expression;
+                   watches[index].Node.Error = r.Results["msg"].Text();
+               } else {
+                   watches[index].Node = VariableNodeOf(r.Results, expression);
+               }
+           });
+}
+
+void TDebugSession::Private::listChildren(const BatchPtr &batch, const QString &id)
+{
+    sendIn(batch, "-var-list-children --all-values " + MiQuote(id), [this, id](const MiRecord &r) {
+        if (r.Class == u"error") {
+            expanded.remove(id);
+            children.remove(id);
+            return;
+        }
+        QString parentType;
+        for (const VariableNode &node : std::as_const(locals))
+            if (node.Id == id)
+                parentType = node.Type;
+        for (const Watch &w : std::as_const(watches))
+            if (w.Node.Id == id)
+                parentType = w.Node.Type;
+        for (const QList<VariableNode> &list : std::as_const(children))
+            for (const VariableNode &node : list)
+                if (node.Id == id)
+                    parentType = node.Type;
+        QList<VariableNode> list;
+        for (const MiValue &child : r.Results["children"].Children()) {
+            VariableNode node = VariableNodeOf(child, child["exp"].Text(), IsArrayType(parentType));
+            node.Changed = changed.contains(node.Id);
+            list.append(node);
+        }
+        children.insert(id, list);
+    });
+}
+
+void TDebugSession::Private::applyChanges(const MiValue &changelist)
+{
+    QHash<QString, QString> values;
+    for (const MiValue &change : changelist.Children()) {
+        const QString id = change["name"].Text();
+        if (change["in_scope"].Text() != u"true")
+            continue;
+        changed.insert(id);
+        values.insert(id, change["value"].Text());
+    }
+    auto update = [&](VariableNode &node) {
+        node.Changed = changed.contains(node.Id);
+        if (node.Changed)
+            node.Value = values.value(node.Id);
+    };
+    for (VariableNode &node : locals)
+        update(node);
+    for (Watch &w : watches)
+        update(w.Node);
+}
+
+void TDebugSession::Private::reportStop()
+{
+    // The simulator's halt line and gdb's stop come on two pipes: wait briefly for the line.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(500);
+    while (sim && halts == haltsReported && Clock::now() < deadline)
+        if (!sim->waitForReadyRead(50))
+            simulatorLines();
+    if (state == DebugState::Idle)
+        return;
+    haltsReported = halts;
+    pendingStop.Time = lastHalt;
+    pendingStop.SinceLast = {lastHalt.Cycles - lastReported.Cycles,
+                             lastHalt.Nanoseconds - lastReported.Nanoseconds};
+    lastReported = lastHalt;
+    lastStop = pendingStop;
+    setState(DebugState::Stopped);
+    emit q.stopped(lastStop);
+    emit q.callStackChanged(frames);
+    reportVariables();
+    emit q.registersChanged(registers);
+}
+
+void TDebugSession::Private::reportVariables()
+{
+    emit q.localsChanged(locals);
+    emit q.watchesChanged(q.Watches());
+    for (auto it = children.cbegin(); it != children.cend(); ++it)
+        if (expanded.contains(it.key()))
+            emit q.childrenListed(it.key(), it.value());
+}
+
+void TDebugSession::Private::clearVariables()
+{
+    locals.clear();
+    localsKey.clear();
+    for (Watch &w : watches)
+        w.Node = {};
+    expanded.clear();
+    children.clear();
+    changed.clear();
+}
+
+// ---- Breakpoints
+
+void TDebugSession::Private::applyBreakpoints()
+{
+    if (!gdb)
+        return;
+    auto wanted = [this](const PlacedBreakpoint &p) {
+        return wantedBreakpoints.contains(p.Asked) || wantedBreakpoints.contains(p.At);
+    };
+    for (qsizetype i = placed.size() - 1; i >= 0; --i)
+        if (!wanted(placed[i])) {
+            send("-break-delete " + placed[i].Number);
+            placed.removeAt(i);
+        }
+    for (const SourceLine &line : std::as_const(wantedBreakpoints)) {
+        const bool there =
+            std::any_of(placed.cbegin(), placed.cend(),
+                        [&](const PlacedBreakpoint &p) { return p.Asked == line || p.At == line; });
+        if (there)
+            continue;
+        placed.append({line, {}, {}});
+        send("-break-insert " + LocationArguments(line), [this, line](const MiRecord &r) {
+            const auto it =
+                std::find_if(placed.begin(), placed.end(),
+                             [&](const PlacedBreakpoint &p) { return p.Asked == line; });
+            if (it == placed.end())
+                return;
+            if (r.Class == u"error") {
+                placed.erase(it);
+                emit q.breakpointFailed(line, r.Results["msg"].Text());
+                return;
+            }
+            const MiValue &bkpt = r.Results["bkpt"];
+            it->Number = bkpt["number"].Text().toLatin1();
+            it->At = Cleaned(BreakpointPlaceOf(bkpt));
+            if (it->At.IsKnown() && it->At != line)
+                emit q.breakpointMoved(line, it->At);
+        });
+    }
+}
+
+// ---- The session's face
+
+TDebugSession::TDebugSession(QObject *parent) : QObject(parent), d(std::make_unique<Private>(*this))
+{
+    d->watch.setInterval(250);
+    connect(&d->watch, &QTimer::timeout, this, [this] { d->watchdog(); });
+}
+
+TDebugSession::~TDebugSession()
+{
+    blockSignals(true);
+    d->finish(QString());
+}
+
+void TDebugSession::SetBuildFirst(BuildFirst *make)
+{
+    d->make = make;
+}
+void TDebugSession::SetTarget(const DebugTarget &target)
+{
+    d->target = target;
+}
+DebugState TDebugSession::State() const
+{
+    return d->state;
+}
+DebugStop TDebugSession::LastStop() const
+{
+    return d->lastStop;
+}
+QList<StackFrame> TDebugSession::CallStack() const
+{
+    return d->frames;
+}
+QList<VariableNode> TDebugSession::Locals() const
+{
+    return d->locals;
+}
+CpuRegisters TDebugSession::Registers() const
+{
+    return d->registers;
+}
+
+QList<VariableNode> TDebugSession::Watches() const
+{
+    QList<VariableNode> nodes;
+    for (const Watch &w : d->watches) {
+        VariableNode node = w.Node;
+        node.Name = w.Expression;
+        nodes.append(node);
+    }
+    return nodes;
+}
+
+QList<SourceLine> TDebugSession::Breakpoints() const
+{
+    if (d->state == DebugState::Idle)
+        return d->wantedBreakpoints;
+    QList<SourceLine> lines;
+    for (const PlacedBreakpoint &p : d->placed)
+        lines.append(p.At.IsKnown() ? p.At : p.Asked);
+    return lines;
+}
+
+void TDebugSession::Start()
+{
+    if (d->state == DebugState::Stopped)
+        Continue();
+    else
+        d->start(std::nullopt, false);
+}
+
+void TDebugSession::Continue()
+{
+    if (d->state == DebugState::Stopped)
+        d->execute("-exec-continue");
+}
+
+void TDebugSession::Pause()
+{
+    if (d->state != DebugState::Running || d->pauseAsked)
+        return;
+    d->pauseAsked = true;
+    d->stopAwaitedSince = Clock::now();
+    d->send("-exec-interrupt");
+}
+
+void TDebugSession::StepOver()
+{
+    if (d->state == DebugState::Stopped)
+        d->execute("-exec-next");
+}
+
+void TDebugSession::StepInto()
+{
+    if (d->state == DebugState::Idle)
+        d->start(std::nullopt, true);
+    else if (d->state == DebugState::Stopped)
+        d->execute("-exec-step");
+}
+
+void TDebugSession::StepOut()
+{
+    if (d->state == DebugState::Stopped)
+        d->execute("-exec-finish");
+}
+
+void TDebugSession::RunToCursor(const SourceLine &line)
+{
+    if (!line.IsKnown())
+        return;
+    if (d->state == DebugState::Idle) {
+        d->start(line, false);
+    } else if (d->state == DebugState::Stopped) {
+        d->send("-break-insert -t " + LocationArguments(line), [this](const MiRecord &r) {
+            if (r.Class == u"error")
+                emit commandFailed(r.Results["msg"].Text());
+        });
+        d->execute("-exec-continue");
+    }
+}
+
+void TDebugSession::Stop()
+{
+    d->finish(QString());
+}
+
+void TDebugSession::SetBreakpoints(const QList<SourceLine> &lines)
+{
+    d->wantedBreakpoints.clear();
+    for (const SourceLine &line : lines)
+        if (line.IsKnown())
+            d->wantedBreakpoints.append(Cleaned(line));
+    if (d->state == DebugState::Stopped) {
+        d->applyBreakpoints();
+    } else if (d->state == DebugState::Running && !d->pauseAsked) {
+        // gdb changes breakpoints only while the target is halted.
+        d->pauseAsked = d->quietPause = true;
+        d->stopAwaitedSince = Clock::now();
+        d->send("-exec-interrupt");
+    }
+}
+
+void TDebugSession::SetWatches(const QStringList &expressions)
+{
+    for (const Watch &w : std::as_const(d->watches))
+        if (!w.Node.Id.isEmpty()) {
+            d->send("-var-delete " + MiQuote(w.Node.Id));
+            d->expanded.remove(w.Node.Id);
+            d->children.remove(w.Node.Id);
+        }
+    d->watches.clear();
+    for (const QString &expression : expressions)
+        d->watches.append({expression, {}});
+    if (d->state != DebugState::Stopped)
+        return;
+    auto batch = std::make_shared<Batch>();
+    for (int i = 0; i < d->watches.size(); ++i)
+        d->createWatch(batch, i);
+    batch->Done = [this] {
+        emit watchesChanged(Watches());
+    };
+    if (batch->Open == 0)
+        batch->Done();
+}
+
+void TDebugSession::ExpandVariable(const QString &id)
+{
+    if (d->state != DebugState::Stopped || id.isEmpty())
+        return;
+    d->expanded.insert(id);
+    auto batch = std::make_shared<Batch>();
+    d->listChildren(batch, id);
+    batch->Done = [this, id] {
+        if (d->expanded.contains(id))
+            emit childrenListed(id, d->children.value(id));
+    };
+}
+
+void TDebugSession::CollapseVariable(const QString &id)
+{
+    const QString below = id + u'.';
+    for (auto it = d->expanded.begin(); it != d->expanded.end();)
+        it = (*it == id || it->startsWith(below)) ? d->expanded.erase(it) : std::next(it);
+}
+
+void TDebugSession::EditVariable(const QString &id, const QString &value)
+{
+    if (d->state != DebugState::Stopped)
+        return;
+    d->send("-var-assign " + MiQuote(id) + ' ' + MiQuote(value), [this, id](const MiRecord &r) {
+        if (r.Class == u"error") {
+            emit variableEditFailed(id, r.Results["msg"].Text());
+            return;
+        }
+        auto batch = std::make_shared<Batch>();
+        d->changed.clear();
+        d->refreshVariables(batch);
+        batch->Done = [this] {
+            d->reportVariables();
+        };
+    });
+}
+
+void TDebugSession::SelectFrame(int level)
+{
+    if (d->state != DebugState::Stopped || level < 0 || level >= d->frames.size())
+        return;
+    d->frameLevel = level;
+    auto batch = std::make_shared<Batch>();
+    d->listLocals(batch, level);
+    batch->Done = [this, level] {
+        if (level < d->frames.size())
+            emit frameSelected(d->frames[level]);
+        emit localsChanged(d->locals);
+    };
+}
+
+int TDebugSession::ReadMemory(MemorySpace space, const QString &where, int length)
+{
+    if (d->state != DebugState::Stopped)
+        return 0;
+    const int request = d->nextMemoryRequest++;
+    const QString text = where.trimmed();
+    bool isNumber = false;
+    const uint address = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                             ? text.mid(2).toUInt(&isNumber, 16)
+                             : text.toUInt(&isNumber, 10);
+    static const QRegularExpression symbol(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    QString expression;
+    if (isNumber)
+        expression = QString::number(GdbAddress(space, address));
+    else if (symbol.match(text).hasMatch())
+        expression = u'&' + text;
+    if (expression.isEmpty() || length <= 0 || length > 65536) {
+        const QString message =
+            expression.isEmpty()
+                ? QStringLiteral("\"%1\" is neither an address nor a symbol.").arg(text)
+                : QStringLiteral("A memory read is 1 to 65536 bytes long.");
+        QMetaObject::invokeMethod(
+            this, [this, request, message] { emit memoryFailed(request, message); },
+            Qt::QueuedConnection);
+        return request;
+    }
+    d->send("-data-read-memory-bytes " + MiQuote(expression) + ' ' + QByteArray::number(length),
+            [this, request](const MiRecord &r) {
+                const std::optional<MemoryBlock> block = MemoryBlockOf(r.Results["memory"]);
+                if (r.Class == u"done" && block)
+                    emit memoryRead(request, *block);
+                else
+                    emit memoryFailed(request, r.Results["msg"].Text());
+            });
+    return request;
+}
+
+void TDebugSession::SendUart(const QByteArray &bytes)
+{
+    if (d->sim)
+        d->sim->write(bytes);
+}
+
+} // namespace Quilor
