@@ -165,9 +165,11 @@ int run(const HostOptions &options, LogRoute &log)
         avr->run = avr_callback_run_gdb;
         avr->sleep = avr_callback_sleep_gdb;
         avr->state = cpu_Stopped; // until gdb continues
+        log.Sync();
         log.Control("gdb-port " + std::to_string(port));
     }
 
+    log.Sync();
     const avr_cycle_count_t limit = cycleLimit(options);
     const char *reason = nullptr;
     int status = kDone;
@@ -191,7 +193,7 @@ int run(const HostOptions &options, LogRoute &log)
             status = kDone;
             break;
         }
-        if (state == cpu_Crashed) {
+        if (state == cpu_Crashed || LogRoute::Crashed()) {
             reason = "crashed";
             status = kCrashed;
             break;

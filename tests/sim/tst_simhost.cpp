@@ -51,6 +51,14 @@ struct Ending
     qulonglong ns = 0;
 };
 
+// The port of the first control line, "gdb-port N"; 0 when it is not that.
+int gdbPortOf(const QByteArray &err)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^gdb-port (\\d+)$")).match(controlLines(err).value(0));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
 Ending endingOf(const QStringList &control)
 {
     static const QRegularExpression end(
@@ -77,6 +85,7 @@ private slots:
     void cannotStart();
     void inputReachesFirmware();
     void twoGdbHostsAtOnce();
+    void crashUnderGdbEndsTheRun();
 
 private:
     QString firmware(const char *name, const QStringList &options = {});
@@ -273,12 +282,8 @@ void TestSimHost::twoGdbHostsAtOnce()
             QVERIFY2(hosts[i]->waitForReadyRead(10000), err.constData());
             err += hosts[i]->readAllStandardError();
         }
-        const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("^gdb-port (\\d+)$"))
-                .match(controlLines(err).value(0));
-        QVERIFY2(match.hasMatch(), err.constData());
-        ports[i] = match.captured(1).toInt();
-        QVERIFY(ports[i] > 0);
+        ports[i] = gdbPortOf(err);
+        QVERIFY2(ports[i] > 0, err.constData());
     }
     QVERIFY(ports[0] != ports[1]);
 
@@ -310,6 +315,33 @@ void TestSimHost::twoGdbHostsAtOnce()
         QCOMPARE(endingOf(control).reason, QStringLiteral("done"));
         QCOMPARE(hosts[i]->exitCode(), 0);
     }
+}
+
+void TestSimHost::crashUnderGdbEndsTheRun()
+{
+    // libsimavr only halts the CPU at a crash while gdb is attached, and tells gdb nothing: gdb
+    // would wait for ever for its continue to end.
+    const QString elf = firmware("crash", {"-g"});
+    QProcess host;
+    host.setReadChannel(QProcess::StandardError);
+    host.start(m_host, {"--mcu", "atmega328p", "--freq", "16000000", "--gdb", "0", elf});
+    QByteArray err;
+    while (!err.contains("quilor-sim: gdb-port ") || !err.endsWith('\n')) {
+        QVERIFY2(host.waitForReadyRead(10000), err.constData());
+        err += host.readAllStandardError();
+    }
+    const int port = gdbPortOf(err);
+    QVERIFY(port > 0);
+    QProcess gdb;
+    gdb.start(requireProgram(QStringLiteral("avr-gdb")),
+              {"-batch", "-nx", "-ex", QStringLiteral("target remote 127.0.0.1:%1").arg(port),
+               "-ex", "continue", elf});
+    QVERIFY(gdb.waitForFinished(30000));
+    QVERIFY(host.waitForFinished(10000));
+    err += host.readAllStandardError();
+    QVERIFY2(stderrIsLines(err), err.constData());
+    QCOMPARE(endingOf(controlLines(err)).reason, QStringLiteral("crashed"));
+    QCOMPARE(host.exitCode(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestSimHost)
