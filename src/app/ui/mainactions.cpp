@@ -63,7 +63,7 @@ const ActionRow kRows[] = {
     {&TMainActions::Make, "Make", "Build", "Make", "Make (make all)", "", "F7", true, Picture::Make},
     {&TMainActions::Build, "Build", "Build", "Build", "Build (make clean all)", "", "Ctrl+Alt+F7", true, Picture::Build},
     {&TMainActions::Clean, "Clean", "Build", "Clean", "Clean (make clean)", "", "", true, Picture::Clean},
-    {&TMainActions::RunSimulator, "RunSimulator", "Build", "Run in Simulator", "Run in Simulator (make all, then simavr)", "", "Ctrl+F5", true, kCommandPicture},
+    {&TMainActions::RunSimulator, "RunSimulator", "Build", "Run in Simulator", "Run in Simulator (make all, then quilor-sim)", "", "Ctrl+F5", true, kCommandPicture},
     {&TMainActions::ProgramDevice, "ProgramDevice", "Build", "Program &Device", "Program Device (make all, then avrdude)", "", "Ctrl+U", true, kCommandPicture},
     {&TMainActions::SerialMonitor, "SerialMonitor", "Build", "&Serial Monitor", "Serial Monitor (the Terminal page on a serial port)", "", "Ctrl+Shift+M", true, kCommandPicture},
     {&TMainActions::DebugStart, "DebugStart", "Debug", "Start/&Continue", "Start or Continue Debugging (make all, then quilor-sim and avr-gdb)", "", "F5", false, kCommandPicture},
