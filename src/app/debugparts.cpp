@@ -52,8 +52,18 @@ DebugParts::DebugParts(const Parts &parts, QObject *parent)
 
     connect(m_session, &TDebugSession::stateChanged, this, &DebugParts::stateChanged);
     connect(m_session, &TDebugSession::ended, this, &DebugParts::sessionEnded);
-    connect(m_session, &TDebugSession::uartOutput, this, [this](const QByteArray &bytes) {
-        m_parts.terminal.AppendText(QString::fromUtf8(bytes));
+    // The firmware's UART on the Terminal page, as in a run: its bytes shown as the serial
+    // monitor shows them, the send line typing into it (queued while it is halted), Stop ending
+    // the session.
+    connect(m_session, &TDebugSession::uartOutput, this,
+            [this](const QByteArray &bytes) { m_parts.terminal.AppendBytes(bytes); });
+    connect(&m_parts.terminal, &TerminalPage::inputTyped, this, [this](const QByteArray &bytes) {
+        if (m_session->IsActive())
+            m_session->SendUart(bytes);
+    });
+    connect(&m_parts.terminal, &TerminalPage::stopRequested, this, [this] {
+        if (m_session->IsActive())
+            m_session->Stop();
     });
     connect(m_breakpoints, &BreakpointList::Modified, this, &DebugParts::saveBreakpoints);
     connect(&parts.commands, &ProjectCommands::projectPagesVisible, this,
@@ -142,13 +152,16 @@ void DebugParts::stateChanged()
         m_docks[3]->raise();
         const int half = m_parts.window.width() / 2;
         m_parts.window.resizeDocks({m_docks[0], m_docks[3]}, {half, half}, Qt::Horizontal);
+        m_parts.terminal.Clear();
+        m_parts.terminal.ShowView(TerminalPage::View::Simulator);
     }
-    m_parts.terminal.SetRunning(state == DebugState::Running);
+    m_parts.terminal.SetRunning(active);
     UpdateActions(m_buildRunning);
 }
 
 void DebugParts::sessionEnded(const QString &message)
 {
+    m_parts.terminal.FinishBytes();
     stateChanged();
     if (!message.isEmpty()) {
         m_parts.terminal.AppendError(message);
