@@ -80,6 +80,7 @@ struct TDebugSession::Private
     void start(std::optional<SourceLine> firstStop, bool atMain);
     void afterBuild();
     void startGdb(int port);
+    void connectGdb(int port);
     void finish(const QString &message);
     void setState(DebugState next);
     QString refusal() const;
@@ -268,11 +269,19 @@ void TDebugSession::Private::startGdb(int port)
              if (r.Class == u"error")
                  finish(GdbEndedMessage(r.Results["msg"].Text()));
          });
-    // Without line information for main there is nothing to step through.
-    send("-symbol-info-functions --name ^main$", [this](const MiRecord &r) {
+    // Without line information for main there is nothing to step through. gdb connects only
+    // once that is known: quilor-sim holds the firmware at reset until gdb continues it, and an
+    // image without it would otherwise run to its end before the answer is read here.
+    send("-symbol-info-functions --name ^main$", [this, port](const MiRecord &r) {
         if (r.Results["symbols"]["debug"].Children().isEmpty())
             finish(NoDebugInformationMessage(running.ElfPath));
+        else
+            connectGdb(port);
     });
+}
+
+void TDebugSession::Private::connectGdb(int port)
+{
     send("-target-select remote 127.0.0.1:" + QByteArray::number(port), [this](const MiRecord &r) {
         if (r.Class == u"error")
             finish(GdbEndedMessage(r.Results["msg"].Text()));

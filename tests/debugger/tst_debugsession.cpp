@@ -331,8 +331,6 @@ void TestDebugSession::refusedSessions()
     QSignalSpy ended(&session, &TDebugSession::ended);
     session.Start();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kWait);
-    if (change == "nodebug")
-        QEXPECT_FAIL("", "quilor-sim runs this image to its end before gdb has asked", Continue);
     QCOMPARE(ended.first().first().toString(), expected);
     QCOMPARE(session.State(), DebugState::Idle);
     QVERIFY(processesNaming(dir.path()).isEmpty());
