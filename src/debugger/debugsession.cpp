@@ -85,7 +85,7 @@ struct TDebugSession::Private
     void setState(DebugState next);
     QString refusal() const;
     void simulatorEnded(int exitCode);
-    SourceLine placeOfAddress(std::uint32_t pc);
+    void reportCrash(std::uint32_t pc);
 
     // Talking to gdb.
     void send(const QByteArray &command, MiCommandQueue::Handler handler = {});
@@ -335,7 +335,7 @@ void TDebugSession::Private::simulatorEnded(int exitCode)
     simPending += sim->readAllStandardError() + '\n';
     simulatorLines();
     if (simEnd && simEnd->Reason == u"crashed") {
-        finish(FirmwareCrashedMessage(simEnd->Pc, placeOfAddress(simEnd->Pc)));
+        reportCrash(simEnd->Pc);
     } else if (simEnd && simEnd->Reason == u"done") {
         finish(FirmwareEndedMessage());
     } else {
@@ -343,26 +343,23 @@ void TDebugSession::Private::simulatorEnded(int exitCode)
     }
 }
 
-// gdb still has the image's line table after the simulator is gone: asked and waited for here,
-// as the session is ending anyway.
-SourceLine TDebugSession::Private::placeOfAddress(std::uint32_t pc)
+// gdb still has the image's line table once the simulator is gone: the session ends when gdb has
+// named the crash's line (or could not).
+void TDebugSession::Private::reportCrash(std::uint32_t pc)
 {
-    if (!gdb || gdb->state() != QProcess::Running)
-        return {};
+    if (!gdb || gdb->state() != QProcess::Running) {
+        finish(FirmwareCrashedMessage(pc, {}));
+        return;
+    }
     const QByteArray at = "0x" + QByteArray::number(pc, 16);
-    SourceLine place;
-    bool answered = false;
-    send("-data-disassemble -s " + at + " -e " + at + "+2 -- 1", [&](const MiRecord &r) {
-        answered = true;
-        const MiValue &lines = r.Results["asm_insns"];
-        if (!lines.Children().isEmpty())
-            place = {lines.Children().first()["fullname"].Text(),
-                     int(lines.Children().first()["line"].Number().value_or(0))};
+    send("-data-disassemble -s " + at + " -e " + at + "+2 -- 4", [this, pc](const MiRecord &r) {
+        SourceLine place;
+        const QList<MiValue> &lines = r.Results["asm_insns"].Children();
+        if (!lines.isEmpty())
+            place = Cleaned({lines.first()["fullname"].Text(),
+                             int(lines.first()["line"].Number().value_or(0))});
+        finish(FirmwareCrashedMessage(pc, place));
     });
-    const auto deadline = Clock::now() + std::chrono::seconds(1);
-    while (!answered && gdb && Clock::now() < deadline && gdb->waitForReadyRead(100))
-        ;
-    return place;
 }
 
 // ---- Talking to gdb

@@ -112,6 +112,7 @@ private slots:
     void watchExpressionsCannotCommandGdb();
     void refusedSessions_data();
     void refusedSessions();
+    void crashingFirmwareSaysWhere_data();
     void crashingFirmwareSaysWhere();
     void twoSessionsAtOnce();
     void stopLeavesNoProcess();
@@ -336,17 +337,31 @@ void TestDebugSession::refusedSessions()
     QVERIFY(processesNaming(dir.path()).isEmpty());
 }
 
+void TestDebugSession::crashingFirmwareSaysWhere_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    // The push that leaves the data space is at 0x96; the CPU stops on the jump back after it.
+    QTest::newRow("stack overflow in a function")
+        << "overflow.c" << FirmwareCrashedMessage(0x98, {"overflow.c", 9});
+    // Erased flash runs on to the end and round to the reset vector, where no source is.
+    QTest::newRow("jump into erased flash, no source where it ends")
+        << "crash.c" << FirmwareCrashedMessage(0, {});
+}
+
 void TestDebugSession::crashingFirmwareSaysWhere()
 {
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
     QTemporaryDir dir;
     TDebugSession session;
-    session.SetTarget(targetOf(buildImage(dir, "crash.c")));
+    session.SetTarget(targetOf(buildImage(dir, qPrintable(source))));
     QSignalSpy ended(&session, &TDebugSession::ended);
     session.Start();
     QVERIFY(ended.wait(kWait));
-    const QString message = ended.first().first().toString();
-    QVERIFY2(message.startsWith("The firmware crashed in the simulator at PC 0x"),
-             qPrintable(message));
+    QCOMPARE(ended.first().first().toString(), expected);
+    QVERIFY(processesNaming(dir.path()).isEmpty());
+    QVERIFY(gdbChildren().isEmpty());
 }
 
 void TestDebugSession::twoSessionsAtOnce()
