@@ -109,6 +109,7 @@ struct TDebugSession::Private
     void clearVariables();
 
     void applyBreakpoints();
+    void readMemory(int request, const QString &expression, int length);
 
     TDebugSession &q;
     BuildFirst *make = nullptr;
@@ -122,10 +123,13 @@ struct TDebugSession::Private
     QByteArray simPending;
     MiLineSplitter gdbLines;
     MiCommandQueue queue;
+    // What gdb printed for the command it is answering (gdb answers one command at a time).
+    QString consoleText;
     QTimer watch;
     Clock::time_point startedAt;
     std::optional<Clock::time_point> stopAwaitedSince;
     std::optional<SimControl> simEnd;
+    std::optional<SimControl> spaces; // the sizes of flash, data space and EEPROM
     QString simError;
     QString gdbError;
 
@@ -282,6 +286,21 @@ void TDebugSession::Private::startGdb(int port)
 
 void TDebugSession::Private::connectGdb(int port)
 {
+    // The server's memory map leaves the EEPROM out, and gdb reads nothing outside a map. Regions
+    // of its own replace the server's map whole, and gdb splits and refuses reads at their ends.
+    if (spaces) {
+        const auto region = [this](MemorySpace space, std::uint32_t size) {
+            if (size == 0)
+                return;
+            const quint32 begin = GdbAddress(space, 0);
+            send("-interpreter-exec console " + MiQuote(QStringLiteral("mem 0x%1 0x%2 rw nocache")
+                                                            .arg(begin, 0, 16)
+                                                            .arg(begin + size, 0, 16)));
+        };
+        region(MemorySpace::Flash, spaces->Sizes.Flash);
+        region(MemorySpace::Sram, spaces->Sizes.Data);
+        region(MemorySpace::Eeprom, spaces->Sizes.Eeprom);
+    }
     send("-target-select remote 127.0.0.1:" + QByteArray::number(port), [this](const MiRecord &r) {
         if (r.Class == u"error")
             finish(GdbEndedMessage(r.Results["msg"].Text()));
@@ -312,10 +331,12 @@ void TDebugSession::Private::finish(const QString &message)
     }
     gdb = sim = nullptr;
     queue.Clear();
+    consoleText.clear();
     gdbLines = {};
     simPending.clear();
     stopAwaitedSince.reset();
     simEnd.reset();
+    spaces.reset();
     simError.clear();
     gdbError.clear();
     executing = pauseAsked = quietPause = false;
@@ -417,6 +438,10 @@ void TDebugSession::Private::record(const MiRecord &r)
     switch (r.Kind) {
     case MiRecord::Type::Result:
         queue.Deliver(r);
+        consoleText.clear();
+        break;
+    case MiRecord::Type::ConsoleStream:
+        consoleText += r.Text;
         break;
     case MiRecord::Type::ExecAsync:
         if (r.Class == u"stopped")
@@ -441,6 +466,9 @@ void TDebugSession::Private::simulatorLines()
         const SimControl line =
             ParseSimControl(QByteArrayView(simPending).sliced(start, end - start));
         switch (line.Kind) {
+        case SimControl::Type::Memory:
+            spaces = line;
+            break;
         case SimControl::Type::GdbPort:
             startGdb(line.Port);
             break;
@@ -966,15 +994,35 @@ int TDebugSession::ReadMemory(MemorySpace space, const QString &where, int lengt
             Qt::QueuedConnection);
         return request;
     }
-    d->send("-data-read-memory-bytes " + MiQuote(expression) + ' ' + QByteArray::number(length),
-            [this, request](const MiRecord &r) {
-                const std::optional<MemoryBlock> block = MemoryBlockOf(r.Results["memory"]);
-                if (r.Class == u"done" && block)
-                    emit memoryRead(request, *block);
-                else
-                    emit memoryFailed(request, r.Results["msg"].Text());
+    if (isNumber) {
+        d->readMemory(request, expression, length);
+        return request;
+    }
+    // gdb's AVR pointers are 16 bits: &name of a variable in the EEPROM or in flash comes out as
+    // a data address. The symbol table's own address holds the space; a local has none there.
+    d->send("-interpreter-exec console " + MiQuote(u"info address " + text),
+            [this, request, expression, length](const MiRecord &) {
+                static const QRegularExpression at(
+                    QStringLiteral("is static storage at address (0x[0-9a-fA-F]+)\\.|"
+                                   "is a function at address (0x[0-9a-fA-F]+)\\."));
+                const QRegularExpressionMatch found = at.match(d->consoleText);
+                const QString stored =
+                    found.captured(1).isEmpty() ? found.captured(2) : found.captured(1);
+                d->readMemory(request, found.hasMatch() ? stored : expression, length);
             });
     return request;
+}
+
+void TDebugSession::Private::readMemory(int request, const QString &expression, int length)
+{
+    send("-data-read-memory-bytes " + MiQuote(expression) + ' ' + QByteArray::number(length),
+         [this, request](const MiRecord &r) {
+             const std::optional<MemoryBlock> block = MemoryBlockOf(r.Results["memory"]);
+             if (r.Class == u"done" && block)
+                 emit q.memoryRead(request, *block);
+             else
+                 emit q.memoryFailed(request, r.Results["msg"].Text());
+         });
 }
 
 void TDebugSession::SendUart(const QByteArray &bytes)

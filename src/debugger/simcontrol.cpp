@@ -48,6 +48,10 @@ SimControl ParseSimControl(QByteArrayView line)
         control.Port = words[1].toInt(&ok);
         if (ok && control.Port > 0 && control.Port < 65536)
             control.Kind = SimControl::Type::GdbPort;
+    } else if (!words.isEmpty() && words[0] == "memory") {
+        control.Kind = SimControl::Type::Memory;
+        control.Sizes = {std::uint32_t(Field(words, "flash")), std::uint32_t(Field(words, "data")),
+                         std::uint32_t(Field(words, "eeprom"))};
     } else if (!words.isEmpty() && words[0] == "halt") {
         control.Kind = SimControl::Type::Halt;
         control.Time = {Field(words, "cycles"), Field(words, "ns")};

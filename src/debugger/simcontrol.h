@@ -14,6 +14,7 @@ struct SimControl
 {
     enum class Type
     {
+        Memory,  // the sizes of the processor's spaces: Sizes
         GdbPort, // gdb may connect: Port
         Halt,    // the CPU halted for gdb: Time
         End,     // the run is over: Reason ("done", "crashed", "limit", "stopped"), Time, Pc
@@ -26,6 +27,10 @@ struct SimControl
     SimulatedTime Time;
     QString Reason;
     std::uint32_t Pc = 0;
+    struct
+    {
+        std::uint32_t Flash = 0, Data = 0, Eeprom = 0; // bytes; no EEPROM: 0
+    } Sizes;
     QString Text;
 };
 

@@ -110,6 +110,8 @@ private slots:
     void breakpointOnALineWithoutCodeMoves();
     void stepIntoFromIdleStopsInMain();
     void watchExpressionsCannotCommandGdb();
+    void memorySpaces_data();
+    void memorySpaces();
     void refusedSessions_data();
     void refusedSessions();
     void crashingFirmwareSaysWhere_data();
@@ -172,12 +174,13 @@ void TestDebugSession::walkThroughTheFirmware()
     const int tableRead = session.ReadMemory(MemorySpace::Sram, QStringLiteral("table"), 4);
     const int flashRead = session.ReadMemory(MemorySpace::Flash, QStringLiteral("0"), 2);
     QTRY_COMPARE_WITH_TIMEOUT(read.size(), 2, kWait);
-    QCOMPARE(read[0][0].toInt(), tableRead);
-    const MemoryBlock table = read[0][1].value<MemoryBlock>();
+    // A symbol's address is looked up first: the answers carry their request's number.
+    const int tableAt = read[0][0].toInt() == tableRead ? 0 : 1;
+    QCOMPARE(read[1 - tableAt][0].toInt(), flashRead);
+    const MemoryBlock table = read[tableAt][1].value<MemoryBlock>();
     QCOMPARE(table.Space, MemorySpace::Sram);
     QCOMPARE(table.Bytes, QByteArray("\x0a\x14\x1e\x28"));
-    QCOMPARE(read[1][0].toInt(), flashRead);
-    QCOMPARE(read[1][1].value<MemoryBlock>().Bytes, QByteArray("\x0c\x94"));
+    QCOMPARE(read[1 - tableAt][1].value<MemoryBlock>().Bytes, QByteArray("\x0c\x94"));
     QSignalSpy memoryFailed(&session, &TDebugSession::memoryFailed);
     session.ReadMemory(MemorySpace::Sram, QStringLiteral("table; -gdb-exit"), 4);
     QVERIFY(memoryFailed.wait(kWait));
@@ -294,6 +297,64 @@ void TestDebugSession::watchExpressionsCannotCommandGdb()
     session.StepOver();
     QCOMPARE(waitForStop(session).Place, line(31));
     QCOMPARE(session.State(), DebugState::Stopped);
+}
+
+void TestDebugSession::memorySpaces_data()
+{
+    QTest::addColumn<MemorySpace>("space");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<uint>("address");     // where the block starts in its space
+    QTest::addColumn<QByteArray>("bytes"); // empty: the read fails
+    QTest::newRow("SRAM at a symbol")
+        << MemorySpace::Sram << "table" << 4 << 0x100u << QByteArray("\x0a\x14\x1e\x28");
+    // The top of the stack in main: the low byte of the word address main returns to (0x9e / 2).
+    QTest::newRow("SRAM across its end: the part inside")
+        << MemorySpace::Sram << "0x8ff" << 4 << 0x8ffu << QByteArray("\x4f");
+    QTest::newRow("SRAM past its end") << MemorySpace::Sram << "0x900" << 2 << 0u << QByteArray();
+    QTest::newRow("flash at a function")
+        << MemorySpace::Flash << "main" << 2 << 0x118u << QByteArray("\xcf\x93"); // push r28
+    QTest::newRow("flash at the reset vector")
+        << MemorySpace::Flash << "0" << 2 << 0u << QByteArray("\x0c\x94");
+    QTest::newRow("flash past its end")
+        << MemorySpace::Flash << "0x8000" << 2 << 0u << QByteArray();
+    QTest::newRow("EEPROM at a symbol")
+        << MemorySpace::Eeprom << "calibration" << 3 << 0u << QByteArray("\xc1\xc2\xc3");
+    QTest::newRow("EEPROM at an address, erased")
+        << MemorySpace::Eeprom << "0x10" << 2 << 0x10u << QByteArray("\xff\xff");
+    QTest::newRow("EEPROM across its end: the part inside")
+        << MemorySpace::Eeprom << "0x3ff" << 4 << 0x3ffu << QByteArray("\xff");
+    QTest::newRow("EEPROM past its end")
+        << MemorySpace::Eeprom << "1024" << 1 << 0u << QByteArray();
+}
+
+void TestDebugSession::memorySpaces()
+{
+    QFETCH(MemorySpace, space);
+    QFETCH(QString, where);
+    QFETCH(int, length);
+    QFETCH(uint, address);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    TDebugSession session;
+    session.SetTarget(targetOf(buildImage(dir, "firmware.c")));
+    session.StepInto();
+    QVERIFY(waitForStop(session).Place.IsKnown());
+    QSignalSpy read(&session, &TDebugSession::memoryRead);
+    QSignalSpy failed(&session, &TDebugSession::memoryFailed);
+    const int request = session.ReadMemory(space, where, length);
+    QTRY_COMPARE_WITH_TIMEOUT(read.size() + failed.size(), 1, kWait);
+    if (bytes.isEmpty()) {
+        QCOMPARE(read.size(), 0);
+        QCOMPARE(failed.first().first().toInt(), request);
+        return;
+    }
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
+    QCOMPARE(read.first().first().toInt(), request);
+    const MemoryBlock block = read.first().at(1).value<MemoryBlock>();
+    QCOMPARE(block.Space, space);
+    QCOMPARE(block.Address, address);
+    QCOMPARE(block.Bytes, bytes);
 }
 
 void TestDebugSession::refusedSessions_data()
