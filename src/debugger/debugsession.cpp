@@ -810,7 +810,8 @@ QList<SourceLine> TDebugSession::Breakpoints() const
         return d->wantedBreakpoints;
     QList<SourceLine> lines;
     for (const PlacedBreakpoint &p : d->placed)
-        lines.append(p.At.IsKnown() ? p.At : p.Asked);
+        if (!p.Number.isEmpty())
+            lines.append(p.At.IsKnown() ? p.At : p.Asked);
     return lines;
 }
 

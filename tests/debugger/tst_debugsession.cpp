@@ -110,6 +110,7 @@ private slots:
     void breakpointOnALineWithoutCodeMoves();
     void stepIntoFromIdleStopsInMain();
     void watchExpressionsCannotCommandGdb();
+    void whileTheFirmwareRuns();
     void memorySpaces_data();
     void memorySpaces();
     void refusedSessions_data();
@@ -297,6 +298,62 @@ void TestDebugSession::watchExpressionsCannotCommandGdb()
     session.StepOver();
     QCOMPARE(waitForStop(session).Place, line(31));
     QCOMPARE(session.State(), DebugState::Stopped);
+}
+
+void TestDebugSession::whileTheFirmwareRuns()
+{
+    QTemporaryDir dir;
+    TDebugSession session;
+    session.SetTarget(targetOf(buildImage(dir, "loop.c")));
+    const SourceLine echoLine{QDir::cleanPath(dataPath(QStringLiteral("debugger/loop.c"))), 10};
+    QByteArray uart;
+    connect(&session, &TDebugSession::uartOutput, this, [&](const QByteArray &b) { uart += b; });
+    QSignalSpy stopped(&session, &TDebugSession::stopped);
+    session.SetBreakpoints({echoLine});
+    session.Start();
+    QTRY_COMPARE_WITH_TIMEOUT(session.State(), DebugState::Running, kWait);
+    QCOMPARE(session.Breakpoints(), QList<SourceLine>{echoLine});
+
+    // Removed while it runs: the byte is echoed, the line passed without a stop.
+    session.SetBreakpoints({});
+    QTRY_COMPARE_WITH_TIMEOUT(session.Breakpoints(), QList<SourceLine>{}, kWait);
+    session.SendUart("a");
+    QTRY_COMPARE_WITH_TIMEOUT(uart, QByteArray("a"), kWait);
+    QCOMPARE(session.State(), DebugState::Running);
+    QVERIFY(stopped.isEmpty());
+
+    // Set while it runs: the next byte stops it there.
+    session.SetBreakpoints({echoLine});
+    QTRY_COMPARE_WITH_TIMEOUT(session.Breakpoints(), QList<SourceLine>{echoLine}, kWait);
+    session.SendUart("b");
+    DebugStop stop = waitForStop(session);
+    QCOMPARE(stop.Reason, StopReason::Breakpoint);
+    QCOMPARE(stop.Place, echoLine);
+    session.SetBreakpoints({});
+    session.Continue();
+    QTRY_COMPARE_WITH_TIMEOUT(uart, QByteArray("ab"), kWait);
+
+    // Paused anywhere in the loop, it says where.
+    QTRY_COMPARE_WITH_TIMEOUT(session.State(), DebugState::Running, kWait);
+    session.Pause();
+    stop = waitForStop(session);
+    QCOMPARE(stop.Reason, StopReason::Paused);
+    QCOMPARE(stop.Place.File, echoLine.File);
+    QVERIFY2(stop.Place.Line >= 8 && stop.Place.Line <= 13,
+             qPrintable(QString::number(stop.Place.Line)));
+    QCOMPARE(session.CallStack().first().Function, QStringLiteral("main"));
+    QCOMPARE(session.Registers().Pc, stop.Pc);
+
+    // Stopped while it runs: both processes gone.
+    session.Continue();
+    QTRY_COMPARE_WITH_TIMEOUT(session.State(), DebugState::Running, kWait);
+    QSignalSpy ended(&session, &TDebugSession::ended);
+    session.Stop();
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().first().toString(), QString());
+    QCOMPARE(session.State(), DebugState::Idle);
+    QVERIFY(processesNaming(dir.path()).isEmpty());
+    QVERIFY(gdbChildren().isEmpty());
 }
 
 void TestDebugSession::memorySpaces_data()
