@@ -128,6 +128,7 @@ void DebugParts::connectCommands()
             m_session->RunToCursor(line);
     });
     connect(a.ToggleBreakpoint, &QAction::triggered, m_margins, &BreakpointMargins::ToggleAtCaret);
+    connect(a.DebugWindows, &QAction::triggered, this, &DebugParts::showDocks);
     for (QAction *action : a.DebugCommands())
         m_parts.editors.ReserveWindowKey(action->shortcut()[0].toCombined());
 }
@@ -139,6 +140,16 @@ void DebugParts::prepareTarget()
     m_parts.buildPanel.ShowPage(&m_parts.terminal);
 }
 
+void DebugParts::showDocks()
+{
+    for (QDockWidget *dock : std::as_const(m_docks))
+        dock->show();
+    m_docks[0]->raise();
+    m_docks[3]->raise();
+    const int half = m_parts.window.width() / 2;
+    m_parts.window.resizeDocks({m_docks[0], m_docks[3]}, {half, half}, Qt::Horizontal);
+}
+
 void DebugParts::stateChanged()
 {
     const DebugState state = m_session->State();
@@ -146,12 +157,7 @@ void DebugParts::stateChanged()
     m_toolBar->setVisible(active);
     m_panes->Stopwatch()->setVisible(active);
     if (state == DebugState::Starting) {
-        for (QDockWidget *dock : std::as_const(m_docks))
-            dock->show();
-        m_docks[0]->raise();
-        m_docks[3]->raise();
-        const int half = m_parts.window.width() / 2;
-        m_parts.window.resizeDocks({m_docks[0], m_docks[3]}, {half, half}, Qt::Horizontal);
+        showDocks();
         m_parts.terminal.Clear();
         m_parts.terminal.ShowView(TerminalPage::View::Simulator);
     }

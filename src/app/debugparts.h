@@ -60,6 +60,8 @@ public:
 
 private:
     void createDocks();
+    // The panes' docks, also those the user closed, with Call Stack and Registers in front.
+    void showDocks();
     void connectCommands();
     void projectShown(bool open);
     void saveBreakpoints();
