@@ -1,5 +1,6 @@
 #include "builder/beforemake.h"
 
+#include "builder/knownprocessors.h"
 #include "make/dependencyfile.h"
 #include "make/makefilecheck.h"
 #include "make/makeoutputs.h"
@@ -16,10 +17,10 @@ namespace {
 // Far more than the header list of any real source.
 constexpr qint64 kMaxDependencyBytes = 4 * 1024 * 1024;
 
-std::optional<QString> unknownProcessor(const TProject &project, const QStringList &processors)
+std::optional<QString> unknownProcessor(const TProject &project, const QString &deviceSpecsFolder)
 {
     const QString cpu = TProject::GetAnchorValue(project.CpuTypeNode, QStringLiteral("cpu"));
-    if (processors.isEmpty() || processors.contains(cpu))
+    if (deviceSpecsFolder.isEmpty() || IsProcessorInDeviceSpecs(deviceSpecsFolder, cpu))
         return std::nullopt;
     return QStringLiteral("avr-gcc does not know the processor \"%1\"; choose one from the list")
         .arg(cpu);
@@ -53,10 +54,10 @@ bool plainDependencyFile(const QString &path, const QString &folder)
 
 } // namespace
 
-BeforeMake CheckBeforeMake(const TProject &project, const QStringList &processors)
+BeforeMake CheckBeforeMake(const TProject &project, const QString &deviceSpecsFolder)
 {
     BeforeMake result;
-    result.Refusal = unknownProcessor(project, processors);
+    result.Refusal = unknownProcessor(project, deviceSpecsFolder);
     if (!result.Refusal)
         result.Refusal = unsafeOutput(project);
     if (result.Refusal)

@@ -65,6 +65,10 @@ struct RunExtras
 // How long the output of what the child left running is still read after the child has ended.
 constexpr int kOrphanOutputGraceMs = 1000;
 
+// The program as a run starts it: a name with a '/' as it is, else the first executable regular
+// file of that name in PATH. Empty when there is none.
+QByteArray ProgramOnPath(const QString &program);
+
 // Runs `command` (program and arguments; never a shell) in `directory` with its standard output
 // and standard error joined on one pipe and /dev/null as its standard input, and reads the pipe
 // in reads of 16 bytes while output trickles in, larger ones (up to 64 KiB) while it floods in
