@@ -5,6 +5,7 @@
 #include "make/makefilecheck.h"
 #include "make/makeoutputs.h"
 #include "project/project.h"
+#include "shell/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,14 +45,6 @@ std::optional<QString> unsafeOutput(const TProject &project)
     return std::nullopt;
 }
 
-bool plainDependencyFile(const QString &path, const QString &folder)
-{
-    QFile file(path);
-    if (file.size() > kMaxDependencyBytes || !file.open(QIODevice::ReadOnly))
-        return false;
-    return MakeGen::IsPlainDependencyText(file.read(kMaxDependencyBytes), folder);
-}
-
 } // namespace
 
 BeforeMake CheckBeforeMake(const TProject &project, const QString &deviceSpecsFolder)
@@ -68,7 +61,10 @@ BeforeMake CheckBeforeMake(const TProject &project, const QString &deviceSpecsFo
     const QDir folder(project.Folder);
     for (const QString &name : MakeGen::DependencyFiles(project)) {
         const QString path = folder.filePath(name);
-        if (!QFileInfo::exists(path) || plainDependencyFile(path, project.Folder))
+        // One open and one read each: a build reads every dependency file of the project.
+        const FileBytes read = ReadRegularFile(path, kMaxDependencyBytes);
+        if (read.Failure == ReadFailure::Missing ||
+            (!read.Failure && MakeGen::IsPlainDependencyText(read.Bytes, project.Folder)))
             continue;
         if (!QFile::remove(path)) {
             result.Refusal =
