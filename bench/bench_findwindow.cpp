@@ -3,12 +3,12 @@
 // control (one undo step, the highlighter restyling what it shows). Also a Find Next that wraps
 // round from the end, and the undo of the replacement. Prints milliseconds, median of 5.
 
+#include "benchasker.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
 #include "project/parserlink.h"
 #include "project/project.h"
-#include "shell/ui/asker.h"
 #include "tools/ui/findform.h"
 
 #include <QApplication>
@@ -28,24 +28,6 @@
 using namespace Quilor;
 
 namespace {
-
-// Every message box is answered with OK.
-class OkAsker : public Asker
-{
-public:
-    MsgResult ShowBox(const QString &, MsgKind, MsgButtons, bool, bool *) override
-    {
-        return MsgResult::Ok;
-    }
-    QStringList OpenFiles(const FileDialogRequest &) override { return {}; }
-    QString SaveFile(const FileDialogRequest &) override { return {}; }
-    QString ChooseFolder(const QString &, const QString &) override { return {}; }
-    bool SaveModified(QList<SaveModifiedItem> &) override { return false; }
-    RecoveryChoice RecoverUnsaved(const QList<RecoverableText> &) override
-    {
-        return RecoveryChoice::Later;
-    }
-};
 
 QByteArray bigSource()
 {
@@ -81,7 +63,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    OkAsker asker;
+    SilentAsker asker(true); // Replace All reports its count
     setAsker(&asker);
 
     QTemporaryDir dir;

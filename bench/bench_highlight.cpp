@@ -1,5 +1,7 @@
 // Scanning speed of the AVR C and assembler scanners, and what the editor lexer does on a large
-// file: first paint and the number of lines restyled by typing at the top.
+// file: first paint, the number of lines restyled by typing at the top, and the first Ctrl+End on
+// 500 000 lines until the end has been painted (bench/first_jump_end.sh times the same in the
+// whole program beside Geany).
 //
 //   build/bench/bench_highlight [io-header] [c-source] [asm-source]
 //
@@ -7,6 +9,7 @@
 // bench/data/sample.s (in the source tree). Each text is repeated to 20 MB and scanned line by
 // line; the best of three runs counts.
 
+#include "benchsupport.h"
 #include "editor/asmincscheme.h"
 #include "editor/asmscanner.h"
 #include "editor/avrcscanner.h"
@@ -19,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 
 #include <cstdio>
 #include <cstring>
@@ -37,6 +41,23 @@ QByteArray ReadOrDie(const QString &path)
         std::exit(2);
     }
     return f.readAll();
+}
+
+// The source's lines repeated to `count` lines.
+QByteArray RepeatLines(const QByteArray &source, int count)
+{
+    QByteArray text;
+    const QList<QByteArray> sourceLines = source.split('\n');
+    for (int lines = 0; lines < count;) {
+        for (const QByteArray &l : sourceLines) {
+            if (lines == count)
+                break;
+            text += l;
+            text += '\n';
+            ++lines;
+        }
+    }
+    return text;
 }
 
 QByteArray Repeat(const QByteArray &text)
@@ -128,18 +149,7 @@ void LongLineFigure()
 
 void EditorFigures(const QByteArray &source)
 {
-    QByteArray text;
-    int lines = 0;
-    const QList<QByteArray> sourceLines = source.split('\n');
-    while (lines < 50000) {
-        for (const QByteArray &l : sourceLines) {
-            if (lines == 50000)
-                break;
-            text += l;
-            text += '\n';
-            ++lines;
-        }
-    }
+    const QByteArray text = RepeatLines(source, 50000);
     QsciScintilla editor;
     editor.setUtf8(true);
     auto *lexer = new AvrLexer(AvrLexer::Mode::CWithAssembler, nullptr, nullptr, nullptr, &editor);
@@ -178,6 +188,44 @@ void EditorFigures(const QByteArray &source)
     type("a letter with all lines styled", "w");
 }
 
+// The first Ctrl+End in a freshly opened file styles every line before the end can be painted;
+// the median of a few fresh editors.
+void FirstJumpToEnd(const QByteArray &source)
+{
+    const QString text = QString::fromUtf8(RepeatLines(source, 500000));
+    std::vector<double> handled, painted;
+    for (int round = 0; round < 5; ++round) {
+        QsciScintilla editor;
+        editor.setUtf8(true);
+        editor.setLexer(
+            new AvrLexer(AvrLexer::Mode::CWithAssembler, nullptr, nullptr, nullptr, &editor));
+        editor.resize(900, 700);
+        editor.show();
+        editor.setText(text);
+        PaintCounter paints;
+        editor.viewport()->installEventFilter(&paints);
+        editor.setFocus();
+        while (paints.paints == 0)
+            QApplication::processEvents();
+        const int before = paints.paints;
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(&editor, &press);
+        handled.push_back(double(timer.nsecsElapsed()) / 1e6);
+        while (paints.paints == before)
+            QApplication::processEvents();
+        painted.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) !=
+            editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH))
+            std::fprintf(stderr, "the end was painted unstyled\n");
+    }
+    // The key's handling is where the styling happens; the paint after it is the control's own.
+    std::printf("500000-line C file, C with asm: first Ctrl+End, median %.1f ms to the key handled "
+                "(styling), %.1f ms to the end painted (target <= 100 ms)\n",
+                Median(handled), Median(painted));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -205,5 +253,6 @@ int main(int argc, char **argv)
     ScannerFigures(qPrintable(QFileInfo(assembler).fileName()), Repeat(ReadOrDie(assembler)));
     LongLineFigure();
     EditorFigures(sourceText);
+    FirstJumpToEnd(sourceText);
     return 0;
 }

@@ -1,13 +1,13 @@
 // Opening a 50 000-line, 2 MB C file: time from the Open command to the first paint of its
 // editor, and the time per typed key in the middle of it. Run offscreen or under Xvfb:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_openfile
+#include "benchasker.h"
 #include "benchsupport.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
 #include "project/parserlink.h"
 #include "project/project.h"
-#include "shell/ui/asker.h"
 
 #include <Qsci/qscilexer.h>
 
@@ -23,24 +23,6 @@
 using namespace Quilor;
 
 namespace {
-
-class SilentAsker final : public Asker
-{
-public:
-    MsgResult ShowBox(const QString &html, MsgKind, MsgButtons, bool, bool *) override
-    {
-        std::fprintf(stderr, "unexpected message: %s\n", qPrintable(html));
-        return MsgResult::Ok;
-    }
-    QStringList OpenFiles(const FileDialogRequest &) override { return {}; }
-    QString SaveFile(const FileDialogRequest &) override { return {}; }
-    QString ChooseFolder(const QString &, const QString &) override { return {}; }
-    bool SaveModified(QList<SaveModifiedItem> &) override { return false; }
-    RecoveryChoice RecoverUnsaved(const QList<RecoverableText> &) override
-    {
-        return RecoveryChoice::Later;
-    }
-};
 
 // Notes the first paint of any widget inside `area` after it is armed.
 class PaintWatch final : public QObject

@@ -1,9 +1,11 @@
 #include "app/workbench.h"
 
+#include "app/debugparts.h"
 #include "app/ui/mainactions.h"
 #include "backup/ui/backupcommands.h"
 #include "builder/compiler.h"
 #include "builder/knownprocessors.h"
+#include "builder/messagemodel.h"
 #include "builder/ui/bottompanelcontroller.h"
 #include "builder/ui/buildlog.h"
 #include "builder/ui/buildpanel.h"
@@ -58,8 +60,10 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace Quilor {
@@ -75,15 +79,23 @@ std::optional<ActiveEditorState> stateOf(const TEditor *editor)
 }
 
 // One grid row per line found, its file relative to the project folder like a build message's
-// and the line without its indentation (the message column is narrow); a file that could not be
+// and the line as the search trimmed it (the message column is narrow); a file that could not be
 // searched is a warning.
 QList<BuildMessage> searchMessages(const ProjectSearchResult &result, const QString &folder)
 {
     const QDir dir(folder);
     QList<BuildMessage> rows;
-    for (const ProjectSearchHit &hit : result.hits)
-        rows.append(
-            {MessageKind::Found, hit.line, dir.relativeFilePath(hit.file), hit.lineText.trimmed()});
+    rows.reserve(result.hits.size() + result.skipped.size());
+    // A file's hits come together: its relative name is made once.
+    QString file;
+    QString relative;
+    for (const ProjectSearchHit &hit : result.hits) {
+        if (hit.file != file) {
+            file = hit.file;
+            relative = dir.relativeFilePath(file);
+        }
+        rows.append({MessageKind::Found, hit.line, relative, hit.lineText});
+    }
     for (const SkippedFile &skipped : result.skipped) {
         if (skipped.reason == SkipReason::Binary)
             continue;
@@ -116,6 +128,7 @@ Workbench::Workbench(const QStringList &arguments, ParserEngine *insight)
     createProjectParts();
     createBuildParts();
     createSimulatorParts();
+    createDebugParts();
     createProgrammerParts();
     createInsightParts();
     createBackupParts();
@@ -225,6 +238,13 @@ void Workbench::createSimulatorParts()
     connect(m_actions->RunSimulator, &QAction::triggered, this, &Workbench::UpdateActions);
     // The firmware of a project that was closed does not run on.
     connect(m_commands, &ProjectCommands::buildOutputCleared, m_simulator, &SimulatorView::Stop);
+}
+
+void Workbench::createDebugParts()
+{
+    m_debug = new DebugParts({*m_window, *m_actions, *m_editors, m_project, *m_compiler,
+                              *m_commands, *m_buildPanel, *m_terminal, m_toolChain},
+                             this);
 }
 
 void Workbench::createProgrammerParts()
@@ -482,6 +502,8 @@ void Workbench::updateActionsFor(const TEditor *active)
 {
     const bool busy = m_compiler->IsBusy() || (m_programmer && m_programmer->IsBusy());
     m_actions->UpdateActions(stateOf(active), m_project.IsOpen, busy);
+    if (m_debug)
+        m_debug->UpdateActions(busy);
     // A recent project is opened like Open Project.
     m_window->RecentProjectsMenu()->menuAction()->setEnabled(!busy);
     updateWindowTitle(active);
@@ -541,7 +563,7 @@ void Workbench::jumpToMessage(const BuildMessage &message)
 
 void Workbench::searchProjectFiles(const SearchPattern &pattern)
 {
-    ProjectSearchRequest request{pattern, {}, {}};
+    ProjectSearchRequest request{pattern, {}, {}, true};
     for (const auto &entry : m_project.FileList)
         request.files << entry->Path;
     for (int i = 0; i < m_editors->Count(); ++i) {
@@ -554,7 +576,10 @@ void Workbench::searchProjectFiles(const SearchPattern &pattern)
 
 void Workbench::showProjectSearchResult(const ProjectSearchResult &result)
 {
-    m_lastProjectSearch = result;
+    // The last search's hits and rows are let go on a pool thread once every part has dropped
+    // them: freeing a flood of them takes about as long as making the new ones.
+    auto previous = std::make_shared<std::pair<ProjectSearchResult, QList<BuildMessage>>>(
+        std::exchange(m_lastProjectSearch, result), m_buildPanel->Grid().Model().Messages());
     const QList<BuildMessage> rows = searchMessages(result, m_project.Folder);
     if (!rows.isEmpty()) {
         m_buildPanel->Grid().SetMessages(rows);
@@ -568,6 +593,8 @@ void Workbench::showProjectSearchResult(const ProjectSearchResult &result)
                                                         usagesOf.toHtmlEscaped() +
                                                         QStringLiteral("</b> found"));
     }
+    QThreadPool::globalInstance()->start(
+        [previous = std::move(previous)]() mutable { previous.reset(); });
 }
 
 void Workbench::findUsages(const QString &name)
@@ -715,6 +742,7 @@ void Workbench::FormClosing()
 {
     // A build still running ends with the window; its progress window goes first, so that
     // nothing is left open to keep the program alive.
+    m_debug->Closing();
     m_builds->CloseProgress();
     m_compiler->Abandon();
     m_settings.Save(*m_editors, *m_commands, m_toolChain, *m_printing);
@@ -725,6 +753,7 @@ bool Workbench::PrepareBuild(BuildKind kind)
     if (m_commands->EnsureProjectSaved(
             QStringLiteral("The project has been saved\r\nPress <b>OK</b> to start compilation")))
         return false;
+    m_debug->BuildStarting();
     if (kind == BuildKind::Compile) {
         if (TEditor *active = m_editors->ActiveEditor())
             active->Save();

@@ -27,6 +27,7 @@ class WorkbenchProbe;
 class BackupCommands;
 class BuildPanel;
 class ChangeMonitor;
+class DebugParts;
 class CodeInsight;
 class EditingAids;
 class EditorTabs;
@@ -87,6 +88,7 @@ private:
     void createProjectParts();
     void createBuildParts();
     void createSimulatorParts();
+    void createDebugParts();
     void createProgrammerParts();
     void createEditingAids();
     void createInsightParts();
@@ -142,6 +144,7 @@ private:
     BuildView *m_builds = nullptr;
     TerminalPage *m_terminal = nullptr;
     SimulatorView *m_simulator = nullptr;
+    DebugParts *m_debug = nullptr;
     ProgramView *m_programmer = nullptr;
     EditingAids *m_aids = nullptr;
     ChangeMonitor *m_monitor = nullptr;

@@ -24,6 +24,17 @@ void TDevRun::run()
         extras.onRead = [this](const QString &text) {
             NotifyRead(text);
         };
+    if (OnBytes)
+        extras.onOutputBytes = [this](QByteArrayView bytes) {
+            const QByteArray copy = bytes.toByteArray();
+            HandOver([this, &copy] { OnBytes(this, copy); });
+        };
+    if (OnErrorLine)
+        extras.onErrorLine = [this](QByteArrayView line) {
+            const QByteArray copy = line.toByteArray();
+            HandOver([this, &copy] { OnErrorLine(this, copy); });
+        };
+    extras.input = Input;
     extras.onLeftOutLine = OnLeftOutLine;
     extras.onStarted = [this](qint64 keeper) {
         RunRoot = keeper;
@@ -40,6 +51,11 @@ void TDevRun::NotifyRead(const QString &text)
     ReadText = text;
     QMetaObject::invokeMethod(
         this, [this] { OnRead(this, ReadText); }, Qt::BlockingQueuedConnection);
+}
+
+void TDevRun::HandOver(const std::function<void()> &deliver)
+{
+    QMetaObject::invokeMethod(this, deliver, Qt::BlockingQueuedConnection);
 }
 
 void TDevRun::NotifyLine(const QString &text)

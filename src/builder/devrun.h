@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace Quilor {
 
@@ -35,6 +36,14 @@ public:
     // Each line the kept output leaves out (see RunExtras::onLeftOutLine), on the worker thread;
     // may be left empty.
     std::function<void(QByteArrayView line)> OnLeftOutLine;
+    // The child's output as raw bytes, each read as it came (see RunExtras::onOutputBytes); may
+    // be left empty.
+    std::function<void(TDevRun *sender, const QByteArray &bytes)> OnBytes;
+    // When set, the child's stderr is kept apart and each of its lines comes here (see
+    // RunExtras::onErrorLine).
+    std::function<void(TDevRun *sender, const QByteArray &line)> OnErrorLine;
+    // When set, the child's stdin: what is written to it reaches the child.
+    std::shared_ptr<RunInput> Input;
     CheckAbortCallback CheckAbort; // called on the worker thread
     QStringList CommandLine;
     QString Directory;
@@ -59,6 +68,7 @@ private:
     void NotifyLine(const QString &text);
     void DeliverLine();
     void NotifyRead(const QString &text);
+    void HandOver(const std::function<void()> &deliver);
     void ReportError(const QString &text);
     void ShowErrorBox();
 };

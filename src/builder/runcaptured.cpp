@@ -298,22 +298,97 @@ QByteArrayView withoutZeros(QByteArrayView bytes, QByteArray &spare)
     return QByteArrayView(spare.constData(), out - spare.constData());
 }
 
-// A run just started: its keeper, and the read end of the pipe its output comes on.
+// The child's standard error on a pipe of its own, handed on in lines.
+class ErrorLines
+{
+public:
+    ErrorLines(int fd, const std::function<void(QByteArrayView)> &onLine)
+        : m_fd(fd), m_onLine(onLine)
+    {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    int fd() const { return m_open ? m_fd : -1; }
+
+    // Reads what the pipe holds without waiting.
+    void drain()
+    {
+        char buffer[4096];
+        while (m_open) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && errno == EAGAIN)
+                return;
+            if (got <= 0) {
+                m_open = false;
+                break;
+            }
+            m_pending.append(buffer, got);
+            qsizetype start = 0;
+            for (qsizetype end = m_pending.indexOf('\n'); end >= 0;
+                 end = m_pending.indexOf('\n', start)) {
+                handOn(QByteArrayView(m_pending).sliced(start, end - start));
+                start = end + 1;
+            }
+            m_pending.remove(0, start);
+        }
+        if (!m_pending.isEmpty())
+            handOn(m_pending);
+        m_pending.clear();
+    }
+
+    // Reads on until every writer has closed the pipe, for at most `graceMs`.
+    void finish(int graceMs)
+    {
+        const qint64 end = nowMs() + graceMs;
+        for (drain(); m_open && nowMs() < end; drain()) {
+            pollfd ready{m_fd, POLLIN, 0};
+            ::poll(&ready, 1, int(qBound(qint64(0), end - nowMs(), qint64(kAbortPollMs))));
+        }
+        if (!m_pending.isEmpty())
+            handOn(m_pending);
+        m_pending.clear();
+    }
+
+private:
+    void handOn(QByteArrayView line)
+    {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        m_onLine(line);
+    }
+
+    int m_fd;
+    const std::function<void(QByteArrayView)> &m_onLine;
+    QByteArray m_pending;
+    bool m_open = true;
+};
+
+// A run just started: its keeper, and the read ends of the pipes its output comes on.
 struct Spawned
 {
     std::unique_ptr<KeeperHandle> keeper; // none when nothing runs
     Fd output;
     int error = 0; // why nothing runs
+    Fd errors;     // the child's stderr when it is kept apart
+    Fd input;      // the write end of the child's stdin when the caller writes it
 };
 
 // Starts the run's keeper, which starts the child, and waits until the child has been started
 // (its exec has succeeded) or could not be.
-Spawned spawn(const QByteArray &program, const QStringList &command, const QString &directory)
+Spawned spawn(const QByteArray &program, const QStringList &command, const QString &directory,
+              const RunExtras &extras)
 {
     Fd outRead, outWrite, errorRead, errorWrite, statusRead, statusWrite, controlRead, controlWrite;
-    Fd input(aboveStandard(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
+    Fd stderrRead, stderrWrite, inputWrite;
+    Fd input;
+    if (extras.input)
+        makePipe(input, inputWrite);
+    else
+        input.reset(aboveStandard(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
     if (input.get() < 0 || !makePipe(outRead, outWrite) || !makePipe(errorRead, errorWrite) ||
-        !makePipe(statusRead, statusWrite) || !makePipe(controlRead, controlWrite))
+        !makePipe(statusRead, statusWrite) || !makePipe(controlRead, controlWrite) ||
+        (extras.onErrorLine && !makePipe(stderrRead, stderrWrite)))
         return {nullptr, Fd(), errno};
 
     std::vector<QByteArray> argBytes;
@@ -330,13 +405,15 @@ Spawned spawn(const QByteArray &program, const QStringList &command, const QStri
     if (keeperPid < 0)
         return {nullptr, Fd(), errno};
     if (keeperPid == 0)
-        Internal::RunKeeper(
-            program.constData(), argv.data(), dir.isEmpty() ? nullptr : dir.constData(),
-            {input.get(), outWrite.get(), errorWrite.get(), statusWrite.get(), controlRead.get()});
+        Internal::RunKeeper(program.constData(), argv.data(),
+                            dir.isEmpty() ? nullptr : dir.constData(),
+                            {input.get(), outWrite.get(), stderrWrite.get(), errorWrite.get(),
+                             statusWrite.get(), controlRead.get()});
 
     // Only the keeper and the child may hold the write ends: the error pipe breaks at the exec,
     // the output pipe when the last process the child started has closed it.
     outWrite.close();
+    stderrWrite.close();
     errorWrite.close();
     statusWrite.close();
     controlRead.close();
@@ -350,7 +427,10 @@ Spawned spawn(const QByteArray &program, const QStringList &command, const QStri
     while (got < 0 && errno == EINTR);
     if (got == sizeof startError)
         return {nullptr, Fd(), startError}; // the keeper is reaped as its handle goes
-    return {std::move(keeper), std::move(outRead), 0};
+    // A child that reads slowly must not stall whoever writes: a full pipe refuses the write.
+    if (inputWrite.get() >= 0)
+        ::fcntl(inputWrite.get(), F_SETFL, ::fcntl(inputWrite.get(), F_GETFL) | O_NONBLOCK);
+    return {std::move(keeper), std::move(outRead), 0, std::move(stderrRead), std::move(inputWrite)};
 }
 
 // Reads the child's output from `output` into `kept` until every writer has closed the pipe, the
@@ -358,7 +438,7 @@ Spawned spawn(const QByteArray &program, const QStringList &command, const QStri
 // was cancelled (the run then has been stopped).
 bool readOutput(int output, KeeperHandle &keeper, const CheckAbortCallback &checkAbort,
                 const TextCallback &onPiece, const TextCallback &onError, const RunExtras &extras,
-                OutputKeeper &kept)
+                OutputKeeper &kept, ErrorLines *errors)
 {
     // Non-blocking reads: while output flows each read is one system call; only an empty pipe
     // waits in poll, which wakes now and then to look at the abort flag and the child.
@@ -385,6 +465,8 @@ bool readOutput(int output, KeeperHandle &keeper, const CheckAbortCallback &chec
         }
         if (graceEnd >= 0 && now >= graceEnd)
             break; // what the child left running writes on; it is ended below
+        if (errors)
+            errors->drain();
         const ssize_t length = ::read(output, buffer.data(), size_t(readSize));
         if (length == 0)
             break; // every writer has closed the pipe
@@ -398,8 +480,8 @@ bool readOutput(int output, KeeperHandle &keeper, const CheckAbortCallback &chec
                 const int wait =
                     graceEnd < 0 ? kAbortPollMs
                                  : int(qBound(qint64(0), graceEnd - nowMs(), qint64(kAbortPollMs)));
-                pollfd ready{output, POLLIN, 0};
-                ::poll(&ready, 1, wait);
+                pollfd ready[2] = {{output, POLLIN, 0}, {errors ? errors->fd() : -1, POLLIN, 0}};
+                ::poll(ready, 2, wait);
                 continue;
             }
             if (errno == EINTR)
@@ -411,6 +493,8 @@ bool readOutput(int output, KeeperHandle &keeper, const CheckAbortCallback &chec
         }
         if (length == readSize && !extras.onRead)
             readSize = qMin(2 * readSize, kLargestReadSize);
+        if (extras.onOutputBytes)
+            extras.onOutputBytes(QByteArrayView(buffer.data(), length));
         const QByteArrayView bytes = withoutZeros(QByteArrayView(buffer.data(), length), replaced);
         kept.append(bytes);
         if (extras.onRead || onPiece) {
@@ -438,6 +522,50 @@ QString exitCodeLine(const QString &output, int exitCode)
 }
 
 } // namespace
+
+bool RunInput::Write(QByteArrayView bytes)
+{
+    const std::lock_guard<std::mutex> locked(m_lock);
+    if (m_fd < 0)
+        return false;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t length =
+            ::write(m_fd, bytes.data() + written, size_t(bytes.size() - written));
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length <= 0)
+            return false;
+        written += length;
+    }
+    return true;
+}
+
+void RunInput::Close()
+{
+    const std::lock_guard<std::mutex> locked(m_lock);
+    m_closed = true;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void RunInput::Attach(int fd)
+{
+    const std::lock_guard<std::mutex> locked(m_lock);
+    if (m_closed)
+        ::close(fd); // closed before the child started: it reads its end at once
+    else
+        m_fd = fd;
+}
+
+void RunInput::Detach()
+{
+    const std::lock_guard<std::mutex> locked(m_lock);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
 
 int CapturedRun::ShownExitCode() const
 {
@@ -493,7 +621,7 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
         run.Output = unableToRun(ENOENT);
         return run;
     }
-    Spawned spawned = spawn(program, command, directory);
+    Spawned spawned = spawn(program, command, directory, extras);
     if (!spawned.keeper) {
         run.Output = unableToRun(spawned.error);
         return run;
@@ -501,11 +629,20 @@ CapturedRun RunCaptured(const QStringList &command, const QString &directory,
     KeeperHandle &keeper = *spawned.keeper;
     if (extras.onStarted)
         extras.onStarted(keeper.pid());
+    if (extras.input)
+        extras.input->Attach(spawned.input.release());
+    std::optional<ErrorLines> errors;
+    if (extras.onErrorLine)
+        errors.emplace(spawned.errors.get(), extras.onErrorLine);
     OutputKeeper kept(extras.keptBytes, extras.onLeftOutLine);
-    bool aborted =
-        readOutput(spawned.output.get(), keeper, checkAbort, onPiece, onError, extras, kept);
+    bool aborted = readOutput(spawned.output.get(), keeper, checkAbort, onPiece, onError, extras,
+                              kept, errors ? &*errors : nullptr);
+    if (errors)
+        errors->finish(kOrphanOutputGraceMs);
 
     run.ExitCode = waitForExit(keeper, checkAbort, aborted);
+    if (extras.input)
+        extras.input->Detach();
     run.End = aborted ? RunEnd::Cancelled : RunEnd::Exited;
     run.Output = kept.takeText();
     return run;

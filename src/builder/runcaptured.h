@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace Quilor {
 
@@ -47,6 +49,31 @@ struct CapturedRun
 // The most a run keeps of its output; beyond it the middle is left out.
 constexpr qsizetype kKeptOutputBytes = qsizetype(64) * 1024 * 1024;
 
+// The standard input of a run that is given one (RunExtras::input): what is written reaches the
+// child as it reads it. Any thread may write; the runner attaches the pipe while the child runs.
+class RunInput
+{
+public:
+    ~RunInput() { Detach(); }
+    RunInput() = default;
+    RunInput(const RunInput &) = delete;
+    RunInput &operator=(const RunInput &) = delete;
+    // False when no child reads it (not started yet, or ended) or when its pipe is full; a write
+    // that fits goes whole.
+    bool Write(QByteArrayView bytes);
+    // Ends the input: the child reads its end, and nothing more can be written.
+    void Close();
+
+    // For the runner: the pipe's write end from the child's start, closed at its end.
+    void Attach(int fd);
+    void Detach();
+
+private:
+    std::mutex m_lock;
+    int m_fd = -1;
+    bool m_closed = false;
+};
+
 // What a run beyond a build's may ask for.
 struct RunExtras
 {
@@ -61,6 +88,16 @@ struct RunExtras
     // Told, on the running thread, the process id of the run's keeper once the child has
     // started: every process of the run is below it.
     std::function<void(qint64 keeper)> onStarted;
+    // Receives, on the running thread, the child's output as the bytes it wrote, each read as it
+    // comes, nothing held back or changed (zero bytes and invalid UTF-8 kept): for a child whose
+    // output is data, such as a simulated device's UART.
+    std::function<void(QByteArrayView bytes)> onOutputBytes;
+    // When set, the child's standard error is a pipe of its own, not joined with the output:
+    // each of its lines is handed here, on the running thread, without its line end (the last
+    // one also when it has none). Nothing of it goes into the run's Output.
+    std::function<void(QByteArrayView line)> onErrorLine;
+    // When set, the child's standard input, which the caller writes; else /dev/null.
+    std::shared_ptr<RunInput> input;
 };
 // How long the output of what the child left running is still read after the child has ended.
 constexpr int kOrphanOutputGraceMs = 1000;
@@ -70,7 +107,8 @@ constexpr int kOrphanOutputGraceMs = 1000;
 QByteArray ProgramOnPath(const QString &program);
 
 // Runs `command` (program and arguments; never a shell) in `directory` with its standard output
-// and standard error joined on one pipe and /dev/null as its standard input, and reads the pipe
+// and standard error joined on one pipe and /dev/null as its standard input (unless `extras`
+// asks for them apart and for an input), and reads the pipe
 // in reads of 16 bytes while output trickles in, larger ones (up to 64 KiB) while it floods in
 // (unless extras.onRead is set).
 // The child runs under a keeper process of the run (RunKeeper), in a session of its own, and

@@ -32,7 +32,7 @@ constexpr int kChildrenPerRound = 512;
                             const KeeperFds &fds)
 {
     if (::dup2(fds.input, STDIN_FILENO) < 0 || ::dup2(fds.output, STDOUT_FILENO) < 0 ||
-        ::dup2(fds.output, STDERR_FILENO) < 0)
+        ::dup2(fds.errors >= 0 ? fds.errors : fds.output, STDERR_FILENO) < 0)
         failInChild(fds.errorPipe);
     if (directory && ::chdir(directory) != 0)
         failInChild(fds.errorPipe);
@@ -58,6 +58,8 @@ void closeAllBut(int *keep, int count)
     }
     unsigned next = STDERR_FILENO + 1;
     for (int i = 0; i < count; ++i) {
+        if (keep[i] < 0)
+            continue; // a descriptor the run does without
         const unsigned fd = unsigned(keep[i]);
         if (fd > next)
             ::close_range(next, fd - 1, 0);
@@ -194,7 +196,7 @@ void RunKeeper(const char *program, char *const *argv, const char *directory, co
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE})
         ::signal(sig, SIG_IGN);
     // Descriptors of other runs this process had open would keep their pipes from breaking.
-    int keep[] = {fds.input, fds.output, fds.errorPipe, fds.status, fds.control};
+    int keep[] = {fds.input, fds.output, fds.errors, fds.errorPipe, fds.status, fds.control};
     closeAllBut(keep, int(std::size(keep)));
 
     sigset_t childEnded;
@@ -219,6 +221,8 @@ void RunKeeper(const char *program, char *const *argv, const char *directory, co
         execChild(program, argv, directory, fds);
     ::close(fds.input);
     ::close(fds.output);
+    if (fds.errors >= 0)
+        ::close(fds.errors);
     ::close(fds.errorPipe);
 
     Keeper keeper(child, fds.status);

@@ -8,7 +8,8 @@ namespace Quilor::Internal {
 struct KeeperFds
 {
     int input = -1;     // the child's standard input
-    int output = -1;    // the write end of the output pipe: the child's stdout and stderr
+    int output = -1;    // the write end of the output pipe: the child's stdout (and stderr)
+    int errors = -1;    // the write end of a pipe for the child's stderr alone; -1: joined
     int errorPipe = -1; // the child writes its errno here when it cannot be started (close-on-exec)
     int status = -1;    // the keeper writes the child's wait status here once it has ended
     int control = -1;   // the read end of a pipe the runner holds open while the run goes on

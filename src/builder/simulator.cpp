@@ -1,11 +1,10 @@
 #include "builder/simulator.h"
 
+#include <QRegularExpression>
+
 namespace Quilor {
 
 namespace {
-
-const QString kProgram = QStringLiteral("simavr");
-constexpr char16_t kEscape = 0x1b;
 
 bool isCoreName(QStringView word)
 {
@@ -18,37 +17,33 @@ bool isCoreName(QStringView word)
     return true;
 }
 
+constexpr QByteArrayView kControlPrefix = "quilor-sim: ";
+
 } // namespace
 
-QStringList SimulatorCommand(const QString &cpu, const QString &clock, const QString &elfPath)
+QStringList SimulatorCommand(const QString &host, const QString &cpu, const QString &clock,
+                             const QString &elfPath, qint64 limitMs)
 {
     // A relative name starting with '-' would be read as an option.
     const QString elf = elfPath.startsWith(u'-') ? QStringLiteral("./") + elfPath : elfPath;
-    return {kProgram, QStringLiteral("-m"), cpu, QStringLiteral("-f"), clock, elf};
+    QStringList command{host, QStringLiteral("--mcu"), cpu, QStringLiteral("--freq"), clock};
+    if (limitMs > 0)
+        command << QStringLiteral("--limit-ms") << QString::number(limitMs);
+    return command << elf;
 }
 
-QStringList ListCoresCommand()
+QStringList ListCoresCommand(const QString &host)
 {
-    return {kProgram, QStringLiteral("--list-cores")};
+    return {host, QStringLiteral("--list-cores")};
 }
 
 QStringList ParseCoreList(QStringView output)
 {
     QStringList cores;
-    const QList<QStringView> lines = output.split(u'\n');
-    qsizetype at = 0;
-    while (at < lines.size() && !lines[at].trimmed().endsWith(u':'))
-        ++at;
-    // The names stand on indented lines below the title.
-    for (++at; at < lines.size(); ++at) {
-        const QStringView line = lines[at];
-        if (line.isEmpty() || !line.front().isSpace())
-            break;
-        for (QStringView word : line.split(u' ', Qt::SkipEmptyParts)) {
-            word = word.trimmed();
-            if (isCoreName(word) && !cores.contains(word))
-                cores.append(word.toString());
-        }
+    for (QStringView line : output.split(u'\n')) {
+        line = line.trimmed();
+        if (isCoreName(line) && !cores.contains(line))
+            cores.append(line.toString());
     }
     return cores;
 }
@@ -65,22 +60,16 @@ bool IsClockValue(QStringView clock)
     return hz > 0 && hz <= 0xffffffffu;
 }
 
-QString SimulatorMissingMessage()
-{
-    return QStringLiteral("simavr was not found. Install the Debian package simavr "
-                          "(apt-get install simavr).");
-}
-
 QString UnknownCoreMessage(const QString &cpu)
 {
-    return QStringLiteral("simavr cannot simulate the processor %1. \"simavr --list-cores\" lists "
-                          "the processors it supports.")
+    return QStringLiteral("The simulator cannot simulate the processor %1. \"quilor-sim "
+                          "--list-cores\" lists the processors it supports.")
         .arg(cpu);
 }
 
 QString NoCoreListMessage()
 {
-    return QStringLiteral("\"simavr --list-cores\" listed no processors.");
+    return QStringLiteral("\"quilor-sim --list-cores\" listed no processors.");
 }
 
 QString BadClockMessage(const QString &clock)
@@ -88,75 +77,38 @@ QString BadClockMessage(const QString &clock)
     return QStringLiteral("The clock \"%1\" is not a frequency in Hz.").arg(clock);
 }
 
-QList<SimulatorOutput> SimulatorOutputFilter::Feed(QStringView text)
+std::optional<SimHostControl> ParseSimHostControl(QByteArrayView line)
 {
-    QList<SimulatorOutput> out;
-    m_pending += text;
-    qsizetype start = 0;
-    for (qsizetype end = m_pending.indexOf(u'\n'); end >= 0;
-         end = m_pending.indexOf(u'\n', start)) {
-        takeLine(QStringView(m_pending).sliced(start, end - start), out);
-        start = end + 1;
+    if (!line.startsWith(kControlPrefix))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(line.sliced(kControlPrefix.size()));
+    static const QRegularExpression gdbPort(QStringLiteral("^gdb-port (\\d{1,5})$"));
+    static const QRegularExpression halt(
+        QStringLiteral("^halt cycles=(\\d{1,20}) ns=(\\d{1,20})$"));
+    static const QRegularExpression end(
+        QStringLiteral("^end (done|crashed|limit|stopped) cycles=(\\d{1,20}) ns=(\\d{1,20}) "
+                       "pc=0x([0-9a-f]{1,8})$"));
+    SimHostControl control;
+    if (const QRegularExpressionMatch port = gdbPort.match(text); port.hasMatch()) {
+        control.kind = SimHostControl::Kind::GdbPort;
+        control.Port = port.captured(1).toInt();
+    } else if (const QRegularExpressionMatch halted = halt.match(text); halted.hasMatch()) {
+        control.kind = SimHostControl::Kind::Halt;
+        control.Cycles = halted.captured(1).toULongLong();
+        control.Ns = halted.captured(2).toULongLong();
+    } else if (const QRegularExpressionMatch ended = end.match(text); ended.hasMatch()) {
+        control.kind = SimHostControl::Kind::End;
+        control.Reason = ended.captured(1);
+        control.Cycles = ended.captured(2).toULongLong();
+        control.Ns = ended.captured(3).toULongLong();
+        control.Pc = ended.captured(4).toUInt(nullptr, 16);
+    } else if (text.startsWith(u"error: ")) {
+        control.kind = SimHostControl::Kind::Error;
+        control.Text = text.sliced(7);
+    } else {
+        return std::nullopt;
     }
-    m_pending.remove(0, start);
-    return out;
-}
-
-QList<SimulatorOutput> SimulatorOutputFilter::Finish()
-{
-    QList<SimulatorOutput> out;
-    if (!m_pending.isEmpty())
-        takeLine(m_pending, out);
-    m_pending.clear();
-    return out;
-}
-
-void SimulatorOutputFilter::takeLine(QStringView line, QList<SimulatorOutput> &out)
-{
-    if (line.endsWith(u'\r'))
-        line.chop(1);
-    QString segment;
-    const auto flush = [&](bool atLineEnd) {
-        if (segment.isEmpty())
-            return;
-        if (!m_uart) {
-            out.append({SimulatorStream::Status, segment});
-        } else {
-            // The '.' standing for the line end; a line that filled simavr's buffer has none
-            // (and one whose 256th character is a real '.' cannot be told apart).
-            if (atLineEnd && segment.endsWith(u'.')) {
-                segment.chop(1);
-                segment += u'\n';
-            }
-            out.append({SimulatorStream::Uart, segment});
-        }
-        segment.clear();
-    };
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] != kEscape) {
-            segment += line[i];
-            continue;
-        }
-        // A control sequence: ESC [ parameters final-byte. Only colour changes mean anything.
-        if (i + 1 >= line.size() || line[i + 1] != u'[')
-            continue;
-        qsizetype final = i + 2;
-        while (final < line.size() && !(line[final] >= u'@' && line[final] <= u'~'))
-            ++final;
-        if (final >= line.size())
-            break;
-        if (line[final] == u'm') {
-            bool uart = m_uart;
-            for (QStringView parameter : line.sliced(i + 2, final - i - 2).split(u';'))
-                uart = parameter == u"32";
-            if (uart != m_uart) {
-                flush(false);
-                m_uart = uart;
-            }
-        }
-        i = final;
-    }
-    flush(true);
+    return control;
 }
 
 } // namespace Quilor

@@ -1,61 +1,51 @@
 #pragma once
 
-#include <QList>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+
 namespace Quilor {
 
-// simavr's command lines. `cpu` must be one of the names ParseCoreList found and `clock` must
-// pass IsClockValue: both come from the project file.
-QStringList SimulatorCommand(const QString &cpu, const QString &clock, const QString &elfPath);
-QStringList ListCoresCommand();
+// quilor-sim's command lines; `host` is its path (SimHostPath). `cpu` must be one of the names
+// ParseCoreList found and `clock` must pass IsClockValue: both come from the project file.
+// A `limitMs` above 0 stops the run after that much simulated time.
+QStringList SimulatorCommand(const QString &host, const QString &cpu, const QString &clock,
+                             const QString &elfPath, qint64 limitMs = 0);
+QStringList ListCoresCommand(const QString &host);
 
-// The processor names in "simavr --list-cores" output (a title line, then names separated by
-// blanks), in the order listed; anything after the list (the runner's exit code) is ignored.
+// The processor names in "quilor-sim --list-cores" output (one a line), in the order listed;
+// anything else (the runner's exit code line) is ignored.
 QStringList ParseCoreList(QStringView output);
 // A clock in Hz: decimal digits only, above 0 and below 2^32.
 bool IsClockValue(QStringView clock);
 
-QString SimulatorMissingMessage();
 QString UnknownCoreMessage(const QString &cpu);
 QString NoCoreListMessage();
 QString BadClockMessage(const QString &clock);
 
-enum class SimulatorStream
+// One of quilor-sim's control lines on its stderr ("quilor-sim: ...").
+struct SimHostControl
 {
-    Uart,   // what the firmware sent over its UART
-    Status, // simavr's own lines
-};
-
-struct SimulatorOutput
-{
-    SimulatorStream Stream = SimulatorStream::Status;
-    // Uart: the firmware's text, each of its line ends as one "\n" (a line longer than simavr's
-    // 256-character buffer comes in several pieces, only the last with "\n"). Status: one line
-    // without its end.
+    enum class Kind
+    {
+        GdbPort, // gdb listens on Port
+        Halt,    // the CPU halted for gdb at Cycles / Ns
+        End,     // the run ended: Reason, Cycles, Ns, Pc
+        Error,   // it could not start: Text
+    };
+    Kind kind = Kind::Error;
+    int Port = 0;
+    QString Reason; // "done", "crashed", "limit" or "stopped"
+    quint64 Cycles = 0;
+    quint64 Ns = 0;
+    quint32 Pc = 0;
     QString Text;
-
-    friend bool operator==(const SimulatorOutput &, const SimulatorOutput &) = default;
 };
 
-// Sorts simavr's output into the firmware's UART text and simavr's own lines, removing the
-// colour sequences. simavr writes each UART line as ESC[32m, the characters with every
-// unprintable one (the line end included) shown as '.', a line feed and ESC[0m; its other lines
-// are plain. Text may be fed in pieces cut anywhere.
-class SimulatorOutputFilter
-{
-public:
-    QList<SimulatorOutput> Feed(QStringView text);
-    // Whatever an unfinished last line holds.
-    QList<SimulatorOutput> Finish();
-
-private:
-    void takeLine(QStringView line, QList<SimulatorOutput> &out);
-
-    QString m_pending;
-    bool m_uart = false;
-};
+// A control line read back; none for a log line ("simavr: ...") or anything else.
+std::optional<SimHostControl> ParseSimHostControl(QByteArrayView line);
 
 } // namespace Quilor

@@ -2,35 +2,67 @@
 
 #include "builder/compiler.h"
 #include "builder/devrun.h"
+#include "builder/simhostlocator.h"
 #include "project/project.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace Quilor {
 
-SimulatorRequest SimulatorRequestOf(const TProject &project, int seconds)
+namespace {
+
+QString simulatedTime(quint64 ns)
+{
+    return QStringLiteral("%1 ms").arg(double(ns) / 1e6, 0, 'f', 3);
+}
+
+SimulatorEnding endingOf(const QString &reason)
+{
+    if (reason == u"done")
+        return SimulatorEnding::Done;
+    if (reason == u"crashed")
+        return SimulatorEnding::Crashed;
+    if (reason == u"limit")
+        return SimulatorEnding::Limit;
+    return SimulatorEnding::Stopped;
+}
+
+} // namespace
+
+SimulatorRequest SimulatorRequestOf(const TProject &project, int seconds, qint64 limitMs)
 {
     return {TProject::GetAnchorValue(project.CpuTypeNode, QStringLiteral("cpu")),
             TProject::GetAnchorValue(project.ClockNode, QStringLiteral("clock")),
-            LinkedImagePath(project), seconds};
+            LinkedImagePath(project), seconds, limitMs};
 }
 
 QString RunEndedText(const SimulatorResult &result)
 {
     if (result.ExitCode < 0)
-        return QStringLiteral("Stopped before simavr started.");
-    const QString ended = QStringLiteral("simavr ended with exit code %1.").arg(result.ExitCode);
+        return QStringLiteral("Stopped before the simulator started.");
+    const QString after = QStringLiteral(" after %1 cycles (%2 simulated).")
+                              .arg(result.Cycles)
+                              .arg(simulatedTime(result.Ns));
     switch (result.Ending) {
-    case SimulatorEnding::Stopped:
-        return QStringLiteral("Stopped: ") + ended;
+    case SimulatorEnding::Done:
+        return QStringLiteral("The firmware slept with interrupts off: the run ended") + after;
+    case SimulatorEnding::Crashed:
+        return QStringLiteral("The firmware crashed at PC 0x%1")
+                   .arg(result.Pc, 4, 16, QChar(u'0')) +
+               after;
+    case SimulatorEnding::Limit:
+        return QStringLiteral("The simulated time is up: the run ended") + after;
     case SimulatorEnding::TimeLimit:
-        return QStringLiteral("Time is up: ") + ended;
-    case SimulatorEnding::Finished:
+        return QStringLiteral("Time is up: the run ended") + after;
+    case SimulatorEnding::Stopped:
+        return QStringLiteral("Stopped") + after;
+    case SimulatorEnding::Failed:
         break;
     }
-    return ended;
+    if (!result.Error.isEmpty())
+        return QStringLiteral("The simulator could not run the firmware: %1.").arg(result.Error);
+    return QStringLiteral("The simulator ended with exit code %1.").arg(result.ExitCode);
 }
 
 TSimulatorRun::TSimulatorRun(SimulatorObserver *observer, QObject *parent)
@@ -56,8 +88,9 @@ bool TSimulatorRun::Start(const SimulatorRequest &request)
 {
     if (m_worker)
         return false;
-    if (QStandardPaths::findExecutable(ListCoresCommand().first()).isEmpty()) {
-        observer().RunRefused(SimulatorMissingMessage());
+    m_host = SimHostPath();
+    if (m_host.isEmpty()) {
+        observer().RunRefused(SimHostMissingMessage());
         return false;
     }
     if (!IsClockValue(request.Clock)) {
@@ -72,8 +105,8 @@ bool TSimulatorRun::Start(const SimulatorRequest &request)
     m_request = request;
     m_request.ElfPath = QFileInfo(request.ElfPath).absoluteFilePath();
     m_stopRequested = false;
-    if (m_cores.isEmpty())
-        startWorker(ListCoresCommand(), QFileInfo(m_request.ElfPath).absolutePath(), false,
+    if (m_cores.isEmpty() || m_coresOf != m_host)
+        startWorker(ListCoresCommand(m_host), QFileInfo(m_request.ElfPath).absolutePath(), false,
                     &TSimulatorRun::CoresListed);
     else
         StartSimulator();
@@ -86,19 +119,27 @@ void TSimulatorRun::Stop()
         m_stopRequested = true;
 }
 
+bool TSimulatorRun::SendInput(const QByteArray &bytes)
+{
+    return m_input && m_input->Write(bytes);
+}
+
 void TSimulatorRun::startWorker(const QStringList &command, const QString &directory,
-                                bool withOutput, void (TSimulatorRun::*terminated)(TDevRun *))
+                                bool simulating, void (TSimulatorRun::*terminated)(TDevRun *))
 {
     auto *worker = new TDevRun;
     worker->CommandLine = command;
     worker->Directory = directory;
-    // simavr ends each UART line with a colour reset after its line feed, so line pieces would
-    // hold a line back until the next one: the filter takes the reads as they come.
-    if (withOutput) {
-        worker->OnRead = [this](TDevRun *, const QString &text) {
+    if (simulating) {
+        worker->OnBytes = [this](TDevRun *, const QByteArray &bytes) {
             if (!m_closing)
-                Deliver(m_filter.Feed(text));
+                observer().UartBytes(bytes);
         };
+        worker->OnErrorLine = [this](TDevRun *, const QByteArray &line) {
+            if (!m_closing)
+                ErrorLine(line);
+        };
+        worker->Input = m_input;
     }
     worker->CheckAbort = [this] {
         return QueryStop();
@@ -110,6 +151,18 @@ void TSimulatorRun::startWorker(const QStringList &command, const QString &direc
     connect(worker, &TDevRun::Terminated, this, terminated);
     m_worker = worker;
     worker->start();
+}
+
+void TSimulatorRun::ErrorLine(const QByteArray &line)
+{
+    const std::optional<SimHostControl> control = ParseSimHostControl(line);
+    if (!control) {
+        observer().StatusLine(QString::fromUtf8(line));
+    } else if (control->kind == SimHostControl::Kind::End) {
+        m_end = control;
+    } else if (control->kind == SimHostControl::Kind::Error) {
+        m_error = control->Text;
+    }
 }
 
 bool TSimulatorRun::QueryStop()
@@ -131,6 +184,7 @@ void TSimulatorRun::CoresListed(TDevRun *worker)
         return;
     }
     m_cores = ParseCoreList(worker->Result.Output);
+    m_coresOf = m_host;
     if (m_cores.isEmpty()) {
         observer().RunRefused(NoCoreListMessage());
         return;
@@ -140,16 +194,19 @@ void TSimulatorRun::CoresListed(TDevRun *worker)
 
 void TSimulatorRun::StartSimulator()
 {
-    // The names are simavr's, compared as it compares them.
+    // The names are libsimavr's, compared as it compares them.
     if (!m_cores.contains(m_request.Cpu)) {
         observer().RunRefused(UnknownCoreMessage(m_request.Cpu));
         return;
     }
-    m_filter = SimulatorOutputFilter();
+    m_end.reset();
+    m_error.clear();
+    m_input = std::make_shared<RunInput>();
     m_timedOut = false;
     m_timed = m_request.Seconds > 0;
     m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_request.Seconds);
-    startWorker(SimulatorCommand(m_request.Cpu, m_request.Clock, m_request.ElfPath),
+    startWorker(SimulatorCommand(m_host, m_request.Cpu, m_request.Clock, m_request.ElfPath,
+                                 m_request.LimitMs),
                 QFileInfo(m_request.ElfPath).absolutePath(), true,
                 &TSimulatorRun::SimulatorTerminated);
 }
@@ -157,23 +214,22 @@ void TSimulatorRun::StartSimulator()
 void TSimulatorRun::SimulatorTerminated(TDevRun *worker)
 {
     m_worker = nullptr;
-    Deliver(m_filter.Finish());
+    m_input.reset();
     SimulatorResult result;
     result.ExitCode = worker->Result.ExitCode;
-    result.Ending = m_stopRequested ? SimulatorEnding::Stopped
-                    : m_timedOut    ? SimulatorEnding::TimeLimit
-                                    : SimulatorEnding::Finished;
-    observer().RunEnded(result);
-}
-
-void TSimulatorRun::Deliver(const QList<SimulatorOutput> &pieces)
-{
-    for (const SimulatorOutput &piece : pieces) {
-        if (piece.Stream == SimulatorStream::Uart)
-            observer().UartOutput(piece.Text);
-        else
-            observer().StatusLine(piece.Text);
+    if (m_end) {
+        result.Ending = endingOf(m_end->Reason);
+        result.Cycles = m_end->Cycles;
+        result.Ns = m_end->Ns;
+        result.Pc = m_end->Pc;
     }
+    result.Error = m_error;
+    // Ended from here, the simulator says "stopped": how it came to that is known here.
+    if (m_stopRequested)
+        result.Ending = SimulatorEnding::Stopped;
+    else if (m_timedOut)
+        result.Ending = SimulatorEnding::TimeLimit;
+    observer().RunEnded(result);
 }
 
 } // namespace Quilor

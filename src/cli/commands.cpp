@@ -22,7 +22,7 @@ constexpr ModeEntry kModes[] = {
     {Mode::Makefile, "--makefile", "PROJECT.qlr", WriteMakefileCommand},
     {Mode::Build, "--build", "PROJECT.qlr [--target all|rebuild|clean|FILE.o] [--jobs N]",
      BuildCommand},
-    {Mode::Run, "--run", "PROJECT.qlr [--seconds N]", RunCommand},
+    {Mode::Run, "--run", "PROJECT.qlr [--seconds N] [--limit-ms N]", RunCommand},
     {Mode::Program, "--program",
      "PROJECT.qlr [--programmer ID] [--port PORT] [--baud N] [--eeprom]", ProgramCommand},
     {Mode::Symbols, "--symbols", "FILE...", ListSymbolsCommand},

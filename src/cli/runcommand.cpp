@@ -12,21 +12,22 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <cstdio>
 #include <limits>
 
 namespace Quilor::CommandLine {
 
 namespace {
 
-// The firmware's UART text is the command's output, byte for byte as it arrives; everything
-// simavr says itself goes to stderr, so a script can compare stdout whole.
+// The firmware's UART bytes are the command's output, exactly as it wrote them, as they arrive;
+// everything the simulator says itself goes to stderr, so a script can compare stdout whole.
 class ConsoleRun : public SimulatorObserver
 {
 public:
-    void UartOutput(const QString &text) override
+    void UartBytes(const QByteArray &bytes) override
     {
-        m_out << text;
-        m_out.flush();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
     }
     void StatusLine(const QString &text) override { QTextStream(stderr) << text << '\n'; }
     void RunRefused(const QString &message) override
@@ -37,14 +38,27 @@ public:
     void RunEnded(const SimulatorResult &result) override
     {
         QTextStream(stderr) << RunEndedText(result) << '\n';
-        // Only a termination signal stops a run here; simavr then ends with 0, which a script
-        // must not take for a run that went to its end.
-        const bool stopped = result.ExitCode < 0 || result.Ending == SimulatorEnding::Stopped;
-        QCoreApplication::exit(stopped ? kFailed : result.ExitCode);
+        QCoreApplication::exit(exitCodeOf(result.Ending));
     }
 
 private:
-    QTextStream m_out{stdout};
+    // A run that went as asked is 0: to its end, or to the limit the command gave.
+    static int exitCodeOf(SimulatorEnding ending)
+    {
+        switch (ending) {
+        case SimulatorEnding::Done:
+        case SimulatorEnding::Limit:
+        case SimulatorEnding::TimeLimit:
+            return 0;
+        case SimulatorEnding::Crashed:
+            return kCrashed;
+        case SimulatorEnding::Stopped:
+        case SimulatorEnding::Failed:
+            break;
+        }
+        return kFailed;
+    }
+    static constexpr int kCrashed = 3;
 };
 
 } // namespace
@@ -54,7 +68,10 @@ int RunCommand(const QStringList &args)
     QCommandLineParser parser;
     const QCommandLineOption secondsOption(QStringLiteral("seconds"), QString(),
                                            QStringLiteral("N"));
+    const QCommandLineOption limitOption(QStringLiteral("limit-ms"), QString(),
+                                         QStringLiteral("N"));
     parser.addOption(secondsOption);
+    parser.addOption(limitOption);
     if (!ReadModeArguments(parser, Mode::Run, args, Names::One))
         return kCannotOpen;
     const QString projectPath = parser.positionalArguments().constFirst();
@@ -67,10 +84,18 @@ int RunCommand(const QStringList &args)
             return RefuseArguments(Mode::Run);
     }
 
+    qint64 limitMs = 0;
+    for (const QString &value : parser.values(limitOption)) {
+        bool ok = false;
+        limitMs = value.toLongLong(&ok);
+        if (!ok || limitMs <= 0 || !value.front().isDigit())
+            return RefuseArguments(Mode::Run);
+    }
+
     TProject project;
     if (!OpenProjectForBuild(project, projectPath))
         return kCannotOpen;
-    const SimulatorRequest request = SimulatorRequestOf(project, seconds);
+    const SimulatorRequest request = SimulatorRequestOf(project, seconds, limitMs);
 
     ConsoleRun console;
     TSimulatorRun run(&console);
@@ -83,7 +108,7 @@ int RunCommand(const QStringList &args)
     BuildFirst make(compiler);
 
     // Ctrl+C, a kill or a closed terminal end the build as Cancel would, or the simulation as
-    // the Terminal page's Stop button does; simavr's process group goes with it.
+    // the Terminal page's Stop button does; the simulator's process group goes with it.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &compiler, [&] {
         interrupted = true;

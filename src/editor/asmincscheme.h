@@ -4,6 +4,7 @@
 #include "avrcscanner.h"
 
 #include <QList>
+#include <QString>
 
 namespace Quilor {
 
@@ -45,10 +46,61 @@ public:
 
     // The line without its line end; gives the state after it.
     int scanLine(const char *text, int length, int state, QList<Token> &tokens);
+    // The same, handing each token to `sink(const Token &)` in line order instead of keeping it.
+    template <typename Sink> int scanLine(const char *text, int length, int state, Sink &&sink);
 
 private:
+    // The markers of one line, searched in its raw text.
+    class MarkerSearch
+    {
+    public:
+        MarkerSearch(const char *text, int length) : m_text(text), m_length(length) {}
+        // [start, end) of the first end match (inside an assembler part) or start match (outside)
+        // at or after `from`; false when there is none.
+        bool find(bool insideAsm, int from, int &start, int &end);
+
+    private:
+        const char *m_text;
+        int m_length;
+        QString m_string;
+    };
+
     AvrCScanner m_c;
     AsmScanner m_asm;
 };
+
+template <typename Sink>
+int AsmInCScheme::scanLine(const char *text, int length, int state, Sink &&sink)
+{
+    int c = cState(state);
+    int a = asmState(state);
+    bool inAsm = insideAsm(state);
+    int pos = 0;
+    MarkerSearch markers(text, length);
+    for (;;) {
+        int ms = length, me = length;
+        const bool found = markers.find(inAsm, pos, ms, me);
+        if (!found)
+            ms = me = length;
+        if (inAsm) {
+            for (m_asm.startLine(text + pos, ms - pos, a); !m_asm.atEnd(); m_asm.next())
+                sink(Token{pos + m_asm.tokenStart(), m_asm.tokenLength(), AsmPart,
+                           quint8(m_asm.kind()), quint8(m_asm.attribute())});
+            a = m_asm.rangeState();
+        } else {
+            for (m_c.startLine(text + pos, ms - pos, c); !m_c.atEnd(); m_c.next())
+                sink(Token{pos + m_c.tokenStart(), m_c.tokenLength(), CPart, quint8(m_c.kind()),
+                           quint8(m_c.attribute())});
+            c = m_c.rangeState();
+        }
+        if (!found)
+            break;
+        sink(Token{ms, me - ms, MarkerPart, 0, 0});
+        inAsm = !inAsm;
+        a = 0; // every assembler part starts afresh
+        pos = me;
+    }
+    return pack(c, a, inAsm);
+}
 
 } // namespace Quilor

@@ -12,6 +12,15 @@ namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
+bool isAscii(QByteArrayView bytes)
+{
+    // One OR over all bytes: the compiler runs it in wide registers.
+    uchar seen = 0;
+    for (const char c : bytes)
+        seen |= uchar(c);
+    return seen < 0x80;
+}
+
 bool firstLineEndIsCrLf(QStringView text)
 {
     const qsizetype lf = text.indexOf(u'\n');
@@ -34,23 +43,30 @@ bool fitsLatin1(QStringView text)
 
 } // namespace
 
+TextBytes ClassifyTextBytes(QByteArrayView bytes)
+{
+    QByteArrayView body = bytes.startsWith(kUtf8Bom) ? bytes.sliced(kUtf8Bom.size()) : bytes;
+    if (isAscii(body))
+        return {body, TextBytes::Spelling::Ascii};
+    if (body.isValidUtf8())
+        return {body, TextBytes::Spelling::Utf8};
+    return {bytes, TextBytes::Spelling::Latin1};
+}
+
 DecodedText DecodeText(const QByteArray &bytes)
 {
     DecodedText result;
-    QByteArrayView body(bytes);
-    if (body.startsWith(kUtf8Bom))
-        body = body.sliced(kUtf8Bom.size());
-    // The mark is taken off above; the decoder must not drop a second one as well.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(body);
-    if (!utf8.hasError()) {
-        result.format.encoding = TextFormat::Encoding::Utf8;
-        result.format.byteOrderMark = body.size() != bytes.size();
-        result.text = std::move(text);
-    } else {
+    const TextBytes spelled = ClassifyTextBytes(bytes);
+    if (spelled.spelling == TextBytes::Spelling::Latin1) {
         result.format.encoding = TextFormat::Encoding::Latin1;
         result.text = QString::fromLatin1(bytes);
+    } else {
+        // The mark is taken off already; the decoder must not drop a second one as well.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
+        result.format.encoding = TextFormat::Encoding::Utf8;
+        result.format.byteOrderMark = spelled.text.size() != bytes.size();
+        result.text = utf8.decode(spelled.text);
     }
     result.format.crlf = firstLineEndIsCrLf(result.text);
     return result;

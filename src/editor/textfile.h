@@ -3,6 +3,7 @@
 #include "shell/regularfile.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -29,8 +30,24 @@ struct DecodedText
     TextFormat format;
 };
 
-// UTF-8 when the bytes are valid UTF-8 (a leading byte-order mark is taken off and remembered),
-// else Latin-1. Line ends are left as they are, so encoding the text again with the returned
+// A file's bytes as they are read: UTF-8 without its byte-order mark when they are valid UTF-8,
+// else Latin-1, every byte one character.
+struct TextBytes
+{
+    enum class Spelling
+    {
+        Ascii,  // UTF-8 with every byte below 0x80: a byte is a character
+        Utf8,   // with multi-byte characters
+        Latin1, // not valid UTF-8: a byte is a character
+    };
+    QByteArrayView text; // without the UTF-8 byte-order mark
+    Spelling spelling = Spelling::Ascii;
+};
+
+TextBytes ClassifyTextBytes(QByteArrayView bytes);
+
+// The text of the bytes as ClassifyTextBytes spells them (a leading byte-order mark is taken off
+// and remembered). Line ends are left as they are, so encoding the text again with the returned
 // format gives the same bytes.
 DecodedText DecodeText(const QByteArray &bytes);
 

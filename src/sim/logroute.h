@@ -1,6 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdarg>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -25,12 +27,19 @@ public:
     int UartOutput() const { return m_uartOut; }
     // One control line; `text` has no line end.
     void Control(const std::string &text);
+    // Waits until what the library printed so far has been written out: the firmware's first
+    // bytes then come after the lines of its loading, and a reader sees them in that order.
+    void Sync();
     // Writes out what the library printed so far, so that a control line written next comes
     // after it. The route takes no more library output afterwards.
     void Finish();
 
     // libsimavr's logger (avr_global_logger_set).
     static void Logger(::avr_t *avr, int level, const char *format, va_list args);
+    // True once libsimavr has given up on the firmware (avr_sadly_crashed). Without gdb it then
+    // ends the run as crashed itself; under gdb it only halts the CPU, and tells gdb nothing, so
+    // only its log says so.
+    static bool Crashed() { return s_crashed; }
 
 private:
     void Pump();
@@ -39,6 +48,11 @@ private:
     int m_errOut = -1;
     int m_pipeRead = -1;
     std::thread m_reader;
+    std::mutex m_lock;
+    std::condition_variable m_synced;
+    unsigned m_syncsAsked = 0; // written on the caller's thread
+    unsigned m_syncsSeen = 0;  // written by the reader, under m_lock
+    static bool s_crashed;     // the logger runs on the simulation thread
     bool m_finished = false;
 };
 

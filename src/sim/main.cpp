@@ -165,9 +165,11 @@ int run(const HostOptions &options, LogRoute &log)
         avr->run = avr_callback_run_gdb;
         avr->sleep = avr_callback_sleep_gdb;
         avr->state = cpu_Stopped; // until gdb continues
+        log.Sync();
         log.Control("gdb-port " + std::to_string(port));
     }
 
+    log.Sync();
     const avr_cycle_count_t limit = cycleLimit(options);
     const char *reason = nullptr;
     int status = kDone;
@@ -177,21 +179,26 @@ int run(const HostOptions &options, LogRoute &log)
     const unsigned pollMask = gdb ? 0x3f : 0xfff;
     int state = avr->state;
     for (;;) {
-        const int before = state;
-        state = avr_run(avr);
+        // The busy path: while the firmware runs there is nothing to look at between polls, and
+        // every instruction spent here is spent on each simulated one.
+        const int stateBefore = state;
+        const unsigned tickBefore = tick;
+        do
+            state = avr_run(avr);
+        while (state == cpu_Running && avr->cycle < limit && (++tick & pollMask) != 0);
+        const int previous = tick != tickBefore ? int(cpu_Running) : stateBefore;
+
         if (state == cpu_Done) {
-            // gdb's kill comes while the CPU is halted; the firmware can only end while running.
-            const bool killed = before == cpu_Stopped;
-            reason = killed ? "stopped" : "done";
-            status = killed ? kStopped : kDone;
+            reason = "done";
+            status = kDone;
             break;
         }
-        if (state == cpu_Crashed) {
+        if (state == cpu_Crashed || LogRoute::Crashed()) {
             reason = "crashed";
             status = kCrashed;
             break;
         }
-        if (state == cpu_Stopped && before != cpu_Stopped)
+        if (state == cpu_Stopped && previous != cpu_Stopped)
             log.Control("halt " + timeFields(avr));
         if (avr->cycle >= limit) {
             reason = "limit";
@@ -205,7 +212,7 @@ int run(const HostOptions &options, LogRoute &log)
         }
         // Input is looked for every few thousand instructions: often enough for a person typing,
         // rarely enough to cost nothing on a busy loop.
-        if ((++tick & pollMask) == 0 || state == cpu_Stopped) {
+        if ((tick & pollMask) == 0 || state != cpu_Running) {
             for (const auto &uart : uarts)
                 uart->Poll();
             // A debug session is one gdb connection: once gdb has gone, the firmware would run

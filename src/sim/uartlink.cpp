@@ -26,7 +26,7 @@ bool UartLink::Attach(avr_t *avr, char uart)
     // Without this libsimavr prints the UART's lines on its log, '.' for every unprintable byte.
     uint32_t flags = 0;
     avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS(uart), &flags);
-    flags &= ~uint32_t(AVR_UART_FLAG_STDIO);
+    flags &= ~uint32_t(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
     avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS(uart), &flags);
     avr_irq_register_notify(output, &UartLink::Output, this);
     avr_irq_register_notify(avr_io_getirq(avr, ioctl, UART_IRQ_OUT_XON), &UartLink::Xon, this);

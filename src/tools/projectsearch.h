@@ -22,6 +22,9 @@ struct ProjectSearchRequest
     QStringList files; // full paths, searched in this order
     // Full path → the current text of a file open in a tab; searched instead of the file on disk.
     QHash<QString, QString> unsavedTexts;
+    // The hits' lines without the white space around them (QString::trimmed), as a narrow column
+    // shows them; trimmed by the search's threads rather than by the one that shows them.
+    bool trimLines = false;
 };
 
 // One line that holds a match. Several matches on a line give one row, at the first.
@@ -30,7 +33,8 @@ struct ProjectSearchHit
     QString file;
     int line = 0;     // from 1
     int column = 0;   // from 1, of the first match on the line
-    QString lineText; // without its line end, at most kMaxHitLineText characters
+    QString lineText; // without its line end, at most kMaxHitLineText characters, then trimmed
+                      // when the request asks
 };
 
 enum class SkipReason
@@ -63,8 +67,10 @@ inline constexpr qint64 kMaxSearchFileBytes = qint64(64) << 20;
 inline constexpr qsizetype kBinaryProbeBytes = 8192;
 inline constexpr qsizetype kMaxHitLineText = 1000;
 
-// Searches the files in the calling thread. `cancel` is read before each file and each hit;
-// `progress` (files done, files in all) is called after each file.
+// Searches the files over the global thread pool, one task per file, the calling thread taking
+// part; the hits come in the files' order and the call returns once every task has. `cancel` is
+// read before each file and each hit; `progress` (files done, files in all) is called on the
+// calling thread after each file, in order.
 ProjectSearchResult SearchProjectFiles(const ProjectSearchRequest &request,
                                        const std::atomic<bool> *cancel = nullptr,
                                        const std::function<void(int, int)> &progress = {});

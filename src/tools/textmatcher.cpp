@@ -10,19 +10,14 @@ namespace {
 // Makes "^" and "$" see CR LF and a lone CR as line ends too (sources come with any of them).
 const QString kLineEndVerb = QStringLiteral("(*ANYCRLF)");
 
-bool isWordCodePoint(char32_t c)
-{
-    return c == U'_' || QChar::isLetterOrNumber(c);
-}
-
 bool wordCharacterBefore(QStringView text, qsizetype pos)
 {
     if (pos <= 0)
         return false;
     const QChar c = text[pos - 1];
     if (c.isLowSurrogate() && pos >= 2 && text[pos - 2].isHighSurrogate())
-        return isWordCodePoint(QChar::surrogateToUcs4(text[pos - 2], c));
-    return isWordCodePoint(c.unicode());
+        return IsWordCodePoint(QChar::surrogateToUcs4(text[pos - 2], c));
+    return IsWordCodePoint(c.unicode());
 }
 
 bool wordCharacterAt(QStringView text, qsizetype pos)
@@ -31,11 +26,16 @@ bool wordCharacterAt(QStringView text, qsizetype pos)
         return false;
     const QChar c = text[pos];
     if (c.isHighSurrogate() && pos + 1 < text.size() && text[pos + 1].isLowSurrogate())
-        return isWordCodePoint(QChar::surrogateToUcs4(c, text[pos + 1]));
-    return isWordCodePoint(c.unicode());
+        return IsWordCodePoint(QChar::surrogateToUcs4(c, text[pos + 1]));
+    return IsWordCodePoint(c.unicode());
 }
 
 } // namespace
+
+bool IsWordCodePoint(char32_t c)
+{
+    return c == U'_' || QChar::isLetterOrNumber(c);
+}
 
 qsizetype NextCharacter(QStringView text, qsizetype pos)
 {

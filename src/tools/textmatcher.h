@@ -110,6 +110,9 @@ private:
     qsizetype m_literalSize = 0;
 };
 
+// Letters, digits and '_': what a whole-word match may not touch.
+bool IsWordCodePoint(char32_t c);
+
 // The position after the character at `pos` (a surrogate pair is one character).
 qsizetype NextCharacter(QStringView text, qsizetype pos);
 

@@ -29,6 +29,8 @@ const Edge kAllowedEdges[] = {
     {"app", "builder/ui"},
     {"app", "cli"},
     {"app", "editor"},
+    {"app", "debugger"},
+    {"app", "debugger/ui"},
     {"app", "editor/ui"},
     {"app", "insight"},
     {"app", "insight/ui"},
@@ -68,6 +70,9 @@ const Edge kAllowedEdges[] = {
     {"tools", "shell"},
     {"recovery", "editor"},
     {"recovery", "shell"},
+    {"debugger", "builder"},
+    {"debugger", "insight"},
+    {"debugger", "shell"},
 
     // The widgets: each ui/ on its own core and the shell's widgets; editor/ui is the one ui/
     // that others build on.
@@ -106,6 +111,10 @@ const Edge kAllowedEdges[] = {
     {"recovery/ui", "shell"},
     {"recovery/ui", "shell/ui"},
     {"recovery/ui", "editor/ui"},
+    {"debugger/ui", "debugger"},
+    {"debugger/ui", "editor/ui"},
+    {"debugger/ui", "project"},
+    {"debugger/ui", "shell"},
 };
 
 QSet<Edge> allowedEdges()

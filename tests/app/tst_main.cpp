@@ -92,8 +92,8 @@ void tst_Main::modeRefusesArguments_data()
     QTest::newRow("build: two projects") << QStringList{"--build", "a.qlr", "b.qlr"} << build;
     QTest::newRow("build: target without value")
         << QStringList{"--build", "a.qlr", "--target"} << build;
-    QTest::newRow("run: unknown option")
-        << QStringList{"--run", "a.qlr", "--bogus"} << "--run PROJECT.qlr [--seconds N]";
+    QTest::newRow("run: unknown option") << QStringList{"--run", "a.qlr", "--bogus"}
+                                         << "--run PROJECT.qlr [--seconds N] [--limit-ms N]";
     QTest::newRow("program: flag given a value")
         << QStringList{"--program", "a.qlr", "--eeprom=yes"}
         << "--program PROJECT.qlr [--programmer ID] [--port PORT] [--baud N] [--eeprom]";

@@ -77,6 +77,8 @@ private slots:
     void leftoversEndWithTheRun_data();
     void leftoversEndWithTheRun();
     void extras();
+    void streamsApartWithInput();
+    void inputAfterTheRun();
 };
 
 void TestRunCaptured::output_data()
@@ -387,6 +389,65 @@ void TestRunCaptured::extras()
     QCOMPARE(run.End, RunEnd::Cancelled);
     QCOMPARE(run.ExitCode, 5);
     QCOMPARE(run.ShownExitCode(), 1);
+}
+
+void TestRunCaptured::streamsApartWithInput()
+{
+    // The child echoes what it is sent as raw bytes (a zero byte and invalid UTF-8 among them)
+    // and speaks on stderr meanwhile, its last line without a line end.
+    QByteArray bytes;
+    QList<QByteArray> errorLines;
+    RunExtras extras;
+    extras.onOutputBytes = [&](QByteArrayView piece) {
+        bytes += piece;
+    };
+    extras.onErrorLine = [&](QByteArrayView line) {
+        errorLines << line.toByteArray();
+    };
+    extras.input = std::make_shared<RunInput>();
+    const QByteArray sent("ab\0\xff\xc3\n", 6);
+    bool written = false;
+    const CapturedRun run = RunCaptured(
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("echo first >&2; head -c 6; printf 'crlf\\r\\nlast' >&2")},
+        QString(),
+        [&] {
+            // Asked before every read: the input is attached by then.
+            if (!written)
+                written = extras.input->Write(sent);
+            return false;
+        },
+        {}, {}, extras);
+    QVERIFY(written);
+    QCOMPARE(bytes, sent);
+    QCOMPARE(errorLines, (QList<QByteArray>{"first", "crlf", "last"}));
+    QCOMPARE(run.End, RunEnd::Exited);
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY2(!run.Output.contains(u"first"), qPrintable(run.Output));
+}
+
+void TestRunCaptured::inputAfterTheRun()
+{
+    // Written before the start and after the end, the input goes nowhere, and says so; closed,
+    // it ends, and the child sees its end.
+    RunExtras extras;
+    extras.input = std::make_shared<RunInput>();
+    QVERIFY(!extras.input->Write("early"));
+    bool written = false;
+    const CapturedRun run = RunCaptured(
+        {QStringLiteral("cat")}, QString(),
+        [&] {
+            if (!written) {
+                written = extras.input->Write("typed");
+                extras.input->Close();
+            }
+            return false;
+        },
+        {}, {}, extras);
+    QVERIFY(written);
+    QCOMPARE(run.Output, QStringLiteral("typed"));
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY(!extras.input->Write("late"));
 }
 
 QTEST_APPLESS_MAIN(TestRunCaptured)

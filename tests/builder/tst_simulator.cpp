@@ -1,11 +1,13 @@
 #include "builder/firmware.h"
 #include "builder/processes.h"
 #include "builder/runcaptured.h"
+#include "builder/simhostlocator.h"
 #include "builder/simulatorrun.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,22 +16,22 @@
 
 using namespace Quilor;
 
-Q_DECLARE_METATYPE(SimulatorOutput)
+Q_DECLARE_METATYPE(std::optional<SimHostControl>)
 
 namespace {
 
 class Recorder : public SimulatorObserver
 {
 public:
-    QString uart;
+    QByteArray uart;
     QStringList status;
     QString refused;
     std::optional<SimulatorResult> result;
     std::function<void()> onUart;
 
-    void UartOutput(const QString &text) override
+    void UartBytes(const QByteArray &bytes) override
     {
-        uart += text;
+        uart += bytes;
         if (onUart)
             onUart();
     }
@@ -45,15 +47,16 @@ public:
     explicit Firmware(const QString &name)
     {
         QByteArray messages;
-        elf = Test::linkFirmware(dir.path(), u"simulator/" + name + u".c",
-                                 QStringLiteral("atmega328p"), name + u".elf",
-                                 {"-DF_CPU=16000000UL"}, &messages);
+        // `name` is a file under tests/data, without ".c".
+        elf = Test::linkFirmware(dir.path(), name + u".c", QStringLiteral("atmega328p"),
+                                 QFileInfo(name).fileName() + u".elf", {"-DF_CPU=16000000UL"},
+                                 &messages);
         if (elf.isEmpty())
             qFatal("cannot build %s: %s", qPrintable(name), messages.constData());
     }
-    SimulatorRequest request(int seconds = 0) const
+    SimulatorRequest request(int seconds = 0, qint64 limitMs = 0) const
     {
-        return {QStringLiteral("atmega328p"), QStringLiteral("16000000"), elf, seconds};
+        return {QStringLiteral("atmega328p"), QStringLiteral("16000000"), elf, seconds, limitMs};
     }
 
     QTemporaryDir dir;
@@ -74,18 +77,23 @@ class TestSimulator : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char *tool : {"avr-gcc", "simavr"})
-            Test::requireProgram(QString::fromLatin1(tool));
+        Test::requireProgram(QStringLiteral("avr-gcc"));
+        QVERIFY2(!SimHostPath().isEmpty(), qPrintable(SimHostMissingMessage()));
     }
     void listedCores();
     void coreList_data();
     void coreList();
-    void filter_data();
-    void filter();
+    void control_data();
+    void control();
     void clock_data();
     void clock();
     void command();
+    void endedText_data();
+    void endedText();
     void firmwarePrintsAndSleeps();
+    void inputReachesFirmware();
+    void endings_data();
+    void endings();
     void timeLimitEndsLoop();
     void stopEndsLoop();
     void destroyedWhileRunning();
@@ -98,10 +106,11 @@ void TestSimulator::listedCores()
 {
     // As the run sees it: through the runner.
     const QStringList cores =
-        ParseCoreList(RunCaptured(ListCoresCommand(), QString(), {}, {}, {}).Output);
+        ParseCoreList(RunCaptured(ListCoresCommand(SimHostPath()), QString(), {}, {}, {}).Output);
     for (const char *core : {"atmega328p", "atmega128L", "attiny85", "at90usb162"})
         QVERIFY2(cores.contains(QString::fromLatin1(core)), core);
     QVERIFY(!cores.contains(QStringLiteral("1")));
+    QVERIFY(!cores.contains(QStringLiteral("atmega8515")));
     QVERIFY(cores.size() > 30);
 }
 
@@ -111,12 +120,10 @@ void TestSimulator::coreList_data()
     QTest::addColumn<QStringList>("cores");
     QTest::newRow("nothing") << "" << QStringList();
     QTest::newRow("program not started") << "2: unable to run program file." << QStringList();
-    QTest::newRow("list, prose after it, exit code")
-        << "Supported AVR cores:\n       a1 b2 \n\tc_3\nnot a core: x\n y\n 1"
-        << QStringList{"a1", "b2", "c_3"};
-    QTest::newRow("odd words skipped, repeats once")
-        << "Supported AVR cores:\n  a1 -m 9x <b> a1 é\n"
-        << QStringList{"a1"};
+    QTest::newRow("one a line, the runner's exit code after them")
+        << "a1\nb2\nc_3\n 0" << QStringList{"a1", "b2", "c_3"};
+    QTest::newRow("odd lines skipped, repeats once") << "a1\n-m\n9x\n<b>\na1\né\ntwo words\n"
+                                                     << QStringList{"a1"};
 }
 
 void TestSimulator::coreList()
@@ -126,63 +133,60 @@ void TestSimulator::coreList()
     QCOMPARE(ParseCoreList(output), cores);
 }
 
-void TestSimulator::filter_data()
+void TestSimulator::control_data()
 {
-    QTest::addColumn<QString>("raw");
-    QTest::addColumn<QList<SimulatorOutput>>("output");
-    const auto uart = [](const char *text) {
-        return SimulatorOutput{SimulatorStream::Uart, QString::fromUtf8(text)};
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<std::optional<SimHostControl>>("control");
+    using Kind = SimHostControl::Kind;
+    const auto make = [](Kind kind) {
+        SimHostControl control;
+        control.kind = kind;
+        return control;
     };
-    const auto status = [](const char *text) {
-        return SimulatorOutput{SimulatorStream::Status, QString::fromUtf8(text)};
-    };
-
-    // What simavr 1.6 writes: the UART line on stderr, unbuffered; its status lines on stdout,
-    // buffered until it ends.
-    QTest::newRow("line, then status lines at the end")
-        << "\x1b[32mHello from the simulator.\n\x1b[0mLoaded 242 .text at address 0x0\n"
-           "Loaded 26 .data\n"
-        << QList<SimulatorOutput>{uart("Hello from the simulator\n"),
-                                  status("Loaded 242 .text at address 0x0"),
-                                  status("Loaded 26 .data")};
-    QTest::newRow("unprintable characters and CR LF show as dots")
-        << "\x1b[32ma.b..\n\x1b[0m" << QList<SimulatorOutput>{uart("a.b.\n")};
-    QTest::newRow("a line longer than simavr's buffer")
-        << "\x1b[32m" + QString(256, u'x') + "\n\x1b[0m\x1b[32myz.\n\x1b[0m"
-        << QList<SimulatorOutput>{{SimulatorStream::Uart, QString(256, u'x')}, uart("yz\n")};
-    QTest::newRow("the firmware's escape is a dot, its UTF-8 passes")
-        << "\x1b[32mx.[31mé.\n\x1b[0m" << QList<SimulatorOutput>{uart("x.[31mé\n")};
-    QTest::newRow("lines in a row, status after a stop")
-        << "\x1b[32mone.\n\x1b[0m\x1b[32mtwo.\n\x1b[0msignal caught, simavr terminating\n"
-        << QList<SimulatorOutput>{uart("one\n"), uart("two\n"),
-                                  status("signal caught, simavr terminating")};
-    QTest::newRow("other sequences removed, status in another colour")
-        << "\x1b[1;31mavr_make_mcu_by_name: AVR 'x' not known\x1b[K\x1b[0m\n"
-        << QList<SimulatorOutput>{status("avr_make_mcu_by_name: AVR 'x' not known")};
-    QTest::newRow("status cut into by a UART line")
-        << "Loaded 242 .te\x1b[32mok.\n\x1b[0mxt\n"
-        << QList<SimulatorOutput>{status("Loaded 242 .te"), uart("ok\n"), status("xt")};
-    QTest::newRow("unfinished sequence and a last line without its end")
-        << "\x1b[32mab.\n\x1b[0mLoaded\x1b[3"
-        << QList<SimulatorOutput>{uart("ab\n"), status("Loaded")};
+    SimHostControl port = make(Kind::GdbPort);
+    port.Port = 40123;
+    QTest::newRow("gdb port") << QByteArray("quilor-sim: gdb-port 40123")
+                              << std::optional<SimHostControl>(port);
+    SimHostControl halt = make(Kind::Halt);
+    halt.Cycles = 203;
+    halt.Ns = 12687;
+    QTest::newRow("halt") << QByteArray("quilor-sim: halt cycles=203 ns=12687")
+                          << std::optional<SimHostControl>(halt);
+    SimHostControl end = make(Kind::End);
+    end.Reason = QStringLiteral("crashed");
+    end.Cycles = 18446744073709551615u;
+    end.Ns = 67437;
+    end.Pc = 0x8a;
+    QTest::newRow("end, the largest cycle count")
+        << QByteArray("quilor-sim: end crashed cycles=18446744073709551615 ns=67437 pc=0x8a")
+        << std::optional<SimHostControl>(end);
+    SimHostControl error = make(Kind::Error);
+    error.Text = QStringLiteral("unknown processor \"x\"");
+    QTest::newRow("error") << QByteArray("quilor-sim: error: unknown processor \"x\"")
+                           << std::optional<SimHostControl>(error);
+    QTest::newRow("log line") << QByteArray("simavr: quilor-sim: end done cycles=1 ns=1 pc=0x0")
+                              << std::optional<SimHostControl>();
+    QTest::newRow("unknown reason") << QByteArray("quilor-sim: end exploded cycles=1 ns=1 pc=0x0")
+                                    << std::optional<SimHostControl>();
+    QTest::newRow("more after the fields")
+        << QByteArray("quilor-sim: halt cycles=1 ns=1 extra") << std::optional<SimHostControl>();
 }
 
-void TestSimulator::filter()
+void TestSimulator::control()
 {
-    QFETCH(QString, raw);
-    QFETCH(QList<SimulatorOutput>, output);
-    SimulatorOutputFilter whole;
-    QList<SimulatorOutput> got = whole.Feed(raw);
-    got += whole.Finish();
-    QCOMPARE(got, output);
-
-    // Cut anywhere (the runner reads 16 bytes at a time), the same text in the same order.
-    SimulatorOutputFilter pieces;
-    QList<SimulatorOutput> cut;
-    for (qsizetype i = 0; i < raw.size(); i += 3)
-        cut += pieces.Feed(QStringView(raw).mid(i, 3));
-    cut += pieces.Finish();
-    QCOMPARE(cut, output);
+    QFETCH(QByteArray, line);
+    QFETCH(std::optional<SimHostControl>, control);
+    const std::optional<SimHostControl> parsed = ParseSimHostControl(line);
+    QCOMPARE(parsed.has_value(), control.has_value());
+    if (!control)
+        return;
+    QCOMPARE(parsed->kind, control->kind);
+    QCOMPARE(parsed->Port, control->Port);
+    QCOMPARE(parsed->Reason, control->Reason);
+    QCOMPARE(parsed->Cycles, control->Cycles);
+    QCOMPARE(parsed->Ns, control->Ns);
+    QCOMPARE(parsed->Pc, control->Pc);
+    QCOMPARE(parsed->Text, control->Text);
 }
 
 void TestSimulator::clock_data()
@@ -210,14 +214,54 @@ void TestSimulator::clock()
 
 void TestSimulator::command()
 {
-    QCOMPARE(SimulatorCommand("atmega328p", "16000000", "/p/blink.elf"),
-             (QStringList{"simavr", "-m", "atmega328p", "-f", "16000000", "/p/blink.elf"}));
-    QCOMPARE(SimulatorCommand("attiny85", "1000000", "-v.elf").last(), QStringLiteral("./-v.elf"));
+    QCOMPARE(SimulatorCommand("/b/quilor-sim", "atmega328p", "16000000", "/p/blink.elf"),
+             (QStringList{"/b/quilor-sim", "--mcu", "atmega328p", "--freq", "16000000",
+                          "/p/blink.elf"}));
+    QCOMPARE(SimulatorCommand("/b/quilor-sim", "atmega328p", "16000000", "/p/blink.elf", 250),
+             (QStringList{"/b/quilor-sim", "--mcu", "atmega328p", "--freq", "16000000",
+                          "--limit-ms", "250", "/p/blink.elf"}));
+    QCOMPARE(SimulatorCommand("quilor-sim", "attiny85", "1000000", "-v.elf").last(),
+             QStringLiteral("./-v.elf"));
+}
+
+void TestSimulator::endedText_data()
+{
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("text");
+    const QString after = QStringLiteral(" after 1600 cycles (0.100 ms simulated).");
+    QTest::newRow("done") << int(SimulatorEnding::Done) << 0 << QString()
+                          << "The firmware slept with interrupts off: the run ended" + after;
+    QTest::newRow("crashed") << int(SimulatorEnding::Crashed) << 3 << QString()
+                             << "The firmware crashed at PC 0x008a" + after;
+    QTest::newRow("limit") << int(SimulatorEnding::Limit) << 4 << QString()
+                           << "The simulated time is up: the run ended" + after;
+    QTest::newRow("seconds") << int(SimulatorEnding::TimeLimit) << 5 << QString()
+                             << "Time is up: the run ended" + after;
+    QTest::newRow("stopped") << int(SimulatorEnding::Stopped) << 5 << QString()
+                             << "Stopped" + after;
+    QTest::newRow("stopped before the start") << int(SimulatorEnding::Stopped) << -1 << QString()
+                                              << "Stopped before the simulator started.";
+    QTest::newRow("could not start") << int(SimulatorEnding::Failed) << 2 << "bad ELF"
+                                     << "The simulator could not run the firmware: bad ELF.";
+    QTest::newRow("ended without a word") << int(SimulatorEnding::Failed) << 139 << QString()
+                                          << "The simulator ended with exit code 139.";
+}
+
+void TestSimulator::endedText()
+{
+    QFETCH(int, ending);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    QFETCH(QString, text);
+    SimulatorResult result{exitCode, SimulatorEnding(ending), 1600, 100000, 0x8a, error};
+    QCOMPARE(RunEndedText(result), text);
 }
 
 void TestSimulator::firmwarePrintsAndSleeps()
 {
-    const Firmware hello(QStringLiteral("hello"));
+    const Firmware hello(QStringLiteral("simulator/hello"));
     Recorder recorder;
     TSimulatorRun run(&recorder);
     QVERIFY(run.Start(hello.request()));
@@ -225,22 +269,73 @@ void TestSimulator::firmwarePrintsAndSleeps()
     QVERIFY(waitDone(recorder));
     QVERIFY(!run.IsRunning());
     QCOMPARE(recorder.refused, QString());
-    QCOMPARE(recorder.uart, QStringLiteral("Hello from the simulator\n"));
+    QCOMPARE(recorder.uart, QByteArray("Hello from the simulator\n"));
     QCOMPARE(recorder.result->ExitCode, 0);
-    QCOMPARE(recorder.result->Ending, SimulatorEnding::Finished);
-    QVERIFY2(recorder.status.contains(QStringLiteral("Loaded 26 .data")),
+    QCOMPARE(recorder.result->Ending, SimulatorEnding::Done);
+    QVERIFY(recorder.result->Cycles > 0);
+    // The log lines, not the control lines.
+    QVERIFY2(recorder.status.contains(QStringLiteral("simavr: Loaded 26 .data")) &&
+                 recorder.status.filter(QStringLiteral("quilor-sim")).isEmpty(),
              qPrintable(recorder.status.join(u'|')));
 
     // Again on the same object: the processor list is kept, the output starts afresh.
     recorder = Recorder();
     QVERIFY(run.Start(hello.request()));
     QVERIFY(waitDone(recorder));
-    QCOMPARE(recorder.uart, QStringLiteral("Hello from the simulator\n"));
+    QCOMPARE(recorder.uart, QByteArray("Hello from the simulator\n"));
+}
+
+void TestSimulator::inputReachesFirmware()
+{
+    const Firmware echo(QStringLiteral("sim/echo"));
+    Recorder recorder;
+    TSimulatorRun run(&recorder);
+    QVERIFY(!run.SendInput("before"));
+    const QByteArray typed("ab\0\xff\r\n", 6);
+    recorder.onUart = [&] {
+        if (recorder.uart.size() >= typed.size())
+            run.Stop();
+    };
+    QVERIFY(run.Start(echo.request()));
+    // Accepted once the simulator is up: the processor list comes first.
+    QVERIFY(QTest::qWaitFor([&] { return run.SendInput(typed); }, 30000));
+    QVERIFY(waitDone(recorder));
+    QCOMPARE(recorder.uart, typed);
+    QCOMPARE(recorder.result->Ending, SimulatorEnding::Stopped);
+    QVERIFY(!run.SendInput("after"));
+}
+
+void TestSimulator::endings_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<qint64>("limitMs");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("crash") << "sim/crash" << qint64(0) << int(SimulatorEnding::Crashed) << 3;
+    QTest::newRow("simulated time")
+        << "simulator/loop" << qint64(30) << int(SimulatorEnding::Limit) << 4;
+}
+
+void TestSimulator::endings()
+{
+    QFETCH(QString, source);
+    QFETCH(qint64, limitMs);
+    QFETCH(int, ending);
+    QFETCH(int, exitCode);
+    const Firmware firmware(source);
+    Recorder recorder;
+    TSimulatorRun run(&recorder);
+    QVERIFY(run.Start(firmware.request(0, limitMs)));
+    QVERIFY(waitDone(recorder));
+    QCOMPARE(int(recorder.result->Ending), ending);
+    QCOMPARE(recorder.result->ExitCode, exitCode);
+    if (limitMs > 0)
+        QVERIFY(recorder.result->Ns >= quint64(limitMs) * 1000000);
 }
 
 void TestSimulator::timeLimitEndsLoop()
 {
-    const Firmware loop(QStringLiteral("loop"));
+    const Firmware loop(QStringLiteral("simulator/loop"));
     Recorder recorder;
     TSimulatorRun run(&recorder);
     QElapsedTimer clock;
@@ -249,16 +344,16 @@ void TestSimulator::timeLimitEndsLoop()
     QVERIFY(waitDone(recorder));
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed >= 1000 && elapsed < 4000, qPrintable(QString::number(elapsed)));
-    QCOMPARE(recorder.uart, QStringLiteral("looping\n"));
+    QCOMPARE(recorder.uart, QByteArray("looping\n"));
     QCOMPARE(recorder.result->Ending, SimulatorEnding::TimeLimit);
-    // simavr ends normally on SIGTERM.
-    QCOMPARE(recorder.result->ExitCode, 0);
+    // The host's exit status when a signal ends it.
+    QCOMPARE(recorder.result->ExitCode, 5);
     QCOMPARE(Test::processesNaming(loop.elf), QList<qint64>());
 }
 
 void TestSimulator::stopEndsLoop()
 {
-    const Firmware loop(QStringLiteral("loop"));
+    const Firmware loop(QStringLiteral("simulator/loop"));
     Recorder recorder;
     TSimulatorRun run(&recorder);
     QElapsedTimer sinceStop;
@@ -275,7 +370,7 @@ void TestSimulator::stopEndsLoop()
 
 void TestSimulator::destroyedWhileRunning()
 {
-    const Firmware loop(QStringLiteral("loop"));
+    const Firmware loop(QStringLiteral("simulator/loop"));
     Recorder recorder;
     auto run = std::make_unique<TSimulatorRun>(&recorder);
     QVERIFY(run->Start(loop.request()));
@@ -294,9 +389,9 @@ void TestSimulator::refused_data()
     QTest::addColumn<QString>("message");
 
     const QString unknown = QStringLiteral(
-        "simavr cannot simulate the processor %1. \"simavr --list-cores\" lists the processors it "
-        "supports.");
-    QTest::newRow("processor simavr lacks")
+        "The simulator cannot simulate the processor %1. \"quilor-sim --list-cores\" lists the "
+        "processors it supports.");
+    QTest::newRow("processor libsimavr lacks")
         << "atmega8515"
         << "16000000" << true << true << unknown.arg("atmega8515");
     QTest::newRow("processor in other letter case")
@@ -317,11 +412,11 @@ void TestSimulator::refused()
     QFETCH(bool, elf);
     QFETCH(bool, started);
     QFETCH(QString, message);
-    const Firmware hello(QStringLiteral("hello"));
+    const Firmware hello(QStringLiteral("simulator/hello"));
     Recorder recorder;
     TSimulatorRun run(&recorder);
     const QString image = elf ? hello.elf : hello.dir.filePath(QStringLiteral("missing.elf"));
-    QCOMPARE(run.Start({cpu, clock, image, 0}), started);
+    QCOMPARE(run.Start({cpu, clock, image}), started);
     QVERIFY(waitDone(recorder));
     QCOMPARE(recorder.refused, message);
     QVERIFY(!recorder.result);
@@ -330,17 +425,18 @@ void TestSimulator::refused()
 
 void TestSimulator::simulatorMissing()
 {
-    const Firmware hello(QStringLiteral("hello"));
-    const QByteArray path = qgetenv("PATH");
-    QTemporaryDir empty;
-    qputenv("PATH", empty.path().toLocal8Bit());
+    const Firmware hello(QStringLiteral("simulator/hello"));
+    // This test program is not beside quilor-sim: without QUILOR_SIM nothing finds it.
+    const QByteArray host = qgetenv("QUILOR_SIM");
+    qunsetenv("QUILOR_SIM");
     Recorder recorder;
     TSimulatorRun run(&recorder);
     const bool started = run.Start(hello.request());
-    qputenv("PATH", path);
+    qputenv("QUILOR_SIM", host);
     QVERIFY(!started);
-    QCOMPARE(recorder.refused, QStringLiteral("simavr was not found. Install the Debian package "
-                                              "simavr (apt-get install simavr)."));
+    QCOMPARE(recorder.refused, QStringLiteral("The simulator host quilor-sim was not found beside "
+                                              "quilor. Reinstall Quilor, or build it again with "
+                                              "cmake --build."));
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

@@ -345,7 +345,6 @@ void TestDebugSession::crashingFirmwareSaysWhere()
     session.SetTarget(targetOf(buildImage(dir, "crash.c")));
     QSignalSpy ended(&session, &TDebugSession::ended);
     session.Start();
-    QEXPECT_FAIL("", "under gdb the crash is a halt, not the simulator's end", Abort);
     QVERIFY(ended.wait(kWait));
     const QString message = ended.first().first().toString();
     QVERIFY2(message.startsWith("The firmware crashed in the simulator at PC 0x"),

@@ -1,3 +1,4 @@
+#include "builder/firmware.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@ private slots:
     void layout_data();
     void layout();
     void installedProgramPrintsVersion();
+    void installedProgramFindsItsSimulator();
     void portableInstallOpensTheWindow();
     void validators_data();
     void validators();
@@ -91,6 +93,7 @@ void tst_Install::layout_data()
     QTest::addColumn<int>("pngSide"); // 0: not a picture
 
     QTest::newRow("program") << QStringLiteral("bin/quilor") << 0;
+    QTest::newRow("simulator host") << QStringLiteral("libexec/quilor/quilor-sim") << 0;
     QTest::newRow("window program") << QStringLiteral("libexec/quilor/quilor-window") << 0;
     QTest::newRow("desktop entry") << "share/applications/" + kAppId + ".desktop" << 0;
     QTest::newRow("metainfo") << "share/metainfo/" + kAppId + ".metainfo.xml" << 0;
@@ -121,6 +124,21 @@ void tst_Install::installedProgramPrintsVersion()
         Test::runProgram({installed(QStringLiteral("bin/quilor")), QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.out, QByteArray("Quilor " QUILOR_PROJECT_VERSION "\n"));
+}
+
+void tst_Install::installedProgramFindsItsSimulator()
+{
+    // Nothing points the installed program at the build's host: it finds its own.
+    const Test::FirmwareProject project(Test::SimulatorSource("hello"));
+    QProcess quilor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QUILOR_SIM"));
+    quilor.setProcessEnvironment(environment);
+    quilor.start(installed(QStringLiteral("bin/quilor")), {"--run", project.project()});
+    QVERIFY(quilor.waitForFinished(120000));
+    const QByteArray err = quilor.readAllStandardError();
+    QCOMPARE(quilor.readAllStandardOutput(), QByteArray("Hello from the simulator\n"));
+    QVERIFY2(quilor.exitCode() == 0, err.constData());
 }
 
 // `bin/quilor` hands the window to the program in libexec/, which keeps a portable install's

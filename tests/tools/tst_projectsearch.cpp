@@ -1,3 +1,4 @@
+#include "editor/textfile.h"
 #include "shell/filenames.h"
 #include "support/testsupport.h"
 #include "tools/projectsearch.h"
@@ -44,6 +45,8 @@ private slots:
     void initTestCase();
     void searchesFiles_data();
     void searchesFiles();
+    void fileRowsEqualTheDecodedTextsRows_data();
+    void fileRowsEqualTheDecodedTextsRows();
     void unsavedTextWinsOverTheFile();
     void unreadableFileAndInvalidPatternAreReported();
     void cancelStopsBeforeTheNextFile();
@@ -83,6 +86,7 @@ ProjectSearchRequest TstProjectSearch::fixtureRequest(const QString &pattern,
         flags.contains("regex") ? SearchEngine::RegularExpression : SearchEngine::Plain;
     request.pattern.matchCase = flags.contains("case");
     request.pattern.wholeWord = flags.contains("word");
+    request.trimLines = flags.contains("trim");
     request.files = m_files;
     return request;
 }
@@ -95,6 +99,9 @@ void TstProjectSearch::searchesFiles_data()
 
     addRow("one row per line, CR cut, NUL after the first block is text", "uart_putc", "",
            {"main.c:4:5:    uart_putc('a'); uart_putc('b');", "uart.c:1:6:void uart_putc(char c)",
+            "late-nul.txt:1:1:uart_putc"});
+    addRow("lines trimmed, columns kept", "uart_putc", "trim",
+           {"main.c:4:5:uart_putc('a'); uart_putc('b');", "uart.c:1:6:void uart_putc(char c)",
             "late-nul.txt:1:1:uart_putc"});
     addRow("case ignored", "uart_X", "", {"latin.c:2:5:int UART_x;"});
     addRow("match case", "uart_X", "case", {});
@@ -118,6 +125,43 @@ void TstProjectSearch::searchesFiles()
     QCOMPARE(FileNamePart(result.skipped[0].file), QStringLiteral("firmware.bin"));
     QCOMPARE(result.skipped[0].reason, SkipReason::Binary);
     QVERIFY(!result.cancelled);
+}
+
+void TstProjectSearch::fileRowsEqualTheDecodedTextsRows_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("flags");
+    // UTF-8 (with multi-byte characters, with byte-order marks), Latin-1, CR LF, lines longer
+    // than a row shows, and lines trimmed of white space beyond ASCII.
+    for (const char *fixture :
+         {"ascii-crlf.c", "utf8.c", "utf8-bom.c", "latin1.c", "not-utf8.c", "long-lines.c"}) {
+        for (const char *flags : {"", "case", "word", "case word", "trim"})
+            QTest::addRow("%s, %s", fixture, *flags ? flags : "case ignored")
+                << QString::fromLatin1(fixture) << QString::fromLatin1(flags);
+    }
+}
+
+void TstProjectSearch::fileRowsEqualTheDecodedTextsRows()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, flags);
+
+    // The file on disk is searched on its bytes where the pattern allows, the same text in a tab
+    // as decoded text: line, column and the line shown must agree.
+    const QString path = Test::dataPath("textsearch/" + fixture);
+    const QString decoded = DecodeText(Test::readBytes(path)).text;
+    for (const QString &needle :
+         {QStringLiteral("mask"), QStringLiteral("MASK"), QStringLiteral("k"),
+          QStringLiteral("\u00e9"), QStringLiteral("\u00b5s"), QStringLiteral("\U0001D49Cmask"),
+          QStringLiteral("\ufeffmask"), QStringLiteral("k;\r\n\tm")}) {
+        ProjectSearchRequest onDisk = fixtureRequest(needle, flags);
+        onDisk.files = QStringList{path};
+        ProjectSearchRequest inTab = onDisk;
+        inTab.unsavedTexts.insert(path, decoded);
+        const QStringList expected = rows(SearchProjectFiles(inTab));
+        if (rows(SearchProjectFiles(onDisk)) != expected)
+            QFAIL(qPrintable("needle \"" + needle + "\" gave other rows on the file's bytes"));
+    }
 }
 
 void TstProjectSearch::unsavedTextWinsOverTheFile()

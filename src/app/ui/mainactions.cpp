@@ -63,9 +63,17 @@ const ActionRow kRows[] = {
     {&TMainActions::Make, "Make", "Build", "Make", "Make (make all)", "", "F7", true, Picture::Make},
     {&TMainActions::Build, "Build", "Build", "Build", "Build (make clean all)", "", "Ctrl+Alt+F7", true, Picture::Build},
     {&TMainActions::Clean, "Clean", "Build", "Clean", "Clean (make clean)", "", "", true, Picture::Clean},
-    {&TMainActions::RunSimulator, "RunSimulator", "Build", "Run in Simulator", "Run in Simulator (make all, then simavr)", "", "Ctrl+F5", true, kCommandPicture},
+    {&TMainActions::RunSimulator, "RunSimulator", "Build", "Run in Simulator", "Run in Simulator (make all, then quilor-sim)", "", "Ctrl+F5", true, kCommandPicture},
     {&TMainActions::ProgramDevice, "ProgramDevice", "Build", "Program &Device", "Program Device (make all, then avrdude)", "", "Ctrl+U", true, kCommandPicture},
     {&TMainActions::SerialMonitor, "SerialMonitor", "Build", "&Serial Monitor", "Serial Monitor (the Terminal page on a serial port)", "", "Ctrl+Shift+M", true, kCommandPicture},
+    {&TMainActions::DebugStart, "DebugStart", "Debug", "Start/&Continue", "Start or Continue Debugging (make all, then quilor-sim and avr-gdb)", "", "F5", false, kCommandPicture},
+    {&TMainActions::DebugStop, "DebugStop", "Debug", "S&top Debugging", "Stop Debugging", "", "Shift+F5", false, kCommandPicture},
+    {&TMainActions::DebugPause, "DebugPause", "Debug", "&Pause", "Pause the Firmware", "", "", false, kCommandPicture},
+    {&TMainActions::DebugStepOver, "DebugStepOver", "Debug", "Step &Over", "Step Over", "", "F10", false, kCommandPicture},
+    {&TMainActions::DebugStepInto, "DebugStepInto", "Debug", "Step &Into", "Step Into (with no session: start one and stop at main)", "", "F11", false, kCommandPicture},
+    {&TMainActions::DebugStepOut, "DebugStepOut", "Debug", "Step O&ut", "Step Out", "", "Shift+F11", false, kCommandPicture},
+    {&TMainActions::DebugRunToCursor, "DebugRunToCursor", "Debug", "&Run to Cursor", "Run to Cursor", "", "Ctrl+F10", false, kCommandPicture},
+    {&TMainActions::ToggleBreakpoint, "ToggleBreakpoint", "Debug", "Toggle &Breakpoint", "Toggle Breakpoint", "", "F9", false, kCommandPicture},
     {&TMainActions::CloseProject, "CloseProject", "File", "&Close Project", "Close Project", "", "", false, Picture::CloseProject},
     {&TMainActions::CloseFile, "CloseFile", "File", "Close F&ile", "Close File", "", "Ctrl+W", false, Picture::CloseFile},
     {&TMainActions::FilePageSetup, "FilePageSetup", "", "Pa&ge Setup", "Page setup", "", "", true, Picture::PageSetup},
@@ -138,6 +146,25 @@ QAction *TMainActions::ByName(const QString &name) const
             return action;
     }
     return nullptr;
+}
+
+QList<QAction *> TMainActions::DebugCommands() const
+{
+    return {DebugStart,    DebugStop,    DebugPause,       DebugStepOver,
+            DebugStepInto, DebugStepOut, DebugRunToCursor, ToggleBreakpoint};
+}
+
+void TMainActions::UpdateDebugActions(const DebugActionState &s)
+{
+    const bool mayStart = s.projectOpen && !s.buildRunning && !s.sessionActive;
+    DebugStart->setEnabled(mayStart || s.halted);
+    DebugStepInto->setEnabled(mayStart || s.halted);
+    DebugStop->setEnabled(s.sessionActive);
+    DebugPause->setEnabled(s.running);
+    for (QAction *action : {DebugStepOver, DebugStepOut, DebugRunToCursor})
+        action->setEnabled(s.halted);
+    DebugRunToCursor->setEnabled(s.halted && s.editorOpen);
+    ToggleBreakpoint->setEnabled(s.editorOpen);
 }
 
 QString TMainActions::Category(const QAction *action)

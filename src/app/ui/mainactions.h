@@ -65,6 +65,14 @@ public:
     QAction *RunSimulator;
     QAction *ProgramDevice;
     QAction *SerialMonitor;
+    QAction *DebugStart;
+    QAction *DebugStop;
+    QAction *DebugPause;
+    QAction *DebugStepOver;
+    QAction *DebugStepInto;
+    QAction *DebugStepOut;
+    QAction *DebugRunToCursor;
+    QAction *ToggleBreakpoint;
     QAction *CloseProject;
     QAction *CloseFile;
     QAction *FilePageSetup;
@@ -94,6 +102,21 @@ public:
     // The build commands, and the commands that open or close a project, wait while a build runs.
     void UpdateActions(const std::optional<ActiveEditorState> &editor, bool projectOpen,
                        bool buildRunning = false);
+
+    // The debug commands for the session's state: Start/Continue and Step Into start one from
+    // none; stepping waits for a halt, Pause for a running firmware.
+    struct DebugActionState
+    {
+        bool projectOpen = false;
+        bool buildRunning = false;
+        bool sessionActive = false; // starting, running or halted
+        bool halted = false;
+        bool running = false;
+        bool editorOpen = false;
+    };
+    void UpdateDebugActions(const DebugActionState &state);
+    // The commands of the Debug submenu and tool bar, in their order.
+    QList<QAction *> DebugCommands() const;
 
 private:
     QList<QAction *> m_all;

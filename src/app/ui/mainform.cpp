@@ -128,6 +128,10 @@ void TMainForm::createMenus()
     addItems(project, {a.Compile, a.Make, a.Build, a.Clean});
     project->addSeparator();
     addItems(project, {a.RunSimulator, a.ProgramDevice, a.SerialMonitor});
+    QMenu *debug = project->addMenu(QStringLiteral("&Debug"));
+    debug->setObjectName(QStringLiteral("DebugMnu"));
+    for (QAction *action : a.DebugCommands())
+        debug->addAction(action);
     project->addSeparator();
     addItems(project, {a.Backup, a.Restore});
 

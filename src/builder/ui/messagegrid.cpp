@@ -161,20 +161,32 @@ private:
 // their estimated width and only this many distinct ones, the widest, are measured. A column
 // with no more distinct texts than that is measured in full.
 constexpr qsizetype kMeasuredTexts = 256;
+// A flood of few distinct texts (the same line found in every file) would have every one of its
+// rows looked at for them: the distinct texts are taken from this many of the widest rows.
+constexpr qsizetype kExaminedRows = 16 * kMeasuredTexts;
 
 int widestCell(const QList<BuildMessage> &messages, int column, const QFontMetrics &metrics)
 {
     CharacterAdvances advances(metrics);
     std::vector<std::pair<int, qsizetype>> ranked; // estimated width, row
     ranked.reserve(messages.size());
-    for (qsizetype row = 0; row < messages.size(); ++row)
-        ranked.emplace_back(advances.Estimate(MessageCellText(messages[row], column)), row);
-    std::sort(ranked.begin(), ranked.end(),
-              [](const auto &a, const auto &b) { return a.first > b.first; });
+    QString previous;
+    for (qsizetype row = 0; row < messages.size(); ++row) {
+        QString text = MessageCellText(messages[row], column);
+        // Rows next to each other often say the same (a file's name): ranked once.
+        if (row > 0 && text == previous)
+            continue;
+        ranked.emplace_back(advances.Estimate(text), row);
+        previous = std::move(text);
+    }
+    const auto examined =
+        ranked.begin() + std::min<qsizetype>(qsizetype(ranked.size()), kExaminedRows);
+    std::partial_sort(ranked.begin(), examined, ranked.end(),
+                      [](const auto &a, const auto &b) { return a.first > b.first; });
     QSet<QString> measured;
     int widest = 0;
-    for (const auto &entry : ranked) {
-        const QString text = MessageCellText(messages[entry.second], column);
+    for (auto entry = ranked.begin(); entry != examined; ++entry) {
+        const QString text = MessageCellText(messages[entry->second], column);
         if (measured.contains(text))
             continue;
         measured.insert(text);

@@ -1,5 +1,7 @@
 #include "builder/ui/serialmonitorpage.h"
 
+#include "builder/ui/serialsegments.h"
+
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontDatabase>
@@ -39,11 +41,6 @@ constexpr qint64 kBatchBytes = 16 * 1024;
 constexpr qint64 kPortBufferBytes = 256 * 1024;
 constexpr LineEnding kLineEndings[] = {LineEnding::None, LineEnding::LF, LineEnding::CR,
                                        LineEnding::CRLF};
-
-QColor bytesColour()
-{
-    return QColor(128, 128, 128);
-}
 
 } // namespace
 
@@ -308,42 +305,7 @@ void SerialMonitorPage::PortFailed(QSerialPort::SerialPortError error)
 
 void SerialMonitorPage::Show(const QList<SerialSegment> &segments)
 {
-    if (segments.isEmpty())
-        return;
-    QScrollBar *scroll = Output->verticalScrollBar();
-    const bool atEnd = scroll->value() == scroll->maximum();
-    QTextCursor cursor(Output->document());
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::End);
-    QTextCharFormat plain;
-    QTextCharFormat bytes;
-    bytes.setForeground(bytesColour());
-    for (const SerialSegment &segment : segments) {
-        if (segment.kind == SerialSegment::Kind::Bytes)
-            cursor.insertText(u'[' + segment.text + u']', bytes);
-        else
-            cursor.insertText(segment.text, plain);
-    }
-    dropOldestBeyondCap(cursor);
-    cursor.endEditBlock();
-    if (atEnd)
-        scroll->setValue(scroll->maximum());
-}
-
-void SerialMonitorPage::dropOldestBeyondCap(QTextCursor &cursor)
-{
-    QTextDocument *document = Output->document();
-    qsizetype excess = document->characterCount() - kSerialMaxCharacters;
-    if (excess <= 0)
-        return;
-    QTextBlock block = document->firstBlock();
-    while (excess > 0 && block.isValid() && block != document->lastBlock()) {
-        excess -= block.length();
-        block = block.next();
-    }
-    cursor.setPosition(0);
-    cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    AppendSerialSegments(*Output, segments);
 }
 
 void SerialMonitorPage::SetMessage(const QString &text)

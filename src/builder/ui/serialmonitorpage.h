@@ -12,7 +12,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTextCursor;
 class QTimer;
 
 namespace Quilor {
@@ -77,7 +76,6 @@ private:
     void Send();
     void PortFailed(QSerialPort::SerialPortError error);
     void Show(const QList<SerialSegment> &segments);
-    void dropOldestBeyondCap(QTextCursor &cursor);
     void SetMessage(const QString &text);
     void UpdateControls();
 

@@ -13,6 +13,8 @@ SimulatorView::SimulatorView(TProject &project, TCompiler &compiler, TerminalPag
     : QObject(parent), m_project(project), m_terminal(terminal), m_make(compiler), m_run(this)
 {
     connect(&m_terminal, &TerminalPage::stopRequested, this, &SimulatorView::Stop);
+    connect(&m_terminal, &TerminalPage::inputTyped, this,
+            [this](const QByteArray &bytes) { m_run.SendInput(bytes); });
 }
 
 SimulatorView::~SimulatorView()
@@ -46,7 +48,8 @@ void SimulatorView::startRun()
 {
     const SimulatorRequest request = SimulatorRequestOf(m_project);
     m_terminal.Clear();
-    QStringList command = SimulatorCommand(request.Cpu, request.Clock, request.ElfPath);
+    QStringList command =
+        SimulatorCommand(QStringLiteral("quilor-sim"), request.Cpu, request.Clock, request.ElfPath);
     command.last() = QFileInfo(request.ElfPath).fileName();
     m_terminal.AppendStatus(command.join(u' '));
     m_terminal.SetRunning(true);
@@ -54,9 +57,9 @@ void SimulatorView::startRun()
     m_run.Start(request);
 }
 
-void SimulatorView::UartOutput(const QString &text)
+void SimulatorView::UartBytes(const QByteArray &bytes)
 {
-    m_terminal.AppendText(text);
+    m_terminal.AppendBytes(bytes);
 }
 
 void SimulatorView::StatusLine(const QString &text)
@@ -74,6 +77,7 @@ void SimulatorView::RunRefused(const QString &message)
 
 void SimulatorView::RunEnded(const SimulatorResult &result)
 {
+    m_terminal.FinishBytes();
     m_terminal.AppendStatus(RunEndedText(result));
     m_terminal.SetRunning(false);
     emit runEnded();

@@ -11,9 +11,9 @@ class TCompiler;
 class TProject;
 class TerminalPage;
 
-// "Run in Simulator" in the main window: builds like Make, then runs the linked image in simavr
-// with the project's processor and clock, its output on a Terminal page whose Stop button ends
-// it.
+// "Run in Simulator" in the main window: builds like Make, then runs the linked image in
+// quilor-sim with the project's processor and clock, its UART on a Terminal page whose Stop
+// button ends it and whose send line types into it.
 class SimulatorView : public QObject, public SimulatorObserver
 {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     void Stop();
     bool IsRunning() const { return m_run.IsRunning(); }
 
-    void UartOutput(const QString &text) override;
+    void UartBytes(const QByteArray &bytes) override;
     void StatusLine(const QString &text) override;
     void RunRefused(const QString &message) override;
     void RunEnded(const SimulatorResult &result) override;

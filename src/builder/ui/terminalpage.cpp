@@ -1,12 +1,15 @@
 #include "builder/ui/terminalpage.h"
 
 #include "builder/ui/serialmonitorpage.h"
+#include "builder/ui/serialsegments.h"
 #include "shell/ui/pictureicons.h"
 #include "shell/ui/scaling.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -38,9 +41,33 @@ TerminalPage::TerminalPage(QWidget *parent) : QWidget(parent)
     fixed.setPointSize(10);
     m_text->setFont(fixed);
 
+    m_input = new QLineEdit(this);
+    m_input->setObjectName(QStringLiteral("TerminalInput"));
+    m_input->setAccessibleName(QStringLiteral("Text to send to the firmware"));
+    m_input->setPlaceholderText(QStringLiteral("Text to send to the firmware"));
+    m_lineEnding = new QComboBox(this);
+    m_lineEnding->setObjectName(QStringLiteral("TerminalLineEnding"));
+    m_lineEnding->setAccessibleName(QStringLiteral("Line ending"));
+    for (LineEnding ending : {LineEnding::None, LineEnding::LF, LineEnding::CR, LineEnding::CRLF})
+        m_lineEnding->addItem(LineEndingName(ending), int(ending));
+    m_lineEnding->setCurrentIndex(1);
+    m_send = new QPushButton(QStringLiteral("Send"), this);
+    m_send->setObjectName(QStringLiteral("TerminalSend"));
+    connect(m_send, &QPushButton::clicked, this, &TerminalPage::send);
+    connect(m_input, &QLineEdit::returnPressed, this, &TerminalPage::send);
+    auto *simulatorPage = new QWidget(this);
+    auto *sendRow = new QHBoxLayout;
+    sendRow->addWidget(m_input, 1);
+    sendRow->addWidget(m_lineEnding);
+    sendRow->addWidget(m_send);
+    auto *simulatorLayout = new QVBoxLayout(simulatorPage);
+    simulatorLayout->setContentsMargins(0, 0, 0, 0);
+    simulatorLayout->addWidget(m_text, 1);
+    simulatorLayout->addLayout(sendRow);
+
     m_serial = new SerialMonitorPage(this);
     m_views = new QStackedWidget(this);
-    m_views->addWidget(m_text);
+    m_views->addWidget(simulatorPage);
     m_views->addWidget(m_serial);
 
     const auto viewButton = [this](const QString &text, const QString &tip, const char *name) {
@@ -66,6 +93,8 @@ TerminalPage::TerminalPage(QWidget *parent) : QWidget(parent)
     m_stop->setObjectName(QStringLiteral("TerminalStop"));
     m_stop->setToolTip(QStringLiteral("Stop the run"));
     m_stop->setEnabled(false);
+    m_input->setEnabled(false);
+    m_send->setEnabled(false);
     connect(m_stop, &QPushButton::clicked, this, &TerminalPage::stopRequested);
 
     auto *buttons = new QVBoxLayout;
@@ -87,14 +116,14 @@ void TerminalPage::ShowView(View view)
     // Ports come and go (a board plugged in): the list is read again whenever it is shown.
     if (serial)
         m_serial->RefreshPorts();
-    m_views->setCurrentWidget(serial ? static_cast<QWidget *>(m_serial) : m_text);
+    m_views->setCurrentIndex(serial ? 1 : 0);
     m_serialButton->setChecked(serial);
     m_simulatorButton->setChecked(!serial);
 }
 
 TerminalPage::View TerminalPage::CurrentView() const
 {
-    return m_views->currentWidget() == m_serial ? View::SerialPort : View::Simulator;
+    return m_views->currentIndex() == 1 ? View::SerialPort : View::Simulator;
 }
 
 QPushButton *TerminalPage::ViewButton(View view) const
@@ -123,9 +152,14 @@ void TerminalPage::append(const QString &text, const QColor &colour, bool ownLin
         bar->setValue(bar->maximum());
 }
 
-void TerminalPage::AppendText(const QString &text)
+void TerminalPage::AppendBytes(QByteArrayView bytes)
 {
-    append(text, QColor(), false);
+    AppendSerialSegments(*m_text, DecodeSerialBytes(bytes, m_decode));
+}
+
+void TerminalPage::FinishBytes()
+{
+    AppendSerialSegments(*m_text, FinishSerialBytes(m_decode));
 }
 
 void TerminalPage::AppendStatus(const QString &line)
@@ -141,13 +175,24 @@ void TerminalPage::AppendError(const QString &line)
 void TerminalPage::Clear()
 {
     m_text->clear();
+    m_decode = {};
 }
 
 void TerminalPage::SetRunning(bool running)
 {
     m_stop->setEnabled(running);
+    m_input->setEnabled(running);
+    m_send->setEnabled(running);
     if (running)
         ShowView(View::Simulator);
+}
+
+void TerminalPage::send()
+{
+    if (!m_send->isEnabled())
+        return;
+    emit inputTyped(SerialLine(m_input->text(), LineEnding(m_lineEnding->currentData().toInt())));
+    m_input->clear();
 }
 
 QString TerminalPage::Text() const

@@ -6,6 +6,9 @@
 
 #include <QFontDatabase>
 
+#include <cstring>
+#include <vector>
+
 namespace Quilor {
 
 namespace {
@@ -193,32 +196,38 @@ void AvrLexer::modified(int position, int type, const char *, int length, int, i
     }
 }
 
-int AvrLexer::scanLine(const char *text, int length, int state)
+int AvrLexer::scanLine(const char *text, int length, int state, char *styles)
 {
     ++m_linesScanned;
+    const auto fill = [styles](int start, int count, int style) {
+        std::memset(styles + start, style, size_t(count));
+    };
     switch (m_mode) {
     case Mode::C:
         for (m_cScanner.startLine(text, length, state); !m_cScanner.atEnd(); m_cScanner.next())
-            setStyling(m_cScanner.tokenLength(), CStyleBase + m_cScanner.attribute());
+            fill(m_cScanner.tokenStart(), m_cScanner.tokenLength(),
+                 CStyleBase + m_cScanner.attribute());
         return m_cScanner.rangeState();
     case Mode::Assembler:
         for (m_asmScanner.startLine(text, length, state); !m_asmScanner.atEnd();
              m_asmScanner.next())
-            setStyling(m_asmScanner.tokenLength(), AsmStyleBase + m_asmScanner.attribute());
+            fill(m_asmScanner.tokenStart(), m_asmScanner.tokenLength(),
+                 AsmStyleBase + m_asmScanner.attribute());
         return m_asmScanner.rangeState();
     case Mode::CWithAssembler:
-        state = m_scheme.scanLine(text, length, state, m_schemeTokens);
-        for (const AsmInCScheme::Token &t : m_schemeTokens) {
-            const int style = t.part == AsmInCScheme::CPart     ? CStyleBase + t.attribute
-                              : t.part == AsmInCScheme::AsmPart ? AsmStyleBase + t.attribute
-                                                                : MarkerStyle;
-            setStyling(t.length, style);
-        }
-        return state;
+        return m_scheme.scanLine(text, length, state, [&fill](const AsmInCScheme::Token &t) {
+            fill(t.start, t.length,
+                 t.part == AsmInCScheme::CPart     ? CStyleBase + t.attribute
+                 : t.part == AsmInCScheme::AsmPart ? AsmStyleBase + t.attribute
+                                                   : MarkerStyle);
+        });
     }
     return state;
 }
 
+// The styles of a range are collected and handed to Scintilla in a few large messages: each
+// styling message is a modification that the control answers with a repaint request, which per
+// token cost far more than the scan. Lines are found in the text itself for the same reason.
 void AvrLexer::styleText(int start, int end)
 {
     QsciScintilla *ed = editor();
@@ -234,27 +243,55 @@ void AvrLexer::styleText(int start, int end)
     const int lastLine = int(send(QsciScintillaBase::SCI_LINEFROMPOSITION, qMax(start, end - 1)));
     // Line ends take the default style: the white-space background, and a dark foreground, so
     // that they show when line ends are made visible (the white-space foreground is white).
-    const int eolStyle = QsciScintillaBase::STYLE_DEFAULT;
+    const char eolStyle = char(QsciScintillaBase::STYLE_DEFAULT);
     const auto lineStart = [&](int l) {
         return l < lineCount ? int(send(QsciScintillaBase::SCI_POSITIONFROMLINE, l)) : docLength;
     };
     int state = line > 0 ? int(send(QsciScintillaBase::SCI_GETLINESTATE, line - 1)) : 0;
     int pos = lineStart(line);
+    // The text of every line that may be styled; the pointer stays good until the next change of
+    // the text, and styling does not change it.
+    const int textFrom = pos;
+    const int textTo = lineStart(lastLine + 1);
+    const char *text =
+        textTo > textFrom
+            ? reinterpret_cast<const char *>(
+                  send(QsciScintillaBase::SCI_GETRANGEPOINTER, textFrom, textTo - textFrom))
+            : "";
+    const char *const textEnd = text + (textTo - textFrom);
+    // The styles of the lines from stylesFrom to pos, not handed over yet. A buffer that stays in
+    // the cache serves a range of any size; a longer line makes it grow.
+    constexpr size_t ChunkSize = 64 * 1024;
+    std::vector<char> styles(qMin(size_t(textTo - textFrom), ChunkSize));
+    int stylesFrom = pos;
+    const auto handOver = [&] {
+        if (pos > stylesFrom)
+            send(QsciScintillaBase::SCI_SETSTYLINGEX, pos - stylesFrom, long(styles.data()));
+        stylesFrom = pos;
+    };
     startStyling(pos);
     bool skipAllowed = m_pendingEdits == 1 && m_resumeValid;
     for (; line < lineCount; ++line) {
-        const int textEnd = int(send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
-        const int next = lineStart(line + 1);
-        const int length = textEnd - pos;
-        // The pointer stays good until the next change of the text; styling does not change it.
-        const char *text = length > 0 ? reinterpret_cast<const char *>(send(
-                                            QsciScintillaBase::SCI_GETRANGEPOINTER, pos, length))
-                                      : "";
-        state = scanLine(text, length, state);
-        if (next > textEnd)
-            setStyling(next - textEnd, eolStyle);
-        if (int(send(QsciScintillaBase::SCI_GETLINESTATE, line)) != state)
-            send(QsciScintillaBase::SCI_SETLINESTATE, line, state);
+        // Scintilla's line ends: LF, CR LF or a lone CR.
+        const char *lineText = text + (pos - textFrom);
+        const char *lineEnd = lineText;
+        while (lineEnd < textEnd && *lineEnd != '\n' && *lineEnd != '\r')
+            ++lineEnd;
+        const int length = int(lineEnd - lineText);
+        int eolLength = 0;
+        if (lineEnd < textEnd)
+            eolLength = *lineEnd == '\r' && lineEnd + 1 < textEnd && lineEnd[1] == '\n' ? 2 : 1;
+        const int next = pos + length + eolLength;
+        if (size_t(next - stylesFrom) > styles.size()) {
+            handOver();
+            if (size_t(next - pos) > styles.size())
+                styles.resize(size_t(next - pos));
+        }
+        char *lineStyles = styles.data() + (pos - stylesFrom);
+        state = scanLine(lineText, length, state, lineStyles);
+        std::memset(lineStyles + length, eolStyle, size_t(eolLength));
+        // Scintilla compares, and reports a line state only when it changes.
+        send(QsciScintillaBase::SCI_SETLINESTATE, line, state);
         pos = next;
         if (skipAllowed && line == m_resumeLine) {
             skipAllowed = false;
@@ -263,7 +300,8 @@ void AvrLexer::styleText(int start, int end)
             if (state == m_resumeState && m_validEnd > next && atLineStart) {
                 // The lines after the edit begin in the state they were styled in: their styles
                 // stand up to where the valid styles end.
-                pos = m_validEnd;
+                handOver();
+                pos = stylesFrom = m_validEnd;
                 startStyling(pos);
                 if (pos >= end || pos == docLength)
                     break;
@@ -275,6 +313,7 @@ void AvrLexer::styleText(int start, int end)
         if (line >= lastLine)
             break;
     }
+    handOver();
     m_pendingEdits = 0;
     m_validEnd = pos;
 }

@@ -68,7 +68,8 @@ public:
 private:
     const HighlightAttribute *attributeOf(int style) const;
     void refreshStyles();
-    int scanLine(const char *text, int length, int state);
+    // Writes the line's styles to `styles`, one a byte; gives the state after it.
+    int scanLine(const char *text, int length, int state, char *styles);
     void modified(int position, int type, const char *text, int length, int linesAdded, int line,
                   int foldNow, int foldPrev, int token, int annotationLinesAdded);
 
@@ -81,7 +82,6 @@ private:
     AvrCScanner m_cScanner;
     AsmScanner m_asmScanner;
     AsmInCScheme m_scheme;
-    QList<AsmInCScheme::Token> m_schemeTokens;
 
     // Styles before this position are the ones the text had when last styled; edits move it.
     int m_validEnd = 0;

@@ -65,6 +65,7 @@ EditControl::EditControl(QWidget *parent)
     // The symbol margin shows the bookmarks and nothing else; the numbers show no symbols.
     m_sci->setMarginMarkerMask(kSymbolMargin, (1 << BookmarkCount) - 1);
     m_sci->setMarginMarkerMask(kLineNumberMargin, 0);
+    setUpDebugMargin();
 
     // A blue frame around a light lavender fill, both opaque and under the text, so that they
     // look the same on any background. The box's frame takes the fill's colour: two boxes.
@@ -321,7 +322,7 @@ std::optional<TextPosition> EditControl::PositionAtPixel(QPoint pixel) const
 int EditControl::GutterWidth() const
 {
     int width = 0;
-    for (int margin = 0; margin < m_sci->margins(); ++margin)
+    for (int margin : {kSymbolMargin, kLineNumberMargin})
         width += m_sci->marginWidth(margin);
     return width;
 }
@@ -345,7 +346,7 @@ TextPosition EditControl::MatchingBracket(TextPosition position) const
     if (pos >= m_sci->length())
         return {0, 0};
     // Brackets match only within one style, and text typed a moment ago may not be styled yet.
-    m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1L);
+    styleTo(m_sci->length());
     const long partner = m_sci->SendScintilla(QsciScintilla::SCI_BRACEMATCH, pos, 0L);
     if (partner < 0)
         return {0, 0};
@@ -362,12 +363,19 @@ bool EditControl::InCommentOrLiteral(TextPosition position) const
     return AvrLexer::IsCommentOrLiteral(styleAt(pos));
 }
 
+void EditControl::styleTo(long bytePos) const
+{
+    // From where the styling stopped: asking from 0 would have the highlighter style the whole
+    // text again, and each request repaints the view.
+    const long styled = m_sci->SendScintilla(QsciScintilla::SCI_GETENDSTYLED);
+    if (styled < bytePos)
+        m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, styled, bytePos);
+}
+
 int EditControl::styleAt(long bytePos) const
 {
     // Text typed a moment ago may not be styled yet.
-    const long styled = m_sci->SendScintilla(QsciScintilla::SCI_GETENDSTYLED);
-    if (styled <= bytePos)
-        m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, styled, bytePos + 1);
+    styleTo(bytePos + 1);
     return int(m_sci->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, bytePos));
 }
 
@@ -376,8 +384,7 @@ int EditControl::LineState(int line) const
     if (line < 1 || line > m_sci->lines())
         return 0;
     // The highlighter keeps the states of the lines it has styled; style up to the line first.
-    m_sci->SendScintilla(QsciScintilla::SCI_COLOURISE, 0,
-                         m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1));
+    styleTo(m_sci->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line - 1));
     return int(m_sci->SendScintilla(QsciScintilla::SCI_GETLINESTATE, line - 1));
 }
 
@@ -479,7 +486,8 @@ void EditControl::SetActiveLineColor(std::optional<QColor> color)
 void EditControl::updateCaretLine()
 {
     // The caret-line colour would hide a special line's colour, and the caret sits on that line.
-    m_sci->setCaretLineVisible(m_activeLineColor.has_value() && m_coloredLine == 0);
+    m_sci->setCaretLineVisible(m_activeLineColor.has_value() && m_coloredLine == 0 &&
+                               m_executionHandle < 0);
 }
 
 void EditControl::SetGutterLeftOffset(int pixels)
@@ -744,7 +752,8 @@ void EditControl::markBrackets()
 
 int EditControl::TextLeft() const
 {
-    return GutterWidth() + int(m_sci->SendScintilla(QsciScintilla::SCI_GETMARGINLEFT));
+    return GutterWidth() + DebugMarginWidth() +
+           int(m_sci->SendScintilla(QsciScintilla::SCI_GETMARGINLEFT));
 }
 
 int EditControl::lineAtY(int y) const
@@ -768,6 +777,11 @@ bool EditControl::filterMouse(QEvent *event)
         if (button == Qt::LeftButton && position.x() < GutterWidth()) {
             if (const int line = lineAtY(position.y()))
                 emit gutterClicked(line, position.x());
+            return true;
+        }
+        if (button == Qt::LeftButton && position.x() < GutterWidth() + DebugMarginWidth()) {
+            if (const int line = lineAtY(position.y()))
+                emit debugMarginClicked(line);
             return true;
         }
         return false;

@@ -207,8 +207,23 @@ public:
     QList<TextPosition> BracketMarks() const;
 
     // Where the text's first column starts in the text's viewport (where the gutter takes the
-    // first GutterWidth() pixels), while the view is not scrolled sideways.
+    // first GutterWidth() pixels, then the debug margin), while the view is not scrolled sideways.
     int TextLeft() const;
+
+    // The debug margin, right of the line numbers: breakpoints as red dots and the line where the
+    // firmware stopped as an arrow with the line in the execution colour. Hidden (0 pixels wide)
+    // until shown, so the build log and the samples keep their gutter.
+    void SetDebugMarginVisible(bool visible);
+    int DebugMarginWidth() const;
+    // Dots on these lines (from 1) and nowhere else.
+    void SetBreakpointLines(const QList<int> &lines);
+    // Where the dots set by SetBreakpointLines stand now, in the order they were given: they move
+    // with the text as edits above them add or remove lines.
+    QList<int> BreakpointLines() const;
+    // The line where the firmware stopped, scrolled into view (centred when it was off screen);
+    // 0 clears it.
+    void SetExecutionLine(int line);
+    int ExecutionLine() const;
 
 signals:
     void textChanged();
@@ -225,6 +240,8 @@ signals:
     void mouseMoved();
     // The left button went down in the gutter beside an existing line (`x` in the viewport).
     void gutterClicked(int line, int x);
+    // The left button went down in the debug margin beside an existing line.
+    void debugMarginClicked(int line);
     // Files dropped on the text while the option "Drop Files" is on.
     void filesDropped(const QStringList &paths);
 
@@ -235,10 +252,13 @@ private:
     // The bookmark margin first, then the line numbers.
     static constexpr int kSymbolMargin = 0;
     static constexpr int kLineNumberMargin = 1;
+    static constexpr int kDebugMargin = 2;
 
     bool isWindowKey(const QKeyEvent &key) const;
     bool isUntypedAltKey(const QKeyEvent &key) const;
     QString textRange(int start, int end) const; // Scintilla byte positions
+    // Styles the text up to `bytePos` (exclusive) where the highlighter has not yet.
+    void styleTo(long bytePos) const;
     int styleAt(long bytePos) const;
     // Replaces the text even when read-only, and forgets the undo history.
     void replaceAllText(const QString &text);
@@ -252,6 +272,8 @@ private:
     void applyIndentation();
     void trimTrailingSpaces();
     void updateCaretLine();
+    void setUpDebugMargin();
+    void scrollLineIntoView(int line);
     int bytePositionOfIndex(qsizetype index) const;
 
     QsciScintilla *m_sci;
@@ -274,7 +296,9 @@ private:
     std::array<int, BookmarkCount> m_bookmarkHandles; // -1 where the number is not set
     std::array<int, BookmarkCount> m_bookmarkColumns;
     std::optional<int> m_bracketStyle;
-    QList<int> m_bracketMarks; // byte positions framed now
+    QList<int> m_bracketMarks;      // byte positions framed now
+    QList<int> m_breakpointHandles; // in the order SetBreakpointLines gave the lines
+    int m_executionHandle = -1;
 };
 
 } // namespace Quilor

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -22,7 +23,7 @@
 
 using namespace Quilor;
 
-// Run in Simulator pressed on the real main window: the build, simavr, the Terminal page.
+// Run in Simulator pressed on the real main window: the build, quilor-sim, the Terminal page.
 class TestSimulatorWiring : public QObject
 {
     Q_OBJECT
@@ -31,13 +32,13 @@ private slots:
     void initTestCase()
     {
         Test::requireToolChain();
-        Test::requireProgram(QStringLiteral("simavr"));
         QDir().mkpath(SettingsFolder());
         QFile::remove(SettingsFilePath());
     }
     void runShowsOutputOnTerminalPage();
     void runAgainAsksAndStopEndsLoop();
     void refusedProcessorIsReported();
+    void typedLineReachesFirmware();
     void makeWhileRunningKeepsTheTerminal();
 
 private:
@@ -71,10 +72,13 @@ void TestSimulatorWiring::runShowsOutputOnTerminalPage()
     QCOMPARE(panel->currentWidget(), terminal.parentWidget());
     QVERIFY(Test::Probe(*wb).Panel().Controller().IsExpanded());
     const QStringList lines = terminal.Text().split(u'\n');
-    QCOMPARE(lines.first(), QStringLiteral("simavr -m atmega328p -f 16000000 firmware.elf"));
+    QCOMPARE(lines.first(),
+             QStringLiteral("quilor-sim --mcu atmega328p --freq 16000000 firmware.elf"));
     QVERIFY2(lines.contains(QStringLiteral("Hello from the simulator")),
              qPrintable(terminal.Text()));
-    QVERIFY(terminal.Text().endsWith(QStringLiteral("\nsimavr ended with exit code 0.\n")));
+    QVERIFY2(lines.at(lines.size() - 2)
+                 .startsWith(u"The firmware slept with interrupts off: the run ended after "),
+             qPrintable(terminal.Text()));
     QVERIFY(!terminal.StopButton()->isEnabled());
     QVERIFY(asker.questions.isEmpty());
 }
@@ -105,15 +109,18 @@ void TestSimulatorWiring::runAgainAsksAndStopEndsLoop()
     Test::Probe(*wb).Actions().RunSimulator->trigger();
     QVERIFY(ended.wait(10000));
     QVERIFY(QTest::qWaitFor([&] { return simulator.IsRunning() && looping(); }, 60000));
-    QVERIFY(!terminal.Text().contains(QStringLiteral("Stopped: ")));
+    QVERIFY(!terminal.Text().contains(QStringLiteral("Stopped after ")));
 
     QElapsedTimer sinceStop;
     sinceStop.start();
     QTest::mouseClick(terminal.StopButton(), Qt::LeftButton);
     QVERIFY(ended.wait(5000));
     QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
-    QVERIFY(
-        terminal.Text().endsWith(QStringLiteral("\nStopped: simavr ended with exit code 0.\n")));
+    QVERIFY2(terminal.Text()
+                 .split(u'\n')
+                 .at(terminal.Text().count(u'\n') - 1)
+                 .startsWith(u"Stopped after "),
+             qPrintable(terminal.Text()));
     QCOMPARE(Test::processesNaming(project.elf()), QList<qint64>());
     QCOMPARE(asker.questions.size(), 2);
 }
@@ -129,12 +136,33 @@ void TestSimulatorWiring::refusedProcessorIsReported()
     Test::Probe(*wb).Actions().RunSimulator->trigger();
     QVERIFY(ended.wait(60000));
     const QString message = QStringLiteral(
-        "simavr cannot simulate the processor atmega8515. \"simavr --list-cores\" lists the "
-        "processors it supports.");
+        "The simulator cannot simulate the processor atmega8515. \"quilor-sim --list-cores\" "
+        "lists the processors it supports.");
     QCOMPARE(asker.questions.size(), 1);
     QCOMPARE(asker.questions[0].msgKind, MsgKind::Error);
     QCOMPARE(asker.questions[0].text, message.toHtmlEscaped());
     QVERIFY(Test::Probe(*wb).Terminal().Text().endsWith(message + u'\n'));
+}
+
+void TestSimulatorWiring::typedLineReachesFirmware()
+{
+    const Test::FirmwareProject project(
+        Test::readBytes(Test::dataPath(QStringLiteral("sim/echo.c"))));
+    Test::ScriptedAsker asker;
+    auto wb = open(project);
+    QVERIFY(wb);
+    TerminalPage &terminal = Test::Probe(*wb).Terminal();
+    Test::Probe(*wb).Actions().RunSimulator->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return terminal.InputLine()->isEnabled(); }, 60000));
+    // Typed before the simulator has started, a line would be lost: wait for its log.
+    QVERIFY(QTest::qWaitFor([&] { return terminal.Text().contains(u"simavr: "); }, 60000));
+    terminal.InputLine()->setText(QStringLiteral("ping"));
+    QTest::keyClick(terminal.InputLine(), Qt::Key_Return);
+    QVERIFY2(QTest::qWaitFor([&] { return terminal.Text().contains(u"\nping\n"); }, 10000),
+             qPrintable(terminal.Text()));
+    QTest::mouseClick(terminal.StopButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !Test::Probe(*wb).Simulator().IsRunning(); }, 10000));
+    QCOMPARE(Test::processesNaming(project.elf()), QList<qint64>());
 }
 
 // F7 while the firmware runs: the build's clean outcome would collapse the panel, hiding the

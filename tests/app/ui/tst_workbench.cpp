@@ -203,6 +203,13 @@ private slots:
                                                                               "CloseFile",
                                                                               "CloseProject",
                                                                               "Compile",
+                                                                              "DebugPause",
+                                                                              "DebugRunToCursor",
+                                                                              "DebugStart",
+                                                                              "DebugStepInto",
+                                                                              "DebugStepOut",
+                                                                              "DebugStepOver",
+                                                                              "DebugStop",
                                                                               "EditCopy",
                                                                               "EditCut",
                                                                               "EditDelete",
@@ -233,6 +240,7 @@ private slots:
                                                                               "SaveProject",
                                                                               "SaveProjectAs",
                                                                               "SwitchHeaderSource",
+                                                                              "ToggleBreakpoint",
                                                                               "ToggleComment"}));
         QVERIFY(Test::Probe(wb).Actions().Exit->isEnabled() &&
                 Test::Probe(wb).Actions().About->isEnabled());

@@ -1,5 +1,6 @@
 #include "editor/ui/avrlexer.h"
 #include "editor/ui/highlighters.h"
+#include "support/testsupport.h"
 
 #include <Qsci/qscilexerxml.h>
 #include <Qsci/qsciscintilla.h>
@@ -51,6 +52,64 @@ QByteArray StylesAndStates(QsciScintilla &editor)
     return out;
 }
 
+// Every line as its state, a tab and its runs of one style, line end included, as
+// "Name(style)[text]" with CR and LF written \r and \n: all a golden file needs to pin every byte.
+QByteArray StyleDump(QsciScintilla &editor, AvrLexer &lexer)
+{
+    QByteArray out;
+    for (int line = 0; line < editor.lines(); ++line) {
+        const int from = int(editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
+        const int to =
+            line + 1 < editor.lines()
+                ? int(editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line + 1))
+                : int(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+        out += QByteArray::number(
+                   int(editor.SendScintilla(QsciScintillaBase::SCI_GETLINESTATE, line))) +
+               '\t';
+        const QByteArray text = editor.text(line).toUtf8();
+        for (int runStart = 0, i = 1; i <= to - from; ++i) {
+            const int style =
+                int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, from + runStart));
+            if (i < to - from &&
+                int(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, from + i)) == style)
+                continue;
+            QByteArray run = text.mid(runStart, i - runStart);
+            run.replace('\r', "\\r").replace('\n', "\\n");
+            out += lexer.description(style).toUtf8() + '(' + QByteArray::number(style) + ")[" +
+                   run + "] ";
+            runStart = i;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// A lexer of the mode on a new editor holding the text.
+AvrLexer *Attach(QsciScintilla &editor, AvrLexer::Mode mode, const QByteArray &text)
+{
+    editor.setUtf8(true);
+    auto *lexer = new AvrLexer(mode, nullptr, nullptr, nullptr, &editor);
+    editor.setLexer(lexer);
+    editor.setText(QString::fromUtf8(text));
+    return lexer;
+}
+
+// Styles from where the styles end in steps of the given sizes, taken in turn, as painting and
+// scrolling ask for them: the steps end in the middle of lines and of UTF-8 characters.
+void StyleInSteps(QsciScintilla &editor, std::initializer_list<int> steps)
+{
+    const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    for (auto step = steps.begin();; ++step) {
+        if (step == steps.end())
+            step = steps.begin();
+        const long endStyled = editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+        if (endStyled >= length)
+            return;
+        editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, endStyled,
+                             qMin(length, endStyled + *step));
+    }
+}
+
 QByteArray Fixture()
 {
     QByteArray text;
@@ -76,6 +135,8 @@ private slots:
     void editsRestyleOnlyWhatChanged_data();
     void editsRestyleOnlyWhatChanged();
     void randomEditsMatchFreshStyling();
+    void stylesDoNotDependOnHowTheyAreAsked_data();
+    void stylesDoNotDependOnHowTheyAreAsked();
     void sharedAttributesRepaintEveryEditor();
     void highlighterByFileName_data();
     void highlighterByFileName();
@@ -221,6 +282,64 @@ void TestAvrLexer::randomEditsMatchFreshStyling()
             QCOMPARE(StylesAndStates(editor), StylesAndStates(fresh));
         }
     }
+}
+
+void TestAvrLexer::stylesDoNotDependOnHowTheyAreAsked_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("golden");
+    QTest::newRow("C with assembler") << int(AvrLexer::Mode::CWithAssembler) << "fixture.c"
+                                      << "fixture.c.styles";
+    QTest::newRow("C alone") << int(AvrLexer::Mode::C) << "fixture.c"
+                             << "fixture.c.c-styles";
+    QTest::newRow("assembler") << int(AvrLexer::Mode::Assembler) << "fixture.s"
+                               << "fixture.s.styles";
+}
+
+// Styled in one pass, the fixture gives its golden styles and line states; styled in pieces,
+// and styled again after edits that open and close ranges and are then taken back, it gives the
+// same bytes.
+void TestAvrLexer::stylesDoNotDependOnHowTheyAreAsked()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, fixture);
+    QFETCH(QString, golden);
+    const QByteArray text = Test::readBytes(Test::dataPath(u"avrlexer/"_qs + fixture));
+
+    QsciScintilla onePass;
+    AvrLexer *lexer = Attach(onePass, AvrLexer::Mode(mode), text);
+    StyleAll(onePass);
+    const QByteArray expected = StyleDump(onePass, *lexer);
+    QCOMPARE(expected, Test::readBytes(Test::dataPath(u"avrlexer/"_qs + golden)));
+
+    QsciScintilla pieces;
+    AvrLexer *piecesLexer = Attach(pieces, AvrLexer::Mode(mode), text);
+    StyleInSteps(pieces, {1, 7, 2, 40, 13, 3});
+    QCOMPARE(StyleDump(pieces, *piecesLexer), expected);
+
+    QsciScintilla edited;
+    AvrLexer *editedLexer = Attach(edited, AvrLexer::Mode(mode), text);
+    StyleInSteps(edited, {25});
+    // Each edit is styled a little, then taken back, and only a later part of the text is asked
+    // for before the next one.
+    for (const QByteArray &insert : {QByteArray("x"), QByteArray("/*"), QByteArray("\"\n"),
+                                     QByteArray("asm(\""), QByteArray("\\"), QByteArray("*/")}) {
+        for (int line : {0, 2, 5, 11, 16, 23}) {
+            if (line >= edited.lines())
+                continue;
+            const long pos = edited.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+            edited.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, pos, insert.constData());
+            StyleInSteps(edited, {9});
+            edited.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, pos, insert.size());
+            const long endStyled = edited.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+            edited.SendScintilla(QsciScintillaBase::SCI_COLOURISE, endStyled,
+                                 edited.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) - 5);
+        }
+    }
+    StyleAll(edited);
+    QCOMPARE(edited.text().toUtf8(), text);
+    QCOMPARE(StyleDump(edited, *editedLexer), expected);
 }
 
 void TestAvrLexer::sharedAttributesRepaintEveryEditor()

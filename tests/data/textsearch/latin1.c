@@ -1,0 +1,3 @@
+café maské µmask ÉMASK
+ÿß mask éTÉ µs
+ …K k 

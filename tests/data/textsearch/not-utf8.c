@@ -1,0 +1,2 @@
+ï»¿mask À¯ mask
+Mask

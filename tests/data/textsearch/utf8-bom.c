@@ -1,0 +1,3 @@
+﻿﻿mask café
+﻿mask
+MASK
