@@ -94,8 +94,8 @@ start_editor() {
 
 # stop_editors: ends every editor started so far.
 stop_editors() {
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    # Reaped in the same quiet block, or the shell reports each one "Killed".
+    for pid in "${pids[@]}"; do { kill -9 "$pid" && wait "$pid"; } 2>/dev/null || true; done
     pids=()
 }
 

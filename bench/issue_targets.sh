@@ -38,7 +38,9 @@ run() {
     local name=$1 status=0
     shift
     echo "== $name"
-    "$@" 2>&1 | tee "$work/$name" || status=$?
+    # Without the offscreen platform's notes on what it cannot do.
+    "$@" 2>&1 | { grep -v '^This plugin does not support\|^QStandardPaths: ' || true; } |
+        tee "$work/$name" || status=$?
     [ "$status" -eq 0 ] || echo "| $name | | | | | not run (exit $status) |" >>"$rows"
     return 0
 }
