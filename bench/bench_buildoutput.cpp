@@ -4,6 +4,7 @@
 //
 // usage: bench_buildoutput [MEGABYTES]   (default 20)
 
+#include "benchsupport.h"
 #include "builder/compiler.h"
 #include "builder/outputgrammar.h"
 #include "builder/runcaptured.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -82,11 +82,8 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("output.txt"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(compilerLikeOutput(bytes)) != bytes)
-            return 1;
-    }
+    if (!WriteBenchFile(path, compilerLikeOutput(bytes)))
+        return 1;
     const QStringList cat{QStringLiteral("cat"), path};
     constexpr int rounds = 3;
 

@@ -2,6 +2,7 @@
 // expression and capture references, and single finds that cross the whole text (a forward find
 // from the end that wraps, a backward regex find from the end). Prints milliseconds, median of 5.
 
+#include "benchsupport.h"
 #include "tools/searchreplace.h"
 
 #include <QElapsedTimer>
@@ -14,18 +15,6 @@
 using namespace Quilor;
 
 namespace {
-
-QString bigText()
-{
-    QString text;
-    text.reserve(3'000'000);
-    for (int line = 0; line < 50'000; ++line)
-        text += QStringLiteral("    PORTB = (PORTB & mask_%1) | (1 << PB%2); /* pin %3 */\n")
-                    .arg(line)
-                    .arg(line % 8)
-                    .arg(line % 97);
-    return text;
-}
 
 double medianMs(const std::function<void()> &run)
 {
@@ -44,7 +33,7 @@ double medianMs(const std::function<void()> &run)
 
 int main()
 {
-    const QString text = bigText();
+    const QString text = PortbLines();
     std::printf("text: %d lines, %.2f MB as UTF-16\n", 50'000, double(text.size()) * 2 / 1e6);
 
     struct Case

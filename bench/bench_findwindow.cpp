@@ -4,6 +4,7 @@
 // round from the end, and the undo of the replacement. Prints milliseconds, median of 5.
 
 #include "benchasker.h"
+#include "benchsupport.h"
 #include "editor/ui/editcontrol.h"
 #include "editor/ui/editor.h"
 #include "editor/ui/editortabs.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -28,19 +28,6 @@
 using namespace Quilor;
 
 namespace {
-
-QByteArray bigSource()
-{
-    QByteArray text;
-    text.reserve(3'000'000);
-    for (int line = 0; line < 50'000; ++line)
-        text += QStringLiteral("    PORTB = (PORTB & mask_%1) | (1 << PB%2); /* pin %3 */\n")
-                    .arg(line)
-                    .arg(line % 8)
-                    .arg(line % 97)
-                    .toUtf8();
-    return text;
-}
 
 double medianMs(const std::function<void()> &prepare, const std::function<void()> &run)
 {
@@ -68,11 +55,9 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.c"));
-    const QByteArray source = bigSource();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(source) != source.size())
+    const QByteArray source = PortbLines().toUtf8();
+    if (!WriteBenchFile(path, source))
         return 1;
-    file.close();
 
     QWidget main;
     auto *pages = new QTabWidget(&main);

@@ -34,12 +34,6 @@ using namespace Quilor;
 
 namespace {
 
-bool writeFile(const QString &path, const QString &text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
-}
-
 // Module `i`: a structure, a few variables and 20 functions of 14 lines, and a header with their
 // prototypes. `extra` adds one more function, as an edit before a save would.
 QString moduleSource(int i, bool extra)
@@ -104,7 +98,8 @@ int main(int argc, char *argv[])
         const QString header = temp.filePath(QStringLiteral("mod%1.h").arg(i));
         const QString text = moduleSource(i, false);
         lines += int(text.count(u'\n'));
-        if (!writeFile(source, text) || !writeFile(header, moduleHeader(i))) {
+        if (!WriteBenchFile(source, text.toUtf8()) ||
+            !WriteBenchFile(header, moduleHeader(i).toUtf8())) {
             out << "cannot write the project\n";
             return 1;
         }
@@ -164,7 +159,7 @@ int main(int argc, char *argv[])
         // Save one file with a function more, then put it back.
         const QString saved = sources[round % files];
         for (bool extra : {true, false}) {
-            writeFile(saved, moduleSource(round % files, extra));
+            WriteBenchFile(saved, moduleSource(round % files, extra).toUtf8());
             timer.restart();
             engine.RefreshFile(saved, true, false, true);
             globals.SetCurrentFile(saved);

@@ -1,6 +1,6 @@
 // Scanning speed of the AVR C and assembler scanners, and what the editor lexer does on a large
 // file: first paint, the number of lines restyled by typing at the top, and the first Ctrl+End on
-// 500 000 lines until the end has been painted (bench/first_jump_end.sh times the same in the
+// 500 000 lines until the end has been painted (bench/bench_keyrepaint.sh times the same in the
 // whole program beside Geany).
 //
 //   build/bench/bench_highlight [io-header] [c-source] [asm-source]

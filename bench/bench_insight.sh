@@ -24,9 +24,9 @@ include=${2:-}
 rounds=${3:-11}
 counts=${4-1000 10000 30000}
 copies=${5:-100}
-command -v ctags >/dev/null || { echo "ctags not found (apt-get install universal-ctags)" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "/usr/bin/time not found (apt-get install time)" >&2; exit 1; }
 . "$(dirname "$0")/benchtargets.sh"
+bench_need ctags universal-ctags
+bench_need /usr/bin/time time
 bench_target "$build" bench_insight
 bench="$build/bench/bench_insight"
 
@@ -74,7 +74,11 @@ measure() {
     cat "$work/rss" >>"$out.kb"
 }
 
-median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { bench_median "$(cat "$1")"; }
+
+measure_quilor() { measure "$work/q" "$bench" --parse "$work/list"; }
+# shellcheck disable=SC2086
+measure_ctags() { measure "$work/c" ctags $ctags_args --kinds-C=-d+px -L "$work/list" -f "$work/tags"; }
 
 # Times both tools over $work/list, three runs each, and prints the row labelled $1 $2; leaves the
 # medians in q, c, qm and cm. Further arguments go to ctags.
@@ -83,16 +87,8 @@ compare() {
     names=$2
     shift 2
     rm -f "$work"/q.* "$work"/c.*
-    for r in 1 2 3; do
-        # Alternating which goes first spreads the machine's drift over both.
-        if [ $((r % 2)) -eq 1 ]; then
-            measure "$work/q" "$bench" --parse "$work/list"
-            measure "$work/c" ctags "$@" --kinds-C=-d+px -L "$work/list" -f "$work/tags"
-        else
-            measure "$work/c" ctags "$@" --kinds-C=-d+px -L "$work/list" -f "$work/tags"
-            measure "$work/q" "$bench" --parse "$work/list"
-        fi
-    done
+    ctags_args="$*"
+    bench_alternate 3 measure_quilor measure_ctags
     q=$(median "$work/q.ms")
     c=$(median "$work/c.ms")
     qm=$(median "$work/q.kb")

@@ -1,28 +1,32 @@
 #!/usr/bin/env bash
 # bench_keyrepaint.sh BUILD_DIR [ROUNDS]: key → first repaint in Quilor and in Geany, side by
 # side on one X screen with the accessibility bus on (as on a desktop where a screen reader
-# runs): a typed key at the last line of a 50 000-line and of a 500 000-line C file, and Page Up
-# near the end of the 500 000-line one. The two editors take turns round by round; the figures
-# are the medians, with Quilor's time as a multiple of Geany's.
+# runs), timed by bench/keyrepaint_probe (an X client, XDamage):
+#  - a typed key at the last line of a 50 000-line C file (both editors open the file once);
+#  - the first Ctrl+End in the freshly opened 500 000-line file, then a typed key at its last line
+#    and Page Up near its end (both editors start afresh on the file every round).
+# The two editors take turns round by round, each leading every other round; the figures are the
+# medians, with Quilor's time as a multiple of Geany's, as rows of the targets table.
 # Needs an X screen with a window manager and the accessibility bus on a session bus, e.g.
-#   dbus-run-session -- sh -c '/usr/libexec/at-spi-bus-launcher --launch-immediately &
-#     xvfb-run -a -s "-screen 0 1600x1000x24" sh -c "openbox & bench/bench_keyrepaint.sh build"'
+#   ../shared/tools/with-desktop --a11y bench/bench_keyrepaint.sh build
 # and xdotool and geany. QUILOR=PROGRAM times that program instead of BUILD_DIR's (another build).
 set -euo pipefail
 build=${1:?usage: bench_keyrepaint.sh BUILD_DIR [ROUNDS]}
-rounds=${2:-9}
+rounds=${2:-7}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/benchtargets.sh"
+. "$here/benchproject.sh"
 bench_target "$build" keyrepaint_probe
 if [ -z "${QUILOR:-}" ]; then
     cmake --build "$build" --target quilor >/dev/null
-    QUILOR="$(cd "$build" && pwd)/quilor"
+    bench_quilor "$build"
+else
+    quilor=$QUILOR
 fi
-quilor=$QUILOR
 probe="$(cd "$build" && pwd)/bench/keyrepaint_probe"
-for tool in xdotool geany dbus-send; do
-    command -v "$tool" >/dev/null || { echo "no $tool: apt-get install $tool" >&2; exit 1; }
-done
+bench_need xdotool xdotool
+bench_need geany geany
+bench_need dbus-send dbus
 [ -n "${DISPLAY:-}" ] || { echo "no X screen: DISPLAY is not set" >&2; exit 1; }
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
     >/dev/null 2>&1 || { echo "no accessibility bus on the session bus" >&2; exit 1; }
@@ -54,77 +58,97 @@ c_file() {
     }' | head -n "$1"
 }
 
-# start_editor NAME FILE: starts the editor on FILE (Quilor on a project holding it), waits for
-# its window and puts the caret at the end of the text; sets $window.
+# start_editor NAME FILE: starts the editor on FILE (Quilor on a project holding it) with a
+# configuration of its own, waits for its window, gives it the same size and place as the other's
+# and lets it load; sets $window.
 start_editor() {
     local name=$1 file=$2 pid project="${2%.c}.qlr"
+    rm -rf "${work:?}/${name:?}" && mkdir -p "$work/$name/home" "$work/$name/run"
     case $name in
     quilor)
-        mkdir -p "$work/quilor/home" "$work/quilor/run"
         chmod 700 "$work/quilor/run"
+        # Quilor's first start would offer the header scan in a dialog.
         printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
             '<Configuration><ScanAvrLibc>FALSE</ScanAvrLibc></Configuration>' \
             >"$work/quilor/home/Quilor.xml"
-        printf '<?xml version="1.0"?>\n<Project>%s<Files><File path="%s" open="1"/></Files></Project>\n' \
-            "$(basename "$project" .qlr)" "$(basename "$file")" >"$project"
+        bench_project "$(basename "$project" .qlr)" "        <File path=\"$(basename "$file")\" open=\"1\"/>
+" 0 0 >"$project"
         QUILOR_HOME="$work/quilor/home" XDG_CONFIG_HOME="$work/quilor/xdg" \
             XDG_RUNTIME_DIR="$work/quilor/run" "$quilor" --new-window "$project" >/dev/null 2>&1 &
         ;;
     geany)
-        geany --new-instance --no-session --no-plugins --config="$work/geany" "$file" \
+        geany --new-instance --no-session --no-plugins --config="$work/geany/home" "$file" \
             >/dev/null 2>&1 &
         ;;
     esac
     pid=$!
     pids+=("$pid")
     window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n 1)
-    # Loading and the first jump to the end of 500 000 lines take seconds on a busy machine.
+    xdotool windowsize --sync "$window" 1200 900 windowmove --sync "$window" 0 0 >/dev/null 2>&1 ||
+        true
+    # Loading 500 000 lines takes seconds on a busy machine.
     sleep 8
-    xdotool windowactivate --sync "$window" key ctrl+End
-    sleep 8
-}
-
-# measure WINDOW KEY COUNT: the probe's times after the window is brought to the front.
-measure() {
-    xdotool windowactivate --sync "$1"
+    xdotool windowactivate --sync "$window"
     sleep 0.5
-    "$probe" "$1" "$2" "$3" || { echo "no answer to $2 in $editor, $lines lines" >&2; return 1; }
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-report() { # report WHAT TARGET: the medians of $work/quilor.WHAT and $work/geany.WHAT
-    local q g
-    q=$(median <"$work/quilor.$1")
-    g=$(median <"$work/geany.$1")
-    awk -v what="$1" -v q="$q" -v g="$g" -v target="$2" -v n="$(wc -l <"$work/quilor.$1")" \
-        'BEGIN { printf "%-34s Quilor %8.2f ms   Geany %8.2f ms   ratio %6.2f   (%s; %d keys each)\n",
-                 what, q, g, q / g, target, n }'
-}
-
-for lines in 50000 500000; do
-    mkdir -p "$work/lines$lines"
-    file="$work/lines$lines/big$lines.c"
-    c_file "$lines" >"$file"
-    start_editor quilor "$file"
-    quilor_window=$window
-    start_editor geany "$file"
-    geany_window=$window
-    for _ in $(seq "$rounds"); do
-        for editor in quilor geany; do
-            [ $editor = quilor ] && w=$quilor_window || w=$geany_window
-            measure "$w" x 3 >>"$work/$editor.key at line $lines"
-            if [ "$lines" = 500000 ]; then
-                measure "$w" Prior 1 >>"$work/$editor.Page Up near the end"
-                "$probe" "$w" Next 1 >/dev/null
-            fi
-        done
-    done
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+# stop_editors: ends every editor started so far.
+stop_editors() {
+    # Reaped in the same quiet block, or the shell reports each one "Killed".
+    for pid in "${pids[@]}"; do { kill -9 "$pid" && wait "$pid"; } 2>/dev/null || true; done
     pids=()
-done
+}
 
-report "key at line 50000" "target 1.5 x Geany"
-report "key at line 500000" "target 5 ms"
-report "Page Up near the end" "target 2 x Geany, 500 000 lines"
+# measure EDITOR WINDOW KEY COUNT MEASURE: the probe's times, after the window is brought to the
+# front, appended to the samples of EDITOR for MEASURE.
+measure() {
+    xdotool windowactivate --sync "$2"
+    sleep 0.5
+    "$probe" "$2" "$3" "$4" >>"$work/$1.$5" ||
+        { echo "no answer to $3 in $1 ($5)" >&2; return 1; }
+}
+
+# The 50 000-line file: each editor opened on it once, its caret taken to the end untimed.
+c_file 50000 >"$work/big50000.c"
+start_editor quilor "$work/big50000.c"
+quilor_window=$window
+start_editor geany "$work/big50000.c"
+geany_window=$window
+for w in "$quilor_window" "$geany_window"; do
+    xdotool windowactivate --sync "$w" key ctrl+End
+done
+sleep 3
+keys_quilor() { measure quilor "$quilor_window" x 3 "key at line 50000"; }
+keys_geany() { measure geany "$geany_window" x 3 "key at line 50000"; }
+bench_alternate "$rounds" keys_quilor keys_geany
+stop_editors
+
+# The 500 000-line file, each editor afresh every round: its first jump to the end, then typing
+# there and Page Up (Page Down back, untimed).
+c_file 500000 >"$work/big500000.c"
+fresh_round() {
+    start_editor "$1" "$work/big500000.c"
+    measure "$1" "$window" ctrl+End 1 "first Ctrl+End, 500000 lines"
+    # What the jump leaves to do after its first repaint (styling further on) ends first.
+    sleep 8
+    measure "$1" "$window" x 3 "key at line 500000"
+    measure "$1" "$window" Prior 1 "Page Up near the end, 500000 lines"
+    "$probe" "$window" Next 1 >/dev/null
+    stop_editors
+}
+fresh_quilor() { fresh_round quilor; }
+fresh_geany() { fresh_round geany; }
+bench_alternate "$rounds" fresh_quilor fresh_geany
+
+# row MEASURE TARGET: the medians of both editors' samples for MEASURE as a row of the table.
+row() {
+    bench_row "$1" "$(bench_median "$(cat "$work/quilor.$1")")" Geany \
+        "$(bench_median "$(cat "$work/geany.$1")")" ms "$2"
+}
+echo "key -> first repaint, accessibility bus on; medians of $rounds alternating rounds" \
+    "($(wc -l <"$work/quilor.key at line 50000") keys each at line 50 000," \
+    "$(wc -l <"$work/quilor.first Ctrl+End, 500000 lines") fresh starts each on 500 000 lines)"
+row "key at line 50000" "x 1.5"
+row "key at line 500000" 5
+row "Page Up near the end, 500000 lines" "x 2"
+row "first Ctrl+End, 500000 lines" 100

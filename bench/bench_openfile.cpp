@@ -66,11 +66,8 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.c"));
     const QByteArray bytes = bigCFile();
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return 1;
-    }
+    if (!WriteBenchFile(path, bytes))
+        return 1;
 
     QTabWidget pages;
     pages.resize(1000, 700);

@@ -65,13 +65,6 @@ QByteArray sourceFile(int file)
     return text;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // The project's files, relative to its folder; nothing when a write failed.
 QStringList writeProject(const QString &folder, qint64 &bytes)
 {
@@ -80,7 +73,7 @@ QStringList writeProject(const QString &folder, qint64 &bytes)
     for (int i = 0; i < kFiles; ++i) {
         files << QStringLiteral("src%1/module%2.c").arg(i / 50).arg(i);
         const QByteArray text = sourceFile(i);
-        if (!writeFile(folder + u'/' + files.last(), text))
+        if (!WriteBenchFile(folder + u'/' + files.last(), text))
             return {};
         bytes += text.size();
         entries += "        <File path=\"" + files.last().toUtf8() + "\" open=\"0\"/>\n";
@@ -90,7 +83,7 @@ QStringList writeProject(const QString &folder, qint64 &bytes)
                                "            <type>atmega128</type>\n"
                                "            <clock>8000000</clock>\n        </CPU>\n"
                                "    </Settings>\n</Project>\n";
-    if (!writeFile(folder + QStringLiteral("/search.qlr"), project))
+    if (!WriteBenchFile(folder + QStringLiteral("/search.qlr"), project))
         return {};
     return files;
 }

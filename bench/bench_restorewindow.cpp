@@ -201,9 +201,9 @@ int main(int argc, char **argv)
     }
 
     Figures peer, ready, parse;
-    for (int round = 0; round < rounds; ++round) {
-        // Each side starts with nothing left to write back: a restore's sync would otherwise
-        // write what unzip, the round before or the set-up left in the cache.
+    // Each side starts with nothing left to write back: a restore's sync would otherwise write
+    // what unzip, the round before or the set-up left in the cache.
+    auto unzipOnce = [&] {
         ::sync();
         QElapsedTimer clock;
         clock.start();
@@ -213,10 +213,12 @@ int main(int argc, char **argv)
                      QStringLiteral("-d"), peerFolder});
         if (!unzip.waitForFinished(-1) || unzip.exitCode() != 0) {
             std::fprintf(stderr, "unzip failed: %s\n", unzip.readAllStandardError().constData());
-            return 1;
+            return false;
         }
         peer.ms.push_back(clock.nsecsElapsed() / 1e6);
-
+        return true;
+    };
+    auto restoreOnce = [&] {
         ::sync();
         asker.messages = 0;
         restore->trigger();
@@ -224,13 +226,19 @@ int main(int argc, char **argv)
         ready.ms.push_back(asker.answered.nsecsElapsed() / 1e6);
         if (!waitFor(parsed, 60000)) {
             std::fprintf(stderr, "the re-parse did not end\n");
-            return 1;
+            return false;
         }
         parse.ms.push_back(asker.answered.nsecsElapsed() / 1e6);
         if (!workbench.Window().isVisible() || asker.messages != 1) {
             std::fprintf(stderr, "the restore did not end as expected\n");
-            return 1;
+            return false;
         }
+        return true;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const bool ok = round % 2 ? restoreOnce() && unzipOnce() : unzipOnce() && restoreOnce();
+        if (!ok)
+            return 1;
     }
     std::printf("restore of %d files (%.1f MB), medians of %d alternating rounds:\n", files,
                 bytes / 1e6, rounds);

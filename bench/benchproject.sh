@@ -83,18 +83,3 @@ SRC
     bench_project bench "        <File path=\"main.c\" open=\"0\"/>
 $files" 1 1 > bench.qlr
 }
-
-# bench_alternate ROUNDS FIRST SECOND: runs the shell functions FIRST and SECOND once each per
-# round, FIRST leading in even rounds and SECOND in odd ones, so the machine's drift falls on both.
-bench_alternate() {
-    r=0
-    while [ "$r" -lt "$1" ]; do
-        if [ $((r % 2)) -eq 0 ]; then "$2"; "$3"; else "$3"; "$2"; fi
-        r=$((r + 1))
-    done
-}
-
-# bench_median "V1 V2 ...": the middle value, the mean of the two middle ones for an even count.
-bench_median() {
-    printf '%s\n' $1 | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -69,6 +71,27 @@ inline CacheBench SetUpCacheBench(const QStringList &args, const QTemporaryDir &
     bench.cacheFile = temp.filePath(QStringLiteral("avr_libc.prs"));
     bench.headers = WriteHeaderCache(bench.includeDir, bench.cacheFile, out);
     return bench;
+}
+
+// Writes `bytes` to `path`, making its folder; false when any of it could not be written.
+inline bool WriteBenchFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// 50 000 lines of C with two matches of `PORTB` on each, for the search and replace benchmarks.
+inline QString PortbLines()
+{
+    QString text;
+    text.reserve(3'000'000);
+    for (int line = 0; line < 50'000; ++line)
+        text += QStringLiteral("    PORTB = (PORTB & mask_%1) | (1 << PB%2); /* pin %3 */\n")
+                    .arg(line)
+                    .arg(line % 8)
+                    .arg(line % 97);
+    return text;
 }
 
 // The middle of the values, the mean of the two middle ones for an even count; 0 for none.

@@ -10,11 +10,11 @@
 # BUILD_DIR must be configured with -DQUILOR_BENCH=ON (the benchmarks build only when asked).
 set -eu
 . "$(dirname "$0")/benchproject.sh"
-. "$(dirname "$0")/quilortime.sh"
 . "$(dirname "$0")/benchtargets.sh"
 build=$(cd "${1:-build}" && pwd)
 mebibytes=${2:-1024}
-quilor_in "$build"
+bench_quilor "$build"
+bench_need /usr/bin/time time
 bench_target "$build" bench_buildwindow
 
 work=$(mktemp -d)
@@ -61,7 +61,7 @@ t1=$(date +%s%N)
 
 status=0
 /usr/bin/time -v -o time.txt "$quilor" --build flood.qlr > rows.txt 2> log.txt || status=$?
-field() { time_field "$1" time.txt; }
+field() { bench_time_field "$1" time.txt; }
 wall=$(field 'Elapsed (wall clock) time (h:mm:ss or m:ss)')
 user=$(field 'User time (seconds)')
 sys=$(field 'System time (seconds)')

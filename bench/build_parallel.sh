@@ -9,10 +9,9 @@
 # usage: bench/build_parallel.sh [BUILD_DIR] [ROUNDS]   (defaults: build, 5)
 set -eu
 . "$(dirname "$0")/benchproject.sh"
-build=$(cd "${1:-build}" && pwd)
+. "$(dirname "$0")/benchtargets.sh"
+bench_quilor "${1:-build}"
 rounds=${2:-5}
-quilor="$build/quilor"
-[ -x "$quilor" ] || { echo "no $quilor: build first" >&2; exit 1; }
 jobs=$(nproc)
 
 work=$(mktemp -d)
@@ -46,21 +45,11 @@ time_serial() {
     t0=$(now); "$quilor" --build bench.qlr --jobs 1 >/dev/null 2>&1; t1=$(now)
     serial_times="$serial_times $(( (t1 - t0) / 1000000 ))"
 }
-# Each round starts with another of the three, spreading the machine's drift over all.
-r=0
-while [ $r -lt "$rounds" ]; do
-    case $((r % 3)) in
-    0) time_make; time_quilor; time_serial ;;
-    1) time_quilor; time_serial; time_make ;;
-    2) time_serial; time_make; time_quilor ;;
-    esac
-    r=$((r + 1))
-done
+bench_alternate "$rounds" time_make time_quilor time_serial
 
-median() { printf '%s\n' $1 | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-m=$(median "$make_times")
-q=$(median "$quilor_times")
-s=$(median "$serial_times")
+m=$(bench_median "$make_times")
+q=$(bench_median "$quilor_times")
+s=$(bench_median "$serial_times")
 echo "project: 201 C files; $jobs cores; $rounds rounds, clean before each build"
 echo "make -j$jobs -O -f bench.qlm all:      median $m ms  ($make_times )"
 echo "quilor --build bench.qlr:         median $q ms  ($quilor_times )"

@@ -7,10 +7,9 @@
 # usage: bench/cli_fixed_cost.sh [BUILD_DIR] [ROUNDS]   (defaults: build, 41)
 set -eu
 . "$(dirname "$0")/benchproject.sh"
-build=$(cd "${1:-build}" && pwd)
+. "$(dirname "$0")/benchtargets.sh"
+bench_quilor "${1:-build}"
 rounds=${2:-41}
-quilor="$build/quilor"
-[ -x "$quilor" ] || { echo "no $quilor: build first" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,6 +36,6 @@ time_quilor() { quilor_us="$quilor_us $(micros "$quilor" --build bench.qlr)"; }
 bench_alternate "$rounds" time_make time_quilor
 m=$(bench_median "$make_us")
 q=$(bench_median "$quilor_us")
-echo "up-to-date tree of 51 C files, $rounds alternating rounds"
-awk -v q="$q" -v m="$m" 'BEGIN {
-    printf "make -f bench.qlm all:    median %.1f ms\nquilor --build bench.qlr: median %.1f ms\nratio quilor/make: %.2f (target <= 1.5)\n", m / 1000, q / 1000, q / m }'
+echo "quilor --build bench.qlr against make -f bench.qlm all, up-to-date tree of 51 C files; medians of $rounds alternating rounds"
+bench_row "quilor --build, up-to-date 50-file tree" "$(awk -v q="$q" 'BEGIN { print q / 1000 }')" \
+    make "$(awk -v m="$m" 'BEGIN { print m / 1000 }')" ms "x 1.5"

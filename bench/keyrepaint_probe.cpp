@@ -1,8 +1,10 @@
-// keyrepaint_probe WINDOW KEY COUNT: presses KEY (an X key name: x, Prior, Next…) COUNT times
-// through XTEST and prints, one line each, the milliseconds from the key to the first drawing
-// into WINDOW (XDamage). Each key is pressed a moment after the window last drew (a caret
-// blink, or the late work of the key before), so the next blink comes long after the answer and
-// nothing but the key is taken for it. The window must have the keyboard focus.
+// keyrepaint_probe WINDOW KEY COUNT: presses KEY (an X key name, with modifiers as xdotool writes
+// them: x, Prior, ctrl+End) COUNT times through XTEST and prints, one line each, the milliseconds
+// from the key to the first drawing into WINDOW (XDamage), so that any program can be timed
+// beside its peer. Any drawing counts, however small: a letter typed at the bottom of the view.
+// Each key is pressed a moment after the window last drew (a caret blink, or the late work of the
+// key before), so the next blink comes long after the answer and nothing but the key is taken for
+// it. The window must have the keyboard focus.
 //
 // The X extension headers are not installed on every machine that has the libraries; the few
 // calls used are declared here as the libraries define them.
@@ -12,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
+#include <string>
+#include <vector>
 
 extern "C" {
 using Damage = XID;
@@ -59,6 +63,31 @@ bool waitForDamage(Display *display, Damage damage, int damageEvent, int timeout
     }
 }
 
+// Key codes of "mod+mod+key", modifiers first; empty when one has no key on this keyboard.
+std::vector<KeyCode> keyCodes(Display *display, const std::string &keys)
+{
+    std::vector<KeyCode> codes;
+    for (size_t from = 0; from <= keys.size();) {
+        size_t plus = keys.find('+', from);
+        if (plus == std::string::npos || plus == keys.size() - 1)
+            plus = keys.size(); // a lone "+" is the key itself
+        std::string name = keys.substr(from, plus - from);
+        if (name == "ctrl")
+            name = "Control_L";
+        else if (name == "shift")
+            name = "Shift_L";
+        else if (name == "alt")
+            name = "Alt_L";
+        const KeySym keysym = XStringToKeysym(name.c_str());
+        const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
+        if (!code)
+            return {};
+        codes.push_back(code);
+        from = plus + 1;
+    }
+    return codes;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -80,9 +109,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "keyrepaint_probe: the X server has no DAMAGE extension\n");
         return 1;
     }
-    const KeySym keysym = XStringToKeysym(argv[2]);
-    const KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
-    if (!keycode) {
+    const std::vector<KeyCode> keys = keyCodes(display, argv[2]);
+    if (keys.empty()) {
         std::fprintf(stderr, "keyrepaint_probe: no key %s\n", argv[2]);
         return 1;
     }
@@ -100,8 +128,10 @@ int main(int argc, char **argv)
                 break;
         }
         const Clock::time_point pressed = Clock::now();
-        XTestFakeKeyEvent(display, keycode, True, 0);
-        XTestFakeKeyEvent(display, keycode, False, 0);
+        for (const KeyCode key : keys)
+            XTestFakeKeyEvent(display, key, True, 0);
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+            XTestFakeKeyEvent(display, *key, False, 0);
         XFlush(display);
         if (!waitForDamage(display, damage, damageEvent, kAnswerTimeoutMs)) {
             std::fprintf(stderr, "keyrepaint_probe: no repaint within %d ms\n", kAnswerTimeoutMs);

@@ -6,12 +6,12 @@
 #
 # usage: bench/sim_host_speed.sh [BUILD_DIR] [ROUNDS]   (defaults: build, 7)
 set -eu
-build=$(cd "${1:-build}" && pwd)
+. "$(dirname "$0")/benchtargets.sh"
+bench_quilor "${1:-build}" quilor-sim
+host=$quilor
 rounds=${2:-7}
-host="$build/quilor-sim"
-[ -x "$host" ] || { echo "no $host: build first" >&2; exit 1; }
-command -v simavr >/dev/null || { echo "simavr is missing (apt-get install simavr)" >&2; exit 1; }
-command -v avr-gcc >/dev/null || { echo "avr-gcc is missing (apt-get install gcc-avr)" >&2; exit 1; }
+bench_need simavr simavr
+bench_need avr-gcc gcc-avr
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,20 +58,14 @@ time_simavr() {
     simavr_times="$simavr_times $(( (t1 - t0) / 1000000 ))"
     simavr_starts="$simavr_starts $(( (t2 - t1) / 1000000 ))"
 }
-r=0
-while [ $r -lt "$rounds" ]; do
-    if [ $((r % 2)) -eq 0 ]; then time_simavr; time_host; else time_host; time_simavr; fi
-    r=$((r + 1))
-done
-
-median() { printf '%s\n' $1 | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-h=$(median "$host_times")
-s=$(median "$simavr_times")
+bench_alternate "$rounds" time_simavr time_host
+h=$(bench_median "$host_times")
+s=$(bench_median "$simavr_times")
 echo "busy loop: $cycles cycles; $rounds rounds"
 awk -v c="$cycles" -v t="$s" -v all="$simavr_times" 'BEGIN { printf "simavr:     median %d ms, %.1f Mcycles/s  (%s )\n", t, c / t / 1000, all }'
 awk -v c="$cycles" -v t="$h" -v all="$host_times" 'BEGIN { printf "quilor-sim: median %d ms, %.1f Mcycles/s  (%s )\n", t, c / t / 1000, all }'
 awk -v h="$h" -v s="$s" 'BEGIN { printf "ratio quilor-sim/simavr cycles per second: %.3f (target >= 0.9)\n", s / h }'
-hs=$(median "$host_starts")
-ss=$(median "$simavr_starts")
+hs=$(bench_median "$host_starts")
+ss=$(bench_median "$simavr_starts")
 echo "start and end alone (a firmware that sleeps at once): simavr $ss ms, quilor-sim $hs ms"
 awk -v h="$h" -v s="$s" -v hs="$hs" -v ss="$ss" 'BEGIN { printf "ratio of the loop alone, start and end taken off: %.3f\n", (s - ss) / (h - hs) }'

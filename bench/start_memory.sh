@@ -7,14 +7,13 @@
 # usage: bench/start_memory.sh [BUILD_DIR] [ROUNDS]   (defaults: build, 7)
 #        on an X display with a window manager (Xvfb and openbox will do); needs geany
 set -eu
-. "$(dirname "$0")/benchproject.sh"
+. "$(dirname "$0")/benchtargets.sh"
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-7}
-quilor="$build/quilor"
+bench_quilor "$build"
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-[ -x "$quilor" ] || { echo "no $quilor: build first" >&2; exit 1; }
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: run it on an X display (Xvfb and openbox)" >&2; exit 1; }
-command -v geany >/dev/null || { echo "no geany: apt-get install geany" >&2; exit 1; }
+bench_need geany geany
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,7 +31,7 @@ XML
 # takes them (each include folder's *.h), parsed once by the parser's dump tool and saved.
 include=/usr/lib/avr/include
 dump="$build/bench/insight_dump"
-[ -x "$dump" ] || { echo "no $dump: configure $build with -DQUILOR_BENCH=ON" >&2; exit 1; }
+bench_target "$build" insight_dump
 cache="$work/avr_libc.prs"
 {
     printf 'nolog\n'
@@ -73,6 +72,6 @@ measure_geany() { geany_kb="$geany_kb $(geany_round)"; }
 bench_alternate "$rounds" measure_quilor measure_geany
 q=$(bench_median "$quilor_kb")
 g=$(bench_median "$geany_kb")
-echo "RSS 2 s after start, blink ($rounds alternating rounds, kB:$quilor_kb |$geany_kb )"
-awk -v q="$q" -v g="$g" 'BEGIN {
-    printf "quilor: median %.1f MB\ngeany:  median %.1f MB\nratio quilor/geany: %.2f (target <= 1)\n", q / 1024, g / 1024, q / g }'
+echo "RSS 2 s after start, blink; medians of $rounds alternating rounds (kB: Quilor$quilor_kb, Geany$geany_kb)"
+bench_row "RSS 2 s after start, blink" "$(awk -v q="$q" 'BEGIN { print q / 1024 }')" Geany \
+    "$(awk -v g="$g" 'BEGIN { print g / 1024 }')" MB "x 1"

@@ -5,8 +5,9 @@
 #
 # usage: bench/symbols_sparse.sh [BUILD_DIR] [GIBIBYTES]   (defaults: build, 4)
 set -eu
-. "$(dirname "$0")/quilortime.sh"
-quilor_in "${1:-build}"
+. "$(dirname "$0")/benchtargets.sh"
+bench_quilor "${1:-build}"
+bench_need /usr/bin/time time
 gibibytes=${2:-4}
 
 work=$(mktemp -d)
@@ -17,8 +18,8 @@ printf 'int small(void);\n' > small.h
 
 status=0
 /usr/bin/time -v -o time.txt "$quilor" --symbols big.c small.h > symbols.txt 2> log.txt || status=$?
-wall=$(time_field 'Elapsed (wall clock) time (h:mm:ss or m:ss)' time.txt)
-rss=$(time_field 'Maximum resident set size (kbytes)' time.txt)
+wall=$(bench_time_field 'Elapsed (wall clock) time (h:mm:ss or m:ss)' time.txt)
+rss=$(bench_time_field 'Maximum resident set size (kbytes)' time.txt)
 echo "quilor --symbols on a $gibibytes GiB sparse file: exit $status, $(wc -l < symbols.txt) statements"
 cat log.txt
 echo "wall $wall, max RSS $((rss / 1024)) MiB (target < 400 MB)"

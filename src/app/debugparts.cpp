@@ -157,6 +157,12 @@ void DebugParts::stateChanged()
     m_toolBar->setVisible(active);
     m_panes->Stopwatch()->setVisible(active);
     if (state == DebugState::Starting) {
+        const QString cpu = DebugTargetOf(m_parts.project).Cpu;
+        const QStringList ioRegistersFor = QStringList{cpu} + m_parts.toolChain.IncludeFolders;
+        if (ioRegistersFor != m_ioRegistersFor) {
+            m_panes->SetIoRegisters(IoRegistersOf(cpu, m_parts.toolChain.IncludeFolders));
+            m_ioRegistersFor = ioRegistersFor;
+        }
         showDocks();
         m_parts.terminal.Clear();
         m_parts.terminal.ShowView(TerminalPage::View::Simulator);
@@ -215,8 +221,6 @@ void DebugParts::projectShown(bool open)
     if (m_loadedFor == project.FileName)
         return;
     m_loadedFor = project.FileName;
-    m_panes->SetIoRegisters(
-        IoRegistersOf(DebugTargetOf(project).Cpu, m_parts.toolChain.IncludeFolders));
     if (project.FileName.isEmpty())
         return;
     m_loading = true;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QDockWidget;
 class QToolBar;
@@ -80,6 +81,9 @@ private:
     bool m_loading = false; // the breakpoint file is being read: nothing to write back
     bool m_buildRunning = false;
     QString m_loadedFor; // the project file whose breakpoints the list holds
+    // The processor and include folders the I/O Registers pane was filled for: it is filled when a
+    // session starts, not before anyone debugs.
+    QStringList m_ioRegistersFor;
 };
 
 } // namespace Quilor

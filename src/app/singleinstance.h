@@ -7,14 +7,14 @@
 
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace Quilor {
 
 // One window per user, display and settings folder: the first start listens on a local socket,
 // a later one hands its request to it and ends. The socket lives in a folder only the user may
-// enter, so no one else can ask the window anything.
+// enter, so no one else can ask the window anything. Plain Unix-domain sockets, watched by the
+// event loop: the window maps no network library for them.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -47,9 +47,13 @@ signals:
     void projectRequested(const QString &projectFile, const QByteArray &launchToken);
 
 private:
-    void serve(QLocalSocket *client);
+    bool listen(const QString &path);
+    void acceptClients();
+    void serve(int client);
 
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    QByteArray m_path; // the socket this start listens on, removed at its end
 };
 
 } // namespace Quilor

@@ -6,6 +6,7 @@
 
 namespace Quilor {
 
+using Internal::Zip;
 using Internal::ZipErrorText;
 
 namespace {
@@ -32,39 +33,41 @@ ArchiveWriteResult WriteArchive(const QString &archivePath, const std::vector<Ar
                                 const ArchiveProgress &progress)
 {
     ArchiveWriteResult result;
+    if (!Internal::LoadLibZip(&result.Error))
+        return result;
     int openError = 0;
     // libzip writes the whole archive on zip_close into a temporary file in the same folder and
     // renames it over the old one only after the last byte; a failure removes the temporary.
-    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE, &openError);
+    zip_t *archive = Zip().open(QFile::encodeName(archivePath).constData(), ZIP_CREATE, &openError);
     if (!archive) {
         result.Error = ZipErrorText(openError);
         return result;
     }
     auto fail = [&](const QString &error) {
         result.Error = error;
-        zip_discard(archive);
+        Zip().discard(archive);
         return result;
     };
     for (const ArchiveItem &item : items) {
         zip_source_t *source =
-            zip_source_file(archive, QFile::encodeName(item.FilePath).constData(), 0, -1);
+            Zip().source_file(archive, QFile::encodeName(item.FilePath).constData(), 0, -1);
         if (!source)
             return fail(item.FilePath + QStringLiteral(": ") + ZipErrorText(archive));
-        if (zip_file_add(archive, item.StoredName.toUtf8().constData(), source,
-                         ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
+        if (Zip().file_add(archive, item.StoredName.toUtf8().constData(), source,
+                           ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+            Zip().source_free(source);
             return fail(item.StoredName + QStringLiteral(": ") + ZipErrorText(archive));
         }
     }
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = Zip().get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        if (const char *name = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS))
+        if (const char *name = Zip().get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS))
             result.StoredNames.append(QString::fromUtf8(name));
     }
     ProgressState state{&progress};
     if (progress)
-        zip_register_progress_callback_with_state(archive, 0.01, reportProgress, nullptr, &state);
-    if (zip_close(archive) != 0)
+        Zip().register_progress_callback_with_state(archive, 0.01, reportProgress, nullptr, &state);
+    if (Zip().close(archive) != 0)
         return fail(ZipErrorText(archive));
     result.Ok = true;
     return result;

@@ -9,8 +9,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <zip.h>
-
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,6 +16,7 @@
 
 namespace Quilor {
 
+using Internal::Zip;
 using Internal::ZipErrorText;
 
 namespace {
@@ -30,7 +29,7 @@ ArchiveEntryKind kindOf(zip_t *archive, zip_uint64_t index, const QString &name)
     const bool folderName = name.endsWith(u'/') || name.endsWith(u'\\');
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+    if (Zip().file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
         return folderName ? ArchiveEntryKind::Folder : ArchiveEntryKind::File;
     if (system == ZIP_OPSYS_UNIX) {
         switch ((attributes >> 16) & 0170000) {
@@ -66,16 +65,16 @@ using ChunkSink = std::function<bool(const char *data, qint64 size)>;
 // soon as it gives more, so a small entry cannot expand without bound.
 QString readEntry(zip_t *archive, const RestoreEntry &entry, const ChunkSink &sink)
 {
-    zip_file_t *file = zip_fopen_index(archive, entry.Index, 0);
+    zip_file_t *file = Zip().fopen_index(archive, entry.Index, 0);
     if (!file)
         return ZipErrorText(archive);
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     qint64 total = 0;
     QString error;
     for (;;) {
-        const zip_int64_t got = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+        const zip_int64_t got = Zip().fread(file, buffer.data(), zip_uint64_t(buffer.size()));
         if (got < 0) {
-            error = QString::fromUtf8(zip_file_strerror(file));
+            error = QString::fromUtf8(Zip().file_strerror(file));
             break;
         }
         if (got == 0)
@@ -90,7 +89,7 @@ QString readEntry(zip_t *archive, const RestoreEntry &entry, const ChunkSink &si
             break;
         }
     }
-    if (zip_fclose(file) != 0 && error.isEmpty())
+    if (Zip().fclose(file) != 0 && error.isEmpty())
         error = ZipErrorText(archive);
     if (error.isEmpty() && total != entry.Size)
         error = QStringLiteral("holds less data than it declares");
@@ -143,12 +142,12 @@ QString listLines(const QStringList &lines)
 zip_t *openArchive(const QString &path, int &error)
 {
     const QByteArray encodedPath = QFile::encodeName(path);
-    zip_t *opened = zip_open(encodedPath.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t *opened = Zip().open(encodedPath.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     // The consistency check refuses an archive with two entries of one name outright. Such an
     // archive is read without it: every entry is still read whole and checksummed, and the
     // later entries of a name are skipped.
     if (!opened && error == ZIP_ER_EXISTS)
-        opened = zip_open(encodedPath.constData(), ZIP_RDONLY, &error);
+        opened = Zip().open(encodedPath.constData(), ZIP_RDONLY, &error);
     return opened;
 }
 
@@ -156,12 +155,12 @@ zip_t *openArchive(const QString &path, int &error)
 std::optional<StoredEntry> storedEntry(zip_t *archive, zip_uint64_t index)
 {
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive, index, 0, &stat) != 0 || !stat.name)
+    Zip().stat_init(&stat);
+    if (Zip().stat_index(archive, index, 0, &stat) != 0 || !stat.name)
         return std::nullopt;
     const QString name = QString::fromUtf8(stat.name);
     return StoredEntry{name, kindOf(archive, index, name), stat.encryption_method != ZIP_EM_NONE,
-                       zip_compression_method_supported(stat.comp_method, 0) != 0, stat.size};
+                       Zip().compression_method_supported(stat.comp_method, 0) != 0, stat.size};
 }
 
 } // namespace
@@ -208,13 +207,15 @@ RestoreArchive::RestoreArchive(zip *archive, QString path, RestoreTargets target
 
 RestoreArchive::~RestoreArchive()
 {
-    zip_discard(m_zip);
+    Zip().discard(m_zip);
 }
 
 RestoreOpenResult RestoreArchive::Open(const QString &archivePath, const RestoreTargets &targets)
 {
     if (!QFileInfo(targets.Folder).isAbsolute())
         return {nullptr, QStringLiteral("The project has not been saved yet.")};
+    if (QString error; !Internal::LoadLibZip(&error))
+        return {nullptr, error};
     int openError = 0;
     zip_t *opened = openArchive(archivePath, openError);
     if (!opened)
@@ -231,7 +232,7 @@ RestoreOpenResult RestoreArchive::Open(const QString &archivePath, const Restore
 QString RestoreArchive::screenEntries()
 {
     AcceptedEntries accepted;
-    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    const zip_int64_t count = Zip().get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const std::optional<StoredEntry> entry = storedEntry(m_zip, zip_uint64_t(i));
         if (!entry)

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include <zip.h>
+#include "backup/libzip.h"
 
 namespace Quilor::Internal {
 

@@ -1,9 +1,11 @@
 #include "builder/beforemake.h"
 
+#include "builder/knownprocessors.h"
 #include "make/dependencyfile.h"
 #include "make/makefilecheck.h"
 #include "make/makeoutputs.h"
 #include "project/project.h"
+#include "shell/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +18,10 @@ namespace {
 // Far more than the header list of any real source.
 constexpr qint64 kMaxDependencyBytes = 4 * 1024 * 1024;
 
-std::optional<QString> unknownProcessor(const TProject &project, const QStringList &processors)
+std::optional<QString> unknownProcessor(const TProject &project, const QString &deviceSpecsFolder)
 {
     const QString cpu = TProject::GetAnchorValue(project.CpuTypeNode, QStringLiteral("cpu"));
-    if (processors.isEmpty() || processors.contains(cpu))
+    if (deviceSpecsFolder.isEmpty() || IsProcessorInDeviceSpecs(deviceSpecsFolder, cpu))
         return std::nullopt;
     return QStringLiteral("avr-gcc does not know the processor \"%1\"; choose one from the list")
         .arg(cpu);
@@ -43,20 +45,12 @@ std::optional<QString> unsafeOutput(const TProject &project)
     return std::nullopt;
 }
 
-bool plainDependencyFile(const QString &path, const QString &folder)
-{
-    QFile file(path);
-    if (file.size() > kMaxDependencyBytes || !file.open(QIODevice::ReadOnly))
-        return false;
-    return MakeGen::IsPlainDependencyText(file.read(kMaxDependencyBytes), folder);
-}
-
 } // namespace
 
-BeforeMake CheckBeforeMake(const TProject &project, const QStringList &processors)
+BeforeMake CheckBeforeMake(const TProject &project, const QString &deviceSpecsFolder)
 {
     BeforeMake result;
-    result.Refusal = unknownProcessor(project, processors);
+    result.Refusal = unknownProcessor(project, deviceSpecsFolder);
     if (!result.Refusal)
         result.Refusal = unsafeOutput(project);
     if (result.Refusal)
@@ -67,7 +61,10 @@ BeforeMake CheckBeforeMake(const TProject &project, const QStringList &processor
     const QDir folder(project.Folder);
     for (const QString &name : MakeGen::DependencyFiles(project)) {
         const QString path = folder.filePath(name);
-        if (!QFileInfo::exists(path) || plainDependencyFile(path, project.Folder))
+        // One open and one read each: a build reads every dependency file of the project.
+        const FileBytes read = ReadRegularFile(path, kMaxDependencyBytes);
+        if (read.Failure == ReadFailure::Missing ||
+            (!read.Failure && MakeGen::IsPlainDependencyText(read.Bytes, project.Folder)))
             continue;
         if (!QFile::remove(path)) {
             result.Refusal =

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -19,10 +18,10 @@ struct BeforeMake
     QList<BuildMessage> Warnings;   // rows for the message grid, ahead of make's own
 };
 
-// The project's processor must be one of `processors` (those the installed avr-gcc knows; an
-// empty list is not checked: a clean, the user's own makefile). Whatever the run, no output of
-// the makefile may be a symbolic link or other than a regular file, and a dependency file that
-// holds more than the compiler writes is deleted, with a warning row.
-BeforeMake CheckBeforeMake(const TProject &project, const QStringList &processors);
+// The project's processor must be one the device-specs folder of the installed avr-gcc holds
+// (an empty folder name is not checked: a clean, the user's own makefile, no avr-gcc). Whatever
+// the run, no output of the makefile may be a symbolic link or other than a regular file, and a
+// dependency file that holds more than the compiler writes is deleted, with a warning row.
+BeforeMake CheckBeforeMake(const TProject &project, const QString &deviceSpecsFolder);
 
 } // namespace Quilor

@@ -121,8 +121,7 @@ bool TCompiler::StartBuild(BuildKind kind)
     }
     // The user's own makefile names its processor itself; a clean compiles nothing.
     const bool compiles = generated && kind != BuildKind::Clean;
-    BeforeMake checked =
-        CheckBeforeMake(m_project, compiles ? InstalledProcessors() : QStringList());
+    BeforeMake checked = CheckBeforeMake(m_project, compiles ? DeviceSpecsFolder() : QString());
     if (checked.Refusal) {
         observer().ShowError(*checked.Refusal);
         return false;

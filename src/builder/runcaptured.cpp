@@ -211,25 +211,6 @@ QString unableToRun(int error)
     return QString::number(unsigned(error)) + QStringLiteral(": unable to run program file.");
 }
 
-// The program as execve needs it: a name with a '/' as it is, else the first executable file of
-// that name in PATH. Empty when there is none.
-QByteArray resolveProgram(const QString &program)
-{
-    const QByteArray name = program.toLocal8Bit();
-    if (name.contains('/'))
-        return name;
-    const QByteArray path = qgetenv("PATH");
-    for (const QByteArray &folder : path.split(':')) {
-        const QByteArray candidate = (folder.isEmpty() ? QByteArray(".") : folder) + '/' + name;
-        struct stat info
-        {};
-        if (::stat(candidate.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::access(candidate.constData(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
-
 // Collects the text for the piece callback. A piece is the text read since the last one up to a
 // line end, less that one character. While output floods in, pieces are handed on at most every
 // kPieceIntervalMs (each hand-on may wait for the UI thread) and hold at most the last
@@ -613,12 +594,29 @@ QString CapturedRun::TextWithExitCode() &&
     return std::move(Output);
 }
 
+QByteArray ProgramOnPath(const QString &program)
+{
+    const QByteArray name = program.toLocal8Bit();
+    if (name.contains('/'))
+        return name;
+    const QByteArray path = qgetenv("PATH");
+    for (const QByteArray &folder : path.split(':')) {
+        const QByteArray candidate = (folder.isEmpty() ? QByteArray(".") : folder) + '/' + name;
+        struct stat info
+        {};
+        if (::stat(candidate.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.constData(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
 CapturedRun RunCaptured(const QStringList &command, const QString &directory,
                         const CheckAbortCallback &checkAbort, const TextCallback &onPiece,
                         const TextCallback &onError, const RunExtras &extras)
 {
     CapturedRun run;
-    const QByteArray program = command.isEmpty() ? QByteArray() : resolveProgram(command.first());
+    const QByteArray program = command.isEmpty() ? QByteArray() : ProgramOnPath(command.first());
     if (program.isEmpty()) {
         run.Output = unableToRun(ENOENT);
         return run;

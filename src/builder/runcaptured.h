@@ -102,6 +102,10 @@ struct RunExtras
 // How long the output of what the child left running is still read after the child has ended.
 constexpr int kOrphanOutputGraceMs = 1000;
 
+// The program as a run starts it: a name with a '/' as it is, else the first executable regular
+// file of that name in PATH. Empty when there is none.
+QByteArray ProgramOnPath(const QString &program);
+
 // Runs `command` (program and arguments; never a shell) in `directory` with its standard output
 // and standard error joined on one pipe and /dev/null as its standard input (unless `extras`
 // asks for them apart and for an input), and reads the pipe

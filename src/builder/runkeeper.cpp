@@ -210,7 +210,11 @@ void RunKeeper(const char *program, char *const *argv, const char *directory, co
     action.sa_handler = onChildEnded;
     ::sigaction(SIGCHLD, &action, nullptr);
 
-    const pid_t child = ::fork();
+    // vfork: the keeper is a copy of a large process, and copying it again for a child that only
+    // sets up its descriptors and signals and execs (system calls on its own stack, no handler
+    // can run: every signal is ignored, blocked or default) costs more than the run of a small
+    // tool. The keeper waits meanwhile, and learns of a failed exec on the error pipe as before.
+    const pid_t child = ::vfork();
     if (child < 0)
         failInChild(fds.errorPipe);
     if (child == 0)

@@ -8,7 +8,8 @@
 #include <csignal>
 
 // What a real window on the offscreen platform has loaded once it runs: nothing a session that
-// never prints needs.
+// never prints needs, no network library (the single-instance socket is a plain one), and no ZIP
+// library before a backup or restore.
 class tst_WindowStart : public QObject
 {
     Q_OBJECT
@@ -58,7 +59,8 @@ void tst_WindowStart::loadsNoPrintSystem()
     QVERIFY(window.waitForFinished(20000));
 
     QVERIFY(maps.contains("libQt6Widgets.so"));
-    for (const char *library : {"libcupsprintersupport.so", "libcups.so"})
+    for (const char *library : {"libcupsprintersupport.so", "libcups.so", "libQt6Network.so",
+                                "libgssapi_krb5.so", "libzip.so", "libcrypto.so"})
         QVERIFY2(!maps.contains(library), library);
 }
 

@@ -172,6 +172,8 @@ private slots:
     void makefileRewrite();
     void unknownProcessorSaidBeforeMake_data();
     void unknownProcessorSaidBeforeMake();
+    void foreignDependencyFileGoesBeforeMake_data();
+    void foreignDependencyFileGoesBeforeMake();
     void overflowFromFreshMapOnly_data();
     void overflowFromFreshMapOnly();
     void stoppedBeforeBuild();
@@ -572,6 +574,46 @@ void TestCompiler::unknownProcessorSaidBeforeMake()
     }
     QVERIFY(waitEnded(observer));
     QVERIFY(!observer.calls.join(u'\n').contains(QStringLiteral("does not know")));
+}
+
+void TestCompiler::foreignDependencyFileGoesBeforeMake_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the compiler's own")
+        << QByteArray("main.o: main.c blink.h\n\nblink.h:\n") << true;
+    QTest::newRow("a recipe inside")
+        << QByteArray("main.o: main.c \\\n blink.h\n\ttouch ../victim\n") << false;
+    QTest::newRow("larger than any header list")
+        << "main.o: main.c" + QByteArray(4 * 1024 * 1024, ' ') + '\n'
+        << false;
+}
+
+// A dependency file make would read as part of the makefile is deleted with a warning row
+// unless it holds only the header list the compiler writes.
+void TestCompiler::foreignDependencyFileGoesBeforeMake()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, kept);
+    Blink blink;
+    const QString dependencies = blink.path(QStringLiteral("main.d"));
+    Test::writeBytes(dependencies, text);
+    RecordingObserver observer;
+    TCompiler compiler(blink.project, &observer);
+    QVERIFY(compiler.StartBuild(BuildKind::Make));
+    QVERIFY(waitEnded(observer));
+    QCOMPARE(observer.outcome.Text,
+             kept ? QStringLiteral("Done.") : QStringLiteral("Done, with warnings."));
+    const auto deleted = [](const BuildMessage &row) {
+        return row.Kind == MessageKind::Warning && row.File == u"main.d" &&
+               row.Message.startsWith(u"Deleted before make read it");
+    };
+    QCOMPARE(std::count_if(observer.messages.cbegin(), observer.messages.cend(), deleted),
+             kept ? 0 : 1);
+    QVERIFY(!QFileInfo::exists(blink.path(QStringLiteral("../victim"))));
+    // The compile wrote its own list in its place.
+    QVERIFY(Test::readBytes(dependencies).startsWith("main.o:"));
+    QVERIFY(Test::readBytes(dependencies).size() < 1024);
 }
 
 void TestCompiler::overflowFromFreshMapOnly_data()

@@ -1,9 +1,13 @@
 #include "builder/knownprocessors.h"
+#include "builder/runcaptured.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Quilor;
 
@@ -37,6 +41,9 @@ private slots:
         QVERIFY(ProcessorsInDeviceSpecs(QString()).isEmpty());
     }
 
+    void folderKeptPerCompiler_data();
+    void folderKeptPerCompiler();
+
     void withoutAvrGcc()
     {
         const QByteArray path = qgetenv("PATH");
@@ -46,6 +53,72 @@ private slots:
         QVERIFY(names.isEmpty());
     }
 };
+
+void TestKnownProcessors::folderKeptPerCompiler_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("asksAgain");
+    QTest::addColumn<bool>("sameFolder");
+    QTest::newRow("nothing changed") << "" << false << true;
+    QTest::newRow("compiler touched") << "touch" << true << true;
+    QTest::newRow("compiler replaced") << "replace" << true << true;
+    QTest::newRow("GCC_EXEC_PREFIX moves its search") << "prefix" << true << false;
+    QTest::newRow("cache damaged") << "damage" << true << true;
+    QTest::newRow("kept folder gone") << "gone" << true << true;
+}
+
+// The folder avr-gcc names is asked once per compiler; whatever could change its answer asks
+// again. The avr-gcc on the path is a script that counts its runs and starts the real one.
+void TestKnownProcessors::folderKeptPerCompiler()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, asksAgain);
+    QFETCH(bool, sameFolder);
+    const QString expected = DeviceSpecsFolder();
+    QVERIFY(!expected.isEmpty());
+    const QByteArray real = ProgramOnPath(QStringLiteral("avr-gcc"));
+
+    QTemporaryDir dir;
+    const QString runs = dir.filePath(QStringLiteral("runs"));
+    const QString gcc = dir.filePath(QStringLiteral("avr-gcc"));
+    const auto writeCompiler = [&](const QByteArray &extra) {
+        Test::writeBytes(gcc, "#!/bin/sh\n" + extra + "echo >> '" + runs.toUtf8() + "'\nexec '" +
+                                  real + "' \"$@\"\n");
+        QFile::setPermissions(gcc, QFile::permissions(gcc) | QFileDevice::ExeOwner);
+    };
+    writeCompiler({});
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray home = qgetenv("QUILOR_HOME");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+    qputenv("QUILOR_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+    const auto runCount = [&] {
+        return Test::readBytes(runs).count('\n');
+    };
+
+    QCOMPARE(DeviceSpecsFolder(), expected);
+    QCOMPARE(DeviceSpecsFolder(), expected);
+    QCOMPARE(runCount(), 1);
+    const QString cache = dir.filePath(QStringLiteral("home/device-specs.cache"));
+    if (change == u"touch") {
+        const timespec times[2] = {{1000000, 0}, {1000000, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(gcc).constData(), times, 0) == 0);
+    } else if (change == u"replace") {
+        writeCompiler("# another build\n");
+    } else if (change == u"prefix") {
+        qputenv("GCC_EXEC_PREFIX", "/nowhere/");
+    } else if (change == u"damage") {
+        Test::writeBytes(cache, "\xff\n\n\n");
+    } else if (change == u"gone") {
+        const QByteArray kept = Test::readBytes(cache);
+        Test::writeBytes(cache, kept.left(kept.indexOf('\n') + 1) + "/nowhere\n");
+    }
+    const QString folder = DeviceSpecsFolder();
+    qunsetenv("GCC_EXEC_PREFIX");
+    qputenv("PATH", path);
+    qputenv("QUILOR_HOME", home);
+    QCOMPARE(runCount(), asksAgain ? 2 : 1);
+    QCOMPARE(folder, sameFolder ? expected : QString());
+}
 
 QTEST_APPLESS_MAIN(TestKnownProcessors)
 
