@@ -4,6 +4,7 @@
 #include "app/ui/mainform.h"
 #include "builder/buildfirst.h"
 #include "builder/ui/buildpanel.h"
+#include "builder/ui/buildview.h"
 #include "builder/ui/terminalpage.h"
 #include "debugger/breakpointfile.h"
 #include "debugger/breakpointlist.h"
@@ -148,6 +149,9 @@ void DebugParts::showDocks()
     m_docks[3]->raise();
     const int half = m_parts.window.width() / 2;
     m_parts.window.resizeDocks({m_docks[0], m_docks[3]}, {half, half}, Qt::Horizontal);
+    // A third of the height: the editor and the bottom panel, with the firmware's UART on the
+    // Terminal page, keep the rest.
+    m_parts.window.resizeDocks({m_docks[0]}, {m_parts.window.height() / 3}, Qt::Vertical);
 }
 
 void DebugParts::stateChanged()
@@ -166,7 +170,13 @@ void DebugParts::stateChanged()
         showDocks();
         m_parts.terminal.Clear();
         m_parts.terminal.ShowView(TerminalPage::View::Simulator);
+    } else if (m_lastState == DebugState::Starting && active) {
+        // The build's window has said its piece, and the build folded the bottom panel away: the
+        // session shows itself in the panes and the firmware's UART on the Terminal page.
+        m_parts.builds.CloseProgress();
+        m_parts.buildPanel.ShowPage(&m_parts.terminal);
     }
+    m_lastState = state;
     m_parts.terminal.SetRunning(active);
     UpdateActions(m_buildRunning);
 }
