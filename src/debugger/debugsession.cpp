@@ -8,7 +8,6 @@
 #include "debugger/micommandqueue.h"
 #include "debugger/miparser.h"
 #include "debugger/mirecords.h"
-#include "debugger/simcontrol.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -128,8 +127,8 @@ struct TDebugSession::Private
     QTimer watch;
     Clock::time_point startedAt;
     std::optional<Clock::time_point> stopAwaitedSince;
-    std::optional<SimControl> simEnd;
-    std::optional<SimControl> spaces; // the sizes of flash, data space and EEPROM
+    std::optional<SimHostControl> simEnd;
+    std::optional<SimHostControl> spaces; // the sizes of flash, data space and EEPROM
     QString simError;
     QString gdbError;
 
@@ -201,11 +200,10 @@ void TDebugSession::Private::start(std::optional<SourceLine> stopAt, bool atMain
     // The processor is checked before anything is built, as a run does.
     if (knownCores.isEmpty() && !running.SimulatorProgram.isEmpty()) {
         QProcess list;
-        list.start(running.SimulatorProgram, {QStringLiteral("--list-cores")});
+        const QStringList command = ListCoresCommand(running.SimulatorProgram);
+        list.start(command.first(), command.mid(1));
         if (list.waitForFinished(int(std::chrono::milliseconds(kAnswerTime).count())))
-            for (const QByteArray &line : list.readAllStandardOutput().split('\n'))
-                if (!line.trimmed().isEmpty())
-                    knownCores << QString::fromUtf8(line.trimmed());
+            knownCores = ParseCoreList(QString::fromUtf8(list.readAllStandardOutput()));
     }
     if (const QString refused = refusal(); !refused.isEmpty()) {
         finish(refused);
@@ -297,9 +295,9 @@ void TDebugSession::Private::connectGdb(int port)
                                                             .arg(begin, 0, 16)
                                                             .arg(begin + size, 0, 16)));
         };
-        region(MemorySpace::Flash, spaces->Sizes.Flash);
-        region(MemorySpace::Sram, spaces->Sizes.Data);
-        region(MemorySpace::Eeprom, spaces->Sizes.Eeprom);
+        region(MemorySpace::Flash, spaces->FlashBytes);
+        region(MemorySpace::Sram, spaces->DataBytes);
+        region(MemorySpace::Eeprom, spaces->EepromBytes);
     }
     send("-target-select remote 127.0.0.1:" + QByteArray::number(port), [this](const MiRecord &r) {
         if (r.Class == u"error")
@@ -463,26 +461,26 @@ void TDebugSession::Private::simulatorLines()
     simPending += sim->readAllStandardError();
     qsizetype start = 0;
     for (qsizetype end; (end = simPending.indexOf('\n', start)) >= 0; start = end + 1) {
-        const SimControl line =
-            ParseSimControl(QByteArrayView(simPending).sliced(start, end - start));
-        switch (line.Kind) {
-        case SimControl::Type::Memory:
+        // libsimavr's own lines (and anything else) read as none.
+        const std::optional<SimHostControl> line =
+            ParseSimHostControl(QByteArrayView(simPending).sliced(start, end - start));
+        switch (line ? line->kind : SimHostControl::Kind::Error) {
+        case SimHostControl::Kind::Memory:
             spaces = line;
             break;
-        case SimControl::Type::GdbPort:
-            startGdb(line.Port);
+        case SimHostControl::Kind::GdbPort:
+            startGdb(line->Port);
             break;
-        case SimControl::Type::Halt:
+        case SimHostControl::Kind::Halt:
             ++halts;
-            lastHalt = line.Time;
+            lastHalt = {line->Cycles, line->Ns};
             break;
-        case SimControl::Type::End:
+        case SimHostControl::Kind::End:
             simEnd = line;
             break;
-        case SimControl::Type::Error:
-            simError = line.Text;
-            break;
-        case SimControl::Type::Log:
+        case SimHostControl::Kind::Error:
+            if (line)
+                simError = line->Text;
             break;
         }
         if (!sim)
