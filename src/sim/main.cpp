@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -32,6 +33,21 @@ extern avr_kind_t *avr_kind[];
 namespace Quilor::Sim {
 
 namespace {
+
+// libsimavr reports a firmware's read or write past the end of RAM (a runaway stack, a stray
+// pointer) as a crash, but makes the access all the same, past the end of its buffer. With the
+// data space as large as a 16-bit address reaches, such an access stays inside it and the crash is
+// reported as one.
+void widenDataSpace(avr_t &avr)
+{
+    constexpr std::size_t kAddressable = 0x10000;
+    auto *wide = static_cast<uint8_t *>(std::calloc(1, kAddressable));
+    if (!wide)
+        return;
+    std::memcpy(wide, avr.data, std::size_t(avr.ramend) + 1);
+    std::free(avr.data);
+    avr.data = wide;
+}
 
 enum ExitStatus
 {
@@ -133,6 +149,7 @@ int run(const HostOptions &options, LogRoute &log)
     std::snprintf(firmware->mmcu, sizeof firmware->mmcu, "%s", options.Mcu.c_str());
 
     avr_init(avr);
+    widenDataSpace(*avr);
     avr_load_firmware(avr, firmware.get());
     avr->frequency = options.Frequency;
     if (firmware->flashbase)
