@@ -14,6 +14,7 @@
 #include "editor/asmscanner.h"
 #include "editor/avrcscanner.h"
 #include "editor/ui/avrlexer.h"
+#include "editor/ui/characterindex.h"
 #include "shell/toolchain.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -205,6 +206,8 @@ void FirstJumpToEnd(const QByteArray &source)
         editor.setFocus();
         while (paints.paints == 0)
             QApplication::processEvents();
+        // As the program's edit control does once a text has been shown.
+        MakeCharacterIndex(&editor);
         const int before = paints.paints;
         QElapsedTimer timer;
         timer.start();

@@ -12,7 +12,6 @@
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
-#include <QAccessible>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -145,14 +144,14 @@ void EditControl::replaceAllText(const QString &text)
     m_sci->SendScintilla(QsciScintilla::SCI_APPENDTEXT, bytes.size(), bytes.constData());
     m_sci->setReadOnly(wasReadOnly);
     m_sci->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
-    // With a screen reader, the first count deep in a large text would make the control's line
-    // index at the first move there (a quarter of a first jump to the end of a large file); made
-    // once the new text has been shown, it is ready before the user moves.
-    if (QAccessible::isActive())
-        connect(
-            m_sci, &QsciScintillaBase::SCN_PAINTED, this,
-            [this] { QTimer::singleShot(0, m_sci, [sci = m_sci] { MakeCharacterIndex(sci); }); },
-            Qt::SingleShotConnection);
+    // The control's first count of characters deep in a large text (for the input method and a
+    // screen reader, at the first caret move there) makes its line index, a quarter of a first
+    // jump to the end of a large file; made once the new text has been shown, it is ready before
+    // the user moves.
+    connect(
+        m_sci, &QsciScintillaBase::SCN_PAINTED, this,
+        [this] { QTimer::singleShot(0, m_sci, [sci = m_sci] { MakeCharacterIndex(sci); }); },
+        Qt::SingleShotConnection);
 }
 
 QString EditControl::Line(int line) const

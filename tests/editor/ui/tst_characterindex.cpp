@@ -1,4 +1,3 @@
-#include "editor/ui/characterindex.h"
 #include "editor/ui/editcontrol.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -215,8 +214,8 @@ void TstCharacterIndex::indexMadeAheadWhereCountsWouldMakeIt_data()
     QTest::newRow("one line more") << 101 << true;
 }
 
-// Made ahead of a screen reader's first deep count, the index costs nothing for the texts whose
-// counts never need it, and the reader's offsets come out as they would without it.
+// The index is made ahead once a new text has been shown, for the texts whose counts would make
+// it, and the reader's offsets come out as they would without it.
 void TstCharacterIndex::indexMadeAheadWhereCountsWouldMakeIt()
 {
     QFETCH(int, lines);
@@ -229,12 +228,13 @@ void TstCharacterIndex::indexMadeAheadWhereCountsWouldMakeIt()
     auto *sci = qobject_cast<QsciScintillaBase *>(control.TextArea());
     QVERIFY(sci);
     QCOMPARE(sci->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT), lines);
-    MakeCharacterIndex(sci);
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+    sci->viewport()->repaint();
+    QCoreApplication::processEvents();
     QCOMPARE(bool(sci->SendScintilla(QsciScintillaBase::SCI_GETLINECHARACTERINDEX) &
                   QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32),
              made);
-    control.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&control));
     QAccessibleTextInterface *reader = readerText(control);
     QVERIFY(reader);
     control.SetCaretXY({3, lines});
