@@ -4,6 +4,7 @@
 #include "app/ui/mainform.h"
 #include "builder/buildfirst.h"
 #include "builder/ui/buildpanel.h"
+#include "builder/ui/buildview.h"
 #include "builder/ui/terminalpage.h"
 #include "debugger/breakpointfile.h"
 #include "debugger/breakpointlist.h"
@@ -128,6 +129,7 @@ void DebugParts::connectCommands()
             m_session->RunToCursor(line);
     });
     connect(a.ToggleBreakpoint, &QAction::triggered, m_margins, &BreakpointMargins::ToggleAtCaret);
+    connect(a.DebugWindows, &QAction::triggered, this, &DebugParts::showDocks);
     for (QAction *action : a.DebugCommands())
         m_parts.editors.ReserveWindowKey(action->shortcut()[0].toCombined());
 }
@@ -137,6 +139,19 @@ void DebugParts::prepareTarget()
     m_session->SetTarget(DebugTargetOf(m_parts.project));
     m_parts.terminal.Clear();
     m_parts.buildPanel.ShowPage(&m_parts.terminal);
+}
+
+void DebugParts::showDocks()
+{
+    for (QDockWidget *dock : std::as_const(m_docks))
+        dock->show();
+    m_docks[0]->raise();
+    m_docks[3]->raise();
+    const int half = m_parts.window.width() / 2;
+    m_parts.window.resizeDocks({m_docks[0], m_docks[3]}, {half, half}, Qt::Horizontal);
+    // A third of the height: the editor and the bottom panel, with the firmware's UART on the
+    // Terminal page, keep the rest.
+    m_parts.window.resizeDocks({m_docks[0]}, {m_parts.window.height() / 3}, Qt::Vertical);
 }
 
 void DebugParts::stateChanged()
@@ -152,15 +167,16 @@ void DebugParts::stateChanged()
             m_panes->SetIoRegisters(IoRegistersOf(cpu, m_parts.toolChain.IncludeFolders));
             m_ioRegistersFor = ioRegistersFor;
         }
-        for (QDockWidget *dock : std::as_const(m_docks))
-            dock->show();
-        m_docks[0]->raise();
-        m_docks[3]->raise();
-        const int half = m_parts.window.width() / 2;
-        m_parts.window.resizeDocks({m_docks[0], m_docks[3]}, {half, half}, Qt::Horizontal);
+        showDocks();
         m_parts.terminal.Clear();
         m_parts.terminal.ShowView(TerminalPage::View::Simulator);
+    } else if (m_lastState == DebugState::Starting && active) {
+        // The build's window has said its piece, and the build folded the bottom panel away: the
+        // session shows itself in the panes and the firmware's UART on the Terminal page.
+        m_parts.builds.CloseProgress();
+        m_parts.buildPanel.ShowPage(&m_parts.terminal);
     }
+    m_lastState = state;
     m_parts.terminal.SetRunning(active);
     UpdateActions(m_buildRunning);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "debugger/debugstate.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,6 +16,7 @@ class BreakpointList;
 class BreakpointMargins;
 class BuildFirst;
 class BuildPanel;
+class BuildView;
 class DebugPanes;
 class EditorTabs;
 class ProjectCommands;
@@ -40,6 +43,7 @@ public:
         EditorTabs &editors;
         TProject &project;
         TCompiler &compiler;
+        BuildView &builds; // the build's progress window
         ProjectCommands &commands;
         BuildPanel &buildPanel;
         TerminalPage &terminal;
@@ -61,6 +65,8 @@ public:
 
 private:
     void createDocks();
+    // The panes' docks, also those the user closed, with Call Stack and Registers in front.
+    void showDocks();
     void connectCommands();
     void projectShown(bool open);
     void saveBreakpoints();
@@ -78,6 +84,7 @@ private:
     QList<QDockWidget *> m_docks;
     bool m_loading = false; // the breakpoint file is being read: nothing to write back
     bool m_buildRunning = false;
+    DebugState m_lastState = DebugState::Idle;
     QString m_loadedFor; // the project file whose breakpoints the list holds
     // The processor and include folders the I/O Registers pane was filled for: it is filled when a
     // session starts, not before anyone debugs.

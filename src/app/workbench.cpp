@@ -242,7 +242,7 @@ void Workbench::createSimulatorParts()
 
 void Workbench::createDebugParts()
 {
-    m_debug = new DebugParts({*m_window, *m_actions, *m_editors, m_project, *m_compiler,
+    m_debug = new DebugParts({*m_window, *m_actions, *m_editors, m_project, *m_compiler, *m_builds,
                               *m_commands, *m_buildPanel, *m_terminal, m_toolChain},
                              this);
 }

@@ -88,8 +88,15 @@ std::optional<SimHostControl> ParseSimHostControl(QByteArrayView line)
     static const QRegularExpression end(
         QStringLiteral("^end (done|crashed|limit|stopped) cycles=(\\d{1,20}) ns=(\\d{1,20}) "
                        "pc=0x([0-9a-f]{1,8})$"));
+    static const QRegularExpression memory(
+        QStringLiteral("^memory flash=(\\d{1,10}) data=(\\d{1,10}) eeprom=(\\d{1,10})$"));
     SimHostControl control;
-    if (const QRegularExpressionMatch port = gdbPort.match(text); port.hasMatch()) {
+    if (const QRegularExpressionMatch sizes = memory.match(text); sizes.hasMatch()) {
+        control.kind = SimHostControl::Kind::Memory;
+        control.FlashBytes = sizes.captured(1).toUInt();
+        control.DataBytes = sizes.captured(2).toUInt();
+        control.EepromBytes = sizes.captured(3).toUInt();
+    } else if (const QRegularExpressionMatch port = gdbPort.match(text); port.hasMatch()) {
         control.kind = SimHostControl::Kind::GdbPort;
         control.Port = port.captured(1).toInt();
     } else if (const QRegularExpressionMatch halted = halt.match(text); halted.hasMatch()) {

@@ -31,6 +31,7 @@ struct SimHostControl
 {
     enum class Kind
     {
+        Memory,  // the processor's spaces: FlashBytes, DataBytes, EepromBytes (0: none)
         GdbPort, // gdb listens on Port
         Halt,    // the CPU halted for gdb at Cycles / Ns
         End,     // the run ended: Reason, Cycles, Ns, Pc
@@ -42,6 +43,9 @@ struct SimHostControl
     quint64 Cycles = 0;
     quint64 Ns = 0;
     quint32 Pc = 0;
+    quint32 FlashBytes = 0;
+    quint32 DataBytes = 0;
+    quint32 EepromBytes = 0;
     QString Text;
 };
 

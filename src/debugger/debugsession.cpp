@@ -1,160 +1,14 @@
-#include "debugger/debugsession.h"
-
-#include "builder/buildfirst.h"
-#include "builder/simhostlocator.h"
-#include "builder/simulator.h"
-#include "builder/simulatorrun.h"
-#include "debugger/debugmessages.h"
-#include "debugger/micommandqueue.h"
-#include "debugger/miparser.h"
-#include "debugger/mirecords.h"
-#include "debugger/simcontrol.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QHash>
-#include <QPointer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSet>
-#include <QStandardPaths>
-#include <QTimer>
-
-#include <chrono>
-#include <optional>
+#include "debugger/debugsessionprivate.h"
 
 namespace Quilor {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr auto kAnswerTime = std::chrono::seconds(5);
-constexpr int kRegisterCount = 35; // r0..r31, SREG, SP, PC in bytes
-
-// A group of commands whose results are all needed before the session reports: `Done` runs once
-// the last of them is answered (handlers may add more to the group before that).
-struct Batch
-{
-    int Open = 0;
-    std::function<void()> Done;
-};
-using BatchPtr = std::shared_ptr<Batch>;
-
-QByteArray LocationArguments(const SourceLine &line)
-{
-    return "--source " + MiQuote(line.File) + " --line " + QByteArray::number(line.Line);
-}
-
-SourceLine Cleaned(SourceLine line)
-{
-    line.File = QDir::cleanPath(line.File);
-    return line;
-}
-
-struct Watch
-{
-    QString Expression;
-    VariableNode Node; // Id empty: no variable object (not created yet, or gdb refused it)
-};
-
-struct PlacedBreakpoint
-{
-    SourceLine Asked;
-    SourceLine At;
-    QByteArray Number;
-};
-
-} // namespace
+using namespace DebugSessionInternal;
 
 DebugTarget DebugTargetOf(const TProject &project)
 {
     const SimulatorRequest run = SimulatorRequestOf(project);
     return {run.Cpu, run.Clock, run.ElfPath, {}, {}};
 }
-
-struct TDebugSession::Private
-{
-    explicit Private(TDebugSession &session) : q(session) {}
-
-    // Starting and ending.
-    void start(std::optional<SourceLine> firstStop, bool atMain);
-    void afterBuild();
-    void startGdb(int port);
-    void finish(const QString &message);
-    void setState(DebugState next);
-    QString refusal() const;
-    void simulatorEnded(int exitCode);
-    SourceLine placeOfAddress(std::uint32_t pc);
-
-    // Talking to gdb.
-    void send(const QByteArray &command, MiCommandQueue::Handler handler = {});
-    void sendIn(const BatchPtr &batch, const QByteArray &command, MiCommandQueue::Handler handler);
-    void gdbOutput();
-    void record(const MiRecord &record);
-    void simulatorLines();
-    void execute(const QByteArray &command);
-    void watchdog();
-
-    // A stop and what it shows.
-    void stoppedRecord(const MiValue &results);
-    void refresh();
-    void refreshVariables(const BatchPtr &batch);
-    void listLocals(const BatchPtr &batch, int level);
-    void createWatch(const BatchPtr &batch, int index);
-    void listChildren(const BatchPtr &batch, const QString &id);
-    void applyChanges(const MiValue &changelist);
-    void reportStop();
-    void reportVariables();
-    void clearVariables();
-
-    void applyBreakpoints();
-
-    TDebugSession &q;
-    BuildFirst *make = nullptr;
-    DebugTarget target;
-    DebugTarget running; // the target of the session in progress
-    DebugState state = DebugState::Idle;
-    QStringList knownCores;
-
-    QProcess *sim = nullptr;
-    QProcess *gdb = nullptr;
-    QByteArray simPending;
-    MiLineSplitter gdbLines;
-    MiCommandQueue queue;
-    QTimer watch;
-    Clock::time_point startedAt;
-    std::optional<Clock::time_point> stopAwaitedSince;
-    std::optional<SimControl> simEnd;
-    QString simError;
-    QString gdbError;
-
-    std::optional<SourceLine> firstStop;
-    bool firstStopAtMain = false;
-    bool executing = false; // an exec command was sent: the next *stopped is ours
-    bool pauseAsked = false;
-    bool quietPause = false; // paused to change breakpoints: continue right away
-
-    int halts = 0;
-    int haltsReported = 0;
-    SimulatedTime lastHalt;
-    SimulatedTime lastReported;
-
-    DebugStop lastStop;
-    DebugStop pendingStop;
-    QList<StackFrame> frames;
-    CpuRegisters registers;
-    int frameLevel = 0;
-    QString localsKey;
-    QList<VariableNode> locals;
-    QList<Watch> watches;
-    QSet<QString> expanded;
-    QHash<QString, QList<VariableNode>> children;
-    QSet<QString> changed;
-
-    QList<SourceLine> wantedBreakpoints;
-    QList<PlacedBreakpoint> placed;
-    int nextMemoryRequest = 1;
-};
 
 // ---- Starting and ending
 
@@ -196,11 +50,10 @@ void TDebugSession::Private::start(std::optional<SourceLine> stopAt, bool atMain
     // The processor is checked before anything is built, as a run does.
     if (knownCores.isEmpty() && !running.SimulatorProgram.isEmpty()) {
         QProcess list;
-        list.start(running.SimulatorProgram, {QStringLiteral("--list-cores")});
+        const QStringList command = ListCoresCommand(running.SimulatorProgram);
+        list.start(command.first(), command.mid(1));
         if (list.waitForFinished(int(std::chrono::milliseconds(kAnswerTime).count())))
-            for (const QByteArray &line : list.readAllStandardOutput().split('\n'))
-                if (!line.trimmed().isEmpty())
-                    knownCores << QString::fromUtf8(line.trimmed());
+            knownCores = ParseCoreList(QString::fromUtf8(list.readAllStandardOutput()));
     }
     if (const QString refused = refusal(); !refused.isEmpty()) {
         finish(refused);
@@ -268,11 +121,34 @@ void TDebugSession::Private::startGdb(int port)
              if (r.Class == u"error")
                  finish(GdbEndedMessage(r.Results["msg"].Text()));
          });
-    // Without line information for main there is nothing to step through.
-    send("-symbol-info-functions --name ^main$", [this](const MiRecord &r) {
+    // Without line information for main there is nothing to step through. gdb connects only
+    // once that is known: quilor-sim holds the firmware at reset until gdb continues it, and an
+    // image without it would otherwise run to its end before the answer is read here.
+    send("-symbol-info-functions --name ^main$", [this, port](const MiRecord &r) {
         if (r.Results["symbols"]["debug"].Children().isEmpty())
             finish(NoDebugInformationMessage(running.ElfPath));
+        else
+            connectGdb(port);
     });
+}
+
+void TDebugSession::Private::connectGdb(int port)
+{
+    // The server's memory map leaves the EEPROM out, and gdb reads nothing outside a map. Regions
+    // of its own replace the server's map whole, and gdb splits and refuses reads at their ends.
+    if (spaces) {
+        const auto region = [this](MemorySpace space, std::uint32_t size) {
+            if (size == 0)
+                return;
+            const quint32 begin = GdbAddress(space, 0);
+            send("-interpreter-exec console " + MiQuote(QStringLiteral("mem 0x%1 0x%2 rw nocache")
+                                                            .arg(begin, 0, 16)
+                                                            .arg(begin + size, 0, 16)));
+        };
+        region(MemorySpace::Flash, spaces->FlashBytes);
+        region(MemorySpace::Sram, spaces->DataBytes);
+        region(MemorySpace::Eeprom, spaces->EepromBytes);
+    }
     send("-target-select remote 127.0.0.1:" + QByteArray::number(port), [this](const MiRecord &r) {
         if (r.Class == u"error")
             finish(GdbEndedMessage(r.Results["msg"].Text()));
@@ -303,10 +179,12 @@ void TDebugSession::Private::finish(const QString &message)
     }
     gdb = sim = nullptr;
     queue.Clear();
+    consoleText.clear();
     gdbLines = {};
     simPending.clear();
     stopAwaitedSince.reset();
     simEnd.reset();
+    spaces.reset();
     simError.clear();
     gdbError.clear();
     executing = pauseAsked = quietPause = false;
@@ -326,7 +204,7 @@ void TDebugSession::Private::simulatorEnded(int exitCode)
     simPending += sim->readAllStandardError() + '\n';
     simulatorLines();
     if (simEnd && simEnd->Reason == u"crashed") {
-        finish(FirmwareCrashedMessage(simEnd->Pc, placeOfAddress(simEnd->Pc)));
+        reportCrash(simEnd->Pc);
     } else if (simEnd && simEnd->Reason == u"done") {
         finish(FirmwareEndedMessage());
     } else {
@@ -334,26 +212,23 @@ void TDebugSession::Private::simulatorEnded(int exitCode)
     }
 }
 
-// gdb still has the image's line table after the simulator is gone: asked and waited for here,
-// as the session is ending anyway.
-SourceLine TDebugSession::Private::placeOfAddress(std::uint32_t pc)
+// gdb still has the image's line table once the simulator is gone: the session ends when gdb has
+// named the crash's line (or could not).
+void TDebugSession::Private::reportCrash(std::uint32_t pc)
 {
-    if (!gdb || gdb->state() != QProcess::Running)
-        return {};
+    if (!gdb || gdb->state() != QProcess::Running) {
+        finish(FirmwareCrashedMessage(pc, {}));
+        return;
+    }
     const QByteArray at = "0x" + QByteArray::number(pc, 16);
-    SourceLine place;
-    bool answered = false;
-    send("-data-disassemble -s " + at + " -e " + at + "+2 -- 1", [&](const MiRecord &r) {
-        answered = true;
-        const MiValue &lines = r.Results["asm_insns"];
-        if (!lines.Children().isEmpty())
-            place = {lines.Children().first()["fullname"].Text(),
-                     int(lines.Children().first()["line"].Number().value_or(0))};
+    send("-data-disassemble -s " + at + " -e " + at + "+2 -- 4", [this, pc](const MiRecord &r) {
+        SourceLine place;
+        const QList<MiValue> &lines = r.Results["asm_insns"].Children();
+        if (!lines.isEmpty())
+            place = Cleaned({lines.first()["fullname"].Text(),
+                             int(lines.first()["line"].Number().value_or(0))});
+        finish(FirmwareCrashedMessage(pc, place));
     });
-    const auto deadline = Clock::now() + std::chrono::seconds(1);
-    while (!answered && gdb && Clock::now() < deadline && gdb->waitForReadyRead(100))
-        ;
-    return place;
 }
 
 // ---- Talking to gdb
@@ -411,6 +286,10 @@ void TDebugSession::Private::record(const MiRecord &r)
     switch (r.Kind) {
     case MiRecord::Type::Result:
         queue.Deliver(r);
+        consoleText.clear();
+        break;
+    case MiRecord::Type::ConsoleStream:
+        consoleText += r.Text;
         break;
     case MiRecord::Type::ExecAsync:
         if (r.Class == u"stopped")
@@ -432,23 +311,26 @@ void TDebugSession::Private::simulatorLines()
     simPending += sim->readAllStandardError();
     qsizetype start = 0;
     for (qsizetype end; (end = simPending.indexOf('\n', start)) >= 0; start = end + 1) {
-        const SimControl line =
-            ParseSimControl(QByteArrayView(simPending).sliced(start, end - start));
-        switch (line.Kind) {
-        case SimControl::Type::GdbPort:
-            startGdb(line.Port);
+        // libsimavr's own lines (and anything else) read as none.
+        const std::optional<SimHostControl> line =
+            ParseSimHostControl(QByteArrayView(simPending).sliced(start, end - start));
+        switch (line ? line->kind : SimHostControl::Kind::Error) {
+        case SimHostControl::Kind::Memory:
+            spaces = line;
             break;
-        case SimControl::Type::Halt:
+        case SimHostControl::Kind::GdbPort:
+            startGdb(line->Port);
+            break;
+        case SimHostControl::Kind::Halt:
             ++halts;
-            lastHalt = line.Time;
+            lastHalt = {line->Cycles, line->Ns};
             break;
-        case SimControl::Type::End:
+        case SimHostControl::Kind::End:
             simEnd = line;
             break;
-        case SimControl::Type::Error:
-            simError = line.Text;
-            break;
-        case SimControl::Type::Log:
+        case SimHostControl::Kind::Error:
+            if (line)
+                simError = line->Text;
             break;
         }
         if (!sim)
@@ -467,252 +349,6 @@ void TDebugSession::Private::watchdog()
     } else if (state == DebugState::Starting && !gdb && sim && now - startedAt > kAnswerTime) {
         finish(
             SimulatorEndedMessage(-1, QStringLiteral("It did not offer gdb a port within 5 s.")));
-    }
-}
-
-// ---- A stop and what it shows
-
-void TDebugSession::Private::stoppedRecord(const MiValue &results)
-{
-    // The halt at reset, before the session's first Continue, is not the user's.
-    if (!executing)
-        return;
-    executing = false;
-    stopAwaitedSince.reset();
-    if (results["reason"].Text().startsWith(u"exited"))
-        return; // the simulator's end says how
-    if (quietPause) {
-        quietPause = pauseAsked = false;
-        applyBreakpoints();
-        execute("-exec-continue");
-        return;
-    }
-    const MiValue &frame = results["frame"];
-    pendingStop = {};
-    pendingStop.Reason = StopReasonOf(results, pauseAsked);
-    pauseAsked = false;
-    pendingStop.Place =
-        Cleaned({frame["fullname"].Text(), int(frame["line"].Number().value_or(0))});
-    pendingStop.Pc = std::uint32_t(frame["addr"].Number().value_or(0));
-    frameLevel = 0;
-    refresh();
-}
-
-void TDebugSession::Private::refresh()
-{
-    auto batch = std::make_shared<Batch>();
-    changed.clear();
-    sendIn(batch, "-stack-list-frames", [this](const MiRecord &r) {
-        frames = StackFramesOf(r.Results["stack"]);
-        for (StackFrame &frame : frames)
-            frame.Place = Cleaned(frame.Place);
-    });
-    QByteArray numbers;
-    for (int i = 0; i < kRegisterCount; ++i)
-        numbers += ' ' + QByteArray::number(i);
-    sendIn(batch, "-data-list-register-values x" + numbers,
-           [this](const MiRecord &r) { registers = RegistersOf(r.Results["register-values"]); });
-    refreshVariables(batch);
-    batch->Done = [this] {
-        reportStop();
-    };
-}
-
-void TDebugSession::Private::refreshVariables(const BatchPtr &batch)
-{
-    sendIn(batch, "-var-update --all-values *", [this, batch](const MiRecord &r) {
-        applyChanges(r.Results["changelist"]);
-        for (const QString &id : std::as_const(expanded))
-            listChildren(batch, id);
-    });
-    listLocals(batch, frameLevel);
-    for (int i = 0; i < watches.size(); ++i)
-        if (watches[i].Node.Id.isEmpty())
-            createWatch(batch, i);
-}
-
-void TDebugSession::Private::listLocals(const BatchPtr &batch, int level)
-{
-    const QByteArray frame = " --thread 1 --frame " + QByteArray::number(level);
-    sendIn(batch, "-stack-list-variables" + frame + " --no-values",
-           [this, batch, frame, level](const MiRecord &r) {
-               QStringList names;
-               for (const MiValue &variable : r.Results["variables"].Children())
-                   names << variable["name"].Text();
-               const QString function = level < frames.size() ? frames[level].Function : QString();
-               const QString key = QStringLiteral("%1:%2:%3")
-                                       .arg(function)
-                                       .arg(frames.size() - level)
-                                       .arg(names.join(u','));
-               if (key == localsKey)
-                   return;
-               localsKey = key;
-               for (const VariableNode &node : std::as_const(locals))
-                   send("-var-delete " + MiQuote(node.Id));
-               locals.clear();
-               locals.resize(names.size());
-               for (int i = 0; i < names.size(); ++i)
-                   sendIn(batch, "-var-create" + frame + " - * " + MiQuote(names[i]),
-                          [this, i, name = names[i]](const MiRecord &created) {
-                              if (i >= locals.size())
-                                  return;
-                              locals[i] = VariableNodeOf(created.Results, name);
-                              if (created.Class == u"error") {
-                                  locals[i].Name = name;
-                                  locals[i].Error = created.Results["msg"].Text();
-                              }
-                          });
-           });
-}
-
-void TDebugSession::Private::createWatch(const BatchPtr &batch, int index)
-{
-    const QString expression = watches[index].Expression;
-    // A floating object: gdb evaluates it again in whatever frame the firmware stops.
-    sendIn(batch, "-var-create - @ " + MiQuote(expression),
-           [this, index, expression](const MiRecord &r) {
-               if (index >= watches.size() || watches[index].Expression != expression)
-                   return;
-               if (r.Class == u"error") {
-                   watches[index].Node = {};
-                   watches[index].Node.Name = expression;
-                   watches[index].Node.Error = r.Results["msg"].Text();
-               } else {
-                   watches[index].Node = VariableNodeOf(r.Results, expression);
-               }
-           });
-}
-
-void TDebugSession::Private::listChildren(const BatchPtr &batch, const QString &id)
-{
-    sendIn(batch, "-var-list-children --all-values " + MiQuote(id), [this, id](const MiRecord &r) {
-        if (r.Class == u"error") {
-            expanded.remove(id);
-            children.remove(id);
-            return;
-        }
-        QString parentType;
-        for (const VariableNode &node : std::as_const(locals))
-            if (node.Id == id)
-                parentType = node.Type;
-        for (const Watch &w : std::as_const(watches))
-            if (w.Node.Id == id)
-                parentType = w.Node.Type;
-        for (const QList<VariableNode> &list : std::as_const(children))
-            for (const VariableNode &node : list)
-                if (node.Id == id)
-                    parentType = node.Type;
-        QList<VariableNode> list;
-        for (const MiValue &child : r.Results["children"].Children()) {
-            VariableNode node = VariableNodeOf(child, child["exp"].Text(), IsArrayType(parentType));
-            node.Changed = changed.contains(node.Id);
-            list.append(node);
-        }
-        children.insert(id, list);
-    });
-}
-
-void TDebugSession::Private::applyChanges(const MiValue &changelist)
-{
-    QHash<QString, QString> values;
-    for (const MiValue &change : changelist.Children()) {
-        const QString id = change["name"].Text();
-        if (change["in_scope"].Text() != u"true")
-            continue;
-        changed.insert(id);
-        values.insert(id, change["value"].Text());
-    }
-    auto update = [&](VariableNode &node) {
-        node.Changed = changed.contains(node.Id);
-        if (node.Changed)
-            node.Value = values.value(node.Id);
-    };
-    for (VariableNode &node : locals)
-        update(node);
-    for (Watch &w : watches)
-        update(w.Node);
-}
-
-void TDebugSession::Private::reportStop()
-{
-    // The simulator's halt line and gdb's stop come on two pipes: wait briefly for the line.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(500);
-    while (sim && halts == haltsReported && Clock::now() < deadline)
-        if (!sim->waitForReadyRead(50))
-            simulatorLines();
-    if (state == DebugState::Idle)
-        return;
-    haltsReported = halts;
-    pendingStop.Time = lastHalt;
-    pendingStop.SinceLast = {lastHalt.Cycles - lastReported.Cycles,
-                             lastHalt.Nanoseconds - lastReported.Nanoseconds};
-    lastReported = lastHalt;
-    lastStop = pendingStop;
-    setState(DebugState::Stopped);
-    emit q.stopped(lastStop);
-    emit q.callStackChanged(frames);
-    reportVariables();
-    emit q.registersChanged(registers);
-}
-
-void TDebugSession::Private::reportVariables()
-{
-    emit q.localsChanged(locals);
-    emit q.watchesChanged(q.Watches());
-    for (auto it = children.cbegin(); it != children.cend(); ++it)
-        if (expanded.contains(it.key()))
-            emit q.childrenListed(it.key(), it.value());
-}
-
-void TDebugSession::Private::clearVariables()
-{
-    locals.clear();
-    localsKey.clear();
-    for (Watch &w : watches)
-        w.Node = {};
-    expanded.clear();
-    children.clear();
-    changed.clear();
-}
-
-// ---- Breakpoints
-
-void TDebugSession::Private::applyBreakpoints()
-{
-    if (!gdb)
-        return;
-    auto wanted = [this](const PlacedBreakpoint &p) {
-        return wantedBreakpoints.contains(p.Asked) || wantedBreakpoints.contains(p.At);
-    };
-    for (qsizetype i = placed.size() - 1; i >= 0; --i)
-        if (!wanted(placed[i])) {
-            send("-break-delete " + placed[i].Number);
-            placed.removeAt(i);
-        }
-    for (const SourceLine &line : std::as_const(wantedBreakpoints)) {
-        const bool there =
-            std::any_of(placed.cbegin(), placed.cend(),
-                        [&](const PlacedBreakpoint &p) { return p.Asked == line || p.At == line; });
-        if (there)
-            continue;
-        placed.append({line, {}, {}});
-        send("-break-insert " + LocationArguments(line), [this, line](const MiRecord &r) {
-            const auto it =
-                std::find_if(placed.begin(), placed.end(),
-                             [&](const PlacedBreakpoint &p) { return p.Asked == line; });
-            if (it == placed.end())
-                return;
-            if (r.Class == u"error") {
-                placed.erase(it);
-                emit q.breakpointFailed(line, r.Results["msg"].Text());
-                return;
-            }
-            const MiValue &bkpt = r.Results["bkpt"];
-            it->Number = bkpt["number"].Text().toLatin1();
-            it->At = Cleaned(BreakpointPlaceOf(bkpt));
-            if (it->At.IsKnown() && it->At != line)
-                emit q.breakpointMoved(line, it->At);
-        });
     }
 }
 
@@ -776,7 +412,8 @@ QList<SourceLine> TDebugSession::Breakpoints() const
         return d->wantedBreakpoints;
     QList<SourceLine> lines;
     for (const PlacedBreakpoint &p : d->placed)
-        lines.append(p.At.IsKnown() ? p.At : p.Asked);
+        if (!p.Number.isEmpty())
+            lines.append(p.At.IsKnown() ? p.At : p.Asked);
     return lines;
 }
 
@@ -960,15 +597,35 @@ int TDebugSession::ReadMemory(MemorySpace space, const QString &where, int lengt
             Qt::QueuedConnection);
         return request;
     }
-    d->send("-data-read-memory-bytes " + MiQuote(expression) + ' ' + QByteArray::number(length),
-            [this, request](const MiRecord &r) {
-                const std::optional<MemoryBlock> block = MemoryBlockOf(r.Results["memory"]);
-                if (r.Class == u"done" && block)
-                    emit memoryRead(request, *block);
-                else
-                    emit memoryFailed(request, r.Results["msg"].Text());
+    if (isNumber) {
+        d->readMemory(request, expression, length);
+        return request;
+    }
+    // gdb's AVR pointers are 16 bits: &name of a variable in the EEPROM or in flash comes out as
+    // a data address. The symbol table's own address holds the space; a local has none there.
+    d->send("-interpreter-exec console " + MiQuote(u"info address " + text),
+            [this, request, expression, length](const MiRecord &) {
+                static const QRegularExpression at(
+                    QStringLiteral("is static storage at address (0x[0-9a-fA-F]+)\\.|"
+                                   "is a function at address (0x[0-9a-fA-F]+)\\."));
+                const QRegularExpressionMatch found = at.match(d->consoleText);
+                const QString stored =
+                    found.captured(1).isEmpty() ? found.captured(2) : found.captured(1);
+                d->readMemory(request, found.hasMatch() ? stored : expression, length);
             });
     return request;
+}
+
+void TDebugSession::Private::readMemory(int request, const QString &expression, int length)
+{
+    send("-data-read-memory-bytes " + MiQuote(expression) + ' ' + QByteArray::number(length),
+         [this, request](const MiRecord &r) {
+             const std::optional<MemoryBlock> block = MemoryBlockOf(r.Results["memory"]);
+             if (r.Class == u"done" && block)
+                 emit q.memoryRead(request, *block);
+             else
+                 emit q.memoryFailed(request, r.Results["msg"].Text());
+         });
 }
 
 void TDebugSession::SendUart(const QByteArray &bytes)

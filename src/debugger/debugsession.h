@@ -60,8 +60,9 @@ public:
     QList<VariableNode> Locals() const;
     QList<VariableNode> Watches() const;
     CpuRegisters Registers() const;
-    // The breakpoints as gdb placed them (a line without code moved to the line gdb chose); while
-    // Idle, the lines last given to SetBreakpoints.
+    // The breakpoints gdb has placed (a line without code moved to the line gdb chose): one set
+    // while the firmware runs is listed once it is in, one removed no longer once it is out;
+    // while Idle, the lines last given to SetBreakpoints.
     QList<SourceLine> Breakpoints() const;
 
 public slots:

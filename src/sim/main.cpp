@@ -166,6 +166,11 @@ int run(const HostOptions &options, LogRoute &log)
         avr->sleep = avr_callback_sleep_gdb;
         avr->state = cpu_Stopped; // until gdb continues
         log.Sync();
+        // libsimavr's gdb server maps flash and RAM only, so gdb refuses to read the EEPROM
+        // unless told where each space ends.
+        log.Control("memory flash=" + std::to_string(avr->flashend + 1) +
+                    " data=" + std::to_string(avr->ramend + 1) +
+                    " eeprom=" + std::to_string(avr->e2end ? avr->e2end + 1 : 0));
         log.Control("gdb-port " + std::to_string(port));
     }
 

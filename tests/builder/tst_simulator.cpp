@@ -160,6 +160,12 @@ void TestSimulator::control_data()
     QTest::newRow("end, the largest cycle count")
         << QByteArray("quilor-sim: end crashed cycles=18446744073709551615 ns=67437 pc=0x8a")
         << std::optional<SimHostControl>(end);
+    SimHostControl memory = make(Kind::Memory);
+    memory.FlashBytes = 32768;
+    memory.DataBytes = 2304;
+    QTest::newRow("memory, no EEPROM")
+        << QByteArray("quilor-sim: memory flash=32768 data=2304 eeprom=0")
+        << std::optional<SimHostControl>(memory);
     SimHostControl error = make(Kind::Error);
     error.Text = QStringLiteral("unknown processor \"x\"");
     QTest::newRow("error") << QByteArray("quilor-sim: error: unknown processor \"x\"")
@@ -186,6 +192,9 @@ void TestSimulator::control()
     QCOMPARE(parsed->Cycles, control->Cycles);
     QCOMPARE(parsed->Ns, control->Ns);
     QCOMPARE(parsed->Pc, control->Pc);
+    QCOMPARE(parsed->FlashBytes, control->FlashBytes);
+    QCOMPARE(parsed->DataBytes, control->DataBytes);
+    QCOMPARE(parsed->EepromBytes, control->EepromBytes);
     QCOMPARE(parsed->Text, control->Text);
 }
 

@@ -110,8 +110,12 @@ private slots:
     void breakpointOnALineWithoutCodeMoves();
     void stepIntoFromIdleStopsInMain();
     void watchExpressionsCannotCommandGdb();
+    void whileTheFirmwareRuns();
+    void memorySpaces_data();
+    void memorySpaces();
     void refusedSessions_data();
     void refusedSessions();
+    void crashingFirmwareSaysWhere_data();
     void crashingFirmwareSaysWhere();
     void twoSessionsAtOnce();
     void stopLeavesNoProcess();
@@ -171,12 +175,13 @@ void TestDebugSession::walkThroughTheFirmware()
     const int tableRead = session.ReadMemory(MemorySpace::Sram, QStringLiteral("table"), 4);
     const int flashRead = session.ReadMemory(MemorySpace::Flash, QStringLiteral("0"), 2);
     QTRY_COMPARE_WITH_TIMEOUT(read.size(), 2, kWait);
-    QCOMPARE(read[0][0].toInt(), tableRead);
-    const MemoryBlock table = read[0][1].value<MemoryBlock>();
+    // A symbol's address is looked up first: the answers carry their request's number.
+    const int tableAt = read[0][0].toInt() == tableRead ? 0 : 1;
+    QCOMPARE(read[1 - tableAt][0].toInt(), flashRead);
+    const MemoryBlock table = read[tableAt][1].value<MemoryBlock>();
     QCOMPARE(table.Space, MemorySpace::Sram);
     QCOMPARE(table.Bytes, QByteArray("\x0a\x14\x1e\x28"));
-    QCOMPARE(read[1][0].toInt(), flashRead);
-    QCOMPARE(read[1][1].value<MemoryBlock>().Bytes, QByteArray("\x0c\x94"));
+    QCOMPARE(read[1 - tableAt][1].value<MemoryBlock>().Bytes, QByteArray("\x0c\x94"));
     QSignalSpy memoryFailed(&session, &TDebugSession::memoryFailed);
     session.ReadMemory(MemorySpace::Sram, QStringLiteral("table; -gdb-exit"), 4);
     QVERIFY(memoryFailed.wait(kWait));
@@ -295,6 +300,120 @@ void TestDebugSession::watchExpressionsCannotCommandGdb()
     QCOMPARE(session.State(), DebugState::Stopped);
 }
 
+void TestDebugSession::whileTheFirmwareRuns()
+{
+    QTemporaryDir dir;
+    TDebugSession session;
+    session.SetTarget(targetOf(buildImage(dir, "loop.c")));
+    const SourceLine echoLine{QDir::cleanPath(dataPath(QStringLiteral("debugger/loop.c"))), 10};
+    QByteArray uart;
+    connect(&session, &TDebugSession::uartOutput, this, [&](const QByteArray &b) { uart += b; });
+    QSignalSpy stopped(&session, &TDebugSession::stopped);
+    session.SetBreakpoints({echoLine});
+    session.Start();
+    QTRY_COMPARE_WITH_TIMEOUT(session.State(), DebugState::Running, kWait);
+    QCOMPARE(session.Breakpoints(), QList<SourceLine>{echoLine});
+
+    // Removed while it runs: the byte is echoed, the line passed without a stop.
+    session.SetBreakpoints({});
+    QTRY_COMPARE_WITH_TIMEOUT(session.Breakpoints(), QList<SourceLine>{}, kWait);
+    session.SendUart("a");
+    QTRY_COMPARE_WITH_TIMEOUT(uart, QByteArray("a"), kWait);
+    QCOMPARE(session.State(), DebugState::Running);
+    QVERIFY(stopped.isEmpty());
+
+    // Set while it runs: the next byte stops it there.
+    session.SetBreakpoints({echoLine});
+    QTRY_COMPARE_WITH_TIMEOUT(session.Breakpoints(), QList<SourceLine>{echoLine}, kWait);
+    session.SendUart("b");
+    DebugStop stop = waitForStop(session);
+    QCOMPARE(stop.Reason, StopReason::Breakpoint);
+    QCOMPARE(stop.Place, echoLine);
+    session.SetBreakpoints({});
+    session.Continue();
+    QTRY_COMPARE_WITH_TIMEOUT(uart, QByteArray("ab"), kWait);
+
+    // Paused anywhere in the loop, it says where.
+    QTRY_COMPARE_WITH_TIMEOUT(session.State(), DebugState::Running, kWait);
+    session.Pause();
+    stop = waitForStop(session);
+    QCOMPARE(stop.Reason, StopReason::Paused);
+    QCOMPARE(stop.Place.File, echoLine.File);
+    QVERIFY2(stop.Place.Line >= 8 && stop.Place.Line <= 13,
+             qPrintable(QString::number(stop.Place.Line)));
+    QCOMPARE(session.CallStack().first().Function, QStringLiteral("main"));
+    QCOMPARE(session.Registers().Pc, stop.Pc);
+
+    // Stopped while it runs: both processes gone.
+    session.Continue();
+    QTRY_COMPARE_WITH_TIMEOUT(session.State(), DebugState::Running, kWait);
+    QSignalSpy ended(&session, &TDebugSession::ended);
+    session.Stop();
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().first().toString(), QString());
+    QCOMPARE(session.State(), DebugState::Idle);
+    QVERIFY(processesNaming(dir.path()).isEmpty());
+    QVERIFY(gdbChildren().isEmpty());
+}
+
+void TestDebugSession::memorySpaces_data()
+{
+    QTest::addColumn<MemorySpace>("space");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<uint>("address");     // where the block starts in its space
+    QTest::addColumn<QByteArray>("bytes"); // empty: the read fails
+    QTest::newRow("SRAM at a symbol")
+        << MemorySpace::Sram << "table" << 4 << 0x100u << QByteArray("\x0a\x14\x1e\x28");
+    // The top of the stack in main: the low byte of the word address main returns to (0x9e / 2).
+    QTest::newRow("SRAM across its end: the part inside")
+        << MemorySpace::Sram << "0x8ff" << 4 << 0x8ffu << QByteArray("\x4f");
+    QTest::newRow("SRAM past its end") << MemorySpace::Sram << "0x900" << 2 << 0u << QByteArray();
+    QTest::newRow("flash at a function")
+        << MemorySpace::Flash << "main" << 2 << 0x118u << QByteArray("\xcf\x93"); // push r28
+    QTest::newRow("flash at the reset vector")
+        << MemorySpace::Flash << "0" << 2 << 0u << QByteArray("\x0c\x94");
+    QTest::newRow("flash past its end")
+        << MemorySpace::Flash << "0x8000" << 2 << 0u << QByteArray();
+    QTest::newRow("EEPROM at a symbol")
+        << MemorySpace::Eeprom << "calibration" << 3 << 0u << QByteArray("\xc1\xc2\xc3");
+    QTest::newRow("EEPROM at an address, erased")
+        << MemorySpace::Eeprom << "0x10" << 2 << 0x10u << QByteArray("\xff\xff");
+    QTest::newRow("EEPROM across its end: the part inside")
+        << MemorySpace::Eeprom << "0x3ff" << 4 << 0x3ffu << QByteArray("\xff");
+    QTest::newRow("EEPROM past its end")
+        << MemorySpace::Eeprom << "1024" << 1 << 0u << QByteArray();
+}
+
+void TestDebugSession::memorySpaces()
+{
+    QFETCH(MemorySpace, space);
+    QFETCH(QString, where);
+    QFETCH(int, length);
+    QFETCH(uint, address);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    TDebugSession session;
+    session.SetTarget(targetOf(buildImage(dir, "firmware.c")));
+    session.StepInto();
+    QVERIFY(waitForStop(session).Place.IsKnown());
+    QSignalSpy read(&session, &TDebugSession::memoryRead);
+    QSignalSpy failed(&session, &TDebugSession::memoryFailed);
+    const int request = session.ReadMemory(space, where, length);
+    QTRY_COMPARE_WITH_TIMEOUT(read.size() + failed.size(), 1, kWait);
+    if (bytes.isEmpty()) {
+        QCOMPARE(read.size(), 0);
+        QCOMPARE(failed.first().first().toInt(), request);
+        return;
+    }
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(1).toString()));
+    QCOMPARE(read.first().first().toInt(), request);
+    const MemoryBlock block = read.first().at(1).value<MemoryBlock>();
+    QCOMPARE(block.Space, space);
+    QCOMPARE(block.Address, address);
+    QCOMPARE(block.Bytes, bytes);
+}
+
 void TestDebugSession::refusedSessions_data()
 {
     QTest::addColumn<QString>("change");
@@ -331,24 +450,36 @@ void TestDebugSession::refusedSessions()
     QSignalSpy ended(&session, &TDebugSession::ended);
     session.Start();
     QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, kWait);
-    if (change == "nodebug")
-        QEXPECT_FAIL("", "quilor-sim runs this image to its end before gdb has asked", Continue);
     QCOMPARE(ended.first().first().toString(), expected);
     QCOMPARE(session.State(), DebugState::Idle);
     QVERIFY(processesNaming(dir.path()).isEmpty());
 }
 
+void TestDebugSession::crashingFirmwareSaysWhere_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    // The push that leaves the data space is at 0x96; the CPU stops on the jump back after it.
+    QTest::newRow("stack overflow in a function")
+        << "overflow.c" << FirmwareCrashedMessage(0x98, {"overflow.c", 9});
+    // Erased flash runs on to the end and round to the reset vector, where no source is.
+    QTest::newRow("jump into erased flash, no source where it ends")
+        << "crash.c" << FirmwareCrashedMessage(0, {});
+}
+
 void TestDebugSession::crashingFirmwareSaysWhere()
 {
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
     QTemporaryDir dir;
     TDebugSession session;
-    session.SetTarget(targetOf(buildImage(dir, "crash.c")));
+    session.SetTarget(targetOf(buildImage(dir, qPrintable(source))));
     QSignalSpy ended(&session, &TDebugSession::ended);
     session.Start();
     QVERIFY(ended.wait(kWait));
-    const QString message = ended.first().first().toString();
-    QVERIFY2(message.startsWith("The firmware crashed in the simulator at PC 0x"),
-             qPrintable(message));
+    QCOMPARE(ended.first().first().toString(), expected);
+    QVERIFY(processesNaming(dir.path()).isEmpty());
+    QVERIFY(gdbChildren().isEmpty());
 }
 
 void TestDebugSession::twoSessionsAtOnce()

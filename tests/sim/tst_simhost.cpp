@@ -51,12 +51,17 @@ struct Ending
     qulonglong ns = 0;
 };
 
-// The port of the first control line, "gdb-port N"; 0 when it is not that.
+// The port of the control line "gdb-port N", which comes before any halt or end; 0 when none.
 int gdbPortOf(const QByteArray &err)
 {
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("^gdb-port (\\d+)$")).match(controlLines(err).value(0));
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
+    static const QRegularExpression port(QStringLiteral("^gdb-port (\\d+)$"));
+    for (const QString &line : controlLines(err)) {
+        if (const QRegularExpressionMatch match = port.match(line); match.hasMatch())
+            return match.captured(1).toInt();
+        if (line.startsWith(u"halt ") || line.startsWith(u"end "))
+            break;
+    }
+    return 0;
 }
 
 Ending endingOf(const QStringList &control)

@@ -74,6 +74,7 @@ const ActionRow kRows[] = {
     {&TMainActions::DebugStepOut, "DebugStepOut", "Debug", "Step O&ut", "Step Out", "", "Shift+F11", false, kCommandPicture},
     {&TMainActions::DebugRunToCursor, "DebugRunToCursor", "Debug", "&Run to Cursor", "Run to Cursor", "", "Ctrl+F10", false, kCommandPicture},
     {&TMainActions::ToggleBreakpoint, "ToggleBreakpoint", "Debug", "Toggle &Breakpoint", "Toggle Breakpoint", "", "F9", false, kCommandPicture},
+    {&TMainActions::DebugWindows, "DebugWindows", "Debug", "Debug &Windows", "Debug Windows", "Shows the Call Stack, Locals, Watches, Registers, I/O Registers and Memory panes again", "", true, kCommandPicture},
     {&TMainActions::CloseProject, "CloseProject", "File", "&Close Project", "Close Project", "", "", false, Picture::CloseProject},
     {&TMainActions::CloseFile, "CloseFile", "File", "Close F&ile", "Close File", "", "Ctrl+W", false, Picture::CloseFile},
     {&TMainActions::FilePageSetup, "FilePageSetup", "", "Pa&ge Setup", "Page setup", "", "", true, Picture::PageSetup},

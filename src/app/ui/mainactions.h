@@ -72,6 +72,7 @@ public:
     QAction *DebugStepInto;
     QAction *DebugStepOut;
     QAction *DebugRunToCursor;
+    QAction *DebugWindows; // shows the debug panes' docks again
     QAction *ToggleBreakpoint;
     QAction *CloseProject;
     QAction *CloseFile;

@@ -132,6 +132,8 @@ void TMainForm::createMenus()
     debug->setObjectName(QStringLiteral("DebugMnu"));
     for (QAction *action : a.DebugCommands())
         debug->addAction(action);
+    debug->addSeparator();
+    debug->addAction(a.DebugWindows);
     project->addSeparator();
     addItems(project, {a.Backup, a.Restore});
 

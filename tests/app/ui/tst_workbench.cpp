@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -187,16 +188,43 @@ private slots:
         QDir::setCurrent(m_folder);
     }
 
+    void debugWindowsComeBack()
+    {
+        Test::ScriptedAsker asker;
+        Workbench wb;
+        TMainForm &form = wb.Window();
+        showAndSettle(form);
+        QList<QDockWidget *> docks;
+        for (QDockWidget *dock : form.findChildren<QDockWidget *>())
+            if (!dock->objectName().isEmpty())
+                docks << dock;
+        QCOMPARE(docks.size(), 6);
+        for (QDockWidget *dock : docks)
+            QVERIFY2(dock->isHidden(), qPrintable(dock->objectName()));
+        // Closed by the user (one by one) while no session runs, they come back from the menu.
+        Test::Probe(wb).Actions().DebugWindows->trigger();
+        for (QDockWidget *dock : docks)
+            QVERIFY2(dock->isVisible(), qPrintable(dock->objectName()));
+        docks[2]->close();
+        docks[5]->close();
+        QVERIFY(!docks[2]->isVisible() && !docks[5]->isVisible());
+        Test::Probe(wb).Actions().DebugWindows->trigger();
+        for (QDockWidget *dock : docks)
+            QVERIFY2(dock->isVisible(), qPrintable(dock->objectName()));
+        QMenu *debugMenu = form.findChild<QMenu *>(QStringLiteral("DebugMnu"));
+        QVERIFY(debugMenu && debugMenu->actions().contains(Test::Probe(wb).Actions().DebugWindows));
+    }
+
     void enablingWithoutProjectAndEditor()
     {
         Test::ScriptedAsker asker;
         Workbench wb;
         TMainForm &form = wb.Window();
         showAndSettle(form);
-        QCOMPARE(
-            enabledNames(Test::Probe(wb).Actions(), true),
-            QStringList({"ColumnMode", "FilePageSetup", "FilePrinterSetupCmd", "HelpContents",
-                         "NewProject", "NewSource", "OpenFile", "OpenProject", "SerialMonitor"}));
+        QCOMPARE(enabledNames(Test::Probe(wb).Actions(), true),
+                 QStringList({"ColumnMode", "DebugWindows", "FilePageSetup", "FilePrinterSetupCmd",
+                              "HelpContents", "NewProject", "NewSource", "OpenFile", "OpenProject",
+                              "SerialMonitor"}));
         QCOMPARE(enabledNames(Test::Probe(wb).Actions(), false), QStringList({"Backup",
                                                                               "Build",
                                                                               "Clean",

@@ -43,3 +43,6 @@ int main(void)
     sleep_mode();
     return p.x + p.y;
 }
+
+/* Bytes in the EEPROM (EEMEM, spelt out so that the lines above keep their numbers). */
+const unsigned char calibration[3] __attribute__((section(".eeprom"))) = {0xc1, 0xc2, 0xc3};
