@@ -14,6 +14,7 @@
 #include "editor/asmscanner.h"
 #include "editor/avrcscanner.h"
 #include "editor/ui/avrlexer.h"
+#include "editor/ui/characterindex.h"
 #include "shell/toolchain.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -100,7 +101,6 @@ void ScannerFigures(const char *label, const QByteArray &text)
     AvrCScanner c;
     AsmScanner a;
     AsmInCScheme scheme;
-    QList<AsmInCScheme::Token> schemeTokens;
     qint64 cTokens = 0, aTokens = 0, sTokens = 0;
     const double cSpeed = Measure(
         text,
@@ -121,9 +121,8 @@ void ScannerFigures(const char *label, const QByteArray &text)
     const double sSpeed = Measure(
         text,
         [&](const char *line, int length, int state, qint64 &n) {
-            state = scheme.scanLine(line, length, state, schemeTokens);
-            n += schemeTokens.size();
-            return state;
+            // As the editor's lexer takes them: one at a time, none kept.
+            return scheme.scanLine(line, length, state, [&n](const AsmInCScheme::Token &) { ++n; });
         },
         sTokens);
     std::printf("%-10s %5.1f MB  C scanner %7.1f MB/s (%lld tokens)  asm scanner %7.1f MB/s  "
@@ -207,6 +206,8 @@ void FirstJumpToEnd(const QByteArray &source)
         editor.setFocus();
         while (paints.paints == 0)
             QApplication::processEvents();
+        // As the program's edit control does once a text has been shown.
+        MakeCharacterIndex(&editor);
         const int before = paints.paints;
         QElapsedTimer timer;
         timer.start();

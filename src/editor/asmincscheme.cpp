@@ -1,53 +1,58 @@
 #include "asmincscheme.h"
 
-#include <QRegularExpression>
-#include <QString>
-
 #include <string_view>
 
 namespace Quilor {
 
-namespace {
-
-const QRegularExpression &StartPattern()
+// The markers are matched by hand, a pattern at each "asm" or quote from the left, which gives the
+// leftmost matches of
+//   asm[ ]*(volatile)*[ ]*[(]+[ ]*"   and   "[ ]*[:]*[)]+
+// that a regular expression would: every repetition in them is greedy and ends at a character
+// the next part cannot start with, so no match needs to give characters back. Most lines hold
+// neither "asm" nor a quote, and this costs them one search of the bytes.
+bool AsmInCScheme::MarkerSearch::find(bool insideAsm, int from, int &start, int &end) const
 {
-    static const QRegularExpression re(QStringLiteral("asm[ ]*(volatile)*[ ]*[(]+[ ]*\""));
-    return re;
+    const std::string_view line(m_text, size_t(m_length));
+    const std::string_view needle = insideAsm ? std::string_view("\"") : std::string_view("asm");
+    for (size_t at = line.find(needle, size_t(qMax(from, 0))); at != std::string_view::npos;
+         at = line.find(needle, at + 1)) {
+        const int matchEnd = insideAsm ? endMatchEnd(int(at)) : startMatchEnd(int(at));
+        if (matchEnd >= 0) {
+            start = int(at);
+            end = matchEnd;
+            return true;
+        }
+    }
+    return false;
 }
 
-// The closing quote, the colons that separate an asm statement's operand lists, the closing
-// parentheses. The colon stands alone in its class: QRegularExpression reads "[::]" as a POSIX
-// class name ("[:name:]") rather than a class holding a colon.
-const QRegularExpression &EndPattern()
+int AsmInCScheme::MarkerSearch::skip(int at, char c) const
 {
-    static const QRegularExpression re(QStringLiteral("\"[ ]*[:]*[)]+"));
-    return re;
+    while (at < m_length && m_text[at] == c)
+        ++at;
+    return at;
 }
 
-} // namespace
-
-// The patterns are ASCII, so matching the bytes read as Latin-1 gives the same matches as the
-// text would, and offsets stay byte offsets. The line becomes text once, and only when a pattern
-// can match in it, so a long line with many assembler parts is scanned in linear time.
-bool AsmInCScheme::MarkerSearch::find(bool insideAsm, int from, int &start, int &end)
+int AsmInCScheme::MarkerSearch::startMatchEnd(int at) const
 {
-    const char *needle = insideAsm ? "\"" : "asm";
-    if (from >= m_length || std::string_view(m_text + from, size_t(m_length - from)).find(needle) ==
-                                std::string_view::npos)
-        return false;
-    if (m_string.isNull())
-        m_string = QString::fromLatin1(m_text, m_length);
-    // Latin-1 text is valid UTF-16; checking the whole line again at every match would not be
-    // linear.
-    const QRegularExpressionMatch m =
-        (insideAsm ? EndPattern() : StartPattern())
-            .match(m_string, from, QRegularExpression::NormalMatch,
-                   QRegularExpression::DontCheckSubjectStringMatchOption);
-    if (!m.hasMatch())
-        return false;
-    start = int(m.capturedStart());
-    end = int(m.capturedEnd());
-    return true;
+    static constexpr std::string_view Volatile("volatile");
+    const std::string_view line(m_text, size_t(m_length));
+    at = skip(at + 3, ' ');
+    while (line.substr(size_t(at), Volatile.size()) == Volatile)
+        at += int(Volatile.size());
+    at = skip(at, ' ');
+    const int parenthesesEnd = skip(at, '(');
+    if (parenthesesEnd == at)
+        return -1;
+    at = skip(parenthesesEnd, ' ');
+    return at < m_length && m_text[at] == '"' ? at + 1 : -1;
+}
+
+int AsmInCScheme::MarkerSearch::endMatchEnd(int at) const
+{
+    at = skip(skip(at + 1, ' '), ':');
+    const int parenthesesEnd = skip(at, ')');
+    return parenthesesEnd > at ? parenthesesEnd : -1;
 }
 
 int AsmInCScheme::scanLine(const char *text, int length, int state, QList<Token> &tokens)

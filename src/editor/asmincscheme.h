@@ -4,7 +4,6 @@
 #include "avrcscanner.h"
 
 #include <QList>
-#include <QString>
 
 namespace Quilor {
 
@@ -57,12 +56,17 @@ private:
         MarkerSearch(const char *text, int length) : m_text(text), m_length(length) {}
         // [start, end) of the first end match (inside an assembler part) or start match (outside)
         // at or after `from`; false when there is none.
-        bool find(bool insideAsm, int from, int &start, int &end);
+        bool find(bool insideAsm, int from, int &start, int &end) const;
 
     private:
+        // The end of the match that begins with the "asm" or the quote at `at`, or -1.
+        int startMatchEnd(int at) const;
+        int endMatchEnd(int at) const;
+        // The first position at or after `at` that is not `c`.
+        int skip(int at, char c) const;
+
         const char *m_text;
         int m_length;
-        QString m_string;
     };
 
     AvrCScanner m_c;
@@ -76,7 +80,7 @@ int AsmInCScheme::scanLine(const char *text, int length, int state, Sink &&sink)
     int a = asmState(state);
     bool inAsm = insideAsm(state);
     int pos = 0;
-    MarkerSearch markers(text, length);
+    const MarkerSearch markers(text, length);
     for (;;) {
         int ms = length, me = length;
         const bool found = markers.find(inAsm, pos, ms, me);

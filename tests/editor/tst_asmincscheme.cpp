@@ -89,6 +89,18 @@ void TestAsmInCScheme::tokens_data()
     row("operands stop the end match", "asm(\"nop\" : : \"r\" (x));",
         "marker[asm(\"] a.instruction[nop] a.string[\" : : \"] a.identifier[r] "
         "a.string[\" (x));] +asm");
+    // Where a start or end is tried and given up, the search goes on from the next candidate.
+    row("a start match given up", "asmasm(\"nop\")",
+        "keyword[asm] marker[asm(\"] a.instruction[nop] marker[\")]");
+    row("volatile repeated without spaces", "asm volatilevolatile ( \"nop\")",
+        "marker[asm volatilevolatile ( \"] a.instruction[nop] marker[\")]");
+    row("volatile repeated with a space", "asm volatile volatile(\"nop\")",
+        "keyword[asm] _ keyword[volatile] _ keyword[volatile] symbol[(] string[\"nop\"] "
+        "symbol[)]");
+    row("no parenthesis", "asm \"nop\"", "keyword[asm] _ string[\"nop\"]");
+    row("a quote that ends nothing", "asm(\"ld r0, \" \" : )\")",
+        "marker[asm(\"] a.instruction[ld] _ a.register[r0] a.unknown[,] _ "
+        "a.string[\" \"] _ _ _ a.symbol[)] marker[\")]");
     row("start inside a comment", "/* asm(\"nop\") */ x",
         "comment[/* ] marker[asm(\"] a.instruction[nop] marker[\")] comment[ */] _ "
         "identifier[x]");

@@ -15,6 +15,8 @@
 // of the line is walked. The answers are the library's own, character for character, so the
 // accessibility interface reads text, caret and selection as before.
 
+#include "editor/ui/characterindex.h"
+
 #include <Qsci/qsciscintillabase.h>
 
 #include <QtGlobal>
@@ -84,6 +86,13 @@ long positionOfCharacter(const QsciScintillaBase *control, SendFunction send, lo
 }
 
 } // namespace
+
+void Quilor::MakeCharacterIndex(QsciScintillaBase *control)
+{
+    const SendFunction send = librarySend();
+    if (send(control, QsciScintillaBase::SCI_GETLINECOUNT, 0, 0) > kLinesCountedFromStart)
+        hasCharacterIndex(control, send);
+}
 
 long QsciScintillaBase::SendScintilla(unsigned int msg, unsigned long wParam, long lParam) const
 {

@@ -2,6 +2,7 @@
 
 #include "editor/ui/avrlexer.h"
 #include "editor/ui/caretoverlay.h"
+#include "editor/ui/characterindex.h"
 #include "editor/ui/columnselection.h"
 #include "editor/ui/editbehaviour.h"
 #include "shell/ui/pictureicons.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -142,6 +144,14 @@ void EditControl::replaceAllText(const QString &text)
     m_sci->SendScintilla(QsciScintilla::SCI_APPENDTEXT, bytes.size(), bytes.constData());
     m_sci->setReadOnly(wasReadOnly);
     m_sci->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
+    // The control's first count of characters deep in a large text (for the input method and a
+    // screen reader, at the first caret move there) makes its line index, a quarter of a first
+    // jump to the end of a large file; made once the new text has been shown, it is ready before
+    // the user moves.
+    connect(
+        m_sci, &QsciScintillaBase::SCN_PAINTED, this,
+        [this] { QTimer::singleShot(0, m_sci, [sci = m_sci] { MakeCharacterIndex(sci); }); },
+        Qt::SingleShotConnection);
 }
 
 QString EditControl::Line(int line) const

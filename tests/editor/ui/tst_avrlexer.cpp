@@ -159,6 +159,11 @@ void TestAvrLexer::stylesFollowTheScanners_data()
                              << "\"C\" Keyword[asm] Symbol[(] String[\"sei\"] Symbol[);] "
                                 "Preprocessor[#define A \\] Preprocessor[  B]"
                              << QList<int>{0, 11, 0};
+    // Each of Scintilla's line ends, a lone CR too, ends the line for the scanners.
+    QTest::newRow("every kind of line end")
+        << int(AvrLexer::Mode::CWithAssembler) << "/* a\rb */ x\r\n// c\n\r'd'\r\r\n1"
+        << "Comment[/* a] Comment[b */] Identifier[x] Comment[// c] Character['d'] Number[1]"
+        << QList<int>{1, 0, 0, 0, 0, 0, 0};
     QTest::newRow("assembler")
         << int(AvrLexer::Mode::Assembler) << "loop: ldi r16, 0xFF ; c\n.text /* a\nb */"
         << "Identifier - Asm[loop:] AVR Instruction[ldi] AVR Processor Register[r16] "

@@ -69,6 +69,8 @@ private slots:
     void offsetsFollowEdits_data();
     void offsetsFollowEdits();
     void deepEditsTakeTheLineIndex();
+    void indexMadeAheadWhereCountsWouldMakeIt_data();
+    void indexMadeAheadWhereCountsWouldMakeIt();
 };
 
 void TstCharacterIndex::readerOffsetsMatchTheText_data()
@@ -202,6 +204,41 @@ void TstCharacterIndex::deepEditsTakeTheLineIndex()
     // The library's own notice of the insertion counts the characters before it.
     control.ReplaceRange({3, 2800}, {3, 2800}, QStringLiteral("x"));
     QVERIFY(hasIndex());
+}
+
+void TstCharacterIndex::indexMadeAheadWhereCountsWouldMakeIt_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("made");
+    QTest::newRow("all lines counted from the start") << 100 << false;
+    QTest::newRow("one line more") << 101 << true;
+}
+
+// The index is made ahead once a new text has been shown, for the texts whose counts would make
+// it, and the reader's offsets come out as they would without it.
+void TstCharacterIndex::indexMadeAheadWhereCountsWouldMakeIt()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, made);
+    EditControl control;
+    QString text = mixedText();
+    text.truncate(indexOf(text, {1, lines}));
+    text += QStringLiteral("\u00E4\U0001F600 end");
+    control.SetText(text);
+    auto *sci = qobject_cast<QsciScintillaBase *>(control.TextArea());
+    QVERIFY(sci);
+    QCOMPARE(sci->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT), lines);
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+    sci->viewport()->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(bool(sci->SendScintilla(QsciScintillaBase::SCI_GETLINECHARACTERINDEX) &
+                  QsciScintillaBase::SC_LINECHARACTERINDEX_UTF32),
+             made);
+    QAccessibleTextInterface *reader = readerText(control);
+    QVERIFY(reader);
+    control.SetCaretXY({3, lines});
+    QTRY_COMPARE(reader->cursorPosition(), characterOffset(text, indexOf(text, {3, lines})));
 }
 
 QTEST_MAIN(TstCharacterIndex)
