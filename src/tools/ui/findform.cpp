@@ -620,7 +620,6 @@ void TFindForm::SetProjectSearchProgress(int done, int total)
 void TFindForm::ProjectSearchFinished(const ProjectSearchResult &result)
 {
     m_projectSearchRunning = false;
-    m_lastProjectSearch = result;
     NextBtn->setEnabled(true);
     ProgressLabel->clear();
     if (!result.patternError.isEmpty()) {

@@ -62,8 +62,6 @@ public:
     void SetProjectSearchProgress(int done, int total);
     void ProjectSearchFinished(const ProjectSearchResult &result);
     bool ProjectSearchRunning() const { return m_projectSearchRunning; }
-    // The newest finished search over the project's files, for the rows it filled.
-    const ProjectSearchResult &LastProjectSearch() const { return m_lastProjectSearch; }
 
     bool ReplaceMode() const { return m_mode == Mode::Replace; }
     bool ProjectMode() const { return m_mode == Mode::ProjectFiles; }
@@ -146,7 +144,6 @@ private:
     TextPosition m_savedCaret;
     bool m_placed = false;
     bool m_projectSearchRunning = false;
-    ProjectSearchResult m_lastProjectSearch;
 };
 
 } // namespace Quilor
