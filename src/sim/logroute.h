@@ -23,7 +23,8 @@ public:
     LogRoute(const LogRoute &) = delete;
     LogRoute &operator=(const LogRoute &) = delete;
 
-    // The original standard output.
+    // Where the UART bytes go: a copy of the descriptor the host was started with as its standard
+    // output, taken before standard output was pointed into the log pipe.
     int UartOutput() const { return m_uartOut; }
     // One control line; `text` has no line end.
     void Control(const std::string &text);

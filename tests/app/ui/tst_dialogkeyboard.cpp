@@ -48,14 +48,6 @@ bool isShown(const QWidget *widget, const QWidget *window)
     return widget->isVisibleTo(window) && widget->isEnabled();
 }
 
-QString describe(const QWidget *widget)
-{
-    QString text = QString::fromLatin1(widget->metaObject()->className());
-    if (!widget->objectName().isEmpty())
-        text += QLatin1Char(' ') + widget->objectName();
-    return text;
-}
-
 bool takesTabFocus(const QWidget *widget, const QWidget *window)
 {
     return (widget->focusPolicy() & Qt::TabFocus) && isShown(widget, window) &&
@@ -202,7 +194,7 @@ void TestDialogKeyboard::dialogs()
     const auto widgets = dialog->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
         if (takesTabFocus(widget, dialog.data()) && !reached.contains(widget))
-            unreached << describe(widget);
+            unreached << Test::DescribeWidget(widget);
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable("no accessible name: " + unnamed.join(", ")));
     QVERIFY2(unreached.isEmpty(), qPrintable("not reached with Tab: " + unreached.join(", ")));

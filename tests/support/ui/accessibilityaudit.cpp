@@ -37,15 +37,15 @@ bool isPartOfControl(const QWidget *widget, const QWidget *window)
     return false;
 }
 
-QString describe(const QWidget *widget)
+} // namespace
+
+QString DescribeWidget(const QWidget *widget)
 {
     QString text = QString::fromLatin1(widget->metaObject()->className());
     if (!widget->objectName().isEmpty())
         text += QLatin1Char(' ') + widget->objectName();
     return text;
 }
-
-} // namespace
 
 QString AccessibleName(QWidget *widget)
 {
@@ -60,7 +60,7 @@ QStringList UnnamedControls(QWidget &window)
     for (QWidget *widget : widgets) {
         if (widget->isVisibleTo(&window) && widget->isEnabled() && needsName(widget) &&
             !isPartOfControl(widget, &window) && AccessibleName(widget).isEmpty())
-            unnamed << describe(widget);
+            unnamed << DescribeWidget(widget);
     }
     return unnamed;
 }
