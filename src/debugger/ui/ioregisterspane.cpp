@@ -1,5 +1,7 @@
 #include "debugger/ui/ioregisterspane.h"
 
+#include "debugger/ui/hextext.h"
+
 #include <QFontDatabase>
 
 namespace Quilor {
@@ -37,8 +39,8 @@ void IoRegistersPane::SetTable(const IoRegisterTable &table)
         return;
     }
     for (const IoRegister &reg : table.Registers) {
-        auto *item = new QTreeWidgetItem(
-            this, {reg.Name, u"0x%1"_s.arg(reg.Address, reg.Size == 2 ? 4 : 2, 16, QChar(u'0'))});
+        auto *item =
+            new QTreeWidgetItem(this, {reg.Name, HexText(reg.Address, reg.Size == 2 ? 4 : 2)});
         for (const IoBit &bit : reg.Bits)
             new QTreeWidgetItem(item, {bit.Name, u"bit %1"_s.arg(bit.Number)});
     }
@@ -81,7 +83,7 @@ void IoRegistersPane::SetValues(std::uint32_t address, const QByteArray &bytes)
         bool hadOld = false;
         const std::uint32_t old = valueIn(m_last, FirstAddress(), reg, hadOld);
         const QBrush colour = hadOld && old != value ? QBrush(Qt::red) : QBrush();
-        item->setText(2, u"0x%1"_s.arg(value, reg.Size * 2, 16, QChar(u'0')));
+        item->setText(2, HexText(value, reg.Size * 2));
         item->setText(3, BitsText(value, reg.Size));
         item->setForeground(2, colour);
         item->setForeground(3, colour);

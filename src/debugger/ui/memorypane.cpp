@@ -1,5 +1,7 @@
 #include "debugger/ui/memorypane.h"
 
+#include "debugger/ui/hextext.h"
+
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -101,9 +103,8 @@ QString MemoryPane::HexDump(const MemoryBlock &block)
             hex += u"%1 "_s.arg(uint(byte), 2, 16, QChar(u'0'));
             chars += byte >= 0x20 && byte < 0x7f ? QChar(byte) : u'.';
         }
-        lines.append(
-            u"0x%1  %2 %3"_s.arg(uint(block.Address + std::uint32_t(start)), width, 16, QChar(u'0'))
-                .arg(hex, chars));
+        lines.append(HexText(block.Address + std::uint32_t(start), width) + u"  "_s + hex + u' ' +
+                     chars);
     }
     return lines.join(u'\n');
 }

@@ -1,5 +1,7 @@
 #include "debugger/ui/registerspane.h"
 
+#include "debugger/ui/hextext.h"
+
 #include <QFontDatabase>
 
 namespace Quilor {
@@ -16,11 +18,6 @@ constexpr int kSpRow = 2;
 constexpr int kPointerRow = 3;
 constexpr int kFirstRegisterRow = 6;
 constexpr int kRowCount = 38;
-
-QString hex(std::uint32_t value, int digits)
-{
-    return u"0x%1"_s.arg(value, digits, 16, QChar(u'0'));
-}
 
 } // namespace
 
@@ -43,7 +40,7 @@ QString RegistersPane::SregText(std::uint8_t sreg)
     QStringList flags;
     for (int i = 0; i < 8; ++i)
         flags.append(sreg & (0x80 >> i) ? QString(QChar(kSregFlagNames[i])) : u"."_s);
-    return hex(sreg, 2) + u"  "_s + flags.join(u' ');
+    return HexText(sreg, 2) + u"  "_s + flags.join(u' ');
 }
 
 void RegistersPane::setRow(int row, const QString &name, const QString &value, bool changed)
@@ -59,12 +56,12 @@ void RegistersPane::SetRegisters(const CpuRegisters &r)
     const CpuRegisters before = m_last.value_or(r);
     for (int n = 0; n < 32; ++n)
         setRow(kFirstRegisterRow + n, u"R%1"_s.arg(n),
-               u"%1  %2"_s.arg(hex(r.R[n], 2)).arg(r.R[n], 3), r.R[n] != before.R[n]);
-    setRow(kPointerRow, u"X"_s, hex(r.X(), 4), r.X() != before.X());
-    setRow(kPointerRow + 1, u"Y"_s, hex(r.Y(), 4), r.Y() != before.Y());
-    setRow(kPointerRow + 2, u"Z"_s, hex(r.Z(), 4), r.Z() != before.Z());
-    setRow(kSpRow, u"SP"_s, hex(r.Sp, 4), r.Sp != before.Sp);
-    setRow(kPcRow, u"PC"_s, hex(r.Pc, 6), r.Pc != before.Pc);
+               u"%1  %2"_s.arg(HexText(r.R[n], 2)).arg(r.R[n], 3), r.R[n] != before.R[n]);
+    setRow(kPointerRow, u"X"_s, HexText(r.X(), 4), r.X() != before.X());
+    setRow(kPointerRow + 1, u"Y"_s, HexText(r.Y(), 4), r.Y() != before.Y());
+    setRow(kPointerRow + 2, u"Z"_s, HexText(r.Z(), 4), r.Z() != before.Z());
+    setRow(kSpRow, u"SP"_s, HexText(r.Sp, 4), r.Sp != before.Sp);
+    setRow(kPcRow, u"PC"_s, HexText(r.Pc, 6), r.Pc != before.Pc);
     setRow(kSregRow, u"SREG"_s, SregText(r.Sreg), r.Sreg != before.Sreg);
 
     // SREG's flags one by one below it, each red when it flipped.
